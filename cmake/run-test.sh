@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs one test executable with a private, empty home so that it never touches real settings.
+set -u
+home=$(mktemp -d "${TMPDIR:-/tmp}/corvala-test.XXXXXX")
+trap 'rm -rf "$home"' EXIT
+export HOME="$home"
+export XDG_CONFIG_HOME="$home/.config"
+export XDG_DATA_HOME="$home/.local/share"
+export XDG_CACHE_HOME="$home/.cache"
+export XDG_RUNTIME_DIR="$home/runtime"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=offscreen
+export LANG=C
+export LC_ALL=C
+cd "$home" || exit 1
+"$@"
