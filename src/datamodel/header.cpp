@@ -1,0 +1,389 @@
+#include "header.h"
+
+#include <QRandomGenerator64>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+void removeFirstOccurrence(QHash<QString, QList<int>> &table, const QString &identifier, int index)
+{
+    auto it = table.find(identifier);
+    if (it == table.end())
+        return;
+    it->removeOne(index);
+    if (it->isEmpty())
+        table.erase(it);
+}
+
+void appendSorted(QHash<QString, QList<int>> &table, const QString &identifier, int index)
+{
+    QList<int> &list = table[identifier];
+    list.append(index);
+    std::sort(list.begin(), list.end());
+}
+
+} // namespace
+
+Header::Header(QObject *parent) : QObject(parent), d(new HeaderData) { }
+
+Header::Header(const Header &other) : QObject(other.QObject::parent()), d(other.d) { }
+
+Header &Header::operator=(const Header &other)
+{
+    d = other.d;
+    return *this;
+}
+
+Header::~Header() = default;
+
+QString Header::randomIdentifier(int length)
+{
+    static const QString alphabet =
+            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    QString identifier;
+    if (length <= 0)
+        return identifier;
+    identifier.reserve(length);
+    for (int i = 0; i < length; ++i)
+        identifier.append(alphabet.at(int(QRandomGenerator64::global()->generate()
+                                          % quint32(alphabet.size()))));
+    return identifier;
+}
+
+QStringList Header::randomIdentifiers(int length, int count)
+{
+    QStringList identifiers;
+    if (count <= 0)
+        return identifiers;
+    identifiers.reserve(count);
+    for (int i = 0; i < count; ++i)
+        identifiers.append(randomIdentifier(length));
+    return identifiers;
+}
+
+void Header::append(const QString &identifier)
+{
+    const int index = d->d_indexes.size();
+    d->d_identifiers.append(identifier);
+    d->d_indexes.append(index);
+    d->d_selectionStatus.append(true);
+    d->d_identifierToIndexes[identifier].append(index);
+    d->d_identifierToIndexes_selectedOnly[identifier].append(index);
+    d->d_indexToIdentifier_selectedOnly.insert(index, identifier);
+}
+
+void Header::append(const QStringList &identifiers)
+{
+    d->d_identifiers.reserve(d->d_identifiers.size() + identifiers.size());
+    for (const QString &identifier : identifiers)
+        append(identifier);
+}
+
+void Header::insert(int index, const QString &identifier)
+{
+    insert(index, QStringList(identifier));
+}
+
+void Header::insert(int index, const QStringList &identifiers)
+{
+    HeaderData &data = *d;
+    index = std::clamp(index, 0, int(data.d_identifiers.size()));
+    for (int i = identifiers.size() - 1; i >= 0; --i) {
+        data.d_identifiers.insert(index, identifiers.at(i));
+        data.d_selectionStatus.insert(index, true);
+        data.d_indexes.append(data.d_indexes.size());
+    }
+    updateInternalHashesAndMaps();
+}
+
+void Header::prepend(const QString &identifier)
+{
+    insert(0, identifier);
+}
+
+void Header::prepend(const QStringList &identifiers)
+{
+    insert(0, identifiers);
+}
+
+void Header::removeWithoutRebuild(int index)
+{
+    HeaderData &data = *d;
+    if (index < 0 || index >= data.d_identifiers.size())
+        return;
+    data.d_identifiers.removeAt(index);
+    data.d_selectionStatus.removeAt(index);
+    data.d_indexes.removeLast();
+}
+
+void Header::remove(int index)
+{
+    if (index < 0 || index >= d->d_identifiers.size())
+        return;
+    removeWithoutRebuild(index);
+    updateInternalHashesAndMaps();
+}
+
+void Header::remove(QList<int> indexes)
+{
+    std::sort(indexes.begin(), indexes.end(), std::greater<int>());
+    for (int index : qAsConst(indexes))
+        removeWithoutRebuild(index);
+    updateInternalHashesAndMaps();
+}
+
+void Header::remove(const QString &identifier, bool selectedOnly)
+{
+    remove(indexes(identifier, selectedOnly));
+}
+
+void Header::remove(const QStringList &identifiers, bool selectedOnly)
+{
+    remove(indexesInContinuousList(identifiers, selectedOnly));
+}
+
+void Header::setIdentifier(int index, const QString &identifier)
+{
+    HeaderData &data = *d;
+    const QString old = data.d_identifiers.at(index);
+    data.d_identifiers[index] = identifier;
+    removeFirstOccurrence(data.d_identifierToIndexes, old, index);
+    appendSorted(data.d_identifierToIndexes, identifier, index);
+    if (data.d_selectionStatus.at(index)) {
+        removeFirstOccurrence(data.d_identifierToIndexes_selectedOnly, old, index);
+        appendSorted(data.d_identifierToIndexes_selectedOnly, identifier, index);
+        data.d_indexToIdentifier_selectedOnly.insert(index, identifier);
+    }
+}
+
+void Header::renameIdentifier(const QString &from, const QString &to, bool selectedOnly)
+{
+    if (from == to)
+        return;
+    const QList<int> positions = indexes(from, selectedOnly);
+    for (int index : positions)
+        setIdentifier(index, to);
+}
+
+void Header::splitIdentifiers(const QString &delimiter, int token, bool selectedOnly,
+                              Qt::SplitBehavior behavior, Qt::CaseSensitivity caseSensitivity)
+{
+    HeaderData &data = *d;
+    for (int i = 0; i < data.d_identifiers.size(); ++i) {
+        if (selectedOnly && !data.d_selectionStatus.at(i))
+            continue;
+        const QStringList parts = data.d_identifiers.at(i).split(delimiter, behavior,
+                                                                  caseSensitivity);
+        if (token >= 0 && token < parts.size())
+            data.d_identifiers[i] = parts.at(token);
+    }
+    updateInternalHashesAndMaps();
+}
+
+void Header::select(int index)
+{
+    select(QList<int>{index});
+}
+
+void Header::select(const QList<int> &indexes)
+{
+    HeaderData &data = *d;
+    std::fill(data.d_selectionStatus.begin(), data.d_selectionStatus.end(), false);
+    for (int index : indexes)
+        data.d_selectionStatus[index] = true;
+    updateInternalHashesAndMaps();
+}
+
+void Header::selectAll()
+{
+    std::fill(d->d_selectionStatus.begin(), d->d_selectionStatus.end(), true);
+    updateInternalHashesAndMaps();
+}
+
+void Header::deselectAll()
+{
+    std::fill(d->d_selectionStatus.begin(), d->d_selectionStatus.end(), false);
+    updateInternalHashesAndMaps();
+}
+
+void Header::setSelectionStatus(int index, bool status)
+{
+    if (d->d_selectionStatus.at(index) == status)
+        return;
+    HeaderData &data = *d;
+    data.d_selectionStatus[index] = status;
+    const QString &identifier = data.d_identifiers.at(index);
+    if (status) {
+        data.d_indexToIdentifier_selectedOnly.insert(index, identifier);
+        appendSorted(data.d_identifierToIndexes_selectedOnly, identifier, index);
+    } else {
+        data.d_indexToIdentifier_selectedOnly.remove(index);
+        removeFirstOccurrence(data.d_identifierToIndexes_selectedOnly, identifier, index);
+    }
+}
+
+void Header::setSelectionStatuses(const QList<int> &indexes, bool status)
+{
+    for (int index : indexes)
+        setSelectionStatus(index, status);
+}
+
+void Header::setSelectionStatuses(const QString &identifier, bool status)
+{
+    setSelectionStatuses(indexes(identifier, false), status);
+}
+
+void Header::setSelectionStatuses(const QStringList &identifiers, bool status)
+{
+    for (const QString &identifier : identifiers)
+        setSelectionStatuses(identifier, status);
+}
+
+void Header::toggleSelection(int index)
+{
+    setSelectionStatus(index, !d->d_selectionStatus.at(index));
+}
+
+void Header::swap(int first, int second, bool update)
+{
+    HeaderData &data = *d;
+    data.d_identifiers.swapItemsAt(first, second);
+    data.d_selectionStatus.swapItemsAt(first, second);
+    if (update)
+        updateInternalHashesAndMaps();
+}
+
+void Header::rebuildTables(const HeaderData &lists, QHash<QString, QList<int>> &all,
+                           QHash<QString, QList<int>> &selected,
+                           QMap<int, QString> &selectedIndexes)
+{
+    all.clear();
+    selected.clear();
+    selectedIndexes.clear();
+    for (int index : lists.d_indexes) {
+        const QString &identifier = lists.d_identifiers.at(index);
+        all[identifier].append(index);
+        if (lists.d_selectionStatus.at(index)) {
+            // Ascending positions: appending at the end is the cheap form of insert.
+            selectedIndexes.insert(selectedIndexes.cend(), index, identifier);
+            selected[identifier].append(index);
+        }
+    }
+}
+
+void Header::updateInternalHashesAndMaps()
+{
+    HeaderData &data = *d;
+    rebuildTables(data, data.d_identifierToIndexes, data.d_identifierToIndexes_selectedOnly,
+                  data.d_indexToIdentifier_selectedOnly);
+}
+
+int Header::count(bool selectedOnly) const
+{
+    return selectedOnly ? d->d_indexToIdentifier_selectedOnly.size() : d->d_indexes.size();
+}
+
+bool Header::contains(const QString &identifier) const
+{
+    return d->d_identifierToIndexes.contains(identifier);
+}
+
+const QString &Header::identifier(int index) const
+{
+    return d->d_identifiers.at(index);
+}
+
+QStringList Header::identifiers(bool selectedOnly) const
+{
+    if (!selectedOnly)
+        return d->d_identifiers;
+    return d->d_indexToIdentifier_selectedOnly.values();
+}
+
+QStringList Header::identifiers(const QList<int> &indexes) const
+{
+    QStringList result;
+    result.reserve(indexes.size());
+    for (int index : indexes)
+        result.append(d->d_identifiers.at(index));
+    return result;
+}
+
+QPair<QStringList, QList<int>> Header::identifiersAndIndexes(bool selectedOnly) const
+{
+    if (!selectedOnly)
+        return qMakePair(d->d_identifiers, d->d_indexes);
+    return qMakePair(d->d_indexToIdentifier_selectedOnly.values(),
+                     d->d_indexToIdentifier_selectedOnly.keys());
+}
+
+QList<int> Header::indexes(bool selectedOnly) const
+{
+    if (!selectedOnly)
+        return d->d_indexes;
+    return d->d_indexToIdentifier_selectedOnly.keys();
+}
+
+QList<int> Header::indexes(const QString &identifier, bool selectedOnly) const
+{
+    return identifierToIndexes(selectedOnly).value(identifier);
+}
+
+QList<QList<int>> Header::indexes(const QStringList &identifiers, bool selectedOnly) const
+{
+    QList<QList<int>> result;
+    result.reserve(identifiers.size());
+    for (const QString &identifier : identifiers)
+        result.append(indexes(identifier, selectedOnly));
+    return result;
+}
+
+QList<int> Header::indexesInContinuousList(const QStringList &identifiers, bool selectedOnly) const
+{
+    QList<int> result;
+    for (const QString &identifier : identifiers)
+        result.append(indexes(identifier, selectedOnly));
+    return result;
+}
+
+const QHash<QString, QList<int>> &Header::identifierToIndexes(bool selectedOnly) const
+{
+    return selectedOnly ? d->d_identifierToIndexes_selectedOnly : d->d_identifierToIndexes;
+}
+
+bool Header::isSelected(int index) const
+{
+    return d->d_selectionStatus.at(index);
+}
+
+const QList<bool> &Header::selectionStatuses() const
+{
+    return d->d_selectionStatus;
+}
+
+QSet<QString> Header::uniqueIdentifiers(bool selectedOnly) const
+{
+    const QHash<QString, QList<int>> &table = identifierToIndexes(selectedOnly);
+    QSet<QString> result;
+    result.reserve(table.size());
+    for (auto it = table.cbegin(); it != table.cend(); ++it)
+        result.insert(it.key());
+    return result;
+}
+
+QSet<QString> Header::uniqueIdentifiers(const QList<int> &indexes) const
+{
+    QSet<QString> result;
+    for (int index : indexes)
+        result.insert(d->d_identifiers.at(index));
+    return result;
+}
+
+bool Header::areIndexesValid(const QList<int> &indexes) const
+{
+    const int n = d->d_indexes.size();
+    return std::all_of(indexes.cbegin(), indexes.cend(),
+                       [n](int index) { return index >= 0 && index < n; });
+}

@@ -1,0 +1,236 @@
+#include "header.h"
+
+#include <QtTest>
+
+namespace {
+
+// Recomputes the three lookup tables from the identifier and status lists and compares them
+// with what the header stores.
+bool tablesAgree(const Header &header, QString *why = nullptr)
+{
+    const QStringList identifiers = header.identifiers(false);
+    const QList<bool> statuses = header.selectionStatuses();
+    const QList<int> indexes = header.indexes(false);
+    auto fail = [why](const QString &text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    if (identifiers.size() != statuses.size() || identifiers.size() != indexes.size())
+        return fail(QStringLiteral("list lengths differ"));
+    QHash<QString, QList<int>> all, selected;
+    QMap<int, QString> selectedIndexes;
+    for (int p = 0; p < identifiers.size(); ++p) {
+        if (indexes.at(p) != p)
+            return fail(QStringLiteral("indexes are not 0..n-1"));
+        all[identifiers.at(p)].append(p);
+        if (statuses.at(p)) {
+            selected[identifiers.at(p)].append(p);
+            selectedIndexes.insert(p, identifiers.at(p));
+        }
+    }
+    if (header.identifierToIndexes(false) != all)
+        return fail(QStringLiteral("identifier table differs"));
+    if (header.identifierToIndexes(true) != selected)
+        return fail(QStringLiteral("selected identifier table differs"));
+    const auto pair = header.identifiersAndIndexes(true);
+    if (pair.first != selectedIndexes.values() || pair.second != selectedIndexes.keys())
+        return fail(QStringLiteral("selected index map differs"));
+    if (header.count(true) != selectedIndexes.size() || header.count(false) != identifiers.size())
+        return fail(QStringLiteral("counts differ"));
+    return true;
+}
+
+#define CHECK_TABLES(header)                                                                       \
+    do {                                                                                           \
+        QString why;                                                                               \
+        QVERIFY2(tablesAgree(header, &why), qPrintable(why));                                      \
+    } while (false)
+
+} // namespace
+
+class TestHeader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void emptyHeader();
+    void scriptedEdits();
+    void removalsOutsideChangeNothing();
+    void renameAndStatusesByIdentifier();
+    void randomIdentifiers();
+};
+
+void TestHeader::emptyHeader()
+{
+    const Header header;
+    QCOMPARE(header.count(false), 0);
+    QCOMPARE(header.count(true), 0);
+    QVERIFY(header.identifiers(false).isEmpty());
+    QVERIFY(header.indexes("x", false).isEmpty());
+    QVERIFY(header.uniqueIdentifiers(false).isEmpty());
+    QVERIFY(!header.contains("x"));
+    CHECK_TABLES(header);
+}
+
+void TestHeader::scriptedEdits()
+{
+    Header header;
+
+    // 1: one identifier twice
+    header.append("A");
+    header.append("A");
+    CHECK_TABLES(header);
+    QCOMPARE(header.indexes("A", false), QList<int>({ 0, 1 }));
+    QCOMPARE(header.indexes("A", true), QList<int>({ 0, 1 }));
+    QCOMPARE(header.uniqueIdentifiers(false), QSet<QString>({ "A" }));
+    QVERIFY(header.contains("A"));
+
+    // 2: deselecting position 0, twice
+    header.setSelectionStatus(0, false);
+    CHECK_TABLES(header);
+    header.setSelectionStatus(0, false);
+    CHECK_TABLES(header);
+    QCOMPARE(header.indexes(true), QList<int>({ 1 }));
+    QCOMPARE(header.count(true), 1);
+    QCOMPARE(header.identifiers(true), QStringList({ "A" }));
+
+    // 3: the last selected position of A goes
+    header.setSelectionStatus(1, false);
+    CHECK_TABLES(header);
+    QVERIFY(!header.uniqueIdentifiers(true).contains("A"));
+    QVERIFY(header.contains("A"));
+
+    // 4: select is exclusive
+    header.append(QStringList({ "b", "c", "d" }));
+    CHECK_TABLES(header);
+    header.select(2);
+    CHECK_TABLES(header);
+    QCOMPARE(header.selectionStatuses(), QList<bool>({ false, false, true, false, false }));
+
+    // 5: [A,A,b,c,d] minus {1,3,1}: 3 goes, then 1, then the former 2
+    header.selectAll();
+    header.remove(QList<int>({ 1, 3, 1 }));
+    CHECK_TABLES(header);
+    QCOMPARE(header.identifiers(false), QStringList({ "A", "d" }));
+    QCOMPARE(header.indexes(false), QList<int>({ 0, 1 }));
+
+    // 6: insertions inside, before the front and past the end
+    header.setSelectionStatus(0, false);
+    header.insert(1, QStringList({ "x", "y" }));
+    CHECK_TABLES(header);
+    header.insert(-4, QString("p"));
+    header.insert(99, QString("q"));
+    CHECK_TABLES(header);
+    QCOMPARE(header.identifiers(false), QStringList({ "p", "A", "x", "y", "d", "q" }));
+    QCOMPARE(header.selectionStatuses(), QList<bool>({ true, false, true, true, true, true }));
+
+    // 7: replacing x by A
+    header.setIdentifier(2, "A");
+    CHECK_TABLES(header);
+    QCOMPARE(header.indexes("A", false), QList<int>({ 1, 2 }));
+    QCOMPARE(header.indexes("A", true), QList<int>({ 2 }));
+    QVERIFY(!header.contains("x"));
+
+    // 8: a deferred rebuild
+    header.swap(0, 1, false);
+    QCOMPARE(header.identifiers(false).mid(0, 2), QStringList({ "A", "p" }));
+    QCOMPARE(header.indexes("p", false), QList<int>({ 0 }));
+    QVERIFY(!tablesAgree(header));
+    header.updateInternalHashesAndMaps();
+    CHECK_TABLES(header);
+    QCOMPARE(header.indexes("p", false), QList<int>({ 1 }));
+    QCOMPARE(header.indexes("A", false), QList<int>({ 0, 2 }));
+
+    // 9: splitting
+    Header split;
+    split.append(QStringList({ "g_1", "h", "k_2_3" }));
+    split.splitIdentifiers("_", -1, false);
+    QCOMPARE(split.identifiers(false), QStringList({ "g_1", "h", "k_2_3" }));
+    split.splitIdentifiers("_", 1, false);
+    CHECK_TABLES(split);
+    QCOMPARE(split.identifiers(false), QStringList({ "1", "h", "2" }));
+
+    // 10: copies detach whole
+    Header copy(header);
+    QVERIFY(!header.isSelected(0));
+    copy.setSelectionStatus(0, true);
+    copy.setIdentifier(0, "z");
+    CHECK_TABLES(copy);
+    CHECK_TABLES(header);
+    QCOMPARE(header.identifier(0), QString("A"));
+    QVERIFY(!header.isSelected(0));
+    QVERIFY(header.indexes("A", true) == QList<int>({ 2 }));
+    QVERIFY(!header.contains("z"));
+    QVERIFY(copy.contains("z"));
+
+    // 11: position lists
+    QVERIFY(header.areIndexesValid({}));
+    QVERIFY(!header.areIndexesValid({ header.count(false) }));
+    QVERIFY(!header.areIndexesValid({ 0, -1 }));
+    QVERIFY(header.areIndexesValid({ 0, header.count(false) - 1 }));
+}
+
+void TestHeader::removalsOutsideChangeNothing()
+{
+    Header header;
+    header.remove(0);
+    QCOMPARE(header.count(false), 0);
+    header.append(QStringList({ "a", "b", "c" }));
+    header.remove(5);
+    header.remove(-1);
+    header.remove(QList<int>({ 4, 4 }));
+    CHECK_TABLES(header);
+    QCOMPARE(header.identifiers(false), QStringList({ "a", "b", "c" }));
+    // 2 goes, the second 2 no longer exists
+    header.remove(QList<int>({ 2, 2 }));
+    CHECK_TABLES(header);
+    QCOMPARE(header.identifiers(false), QStringList({ "a", "b" }));
+}
+
+void TestHeader::renameAndStatusesByIdentifier()
+{
+    Header header;
+    header.append(QStringList({ "a", "b", "a", "a" }));
+    header.setSelectionStatus(2, false);
+    header.renameIdentifier("a", "c", true);
+    CHECK_TABLES(header);
+    QCOMPARE(header.identifiers(false), QStringList({ "c", "b", "a", "c" }));
+    header.renameIdentifier("b", "b", false);
+    QCOMPARE(header.identifiers(false), QStringList({ "c", "b", "a", "c" }));
+
+    header.setSelectionStatuses(QStringList({ "c", "a" }), false);
+    CHECK_TABLES(header);
+    QCOMPARE(header.indexes(true), QList<int>({ 1 }));
+    header.toggleSelection(3);
+    CHECK_TABLES(header);
+    QCOMPARE(header.indexes(true), QList<int>({ 1, 3 }));
+
+    QCOMPARE(header.indexesInContinuousList({ "c", "b", "c" }, false),
+             QList<int>({ 0, 3, 1, 0, 3 }));
+    header.remove(QStringList({ "c" }), true);
+    CHECK_TABLES(header);
+    QCOMPARE(header.identifiers(false), QStringList({ "c", "b", "a" }));
+    header.deselectAll();
+    CHECK_TABLES(header);
+    QCOMPARE(header.count(true), 0);
+}
+
+void TestHeader::randomIdentifiers()
+{
+    const QString alphabet("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    const QString identifier = Header::randomIdentifier(10);
+    QCOMPARE(identifier.size(), 10);
+    for (const QChar c : identifier)
+        QVERIFY(alphabet.contains(c));
+    QCOMPARE(Header::randomIdentifier(0), QString());
+    QCOMPARE(Header::randomIdentifier(-3), QString());
+    const QStringList identifiers = Header::randomIdentifiers(10, 3);
+    QCOMPARE(identifiers.size(), 3);
+    for (const QString &each : identifiers)
+        QCOMPARE(each.size(), 10);
+    QVERIFY(Header::randomIdentifiers(10, 0).isEmpty());
+}
+
+QTEST_APPLESS_MAIN(TestHeader)
+#include "tst_header.moc"
