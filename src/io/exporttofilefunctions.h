@@ -1,0 +1,77 @@
+#ifndef EXPORTTOFILEFUNCTIONS_H
+#define EXPORTTOFILEFUNCTIONS_H
+
+#include <QIODevice>
+#include <QLocale>
+#include <QSaveFile>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+#include <QVariant>
+#include <QVector>
+
+// Header-only so that the worker base below the io library can use it without a link cycle.
+namespace ExportToFileFunctions {
+
+namespace detail {
+
+inline QString cellText(const QVariant &value)
+{
+    return value.toString();
+}
+
+// Same text as QVariant(double).toString(), without building a QVariant per cell.
+inline QString cellText(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+template<typename T>
+inline QString cellText(const T &value)
+{
+    return QVariant::fromValue(value).toString();
+}
+
+} // namespace detail
+
+// Writes a header line with a tab before each column label, then per row label the label and,
+// for each column label's position, a tab and the cell's text. The file is written aside and
+// replaces the old one only when everything was written, so a failure never destroys it.
+template<typename T>
+bool exportToFile_tabDelimited(const QString &path, const QStringList &columnLabels,
+                               const QStringList &rowLabels, QVector<QVector<T>> values,
+                               QString &errorMessage)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        errorMessage = QStringLiteral("could not open file \"") + path + QStringLiteral("\" : ")
+                + file.errorString();
+        return false;
+    }
+
+    QTextStream out(&file);
+    for (const QString &columnLabel : columnLabels)
+        out << '\t' << columnLabel;
+    out << '\n';
+
+    const int numberOfColumns = columnLabels.count();
+    for (int row = 0; row < rowLabels.count(); ++row) {
+        out << rowLabels.at(row);
+        const QVector<T> &rowValues = values.at(row);
+        for (int column = 0; column < numberOfColumns; ++column)
+            out << '\t' << detail::cellText(rowValues.at(column));
+        out << '\n';
+    }
+    out.flush();
+
+    if (out.status() != QTextStream::Ok || !file.commit()) {
+        errorMessage = QStringLiteral("could not write file \"") + path + QStringLiteral("\" : ")
+                + file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace ExportToFileFunctions
+
+#endif // EXPORTTOFILEFUNCTIONS_H

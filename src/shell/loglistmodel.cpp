@@ -1,0 +1,125 @@
+#include "loglistmodel.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QDateTime>
+
+LogListModel::LogListModel(QObject *parent) : QAbstractListModel(parent)
+{
+    setStandardMessage();
+}
+
+void LogListModel::setStandardMessage()
+{
+    const QStringList banner { QCoreApplication::applicationName(),
+                               QStringLiteral("Last modified on ")
+                                       + QCoreApplication::applicationVersion(),
+                               QStringLiteral("Developed by ")
+                                       + QCoreApplication::organizationName(),
+                               QString() };
+    beginInsertRows(QModelIndex(), d_logItems.count(), d_logItems.count() + banner.count() - 1);
+    for (const QString &line : banner)
+        d_logItems.append({ QString(), Plain, line });
+    endInsertRows();
+}
+
+bool LogListModel::showType(LogListModel::Type type) const
+{
+    switch (type) {
+    case Message:
+        return d_showMessage;
+    case Warning:
+        return d_showWarning;
+    case Error:
+        return d_showError;
+    default:
+        return true;
+    }
+}
+
+bool LogListModel::show(int index) const
+{
+    if (index < 0 || index >= d_logItems.count())
+        return false;
+    return showType(d_logItems.at(index).type);
+}
+
+int LogListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : d_logItems.count();
+}
+
+QVariant LogListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= d_logItems.count())
+        return QVariant();
+    const LogItem &item = d_logItems.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        if (item.type == Plain)
+            return item.message;
+        return item.timeStamp + QLatin1Char('\t') + item.message;
+    case Qt::BackgroundRole:
+        switch (item.type) {
+        case Message:
+            return QColor(Qt::white);
+        case Warning:
+            return QColor(255, 153, 0);
+        case Error:
+            return QColor(204, 0, 0);
+        case Process:
+            return QColor(102, 179, 255);
+        default:
+            return QVariant();
+        }
+    case Qt::ForegroundRole:
+        switch (item.type) {
+        case Error:
+        case Process:
+            return QColor(Qt::white);
+        case Parameter:
+            return QColor(Qt::lightGray);
+        default:
+            return QVariant();
+        }
+    default:
+        return QVariant();
+    }
+}
+
+void LogListModel::appendLogItem(LogListModel::Type type, const QString &text)
+{
+    beginInsertRows(QModelIndex(), d_logItems.count(), d_logItems.count());
+    d_logItems.append({ QDateTime::currentDateTime().toString(QStringLiteral("d MMM yyyy - hh:mm:ss")),
+                        type, text });
+    endInsertRows();
+}
+
+void LogListModel::clear()
+{
+    beginResetModel();
+    d_logItems.clear();
+    endResetModel();
+    setStandardMessage();
+}
+
+void LogListModel::setShowError(bool show)
+{
+    beginResetModel();
+    d_showError = show;
+    endResetModel();
+}
+
+void LogListModel::setShowWarning(bool show)
+{
+    beginResetModel();
+    d_showWarning = show;
+    endResetModel();
+}
+
+void LogListModel::setShowMessage(bool show)
+{
+    beginResetModel();
+    d_showMessage = show;
+    endResetModel();
+}

@@ -1,0 +1,56 @@
+#ifndef LOGLISTMODEL_H
+#define LOGLISTMODEL_H
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QMetaType>
+#include <QString>
+
+class LogListModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    enum Type {
+        Message = 0,
+        Warning = 1,
+        Error = 2,
+        Parameter = 3,
+        Plain = 4,
+        Process = 5
+    };
+    Q_ENUM(Type)
+
+    struct LogItem
+    {
+        QString timeStamp;
+        LogListModel::Type type;
+        QString message;
+    };
+
+    explicit LogListModel(QObject *parent = nullptr);
+
+    void setStandardMessage();
+    bool show(int index) const;
+    bool showType(LogListModel::Type type) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+public slots:
+    void appendLogItem(LogListModel::Type type, const QString &text);
+    void clear();
+    void setShowError(bool show);
+    void setShowWarning(bool show);
+    void setShowMessage(bool show);
+
+private:
+    QList<LogItem> d_logItems;
+    bool d_showMessage = true;
+    bool d_showWarning = true;
+    bool d_showError = true;
+};
+
+Q_DECLARE_METATYPE(LogListModel::Type)
+
+#endif // LOGLISTMODEL_H

@@ -1,0 +1,274 @@
+#include "loglistmodel.h"
+#include "logsortfilterproxymodel.h"
+#include "logwidget.h"
+
+#include <QCheckBox>
+#include <QColor>
+#include <QFile>
+#include <QListView>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestLog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void bannerWhenFreshAndAfterClear();
+    void timeStampedLines();
+    void roles_data();
+    void roles();
+    void filter_data();
+    void filter();
+    void checkBoxesDriveFilterAndSurviveRebuild();
+    void exportWritesEveryLine();
+    void exportFailures();
+    void scrollFollowsOnlyAtBottom();
+
+private:
+    static QStringList displayTexts(const QAbstractItemModel &model);
+};
+
+void TestLog::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Mirelle Dovan"));
+    QCoreApplication::setApplicationName(QStringLiteral("Corvala 5"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("October 3th, 2020"));
+}
+
+void TestLog::init()
+{
+    QSettings().clear();
+}
+
+QStringList TestLog::displayTexts(const QAbstractItemModel &model)
+{
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts << model.index(row, 0).data(Qt::DisplayRole).toString();
+    return texts;
+}
+
+static const QStringList banner { QStringLiteral("Corvala 5"),
+                                  QStringLiteral("Last modified on October 3th, 2020"),
+                                  QStringLiteral("Developed by Mirelle Dovan"), QString() };
+
+void TestLog::bannerWhenFreshAndAfterClear()
+{
+    LogListModel model;
+    QCOMPARE(displayTexts(model), banner);
+    for (int row = 0; row < 4; ++row)
+        QVERIFY(!model.index(row, 0).data(Qt::BackgroundRole).isValid());
+
+    model.appendLogItem(LogListModel::Error, QStringLiteral("boom"));
+    model.appendLogItem(LogListModel::Plain, QStringLiteral("plain"));
+    QCOMPARE(model.rowCount(), 6);
+    model.clear();
+    QCOMPARE(displayTexts(model), banner);
+    QCOMPARE(model.rowCount(QModelIndex()), 4);
+    QCOMPARE(model.rowCount(model.index(0, 0)), 0);
+    QVERIFY(!model.data(QModelIndex(), Qt::DisplayRole).isValid());
+}
+
+void TestLog::timeStampedLines()
+{
+    LogListModel model;
+    model.appendLogItem(LogListModel::Message, QStringLiteral("hello"));
+    model.appendLogItem(LogListModel::Process, QStringLiteral("starting process \"T\""));
+    model.appendLogItem(LogListModel::Plain, QStringLiteral("as is"));
+    const QRegularExpression stamped(QStringLiteral("^\\d{1,2} \\S+ \\d{4} - \\d\\d:\\d\\d:\\d\\d\\t"));
+    const QString first = model.index(4, 0).data().toString();
+    QVERIFY2(stamped.match(first).hasMatch(), qPrintable(first));
+    QVERIFY(first.endsWith(QLatin1String("\thello")));
+    QVERIFY(stamped.match(model.index(5, 0).data().toString()).hasMatch());
+    QCOMPARE(model.index(6, 0).data().toString(), QStringLiteral("as is"));
+}
+
+void TestLog::roles_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVariant>("background");
+    QTest::addColumn<QVariant>("foreground");
+
+    QTest::newRow("message") << 0 << QVariant(QColor(Qt::white)) << QVariant();
+    QTest::newRow("warning") << 1 << QVariant(QColor(255, 153, 0)) << QVariant();
+    QTest::newRow("error") << 2 << QVariant(QColor(204, 0, 0)) << QVariant(QColor(Qt::white));
+    QTest::newRow("parameter") << 3 << QVariant() << QVariant(QColor(Qt::lightGray));
+    QTest::newRow("plain") << 4 << QVariant() << QVariant();
+    QTest::newRow("process") << 5 << QVariant(QColor(102, 179, 255)) << QVariant(QColor(Qt::white));
+}
+
+void TestLog::roles()
+{
+    QFETCH(int, type);
+    QFETCH(QVariant, background);
+    QFETCH(QVariant, foreground);
+
+    LogListModel model;
+    model.appendLogItem(LogListModel::Type(type), QStringLiteral("line"));
+    const QModelIndex index = model.index(4, 0);
+    QCOMPARE(index.data(Qt::BackgroundRole), background);
+    QCOMPARE(index.data(Qt::ForegroundRole), foreground);
+    QVERIFY(!index.data(Qt::ToolTipRole).isValid());
+}
+
+void TestLog::filter_data()
+{
+    QTest::addColumn<bool>("showMessage");
+    QTest::addColumn<bool>("showWarning");
+    QTest::addColumn<bool>("showError");
+    QTest::addColumn<QList<int>>("shownTypes");
+
+    const QList<int> always { 3, 4, 5 };
+    QTest::newRow("all") << true << true << true << QList<int> { 0, 1, 2, 3, 4, 5 };
+    QTest::newRow("no messages") << false << true << true << QList<int> { 1, 2, 3, 4, 5 };
+    QTest::newRow("no warnings") << true << false << true << QList<int> { 0, 2, 3, 4, 5 };
+    QTest::newRow("no errors") << true << true << false << QList<int> { 0, 1, 3, 4, 5 };
+    QTest::newRow("none") << false << false << false << always;
+}
+
+void TestLog::filter()
+{
+    QFETCH(bool, showMessage);
+    QFETCH(bool, showWarning);
+    QFETCH(bool, showError);
+    QFETCH(QList<int>, shownTypes);
+
+    LogListModel model;
+    LogSortFilterProxyModel proxy;
+    proxy.setSourceModel(&model);
+    for (int type = 0; type <= 5; ++type)
+        model.appendLogItem(LogListModel::Type(type), QStringLiteral("type %1").arg(type));
+    model.setShowMessage(showMessage);
+    model.setShowWarning(showWarning);
+    model.setShowError(showError);
+
+    QStringList expected = banner;
+    for (int type : shownTypes)
+        expected << QStringLiteral("type %1").arg(type);
+    QStringList shown;
+    for (const QString &text : displayTexts(proxy))
+        shown << text.section(QLatin1Char('\t'), -1);
+    QCOMPARE(shown, expected);
+    for (int type = 0; type <= 5; ++type)
+        QCOMPARE(model.show(4 + type), shownTypes.contains(type));
+}
+
+void TestLog::checkBoxesDriveFilterAndSurviveRebuild()
+{
+    {
+        LogWidget widget;
+        auto *view = widget.findChild<QListView *>(QStringLiteral("listView_log"));
+        auto *errors = widget.findChild<QCheckBox *>(QStringLiteral("checkBox_errors"));
+        auto *messages = widget.findChild<QCheckBox *>(QStringLiteral("checkBox_messages"));
+        QVERIFY(view && errors && messages);
+        QVERIFY(errors->isChecked() && messages->isChecked());
+        widget.appendLogItem(LogListModel::Error, QStringLiteral("e"));
+        widget.appendLogItem(LogListModel::Message, QStringLiteral("m"));
+        QCOMPARE(view->model()->rowCount(), 6);
+        errors->setChecked(false);
+        QCOMPARE(view->model()->rowCount(), 5);
+        QVERIFY(view->model()->index(4, 0).data().toString().endsWith(QLatin1String("\tm")));
+    }
+    QCOMPARE(QSettings().value(QStringLiteral("logWidget/checkBox_errors/checked")), QVariant(false));
+
+    LogWidget rebuilt;
+    auto *view = rebuilt.findChild<QListView *>(QStringLiteral("listView_log"));
+    QVERIFY(!rebuilt.findChild<QCheckBox *>(QStringLiteral("checkBox_errors"))->isChecked());
+    QVERIFY(rebuilt.findChild<QCheckBox *>(QStringLiteral("checkBox_warnings"))->isChecked());
+    rebuilt.appendLogItem(LogListModel::Error, QStringLiteral("hidden"));
+    QCOMPARE(view->model()->rowCount(), 4);
+
+    QTest::mouseClick(rebuilt.findChild<QPushButton *>(QStringLiteral("pushButton_clear")), Qt::LeftButton);
+    QCOMPARE(displayTexts(*rebuilt.logListModel()), banner);
+}
+
+void TestLog::exportWritesEveryLine()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString fileName = dir.filePath(QStringLiteral("log.txt"));
+    {
+        QFile old(fileName);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old content that must go\n");
+    }
+
+    LogWidget widget;
+    widget.findChild<QCheckBox *>(QStringLiteral("checkBox_warnings"))->setChecked(false);
+    widget.appendLogItem(LogListModel::Warning, QStringLiteral("hidden warning"));
+    widget.appendLogItem(LogListModel::Parameter, QStringLiteral("p"));
+    const QStringList before = displayTexts(*widget.logListModel());
+
+    QVERIFY(widget.exportLogToFile(fileName));
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QCOMPARE(QString::fromUtf8(file.readAll()), before.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+
+    const QStringList after = displayTexts(*widget.logListModel());
+    QCOMPARE(after.count(), before.count() + 1);
+    QVERIFY(after.last().endsWith(QLatin1String("\texported log to \"") + fileName + QLatin1Char('"')));
+    QCOMPARE(widget.logListModel()->index(after.count() - 1, 0).data(Qt::BackgroundRole),
+             QVariant(QColor(Qt::white)));
+}
+
+void TestLog::exportFailures()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // A path below a regular file cannot be opened, even as root.
+    const QString blocker = dir.filePath(QStringLiteral("file"));
+    {
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QString fileName = blocker + QStringLiteral("/log.txt");
+
+    LogWidget widget;
+    QVERIFY(!widget.exportLogToFile(fileName));
+    QStringList texts = displayTexts(*widget.logListModel());
+    QCOMPARE(texts.count(), 5);
+    QVERIFY(texts.last().endsWith(QLatin1String("\tcould not open file \"") + fileName + QLatin1Char('"')));
+    QCOMPARE(widget.logListModel()->index(4, 0).data(Qt::BackgroundRole), QVariant(QColor(204, 0, 0)));
+
+    QVERIFY(!widget.exportLogToFile(QString()));
+    texts = displayTexts(*widget.logListModel());
+    QCOMPARE(texts.count(), 6);
+    QVERIFY(texts.last().endsWith(QLatin1String("\tcould not open file \"\"")));
+}
+
+void TestLog::scrollFollowsOnlyAtBottom()
+{
+    LogWidget widget;
+    widget.resize(400, 150);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    auto *view = widget.findChild<QListView *>(QStringLiteral("listView_log"));
+    QScrollBar *scrollBar = view->verticalScrollBar();
+
+    for (int i = 0; i < 50; ++i)
+        widget.appendLogItem(LogListModel::Message, QStringLiteral("line %1").arg(i));
+    QTRY_VERIFY(scrollBar->maximum() > 0);
+    QTRY_COMPARE(scrollBar->value(), scrollBar->maximum());
+
+    scrollBar->setValue(0);
+    widget.appendLogItem(LogListModel::Message, QStringLiteral("while scrolled up"));
+    QTest::qWait(50);
+    QCOMPARE(scrollBar->value(), 0);
+
+    scrollBar->setValue(scrollBar->maximum());
+    const int oldMaximum = scrollBar->maximum();
+    for (int i = 0; i < 5; ++i)
+        widget.appendLogItem(LogListModel::Message, QStringLiteral("more %1").arg(i));
+    QTRY_VERIFY(scrollBar->maximum() > oldMaximum);
+    QTRY_COMPARE(scrollBar->value(), scrollBar->maximum());
+}
+
+QTEST_MAIN(TestLog)
+#include "tst_log.moc"
