@@ -1,0 +1,112 @@
+#include "io/exporttofilefunctions.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <limits>
+
+class TestExportToFileFunctions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void layoutOfDoubles_data();
+    void layoutOfDoubles();
+    void variantCellsAreRaw();
+    void failedOpenKeepsOldFile();
+
+private:
+    static QByteArray readFile(const QString &path);
+};
+
+QByteArray TestExportToFileFunctions::readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return file.readAll();
+}
+
+using Table = QVector<QVector<double>>;
+
+void TestExportToFileFunctions::layoutOfDoubles_data()
+{
+    QTest::addColumn<QStringList>("columnLabels");
+    QTest::addColumn<QStringList>("rowLabels");
+    QTest::addColumn<Table>("values");
+    QTest::addColumn<QByteArray>("expected");
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("empty") << QStringList() << QStringList() << Table() << QByteArray("\n");
+    QTest::newRow("one row") << QStringList { "A", "B" } << QStringList { "r1" } << Table { { 1, 2.5 } }
+                             << QByteArray("\tA\tB\nr1\t1\t2.5\n");
+    QTest::newRow("columns only") << QStringList { "A" } << QStringList() << Table() << QByteArray("\tA\n");
+    QTest::newRow("rows only") << QStringList() << QStringList { "r1" } << Table { {} }
+                               << QByteArray("\nr1\n");
+    // Shortest round-trip texts, as QVariant(double).toString() gives them.
+    QTest::newRow("special values") << QStringList { "a", "b", "c", "d" } << QStringList { "r" }
+                                    << Table { { 0.1, 1e-5, nan, inf } }
+                                    << QByteArray("\ta\tb\tc\td\nr\t0.1\t1e-05\tnan\tinf\n");
+    QTest::newRow("extra values ignored") << QStringList { "A" } << QStringList { "r1", "r2" }
+                                          << Table { { 1, 9 }, { -2, 9 }, { 7 } }
+                                          << QByteArray("\tA\nr1\t1\nr2\t-2\n");
+}
+
+void TestExportToFileFunctions::layoutOfDoubles()
+{
+    QFETCH(QStringList, columnLabels);
+    QFETCH(QStringList, rowLabels);
+    QFETCH(Table, values);
+    QFETCH(QByteArray, expected);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("t.txt"));
+    QString errorMessage = QStringLiteral("untouched");
+    QVERIFY(ExportToFileFunctions::exportToFile_tabDelimited<double>(path, columnLabels, rowLabels, values,
+                                                                     errorMessage));
+    QCOMPARE(errorMessage, QStringLiteral("untouched"));
+    QCOMPARE(readFile(path), expected);
+}
+
+void TestExportToFileFunctions::variantCellsAreRaw()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("v.txt"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("a much longer old content that must be replaced entirely\n");
+    }
+    const QVector<QVector<QVariant>> values { { QStringLiteral("a\tb"), 3, QVariant(), true } };
+    QString errorMessage;
+    QVERIFY(ExportToFileFunctions::exportToFile_tabDelimited<QVariant>(
+            path, { "x", "y", "z", "w" }, { QStringLiteral("r\u00e9") }, values, errorMessage));
+    QCOMPARE(readFile(path), QByteArray("\tx\ty\tz\tw\nr\xc3\xa9\ta\tb\t3\t\ttrue\n"));
+}
+
+void TestExportToFileFunctions::failedOpenKeepsOldFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // Below a regular file nothing can be created, even as root.
+    const QString blocker = dir.filePath(QStringLiteral("blocker"));
+    {
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("keep");
+    }
+    const QString path = blocker + QStringLiteral("/t.txt");
+    QString errorMessage;
+    QVERIFY(!ExportToFileFunctions::exportToFile_tabDelimited<double>(path, { "A" }, { "r" }, { { 1 } },
+                                                                      errorMessage));
+    const QString prefix = QStringLiteral("could not open file \"") + path + QStringLiteral("\" : ");
+    QVERIFY2(errorMessage.startsWith(prefix), qPrintable(errorMessage));
+    QCOMPARE(readFile(blocker), QByteArray("keep"));
+}
+
+QTEST_GUILESS_MAIN(TestExportToFileFunctions)
+#include "tst_exporttofilefunctions.moc"
