@@ -1,0 +1,358 @@
+#include "mathdescriptives.h"
+
+#include "distributions.h"
+#include "vdsp.h"
+#include "vectoroperations.h"
+
+#include <algorithm>
+
+namespace {
+
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+vDSP_Length lengthOf(const QVector<double> &x)
+{
+    return static_cast<vDSP_Length>(x.size());
+}
+
+long double extendedSum(const QVector<double> &x)
+{
+    long double s = 0.0L;
+    for (const double v : x)
+        s += v;
+    return s;
+}
+
+long double extendedSumOfAbsoluteValues(const QVector<double> &x)
+{
+    long double s = 0.0L;
+    for (const double v : x)
+        s += std::fabs(v);
+    return s;
+}
+
+long double extendedSumOfSquares(const QVector<double> &x)
+{
+    long double s = 0.0L;
+    for (const double v : x) {
+        const long double w = v;
+        s += w * w;
+    }
+    return s;
+}
+
+// Mean as mean() computes it and the corrected two-pass sample variance; n >= 2.
+QPair<double, double> meanAndVarianceOf(const QVector<double> &x)
+{
+    const int n = x.size();
+    const double m = static_cast<double>(extendedSum(x)) / n;
+    double s1 = 0.0;
+    double s2 = 0.0;
+    for (const double v : x) {
+        const double d = v - m;
+        s2 += d * d;
+        s1 += d;
+    }
+    return qMakePair(m, (s2 - s1 * s1 / n) / (n - 1));
+}
+
+// Interpolated median of numbers sorted ascending; n >= 1.
+double medianOfSorted(const double *sorted, int n)
+{
+    if (n == 1)
+        return sorted[0];
+    const double h = (n - 1) * 0.5;
+    long double integral;
+    const long double fraction = std::modf(static_cast<long double>(h), &integral);
+    const int i = static_cast<int>(integral);
+    const double difference = sorted[i + 1] - sorted[i];
+    return static_cast<double>(static_cast<long double>(sorted[i]) + fraction * difference);
+}
+
+} // namespace
+
+namespace MathDescriptives {
+
+double sum(const QVector<double> &x)
+{
+    return x.isEmpty() ? NaN : static_cast<double>(extendedSum(x));
+}
+
+double sumOfAbsoluteValues(const QVector<double> &x)
+{
+    return x.isEmpty() ? NaN : static_cast<double>(extendedSumOfAbsoluteValues(x));
+}
+
+double sumOfSquaredValues(const QVector<double> &x)
+{
+    return x.isEmpty() ? NaN : static_cast<double>(extendedSumOfSquares(x));
+}
+
+double mean(const QVector<double> &x)
+{
+    return x.isEmpty() ? NaN : static_cast<double>(extendedSum(x)) / x.size();
+}
+
+double meanOfAbsoluteValues(const QVector<double> &x)
+{
+    return x.isEmpty() ? NaN : static_cast<double>(extendedSumOfAbsoluteValues(x)) / x.size();
+}
+
+double meanOfSquaredValues(const QVector<double> &x)
+{
+    return x.isEmpty() ? NaN : static_cast<double>(extendedSumOfSquares(x)) / x.size();
+}
+
+double l2Norm(const QVector<double> &x)
+{
+    return x.isEmpty() ? NaN : std::sqrt(static_cast<double>(extendedSumOfSquares(x)));
+}
+
+double median(QVector<double> x)
+{
+    // NaN elements are left out; sorting with < over them would be undefined.
+    double *begin = x.data();
+    double *end = std::remove_if(begin, begin + x.size(), [](double v) { return std::isnan(v); });
+    const int n = static_cast<int>(end - begin);
+    if (n == 0)
+        return NaN;
+    std::sort(begin, end);
+    return medianOfSorted(begin, n);
+}
+
+double variance(const QVector<double> &x)
+{
+    return x.size() < 2 ? NaN : meanAndVarianceOf(x).second;
+}
+
+double standardDeviation(const QVector<double> &x)
+{
+    return x.size() < 2 ? NaN : std::sqrt(meanAndVarianceOf(x).second);
+}
+
+QPair<double, double> meanAndVariance(const QVector<double> &x)
+{
+    return x.size() < 2 ? qMakePair(NaN, NaN) : meanAndVarianceOf(x);
+}
+
+QPair<double, double> meanAndStandardDeviation(const QVector<double> &x)
+{
+    if (x.size() < 2)
+        return qMakePair(NaN, NaN);
+    const QPair<double, double> mv = meanAndVarianceOf(x);
+    return qMakePair(mv.first, std::sqrt(mv.second));
+}
+
+double minimum(const QVector<double> &x)
+{
+    if (x.isEmpty())
+        return NaN;
+    double result;
+    vDSP_minvD(x.constData(), 1, &result, lengthOf(x));
+    return result;
+}
+
+double minimumOfAbsoluteValues(const QVector<double> &x)
+{
+    if (x.isEmpty())
+        return NaN;
+    double result;
+    vDSP_minmgvD(x.constData(), 1, &result, lengthOf(x));
+    return result;
+}
+
+double maximum(const QVector<double> &x)
+{
+    if (x.isEmpty())
+        return NaN;
+    double result;
+    vDSP_maxvD(x.constData(), 1, &result, lengthOf(x));
+    return result;
+}
+
+double maximumOfAbsoluteValues(const QVector<double> &x)
+{
+    if (x.isEmpty())
+        return NaN;
+    double result;
+    vDSP_maxmgvD(x.constData(), 1, &result, lengthOf(x));
+    return result;
+}
+
+QPair<double, double> minimumAndMaximum(const QVector<double> &x)
+{
+    if (x.isEmpty())
+        return qMakePair(NaN, NaN);
+    double lowest;
+    double highest;
+    vDSP_minvD(x.constData(), 1, &lowest, lengthOf(x));
+    vDSP_maxvD(x.constData(), 1, &highest, lengthOf(x));
+    return qMakePair(lowest, highest);
+}
+
+QPair<double, double> minimumAndMaximum(const QVector<QVector<double>> &matrix)
+{
+    if (matrix.isEmpty())
+        return qMakePair(NaN, NaN);
+    // Per-row extrema, then the extrema of that list; the NaN pair of an empty row is skipped
+    // by the extremum routines like any other NaN.
+    QVector<double> extrema;
+    extrema.reserve(2 * matrix.size());
+    for (const QVector<double> &row : matrix) {
+        if (row.isEmpty()) {
+            extrema.append(NaN);
+            extrema.append(NaN);
+        } else {
+            double lowest;
+            double highest;
+            vDSP_minvD(row.constData(), 1, &lowest, lengthOf(row));
+            vDSP_maxvD(row.constData(), 1, &highest, lengthOf(row));
+            extrema.append(lowest);
+            extrema.append(highest);
+        }
+    }
+    double lowest;
+    double highest;
+    vDSP_minvD(extrema.constData(), 1, &lowest, lengthOf(extrema));
+    vDSP_maxvD(extrema.constData(), 1, &highest, lengthOf(extrema));
+    return qMakePair(lowest, highest);
+}
+
+double minimumAbsoluteValueOnDiagonalOfSquareMatrix(const QVector<QVector<double>> &matrix)
+{
+    if (matrix.isEmpty())
+        return NaN;
+    QVector<double> diagonal;
+    diagonal.reserve(matrix.size());
+    for (int i = 0; i < matrix.size(); ++i) {
+        const double v = matrix.at(i).at(i);
+        // A diverged component must not pass as converged: NaN on the diagonal gives NaN.
+        if (std::isnan(v))
+            return NaN;
+        diagonal.append(std::fabs(v));
+    }
+    double result;
+    vDSP_minvD(diagonal.constData(), 1, &result, lengthOf(diagonal));
+    return result;
+}
+
+QVector<double> sum_vertical(const QVector<QVector<double>> &matrix)
+{
+    if (matrix.isEmpty())
+        return QVector<double>();
+    const int columns = matrix.at(0).size();
+    std::vector<long double> sums(static_cast<size_t>(columns), 0.0L);
+    for (const QVector<double> &row : matrix) {
+        const double *data = row.constData();
+        const int length = row.size();
+        for (int j = 0; j < length; ++j)
+            sums[static_cast<size_t>(j)] += data[j];
+    }
+    QVector<double> result;
+    result.reserve(columns);
+    for (const long double s : sums)
+        result.append(static_cast<double>(s));
+    return result;
+}
+
+QVector<HistogramBin> histogram_count_lowerBound_upperBound(QVector<double> values,
+                                                            const double &lowerBound,
+                                                            const double &upperBound,
+                                                            int numberOfBins)
+{
+    QVector<HistogramBin> histogram;
+    if (values.isEmpty())
+        return histogram;
+    const double width = upperBound - lowerBound;
+    if (std::fabs(width) <= 2.220446049250313e-16)
+        return histogram;
+    const int n = values.size();
+    const int bins = numberOfBins > 0 ? numberOfBins
+                                      : static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+
+    // NaN sorts last and the searches stop before it, so NaN is counted in no bin.
+    double *begin = values.data();
+    double *end = begin + n;
+    std::sort(begin, end, VectorOperations::lessNaNLast<double>);
+    end = std::find_if(begin, end, [](double v) { return std::isnan(v); });
+
+    const double *position = std::lower_bound(begin, end, lowerBound);
+    const double binWidth = width / bins;
+    double edge = lowerBound;
+    histogram.reserve(bins);
+    for (int k = 0; k < bins; ++k) {
+        const double lowerEdge = edge;
+        edge = edge + binWidth;
+        const double *next = std::lower_bound(position, static_cast<const double *>(end), edge);
+        histogram.append(HistogramBin(static_cast<double>(next - position), lowerEdge, edge));
+        position = next;
+    }
+    return histogram;
+}
+
+QVector<HistogramBin> histogram_frequency_lowerBound_upperBound(const QVector<double> &values,
+                                                                const double &lowerBound,
+                                                                const double &upperBound,
+                                                                int numberOfBins)
+{
+    QVector<HistogramBin> histogram =
+            histogram_count_lowerBound_upperBound(values, lowerBound, upperBound, numberOfBins);
+    double total = 0.0;
+    for (const HistogramBin &bin : qAsConst(histogram))
+        total += std::get<0>(bin);
+    for (HistogramBin &bin : histogram)
+        std::get<0>(bin) = std::get<0>(bin) / total;
+    return histogram;
+}
+
+double OneSampleWilcoxonSignedRankMinusLog10PValue(const QVector<double> &values,
+                                                   const double &mu)
+{
+    const int n = values.size();
+    QVector<double> absolute(n, 0.0);
+    QVector<double> sign(n, 0.0);
+    QVector<double *> ranked;
+    ranked.reserve(n);
+    double *a = absolute.data();
+    for (int i = 0; i < n; ++i) {
+        const double d = values.at(i) - mu;
+        sign[i] = d < 0.0 ? -1.0 : 1.0;
+        a[i] = std::fabs(d);
+        // Zero and NaN differences take no part: a NaN has no sign and no rank.
+        if (d != 0.0 && !std::isnan(d))
+            ranked.append(a + i);
+        else
+            a[i] = 0.0;
+    }
+    const double tieSum = VectorOperations::crank_ptrs(ranked);
+
+    double wPlus = 0.0;
+    double wMinus = 0.0;
+    int nPlus = 0;
+    int nMinus = 0;
+    for (int i = 0; i < n; ++i) {
+        const double r = sign.at(i) * a[i];
+        if (r > 0.0) {
+            wPlus += r;
+            ++nPlus;
+        } else if (r < 0.0) {
+            wMinus += r;
+            ++nMinus;
+        }
+    }
+    wMinus = std::fabs(wMinus);
+    const double nPrime = nMinus + nPlus;
+
+    double z = 0.0;
+    if (nPrime != 0.0) {
+        const double meanW = 0.25 * nPrime * (nPrime + 1.0);
+        const double varianceW =
+                nPrime * (nPrime + 1.0) * (2.0 * nPrime + 1.0) / 24.0 - tieSum / 48.0;
+        const double sigma = std::sqrt(varianceW);
+        z = wMinus > wPlus ? (wPlus - meanW) / sigma : -(wMinus - meanW) / sigma;
+    }
+    const double p = 2.0 * Distributions::normalUpperTail(std::fabs(z));
+    return -std::log10(p);
+}
+
+} // namespace MathDescriptives

@@ -1,0 +1,139 @@
+#ifndef MATHDESCRIPTIVES_H
+#define MATHDESCRIPTIVES_H
+
+#include <QHash>
+#include <QPair>
+#include <QVector>
+
+#include <cmath>
+#include <limits>
+#include <tuple>
+
+// Stateless descriptive functions over vectors and row-major matrices of doubles.
+// Sums run in a long double accumulator in index order and are converted to double once.
+// A value the input is too short to define is NaN. Sums, means and variances propagate NaN;
+// the median and the minima and maxima leave NaN elements out and are NaN only when no number
+// is left.
+namespace MathDescriptives {
+
+double sum(const QVector<double> &x);
+double sumOfAbsoluteValues(const QVector<double> &x);
+double sumOfSquaredValues(const QVector<double> &x);
+double mean(const QVector<double> &x);
+double meanOfAbsoluteValues(const QVector<double> &x);
+double meanOfSquaredValues(const QVector<double> &x);
+double l2Norm(const QVector<double> &x);
+double median(QVector<double> x);
+// Sample variance (divisor n - 1), corrected two-pass form.
+double variance(const QVector<double> &x);
+double standardDeviation(const QVector<double> &x);
+QPair<double, double> meanAndVariance(const QVector<double> &x);
+QPair<double, double> meanAndStandardDeviation(const QVector<double> &x);
+double minimum(const QVector<double> &x);
+double minimumOfAbsoluteValues(const QVector<double> &x);
+double maximum(const QVector<double> &x);
+double maximumOfAbsoluteValues(const QVector<double> &x);
+QPair<double, double> minimumAndMaximum(const QVector<double> &x);
+
+// Smallest and largest number over all rows; (NaN, NaN) when there is none.
+QPair<double, double> minimumAndMaximum(const QVector<QVector<double>> &matrix);
+// Smallest |M[i][i]|; NaN without rows, and NaN when a diagonal element is NaN.
+double minimumAbsoluteValueOnDiagonalOfSquareMatrix(const QVector<QVector<double>> &matrix);
+// Column sums; the column count is the length of row 0.
+QVector<double> sum_vertical(const QVector<QVector<double>> &matrix);
+QVector<double> sum_vertical_multiThreaded(const QVector<QVector<double>> &matrix);
+
+// (count or fraction, lower edge, upper edge) per bin.
+typedef std::tuple<double, double, double> HistogramBin;
+
+// Bin k counts lower edge <= x < upper edge, the edges advancing by repeated addition of the bin
+// width. numberOfBins <= 0 chooses ceil(sqrt(n)). NaN values fall in no bin.
+QVector<HistogramBin> histogram_count_lowerBound_upperBound(QVector<double> values,
+                                                            const double &lowerBound,
+                                                            const double &upperBound,
+                                                            int numberOfBins);
+// The counts divided by their total (the number of values counted in some bin).
+QVector<HistogramBin> histogram_frequency_lowerBound_upperBound(const QVector<double> &values,
+                                                                const double &lowerBound,
+                                                                const double &upperBound,
+                                                                int numberOfBins);
+
+// -log10 of the two-sided p-value of the one-sample Wilcoxon signed-rank test against mu, by the
+// normal approximation without continuity correction. Zero and NaN differences are dropped.
+double OneSampleWilcoxonSignedRankMinusLog10PValue(const QVector<double> &values,
+                                                   const double &mu);
+
+// Linear interpolation between order statistics at position p·(n - 1), for each p in order.
+// The values must already be sorted ascending; nothing is sorted or checked here.
+template<typename T>
+QVector<long double> percentilesOfPresortedVector(const QVector<T> &sorted,
+                                                  const QVector<double> &percentiles)
+{
+    QVector<long double> result;
+    result.reserve(percentiles.size());
+    const int n = sorted.size();
+    for (const double p : percentiles) {
+        double value;
+        if (n == 0) {
+            value = std::numeric_limits<double>::quiet_NaN();
+        } else if (n == 1) {
+            value = sorted.at(0);
+        } else {
+            const double h = (n - 1) * p;
+            long double integral;
+            const long double fraction = std::modf(static_cast<long double>(h), &integral);
+            const int i = static_cast<int>(integral);
+            if (i >= n - 1) {
+                value = sorted.at(n - 1);
+            } else {
+                const double difference = sorted.at(i + 1) - sorted.at(i);
+                value = static_cast<double>(static_cast<long double>(sorted.at(i))
+                                            + fraction * difference);
+            }
+        }
+        result.append(value);
+    }
+    return result;
+}
+
+// For each selected value, in selection order, how many of the values equal it (by qHash and ==
+// of T: -0.0 matches 0.0, NaN matches nothing).
+template<typename T>
+QVector<unsigned long long> counts(const QVector<T> &values, const QVector<T> &selectedValues)
+{
+    QHash<T, unsigned long long> hash;
+    hash.reserve(selectedValues.size());
+    for (const T &selected : selectedValues)
+        hash.insert(selected, 0);
+    if (!hash.isEmpty()) {
+        for (const T &value : values) {
+            auto it = hash.find(value);
+            if (it != hash.end())
+                ++it.value();
+        }
+    }
+    QVector<unsigned long long> result;
+    result.reserve(selectedValues.size());
+    for (const T &selected : selectedValues)
+        result.append(hash.value(selected));
+    return result;
+}
+
+// The counts divided by their sum; NaN throughout when nothing matched.
+template<typename T>
+QVector<double> percentages(const QVector<T> &values, const QVector<T> &selectedValues)
+{
+    const QVector<unsigned long long> c = counts(values, selectedValues);
+    double total = 0.0;
+    for (const unsigned long long count : c)
+        total += static_cast<double>(count);
+    QVector<double> result;
+    result.reserve(c.size());
+    for (const unsigned long long count : c)
+        result.append(static_cast<double>(count) / total);
+    return result;
+}
+
+} // namespace MathDescriptives
+
+#endif // MATHDESCRIPTIVES_H
