@@ -255,6 +255,22 @@ QVector<double> sum_vertical(const QVector<QVector<double>> &matrix)
     return result;
 }
 
+QVector<double> sum_vertical_multiThreaded(const QVector<QVector<double>> &matrix)
+{
+    if (matrix.isEmpty())
+        return QVector<double>();
+    return Detail::columnSumsOnThreadPool(
+            matrix.size(), matrix.at(0).size(),
+            [&matrix](int first, int second, long double *partial) {
+                for (int i = first; i < second; ++i) {
+                    const double *row = matrix.at(i).constData();
+                    const int length = matrix.at(i).size();
+                    for (int j = 0; j < length; ++j)
+                        partial[j] += row[j];
+                }
+            });
+}
+
 QVector<HistogramBin> histogram_count_lowerBound_upperBound(QVector<double> values,
                                                             const double &lowerBound,
                                                             const double &upperBound,

@@ -1,13 +1,22 @@
 #ifndef MATHDESCRIPTIVES_H
 #define MATHDESCRIPTIVES_H
 
-#include <QHash>
-#include <QPair>
-#include <QVector>
+#include "functionsformultithreading.h"
 
+#include <QFutureSynchronizer>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPair>
+#include <QThreadPool>
+#include <QVector>
+#include <QtConcurrent>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <tuple>
+#include <vector>
 
 // Stateless descriptive functions over vectors and row-major matrices of doubles.
 // Sums run in a long double accumulator in index order and are converted to double once.
@@ -132,6 +141,82 @@ QVector<double> percentages(const QVector<T> &values, const QVector<T> &selected
     for (const unsigned long long count : c)
         result.append(static_cast<double>(count) / total);
     return result;
+}
+
+namespace Detail {
+
+// Column sums over blocks of rows on the global pool. addRows(first, second, partial) adds rows
+// [first, second) into the block's private long double sums; each block then merges into the
+// result once, under the call's mutex, in the order the blocks get there.
+template<typename AddRows>
+QVector<double> columnSumsOnThreadPool(int rowCount, int columnCount, const AddRows &addRows)
+{
+    if (rowCount == 0)
+        return QVector<double>();
+    QVector<double> result(columnCount, 0.0);
+    double *out = result.data();
+    QMutex mutex;
+    // Qt lets maxThreadCount fall below 1; work is still split into at least one block.
+    const int k = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    const QList<QPair<int, int>> blocks =
+            FunctionsForMultiThreading::createIndexBlocksForMultiThreading(rowCount, k);
+    // Waiting on a future whose task has not started runs it in the waiting thread, so the call
+    // also finishes on a busy pool and from inside a pool task.
+    QFutureSynchronizer<void> synchronizer;
+    for (const QPair<int, int> &block : blocks) {
+        synchronizer.addFuture(QtConcurrent::run([&addRows, &mutex, out, columnCount, block]() {
+            std::vector<long double> partial(static_cast<size_t>(columnCount), 0.0L);
+            addRows(block.first, block.second, partial.data());
+            QMutexLocker locker(&mutex);
+            for (int j = 0; j < columnCount; ++j)
+                out[j] = static_cast<double>(partial[static_cast<size_t>(j)] + out[j]);
+        }));
+    }
+    synchronizer.waitForFinished();
+    return result;
+}
+
+} // namespace Detail
+
+// Column sums of f(M[i][j]), one per column of row 0.
+template<typename F>
+QVector<double> sum_vertical_applyFunctorElementWise_multiThreaded(
+        const QVector<QVector<double>> &matrix, const F &f)
+{
+    if (matrix.isEmpty())
+        return QVector<double>();
+    const int columns = matrix.at(0).size();
+    return Detail::columnSumsOnThreadPool(
+            matrix.size(), columns, [&matrix, &f](int first, int second, long double *partial) {
+                for (int i = first; i < second; ++i) {
+                    const double *row = matrix.at(i).constData();
+                    const int length = matrix.at(i).size();
+                    for (int j = 0; j < length; ++j)
+                        partial[j] += f(row[j]);
+                }
+            });
+}
+
+// Column sums of f(M1[i][j], M2[i][j]) for two matrices of equal shape.
+template<typename F>
+QVector<double> sum_vertical_applyFunctorElementWise_multiThreaded(
+        const QVector<QVector<double>> &matrix1, const QVector<QVector<double>> &matrix2,
+        const F &f)
+{
+    if (matrix1.isEmpty())
+        return QVector<double>();
+    const int columns = matrix1.at(0).size();
+    return Detail::columnSumsOnThreadPool(
+            matrix1.size(), columns,
+            [&matrix1, &matrix2, &f](int first, int second, long double *partial) {
+                for (int i = first; i < second; ++i) {
+                    const double *row1 = matrix1.at(i).constData();
+                    const double *row2 = matrix2.at(i).constData();
+                    const int length = matrix1.at(i).size();
+                    for (int j = 0; j < length; ++j)
+                        partial[j] += f(row1[j], row2[j]);
+                }
+            });
 }
 
 } // namespace MathDescriptives
