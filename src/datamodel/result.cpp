@@ -1,0 +1,247 @@
+#include "result.h"
+
+#include <QReadLocker>
+#include <QWriteLocker>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// Distinct positions, highest first, so that earlier removals do not move later ones.
+QList<int> descendingDistinct(QList<int> indexes)
+{
+    std::sort(indexes.begin(), indexes.end(), std::greater<int>());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    return indexes;
+}
+
+} // namespace
+
+Result::Result(QObject *parent, const QString &name)
+    : QObject(parent), d(new ResultData), d_uuid(QUuid::createUuid())
+{
+    d->d_name = name;
+}
+
+Result::Result(const Result &other)
+    : QObject(other.parent()), d(other.d), d_uuid(QUuid::createUuid())
+{
+}
+
+Result &Result::operator=(const Result &other)
+{
+    if (this == &other)
+        return *this;
+    QWriteLocker locker(&d_lock);
+    d = other.d;
+    return *this;
+}
+
+Result::~Result() = default;
+
+int Result::numberOfResultItems() const
+{
+    QReadLocker locker(&d_lock);
+    return d->d_uuidToBaseResultItem.size();
+}
+
+QSharedPointer<BaseResultItem> Result::baseResultItemAt(int index) const
+{
+    QReadLocker locker(&d_lock);
+    if (index < 0 || index >= d->d_uuidOfResultItems.size())
+        return QSharedPointer<BaseResultItem>();
+    return d->d_uuidToBaseResultItem.value(d->d_uuidOfResultItems.at(index));
+}
+
+QSharedPointer<BaseResultItem> Result::baseResultItemAt(const QUuid &uuid) const
+{
+    QReadLocker locker(&d_lock);
+    return d->d_uuidToBaseResultItem.value(uuid);
+}
+
+const QString &Result::name() const
+{
+    return d->d_name;
+}
+
+const QUuid &Result::universallyUniqueIdentifier() const
+{
+    return d_uuid;
+}
+
+void Result::setName(QString name)
+{
+    d->d_name = name;
+    emit nameChanged(d_uuid, name);
+}
+
+void Result::appendResultItem(BaseResultItem *baseResultItem)
+{
+    if (!baseResultItem)
+        return;
+    QWriteLocker locker(&d_lock);
+    baseResultItem->setParent(nullptr);
+    connect(baseResultItem, &BaseResultItem::nameChanged, this, &Result::resultItemNameChanged);
+    const QSharedPointer<BaseResultItem> item(baseResultItem);
+    d->d_uuidToBaseResultItem.insert(item->universallyUniqueIdentifier(), item);
+    d->d_uuidOfResultItems.append(item->universallyUniqueIdentifier());
+    emit resultItemAdded(item);
+}
+
+void Result::removeResultItemUnlocked(const QUuid &uuid)
+{
+    d->d_uuidToBaseResultItem.remove(uuid);
+    d->d_uuidOfResultItems.removeOne(uuid);
+    emit resultItemRemoved(uuid);
+}
+
+void Result::removeResultItemAtUnlocked(int index)
+{
+    if (index < 0 || index >= d->d_uuidOfResultItems.size())
+        return;
+    const QUuid uuid = d->d_uuidOfResultItems.at(index);
+    d->d_uuidToBaseResultItem.remove(uuid);
+    d->d_uuidOfResultItems.removeAt(index);
+    emit resultItemRemoved(uuid);
+}
+
+void Result::removeAllResultItems()
+{
+    QWriteLocker locker(&d_lock);
+    d->d_uuidToBaseResultItem = QHash<QUuid, QSharedPointer<BaseResultItem>>();
+    const QList<QUuid> uuids = d->d_uuidOfResultItems;
+    for (const QUuid &uuid : uuids)
+        emit resultItemRemoved(uuid);
+    d->d_uuidOfResultItems.clear();
+}
+
+void Result::removeResultItem(QUuid uuid)
+{
+    QWriteLocker locker(&d_lock);
+    removeResultItemUnlocked(uuid);
+}
+
+void Result::removeResultItems(QList<QUuid> uuids)
+{
+    QWriteLocker locker(&d_lock);
+    for (const QUuid &uuid : qAsConst(uuids))
+        removeResultItemUnlocked(uuid);
+}
+
+void Result::removeResultItem(int index)
+{
+    QWriteLocker locker(&d_lock);
+    removeResultItemAtUnlocked(index);
+}
+
+void Result::removeResultItems(QList<int> indexes)
+{
+    QWriteLocker locker(&d_lock);
+    for (int index : descendingDistinct(indexes))
+        removeResultItemAtUnlocked(index);
+}
+
+ResultList::ResultList(QObject *parent) : QObject(parent), d(new ResultListData) { }
+
+ResultList::ResultList(const ResultList &other) : QObject(other.parent()), d(other.d) { }
+
+ResultList &ResultList::operator=(const ResultList &other)
+{
+    if (this == &other)
+        return *this;
+    QWriteLocker locker(&d_lock);
+    d = other.d;
+    return *this;
+}
+
+ResultList::~ResultList() = default;
+
+int ResultList::numberOfResults() const
+{
+    QReadLocker locker(&d_lock);
+    return d->d_uuidToResult.size();
+}
+
+QSharedPointer<Result> ResultList::resultAt(int index) const
+{
+    QReadLocker locker(&d_lock);
+    if (index < 0 || index >= d->d_uuidOfResults.size())
+        return QSharedPointer<Result>();
+    return d->d_uuidToResult.value(d->d_uuidOfResults.at(index));
+}
+
+QSharedPointer<Result> ResultList::resultAt(const QUuid &uuid) const
+{
+    QReadLocker locker(&d_lock);
+    return d->d_uuidToResult.value(uuid);
+}
+
+void ResultList::appendResult(Result *result)
+{
+    if (!result)
+        return;
+    QWriteLocker locker(&d_lock);
+    result->setParent(nullptr);
+    connect(result, &Result::resultItemNameChanged, this, &ResultList::resultItemNameChanged);
+    connect(result, &Result::nameChanged, this, &ResultList::resultNameChanged);
+    connect(result, &Result::resultItemAdded, this, &ResultList::resultItemAdded);
+    connect(result, &Result::resultItemRemoved, this, &ResultList::resultItemRemoved);
+    const QSharedPointer<Result> shared(result);
+    d->d_uuidToResult.insert(shared->universallyUniqueIdentifier(), shared);
+    d->d_uuidOfResults.append(shared->universallyUniqueIdentifier());
+    emit resultAdded(shared);
+    for (int i = 0; i < shared->numberOfResultItems(); ++i)
+        emit resultItemAdded(shared->baseResultItemAt(i));
+}
+
+void ResultList::removeResultUnlocked(QUuid uuid, int index)
+{
+    const QSharedPointer<Result> result = d->d_uuidToResult.value(uuid);
+    if (result)
+        result->removeAllResultItems();
+    d->d_uuidToResult.remove(uuid);
+    if (index >= 0)
+        d->d_uuidOfResults.removeAt(index);
+    else
+        d->d_uuidOfResults.removeOne(uuid);
+    emit resultRemoved(uuid);
+}
+
+void ResultList::removeAllResults()
+{
+    QWriteLocker locker(&d_lock);
+    const QList<QUuid> uuids = d->d_uuidOfResults;
+    for (const QUuid &uuid : uuids)
+        removeResultUnlocked(uuid, -1);
+}
+
+void ResultList::removeResult(QUuid uuid)
+{
+    QWriteLocker locker(&d_lock);
+    removeResultUnlocked(uuid, -1);
+}
+
+void ResultList::removeResult(int index)
+{
+    QWriteLocker locker(&d_lock);
+    if (index < 0 || index >= d->d_uuidOfResults.size())
+        return;
+    removeResultUnlocked(d->d_uuidOfResults.at(index), index);
+}
+
+void ResultList::removeResults(QList<QUuid> uuids)
+{
+    QWriteLocker locker(&d_lock);
+    for (const QUuid &uuid : qAsConst(uuids))
+        removeResultUnlocked(uuid, -1);
+}
+
+void ResultList::removeResults(QList<int> indexes)
+{
+    QWriteLocker locker(&d_lock);
+    for (int index : descendingDistinct(indexes)) {
+        if (index >= 0 && index < d->d_uuidOfResults.size())
+            removeResultUnlocked(d->d_uuidOfResults.at(index), index);
+    }
+}

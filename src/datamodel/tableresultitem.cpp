@@ -1,0 +1,96 @@
+#include "tableresultitem.h"
+
+TableResultItem::TableResultItem(QObject *parent, const QString &name)
+    : BaseResultItem(parent, name)
+{
+    setType(0);
+}
+
+TableResultItem::~TableResultItem() = default;
+
+template<>
+void TableResultItem::setTableData<QVariant>(const QStringList &horizontalHeaderLabels,
+                                             const QStringList &verticalHeaderLabels,
+                                             const QVector<QVector<QVariant>> &data)
+{
+    d_horizontalHeaderLabels = horizontalHeaderLabels;
+    d_verticalHeaderLabels = verticalHeaderLabels;
+    d_data = data;
+}
+
+template<>
+void TableResultItem::setTableData<double>(const QStringList &horizontalHeaderLabels,
+                                           const QStringList &verticalHeaderLabels,
+                                           const QVector<QVector<double>> &data)
+{
+    d_horizontalHeaderLabels = horizontalHeaderLabels;
+    d_verticalHeaderLabels = verticalHeaderLabels;
+    d_data.clear();
+    d_data.reserve(data.size());
+    for (const QVector<double> &row : data) {
+        QVector<QVariant> cells;
+        cells.reserve(row.size());
+        for (double value : row)
+            cells.append(QVariant(value));
+        d_data.append(cells);
+    }
+}
+
+void TableResultItem::appendHorizontalHeaderLabel(const QString &label)
+{
+    d_horizontalHeaderLabels.append(label);
+}
+
+void TableResultItem::appendHorizontalHeaderLabels(const QStringList &labels)
+{
+    d_horizontalHeaderLabels.append(labels);
+}
+
+void TableResultItem::appendVerticalHeaderLabel(const QString &label)
+{
+    d_verticalHeaderLabels.append(label);
+}
+
+void TableResultItem::appendVerticalHeaderLabels(const QStringList &labels)
+{
+    d_verticalHeaderLabels.append(labels);
+}
+
+void TableResultItem::appendRow(const QString &label, const QVector<QVariant> &row)
+{
+    d_verticalHeaderLabels.append(label);
+    d_data.append(row);
+}
+
+void TableResultItem::appendRow(const QVector<QVariant> &row)
+{
+    appendRow(QString(), row);
+}
+
+void TableResultItem::appendColumn(const QString &label, const QVector<QVariant> &column)
+{
+    d_horizontalHeaderLabels.append(label);
+    // A short column pads with invalid values rather than reading past its end.
+    for (int r = 0; r < d_data.size(); ++r)
+        d_data[r].append(r < column.size() ? column.at(r) : QVariant());
+}
+
+void TableResultItem::appendColumn(const QVector<QVariant> &column)
+{
+    appendColumn(QString(), column);
+}
+
+const QVector<QVector<QVariant>> &TableResultItem::data() const
+{
+    return d_data;
+}
+
+const QStringList &TableResultItem::horizontalHeaderLabels() const
+{
+    return d_horizontalHeaderLabels;
+}
+
+const QStringList &TableResultItem::verticalHeaderLabels() const
+{
+    return d_verticalHeaderLabels;
+}
