@@ -1,0 +1,182 @@
+#include "mannwhitneyu.h"
+
+#include "distributions.h"
+#include "mathdescriptives.h"
+#include "samplegrouping.h"
+#include "vectoroperations.h"
+
+#include <cmath>
+#include <limits>
+
+template<typename T>
+const QString MannWhitneyU<T>::d_nameOfStatisticalTest = QStringLiteral("Mann-Whitney U");
+template<typename T>
+const QStringList MannWhitneyU<T>::d_testDescriptiveLabels = {
+    QStringLiteral("Point-biserial R"),
+    QStringLiteral("Fisher's point-biserial R to Z"),
+    QStringLiteral("Standard error Fisher's point-biserial R to Z"),
+    QStringLiteral("Area under the curve (AUC)"),
+    QStringLiteral("Z"),
+    QStringLiteral("Mann-Whitney U"),
+    QStringLiteral("Significance (2-tailed)")
+};
+template<typename T>
+const QStringList MannWhitneyU<T>::d_sampleDescriptiveLabels = {
+    QStringLiteral("Count"), QStringLiteral("Mean rank"), QStringLiteral("Sum of ranks")
+};
+template<typename T>
+const bool MannWhitneyU<T>::d_rankedBased = true;
+template<typename T>
+const QString MannWhitneyU<T>::d_nameOfEffectSize = QStringLiteral("Fisher's z' transformation");
+template<typename T>
+const BaseStatisticalTest::EffectSizeTransformation MannWhitneyU<T>::d_effectSizeTransformation =
+        BaseStatisticalTest::FisherZTransformation;
+template<typename T>
+const bool MannWhitneyU<T>::d_hasEffectSize = true;
+template<typename T>
+const QString MannWhitneyU<T>::d_nameOfTransformedEffectSize =
+        QStringLiteral("Fisher's z' transformation");
+template<typename T>
+const int MannWhitneyU<T>::d_maximumNumberOfSamples = 2;
+template<typename T>
+const int MannWhitneyU<T>::d_minimumNumberOfItemsPerSample = 2;
+template<typename T>
+const int MannWhitneyU<T>::d_minimumNumberOfSamples = 2;
+
+#define MANNWHITNEYU_DESCRIPTORS                                                                   \
+    d_nameOfStatisticalTest, d_testDescriptiveLabels, d_sampleDescriptiveLabels, d_rankedBased,    \
+            d_nameOfEffectSize, d_effectSizeTransformation, d_hasEffectSize,                       \
+            d_nameOfTransformedEffectSize, d_maximumNumberOfSamples,                               \
+            d_minimumNumberOfItemsPerSample, d_minimumNumberOfSamples
+
+template<typename T>
+MannWhitneyU<T>::MannWhitneyU()
+    : BaseStatisticalTest(MANNWHITNEYU_DESCRIPTORS),
+      d_sampleNumbers(d_ownSampleNumbers),
+      d_nA(0.0),
+      d_nB(0.0),
+      d_z(std::numeric_limits<double>::quiet_NaN()),
+      d_r(std::numeric_limits<double>::quiet_NaN()),
+      d_tieSum(0.0)
+{
+}
+
+template<typename T>
+MannWhitneyU<T>::MannWhitneyU(const QVector<T> &values, QVector<unsigned int> &sampleNumbers)
+    : BaseStatisticalTest(MANNWHITNEYU_DESCRIPTORS),
+      d_sampleNumbers(sampleNumbers),
+      d_values(values),
+      d_nA(0.0),
+      d_nB(0.0),
+      d_z(std::numeric_limits<double>::quiet_NaN()),
+      d_r(std::numeric_limits<double>::quiet_NaN()),
+      d_tieSum(0.0)
+{
+    // crank detaches the copy before it writes, so the caller's values stay as they are. It
+    // puts NaN last; a NaN keeps no rank, so that it makes its sample's rank sum NaN.
+    d_tieSum = VectorOperations::crank(d_values);
+    for (int i = 0; i < values.size(); ++i) {
+        if (std::isnan(values.at(i)))
+            d_values[i] = std::numeric_limits<T>::quiet_NaN();
+    }
+    createStructuredMeasurements();
+}
+
+template<typename T>
+MannWhitneyU<T>::~MannWhitneyU()
+{
+}
+
+template<typename T>
+void MannWhitneyU<T>::createStructuredMeasurements()
+{
+    SampleGrouping::group(d_values, d_sampleNumbers, 2, d_structuredMeasurements);
+}
+
+template<typename T>
+void MannWhitneyU<T>::_reset()
+{
+    createStructuredMeasurements();
+}
+
+template<typename T>
+void MannWhitneyU<T>::calculateStatistic()
+{
+    const QVector<T> &group0 = SampleGrouping::groupOrEmpty(d_structuredMeasurements, 0);
+    const QVector<T> &group1 = SampleGrouping::groupOrEmpty(d_structuredMeasurements, 1);
+    // A is the smaller sample, sample 1 on equal sizes.
+    const bool aIsSample0 = group0.size() < group1.size();
+    const QVector<T> &groupA = aIsSample0 ? group0 : group1;
+    const QVector<T> &groupB = aIsSample0 ? group1 : group0;
+    d_nA = groupA.size();
+    d_nB = groupB.size();
+    d_sampleSize = d_values.size();
+    const double n = d_sampleSize;
+    const double rankSumA = MathDescriptives::sum(groupA);
+    const double rankSumB = MathDescriptives::sum(groupB);
+    if (std::isnan(rankSumA) || std::isnan(rankSumB)) {
+        d_statistic = std::numeric_limits<double>::quiet_NaN();
+    } else {
+        const double uA = d_nA * d_nB + d_nA * (d_nA + 1.0) / 2.0 - rankSumA;
+        const double uB = d_nA * d_nB + d_nB * (d_nB + 1.0) / 2.0 - (n * (n + 1.0) / 2.0 - rankSumA);
+        d_statistic = uB < uA ? uB : uA;
+    }
+    // Z belongs with the statistic: the effect size needs it, and may be asked for before the
+    // p-value.
+    const double variance = d_nA * d_nB * (d_nA + d_nB + 1.0) / 12.0
+            - d_nA * d_nB * d_tieSum / (12.0 * (d_nA + d_nB) * (d_nA + d_nB - 1.0));
+    if (std::isnan(d_statistic) || !(variance > 0.0))
+        d_z = std::numeric_limits<double>::quiet_NaN();
+    else
+        d_z = (d_statistic - d_nA * d_nB / 2.0) / std::sqrt(variance);
+}
+
+template<typename T>
+void MannWhitneyU<T>::calculatePValue()
+{
+    d_pValue = floorPValue(Distributions::normalTwoSidedPValue(d_z));
+}
+
+template<typename T>
+void MannWhitneyU<T>::calculateEffectSize()
+{
+    d_r = std::fabs(d_z) / std::sqrt(d_sampleSize);
+    if (d_r == 1.0)
+        d_effectSize = std::numeric_limits<double>::max();
+    else
+        d_effectSize = 0.5 * std::log((1.0 + d_r) / (1.0 - d_r));
+}
+
+template<typename T>
+void MannWhitneyU<T>::calculateStandardErrorOfEffectSize()
+{
+    d_standardErrorOfEffectSize = 1.0 / std::sqrt(d_nA + d_nB - 3.0);
+}
+
+template<typename T>
+QVector<QVariant> MannWhitneyU<T>::calculateSamplesDescriptivesValues()
+{
+    QVector<QVariant> values;
+    values.reserve(6);
+    for (int i = 0; i < 2; ++i) {
+        const QVector<T> &group = SampleGrouping::groupOrEmpty(d_structuredMeasurements, i);
+        const double n = group.size();
+        const double rankSum = MathDescriptives::sum(group);
+        values << n << rankSum / n << rankSum;
+    }
+    return values;
+}
+
+template<typename T>
+QVector<QVariant> MannWhitneyU<T>::calculateTestDescriptivesValues()
+{
+    const QVector<T> &group0 = SampleGrouping::groupOrEmpty(d_structuredMeasurements, 0);
+    const QVector<T> &group1 = SampleGrouping::groupOrEmpty(d_structuredMeasurements, 1);
+    const double n0 = group0.size();
+    const double n1 = group1.size();
+    const double rankSum0 = MathDescriptives::sum(group0);
+    const double area = (n0 * n1 + n0 * (n0 + 1.0) / 2.0 - rankSum0) / (d_nA * d_nB) - 0.5;
+    return { d_r, d_effectSize, d_standardErrorOfEffectSize, area, d_z, d_statistic, d_pValue };
+}
+
+template class MannWhitneyU<double>;

@@ -1,0 +1,58 @@
+#ifndef MANNWHITNEYU_H
+#define MANNWHITNEYU_H
+
+#include "basestatisticaltest.h"
+
+#include <QVector>
+
+// Rank-sum test of two samples, normal approximation corrected for ties. The values are ranked
+// once, in the constructor; a reset only regroups the ranks. Its effect size is Fisher's z of
+// r = |Z|/sqrt(N).
+template<typename T>
+class MannWhitneyU : public BaseStatisticalTest
+{
+public:
+    // Descriptors only: the object groups nothing and computes nothing useful.
+    MannWhitneyU();
+    // Keeps a reference to sampleNumbers, which it only reads; the caller keeps it alive.
+    MannWhitneyU(const QVector<T> &values, QVector<unsigned int> &sampleNumbers);
+    ~MannWhitneyU() override;
+
+    void createStructuredMeasurements();
+
+    static const QString d_nameOfStatisticalTest;
+    static const QStringList d_testDescriptiveLabels;
+    static const QStringList d_sampleDescriptiveLabels;
+    static const bool d_rankedBased;
+    static const QString d_nameOfEffectSize;
+    static const BaseStatisticalTest::EffectSizeTransformation d_effectSizeTransformation;
+    static const bool d_hasEffectSize;
+    static const QString d_nameOfTransformedEffectSize;
+    static const int d_maximumNumberOfSamples;
+    static const int d_minimumNumberOfItemsPerSample;
+    static const int d_minimumNumberOfSamples;
+
+protected:
+    void _reset() override;
+    QVector<QVariant> calculateSamplesDescriptivesValues() override;
+    void calculateStatistic() override;
+    void calculatePValue() override;
+    void calculateEffectSize() override;
+    void calculateStandardErrorOfEffectSize() override;
+    QVector<QVariant> calculateTestDescriptivesValues() override;
+
+private:
+    const QVector<unsigned int> &d_sampleNumbers;
+    QVector<unsigned int> d_ownSampleNumbers;
+    QVector<T> d_values;
+    double d_nA;
+    double d_nB;
+    double d_z;
+    double d_r;
+    double d_tieSum;
+    QVector<QVector<T>> d_structuredMeasurements;
+};
+
+extern template class MannWhitneyU<double>;
+
+#endif // MANNWHITNEYU_H

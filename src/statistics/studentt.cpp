@@ -1,0 +1,194 @@
+#include "studentt.h"
+
+#include "distributions.h"
+#include "mathdescriptives.h"
+#include "samplegrouping.h"
+
+#include <cmath>
+#include <limits>
+
+template<typename T>
+const QString StudentT<T>::d_nameOfStatisticalTest = QStringLiteral("Student T");
+template<typename T>
+const QStringList StudentT<T>::d_testDescriptiveLabels = {
+    QStringLiteral("Mean difference"),
+    QStringLiteral("Standard error difference"),
+    QStringLiteral("Lower bound 95% confidence interval of the difference"),
+    QStringLiteral("Upper bound 95% confidence interval of the difference"),
+    QStringLiteral("Point-biserial R"),
+    QStringLiteral("Eta squared"),
+    QStringLiteral("Omega squared"),
+    QStringLiteral("Cohen's D"),
+    QStringLiteral("Standard error Cohen's D"),
+    QStringLiteral("Glass's Delta"),
+    QStringLiteral("Standard error Glass's Delta"),
+    QStringLiteral("Hedges's G*"),
+    QStringLiteral("Standard error Hedges's G*"),
+    QStringLiteral("Student T"),
+    QStringLiteral("Degree of freedom"),
+    QStringLiteral("Significance (2-tailed)")
+};
+template<typename T>
+const QStringList StudentT<T>::d_sampleDescriptiveLabels = {
+    QStringLiteral("Count"), QStringLiteral("Mean"), QStringLiteral("Standard deviation"),
+    QStringLiteral("Standard error of the mean")
+};
+template<typename T>
+const bool StudentT<T>::d_rankedBased = false;
+template<typename T>
+const QString StudentT<T>::d_nameOfEffectSize = QStringLiteral("Hedges's G");
+template<typename T>
+const BaseStatisticalTest::EffectSizeTransformation StudentT<T>::d_effectSizeTransformation =
+        BaseStatisticalTest::NoTransformation;
+template<typename T>
+const bool StudentT<T>::d_hasEffectSize = true;
+template<typename T>
+const QString StudentT<T>::d_nameOfTransformedEffectSize = QStringLiteral("Hedges's G");
+template<typename T>
+const int StudentT<T>::d_maximumNumberOfSamples = 2;
+template<typename T>
+const int StudentT<T>::d_minimumNumberOfItemsPerSample = 2;
+template<typename T>
+const int StudentT<T>::d_minimumNumberOfSamples = 2;
+
+#define STUDENTT_DESCRIPTORS                                                                       \
+    d_nameOfStatisticalTest, d_testDescriptiveLabels, d_sampleDescriptiveLabels, d_rankedBased,    \
+            d_nameOfEffectSize, d_effectSizeTransformation, d_hasEffectSize,                       \
+            d_nameOfTransformedEffectSize, d_maximumNumberOfSamples,                               \
+            d_minimumNumberOfItemsPerSample, d_minimumNumberOfSamples
+
+template<typename T>
+StudentT<T>::StudentT()
+    : BaseStatisticalTest(STUDENTT_DESCRIPTORS),
+      d_cohensD(std::numeric_limits<double>::quiet_NaN()),
+      d_sampleNumbers(d_ownSampleNumbers),
+      d_mean1(0.0),
+      d_variance1(0.0),
+      d_mean2(0.0),
+      d_variance2(0.0),
+      d_meanDifference(std::numeric_limits<double>::quiet_NaN()),
+      d_n1(0.0),
+      d_n2(0.0),
+      d_pooledVariance(std::numeric_limits<double>::quiet_NaN()),
+      d_standardErrorOfDifference(std::numeric_limits<double>::quiet_NaN())
+{
+}
+
+template<typename T>
+StudentT<T>::StudentT(const QVector<T> &values, QVector<unsigned int> &sampleNumbers)
+    : BaseStatisticalTest(STUDENTT_DESCRIPTORS),
+      d_cohensD(std::numeric_limits<double>::quiet_NaN()),
+      d_sampleNumbers(sampleNumbers),
+      d_mean1(0.0),
+      d_variance1(0.0),
+      d_mean2(0.0),
+      d_variance2(0.0),
+      d_meanDifference(std::numeric_limits<double>::quiet_NaN()),
+      d_values(values),
+      d_n1(0.0),
+      d_n2(0.0),
+      d_pooledVariance(std::numeric_limits<double>::quiet_NaN()),
+      d_standardErrorOfDifference(std::numeric_limits<double>::quiet_NaN())
+{
+    createStructuredMeasurements();
+}
+
+template<typename T>
+StudentT<T>::~StudentT()
+{
+}
+
+template<typename T>
+void StudentT<T>::createStructuredMeasurements()
+{
+    SampleGrouping::group(d_values, d_sampleNumbers, 2, d_structuredMeasurements);
+}
+
+template<typename T>
+void StudentT<T>::_reset()
+{
+    createStructuredMeasurements();
+}
+
+template<typename T>
+void StudentT<T>::calculateStatistic()
+{
+    const QVector<T> &group0 = SampleGrouping::groupOrEmpty(d_structuredMeasurements, 0);
+    const QVector<T> &group1 = SampleGrouping::groupOrEmpty(d_structuredMeasurements, 1);
+    d_n1 = group0.size();
+    d_n2 = group1.size();
+    d_sampleSize = d_values.size();
+    const QPair<double, double> meanAndVariance1 = MathDescriptives::meanAndVariance(group0);
+    const QPair<double, double> meanAndVariance2 = MathDescriptives::meanAndVariance(group1);
+    d_mean1 = meanAndVariance1.first;
+    d_variance1 = meanAndVariance1.second;
+    d_mean2 = meanAndVariance2.first;
+    d_variance2 = meanAndVariance2.second;
+    d_meanDifference = d_mean1 - d_mean2;
+    d_pooledVariance = ((d_n2 - 1.0) * d_variance2 + (d_n1 - 1.0) * d_variance1)
+            / (d_n1 + d_n2 - 2.0);
+    d_standardErrorOfDifference = std::sqrt((1.0 / d_n2 + 1.0 / d_n1) * d_pooledVariance);
+    d_statistic = d_meanDifference / d_standardErrorOfDifference;
+}
+
+template<typename T>
+void StudentT<T>::calculatePValue()
+{
+    const double degreesOfFreedom = d_n1 + d_n2 - 2.0;
+    if (std::isnan(d_statistic) || std::isnan(degreesOfFreedom) || degreesOfFreedom == 0.0)
+        d_pValue = std::numeric_limits<double>::quiet_NaN();
+    else
+        d_pValue = Distributions::studentTTwoSidedPValue(d_statistic, degreesOfFreedom);
+    d_pValue = floorPValue(d_pValue);
+}
+
+template<typename T>
+void StudentT<T>::calculateEffectSize()
+{
+    d_cohensD = d_meanDifference / std::sqrt(d_pooledVariance);
+    d_effectSize = d_cohensD * (1.0 - 3.0 / (4.0 * (d_n1 + d_n2) - 9.0));
+}
+
+template<typename T>
+void StudentT<T>::calculateStandardErrorOfEffectSize()
+{
+    d_standardErrorOfEffectSize = std::sqrt(d_effectSize * d_effectSize / (2.0 * (d_n1 + d_n2))
+                                            + (d_n1 + d_n2) / (d_n1 * d_n2));
+}
+
+template<typename T>
+QVector<QVariant> StudentT<T>::calculateSamplesDescriptivesValues()
+{
+    const double s1 = std::sqrt(d_variance1);
+    const double s2 = std::sqrt(d_variance2);
+    return { d_n1, d_mean1, s1, s1 / std::sqrt(d_n1), d_n2, d_mean2, s2, s2 / std::sqrt(d_n2) };
+}
+
+template<typename T>
+QVector<QVariant> StudentT<T>::calculateTestDescriptivesValues()
+{
+    // The 97.5% quantile of the standard normal distribution.
+    const double c = std::sqrt(2.0) * Distributions::erfcInverse(0.05);
+    const double t = d_statistic;
+    const double t2 = t * t;
+    const double n = d_n1 + d_n2;
+    const double glassDelta = d_meanDifference / std::sqrt(d_variance2);
+    return { d_meanDifference,
+             d_standardErrorOfDifference,
+             d_meanDifference - c * d_standardErrorOfDifference,
+             c * d_standardErrorOfDifference + d_meanDifference,
+             std::sqrt(t2 / (t2 + d_sampleSize - 2.0)),
+             t2 / (t2 + d_sampleSize - 2.0),
+             (t2 - 1.0) / (t2 + d_n1 + d_n2 - 1.0),
+             d_cohensD,
+             std::sqrt(n / (d_n1 * d_n2) + d_cohensD * d_cohensD / (2.0 * (n - 2.0)) * n / (n - 2.0)),
+             glassDelta,
+             std::sqrt(n / (d_n1 * d_n2) + glassDelta * glassDelta / (2.0 * (d_n2 - 1.0))),
+             d_effectSize,
+             d_standardErrorOfEffectSize,
+             t,
+             d_n1 + d_n2 - 2.0,
+             d_pValue };
+}
+
+template class StudentT<double>;

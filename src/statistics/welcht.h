@@ -1,0 +1,61 @@
+#ifndef WELCHT_H
+#define WELCHT_H
+
+#include "basestatisticaltest.h"
+
+#include <QVector>
+
+// Welch's unequal-variance two-sample t-test of sample 0 against sample 1; its effect size is
+// Glass's Delta.
+template<typename T>
+class WelchT : public BaseStatisticalTest
+{
+public:
+    // Descriptors only: the object groups nothing and computes nothing useful.
+    WelchT();
+    // Keeps a reference to sampleNumbers, which it only reads; the caller keeps it alive.
+    WelchT(const QVector<T> &values, QVector<unsigned int> &sampleNumbers);
+    ~WelchT() override;
+
+    void createStructuredMeasurements();
+
+    static const QString d_nameOfStatisticalTest;
+    static const QStringList d_testDescriptiveLabels;
+    static const QStringList d_sampleDescriptiveLabels;
+    static const bool d_rankedBased;
+    static const QString d_nameOfEffectSize;
+    static const BaseStatisticalTest::EffectSizeTransformation d_effectSizeTransformation;
+    static const bool d_hasEffectSize;
+    static const QString d_nameOfTransformedEffectSize;
+    static const int d_maximumNumberOfSamples;
+    static const int d_minimumNumberOfItemsPerSample;
+    static const int d_minimumNumberOfSamples;
+
+protected:
+    void _reset() override;
+    QVector<QVariant> calculateSamplesDescriptivesValues() override;
+    void calculateStatistic() override;
+    void calculatePValue() override;
+    void calculateEffectSize() override;
+    void calculateStandardErrorOfEffectSize() override;
+    QVector<QVariant> calculateTestDescriptivesValues() override;
+
+private:
+    const QVector<unsigned int> &d_sampleNumbers;
+    QVector<unsigned int> d_ownSampleNumbers;
+    double d_mean1;
+    double d_variance1;
+    double d_mean2;
+    double d_variance2;
+    double d_meanDifference;
+    QVector<T> d_values;
+    double d_n1;
+    double d_n2;
+    double d_degreesOfFreedom;
+    double d_standardErrorOfDifference;
+    QVector<QVector<T>> d_structuredMeasurements;
+};
+
+extern template class WelchT<double>;
+
+#endif // WELCHT_H
