@@ -1,0 +1,511 @@
+#include "kolmogorovsmirnovz.h"
+#include "mannwhitneyu.h"
+#include "studentt.h"
+#include "welcht.h"
+
+#include <QSharedPointer>
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double infinity = std::numeric_limits<double>::infinity();
+constexpr double floorValue = 2.2250738585072014e-308;
+
+struct Samples
+{
+    QVector<double> values;
+    QVector<unsigned int> codes;
+};
+
+Samples samples(const QVector<double> &first, const QVector<double> &second)
+{
+    Samples s;
+    s.values = first + second;
+    s.codes = QVector<unsigned int>(first.size(), 0u) + QVector<unsigned int>(second.size(), 1u);
+    return s;
+}
+
+QSharedPointer<BaseStatisticalTest> makeTest(const QString &name, Samples &s)
+{
+    if (name == "Student T")
+        return QSharedPointer<BaseStatisticalTest>(new StudentT<double>(s.values, s.codes));
+    if (name == "Welch T")
+        return QSharedPointer<BaseStatisticalTest>(new WelchT<double>(s.values, s.codes));
+    if (name == "Mann-Whitney U")
+        return QSharedPointer<BaseStatisticalTest>(new MannWhitneyU<double>(s.values, s.codes));
+    return QSharedPointer<BaseStatisticalTest>(new KolmogorovsmirnovZ<double>(s.values, s.codes));
+}
+
+QSharedPointer<BaseStatisticalTest> makeDataLessTest(const QString &name)
+{
+    if (name == "Student T")
+        return QSharedPointer<BaseStatisticalTest>(new StudentT<double>());
+    if (name == "Welch T")
+        return QSharedPointer<BaseStatisticalTest>(new WelchT<double>());
+    if (name == "Mann-Whitney U")
+        return QSharedPointer<BaseStatisticalTest>(new MannWhitneyU<double>());
+    return QSharedPointer<BaseStatisticalTest>(new KolmogorovsmirnovZ<double>());
+}
+
+const QStringList testNames = { "Student T", "Welch T", "Mann-Whitney U", "Kolmogorov-Smirnov Z" };
+
+// NaN matches NaN; otherwise 1e-6 relative (absolute near 0).
+bool close(double actual, double expected)
+{
+    if (std::isnan(expected))
+        return std::isnan(actual);
+    if (std::isinf(expected))
+        return actual == expected;
+    return std::fabs(actual - expected) <= 1e-6 * std::max(std::fabs(expected), 1e-3);
+}
+
+QString describe(const QVector<QVariant> &values)
+{
+    QStringList texts;
+    for (const QVariant &v : values)
+        texts << QString::number(v.toDouble(), 'g', 10);
+    return texts.join(", ");
+}
+
+void compareValues(const QVector<QVariant> &actual, const QVector<double> &expected)
+{
+    QVERIFY2(actual.size() == expected.size(), qPrintable(describe(actual)));
+    for (int i = 0; i < expected.size(); ++i) {
+        QVERIFY2(close(actual.at(i).toDouble(), expected.at(i)),
+                 qPrintable(QString("value %1 of %2").arg(i + 1).arg(describe(actual))));
+    }
+}
+
+bool validPValue(double p)
+{
+    return std::isnan(p) || (p >= floorValue && p <= 1.0);
+}
+} // namespace
+
+class TestTwoSampleTests : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void descriptors_data();
+    void descriptors();
+    void tTests_data();
+    void tTests();
+    void tTestSampleDescriptives();
+    void mannWhitney_data();
+    void mannWhitney();
+    void mannWhitneyEffectSizeBeforePValue();
+    void mannWhitneyPermutationKeepsRanks();
+    void kolmogorovSmirnov_data();
+    void kolmogorovSmirnov();
+    void kolmogorovSmirnovSampleDescriptives();
+    void valueTypes();
+    void notANumberPropagates_data();
+    void notANumberPropagates();
+    void sweep_data();
+    void sweep();
+};
+
+void TestTwoSampleTests::descriptors_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("ranked");
+    QTest::addColumn<bool>("hasEffectSize");
+    QTest::addColumn<QString>("effectName");
+    QTest::addColumn<int>("transformation");
+    QTest::addColumn<int>("labels");
+    QTest::addColumn<int>("sampleLabels");
+    QTest::newRow("Student") << "Student T" << false << true << "Hedges's G" << 0 << 16 << 4;
+    QTest::newRow("Welch") << "Welch T" << false << true << "Glass's Delta" << 0 << 16 << 4;
+    QTest::newRow("Mann-Whitney") << "Mann-Whitney U" << true << true
+                                  << "Fisher's z' transformation" << 3 << 7 << 3;
+    QTest::newRow("Kolmogorov-Smirnov") << "Kolmogorov-Smirnov Z" << false << false << "NA" << 0
+                                        << 3 << 3;
+}
+
+void TestTwoSampleTests::descriptors()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, ranked);
+    QFETCH(bool, hasEffectSize);
+    QFETCH(QString, effectName);
+    QFETCH(int, transformation);
+    QFETCH(int, labels);
+    QFETCH(int, sampleLabels);
+    const QSharedPointer<BaseStatisticalTest> test = makeDataLessTest(name);
+    QCOMPARE(test->nameOfStatisticalTest(), name);
+    QCOMPARE(test->isRankedBased(), ranked);
+    QCOMPARE(test->hasEffectSize(), hasEffectSize);
+    QCOMPARE(test->nameOfEffectSize(), effectName);
+    QCOMPARE(test->nameOfTransformedEffectSize(), effectName);
+    QCOMPARE(int(test->effectSizeTransformation()), transformation);
+    QCOMPARE(test->minimumNumberOfSamples(), 2);
+    QCOMPARE(test->maximumNumberOfSamples(), 2);
+    QCOMPARE(test->minimumNumberOfItemsPerSample(), 2);
+    QCOMPARE(test->testDescriptiveLabels().size(), labels);
+    QCOMPARE(test->sampleDescriptiveLabels({ "x" }).size(), sampleLabels);
+    QCOMPARE(test->testDescriptiveLabels().last(), QString("Significance (2-tailed)"));
+    if (name == "Welch T") {
+        QCOMPARE(test->testDescriptiveLabels().at(9), QString("Glass's Delta*"));
+        QCOMPARE(test->testDescriptiveLabels().at(13), QString("Student T"));
+    }
+    if (name == "Student T")
+        QCOMPARE(test->testDescriptiveLabels().at(12), QString("Standard error Hedges's G*"));
+}
+
+void TestTwoSampleTests::tTests_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QVector<double>>("first");
+    QTest::addColumn<QVector<double>>("second");
+    QTest::addColumn<QVector<double>>("expected");
+    QTest::addColumn<double>("effectSize");
+    QTest::addColumn<double>("standardError");
+
+    // Reference: hand calculation from the formulas, checked against scipy 1.10
+    // (stats.ttest_ind with and without equal_var, stats.norm.ppf(0.975) = 1.959964).
+    const QVector<double> a = { 1, 2, 3 }, b = { 4, 5, 6 };
+    const QVector<double> studentAB = { -3, 0.8164966, -4.600304, -1.399696, 0.8783101, 0.7714286,
+                                        0.6756757, -3, 1.534329, -3, 1.707825, -2.4, 1.070825,
+                                        -3.674235, 4, 0.02131164 };
+    QTest::newRow("Student {1,2,3} {4,5,6}") << "Student T" << a << b << studentAB << -2.4
+                                             << 1.070825;
+    QTest::newRow("Welch {1,2,3} {4,5,6}") << "Welch T" << a << b << studentAB << -3.0 << 1.707825;
+
+    const QVector<double> c = { 1, 2, 4 }, d = { 2, 5, 9, 11 };
+    // Rows 8 to 13 from scipy-checked d, g and Delta; their standard errors by hand.
+    const double seD = std::sqrt(7.0 / 12 + 1.351267197 * 1.351267197 / 10 * 7 / 5);
+    const double seDelta = std::sqrt(7.0 / 12 + 1.095640156 * 1.095640156 / 6);
+    const double seG = std::sqrt(7.0 / 12 + 1.137909218 * 1.137909218 / 14);
+    const double diff = 7.0 / 3 - 6.75;
+    const double seStudent = 2.496386277;
+    const double seWelch = diff / -2.007518151;
+    const double cq = 1.959963984540054;
+    const double tS = -1.769224061, tW = -2.007518151;
+    QTest::newRow("Student {1,2,4} {2,5,9,11}")
+            << "Student T" << c << d
+            << QVector<double>({ diff, seStudent, diff - cq * seStudent, diff + cq * seStudent,
+                                 std::sqrt(tS * tS / (tS * tS + 5)), tS * tS / (tS * tS + 5),
+                                 (tS * tS - 1) / (tS * tS + 6), -1.351267197, seD, -1.095640156,
+                                 seDelta, -1.137909218, seG, tS, 5, 0.137084564 })
+            << -1.137909218 << seG;
+    QTest::newRow("Welch {1,2,4} {2,5,9,11}")
+            << "Welch T" << c << d
+            << QVector<double>({ diff, seWelch, diff - cq * seWelch, diff + cq * seWelch,
+                                 std::sqrt(tW * tW / (tW * tW + 5)), tW * tW / (tW * tW + 5),
+                                 (tW * tW - 1) / (tW * tW + 6), -1.351267197, seD, -1.095640156,
+                                 seDelta, -1.137909218, seG, tW, 4.03673544, 0.1144833901 })
+            << -1.095640156 << seDelta;
+    // Swapped: signs change, p stays; Delta divides by the other sample's deviation.
+    const double seDeltaSwapped = std::sqrt(7.0 / 12 + 2.891387046 * 2.891387046 / 4);
+    QTest::newRow("Student swapped")
+            << "Student T" << d << c
+            << QVector<double>({ -diff, seStudent, -diff - cq * seStudent, -diff + cq * seStudent,
+                                 std::sqrt(tS * tS / (tS * tS + 5)), tS * tS / (tS * tS + 5),
+                                 (tS * tS - 1) / (tS * tS + 6), 1.351267197, seD, 2.891387046,
+                                 seDeltaSwapped, 1.137909218, seG, -tS, 5, 0.137084564 })
+            << 1.137909218 << seG;
+    QTest::newRow("Welch swapped")
+            << "Welch T" << d << c
+            << QVector<double>({ -diff, seWelch, -diff - cq * seWelch, -diff + cq * seWelch,
+                                 std::sqrt(tW * tW / (tW * tW + 5)), tW * tW / (tW * tW + 5),
+                                 (tW * tW - 1) / (tW * tW + 6), 1.351267197, seD, 2.891387046,
+                                 seDeltaSwapped, 1.137909218, seG, -tW, 4.03673544, 0.1144833901 })
+            << 2.891387046 << seDeltaSwapped;
+}
+
+void TestTwoSampleTests::tTests()
+{
+    QFETCH(QString, name);
+    QFETCH(QVector<double>, first);
+    QFETCH(QVector<double>, second);
+    QFETCH(QVector<double>, expected);
+    QFETCH(double, effectSize);
+    QFETCH(double, standardError);
+    Samples s = samples(first, second);
+    const QSharedPointer<BaseStatisticalTest> test = makeTest(name, s);
+    QVERIFY(close(test->effectSize(), effectSize));
+    QVERIFY(close(test->standardErrorOfEffectSize(), standardError));
+    compareValues(test->testDescriptiveValues(), expected);
+    QVERIFY(close(test->statistic(), expected.at(13)));
+    QVERIFY(close(test->pValue(), expected.at(15)));
+}
+
+void TestTwoSampleTests::tTestSampleDescriptives()
+{
+    Samples s = samples({ 1, 2, 4 }, { 2, 5, 9, 11 });
+    StudentT<double> test(s.values, s.codes);
+    // By hand: variances 7/3 and 16.25.
+    compareValues(test.samplesDescriptiveValues(),
+                  { 3, 7.0 / 3, std::sqrt(7.0 / 3), std::sqrt(7.0 / 9), 4, 6.75, std::sqrt(16.25),
+                    std::sqrt(16.25 / 4) });
+}
+
+void TestTwoSampleTests::mannWhitney_data()
+{
+    QTest::addColumn<QVector<double>>("first");
+    QTest::addColumn<QVector<double>>("second");
+    QTest::addColumn<QVector<double>>("samplesValues");
+    QTest::addColumn<QVector<double>>("testValues");
+
+    // Reference: scipy 1.10 stats.mannwhitneyu(use_continuity=False, method='asymptotic'), equal
+    // to R's wilcox.test(exact = FALSE, correct = FALSE); r, atanh r and the area by hand.
+    QTest::newRow("{1,2,3} {4,5,6}")
+            << QVector<double>({ 1, 2, 3 }) << QVector<double>({ 4, 5, 6 })
+            << QVector<double>({ 3, 2, 6, 3, 5, 15 })
+            << QVector<double>({ 0.8017837, 1.103587, 0.5773503, 0.5, -1.963961, 0, 0.04953461 });
+    QTest::newRow("swapped")
+            << QVector<double>({ 4, 5, 6 }) << QVector<double>({ 1, 2, 3 })
+            << QVector<double>({ 3, 5, 15, 3, 2, 6 })
+            << QVector<double>({ 0.8017837, 1.103587, 0.5773503, -0.5, -1.963961, 0, 0.04953461 });
+    // Ranks 1, 2.5, 4 | 2.5, 5, 6, 7 and tie sum 6, which the tie-corrected Z shows.
+    const double r = 1.605388653 / std::sqrt(7.0);
+    QTest::newRow("{1,2,4} {2,5,9,11}")
+            << QVector<double>({ 1, 2, 4 }) << QVector<double>({ 2, 5, 9, 11 })
+            << QVector<double>({ 3, 2.5, 7.5, 4, 5.125, 20.5 })
+            << QVector<double>({ r, std::atanh(r), 0.5, (12 + 6 - 7.5) / 12.0 - 0.5, -1.605388653,
+                                 1.5, 0.1084083 });
+    // Ranks 1.5, 1.5, 3.5 | 3.5, 5.5, 5.5 and tie sum 18.
+    const double rt = 1.825741858 / std::sqrt(6.0);
+    QTest::newRow("ties {1,1,2} {2,3,3}")
+            << QVector<double>({ 1, 1, 2 }) << QVector<double>({ 2, 3, 3 })
+            << QVector<double>({ 3, 6.5 / 3, 6.5, 3, 14.5 / 3, 14.5 })
+            << QVector<double>({ rt, std::atanh(rt), 1 / std::sqrt(3.0), (9 + 6 - 6.5) / 9 - 0.5,
+                                 -1.825741858, 0.5, 0.06788915486 });
+    QTest::newRow("all values equal")
+            << QVector<double>({ 7, 7, 7 }) << QVector<double>({ 7, 7 })
+            << QVector<double>({ 3, 3, 9, 2, 3, 6 })
+            << QVector<double>({ notANumber, notANumber, 1 / std::sqrt(2.0), 0, notANumber, 3,
+                                 notANumber });
+}
+
+void TestTwoSampleTests::mannWhitney()
+{
+    QFETCH(QVector<double>, first);
+    QFETCH(QVector<double>, second);
+    QFETCH(QVector<double>, samplesValues);
+    QFETCH(QVector<double>, testValues);
+    Samples s = samples(first, second);
+    const QVector<double> valuesBefore = s.values;
+    MannWhitneyU<double> test(s.values, s.codes);
+    compareValues(test.testDescriptiveValues(), testValues);
+    compareValues(test.samplesDescriptiveValues(), samplesValues);
+    QVERIFY(test.statistic() >= 0.0);
+    QCOMPARE(s.values, valuesBefore);
+}
+
+void TestTwoSampleTests::mannWhitneyEffectSizeBeforePValue()
+{
+    Samples s = samples({ 1, 2, 3 }, { 4, 5, 6 });
+    MannWhitneyU<double> test(s.values, s.codes);
+    QVERIFY(close(test.effectSize(), 1.103587));
+    // After a regrouping the effect size follows the new groups without a p-value in between.
+    std::swap(s.codes[2], s.codes[3]);
+    test.reset();
+    MannWhitneyU<double> fresh(s.values, s.codes);
+    QCOMPARE(test.effectSize(), fresh.effectSize());
+    QVERIFY(test.effectSize() < 1.0);
+    // Mann-Whitney's effect size is already a Fisher z; the transform applies once more.
+    QCOMPARE(test.transformedEffectSize(), std::atanh(fresh.effectSize()));
+}
+
+void TestTwoSampleTests::mannWhitneyPermutationKeepsRanks()
+{
+    Samples s = samples({ 1, 2, 4 }, { 2, 5, 9, 11 });
+    MannWhitneyU<double> test(s.values, s.codes);
+    const double p = test.pValue();
+    s.codes = { 1, 0, 1, 0, 1, 0, 1 };
+    test.reset();
+    MannWhitneyU<double> fresh(s.values, s.codes);
+    QCOMPARE(test.testDescriptiveValues(), fresh.testDescriptiveValues());
+    QCOMPARE(test.samplesDescriptiveValues(), fresh.samplesDescriptiveValues());
+    QVERIFY(test.pValue() != p);
+}
+
+void TestTwoSampleTests::kolmogorovSmirnov_data()
+{
+    QTest::addColumn<QVector<double>>("first");
+    QTest::addColumn<QVector<double>>("second");
+    QTest::addColumn<double>("d");
+    QTest::addColumn<double>("z");
+    QTest::addColumn<double>("p");
+
+    // Reference: D from scipy 1.10 stats.ks_2samp (equal to R's ks.test()$statistic); Z by hand;
+    // p from scipy stats.kstwobign.sf(Z).
+    QTest::newRow("separate") << QVector<double>({ 1, 2, 3 }) << QVector<double>({ 4, 5, 6 }) << 1.0
+                              << std::sqrt(1.5) << 0.09956185;
+    QTest::newRow("interleaved") << QVector<double>({ 1, 3, 5 }) << QVector<double>({ 2, 4, 6 })
+                                 << 1.0 / 3 << std::sqrt(1.5) / 3 << notANumber;
+    QTest::newRow("one tie") << QVector<double>({ 1, 2 }) << QVector<double>({ 2, 3 }) << 0.5
+                             << 0.5 << notANumber;
+    // Ties across the samples: the walk as first written gives 0.5, 0.5 and 0.4375 here.
+    QTest::newRow("tie blocks") << QVector<double>({ 1, 2 }) << QVector<double>({ 1, 2, 2, 2 })
+                                << 0.25 << std::sqrt(8.0 / 6) * 0.25 << notANumber;
+    QTest::newRow("all tied") << QVector<double>({ 1, 1, 1, 1 }) << QVector<double>({ 1, 1 }) << 0.0
+                              << 0.0 << 1.0;
+    QVector<double> many = { 4 };
+    many << QVector<double>(7, 5.0) << QVector<double>(8, 10.0);
+    QTest::newRow("long tie blocks") << QVector<double>({ 5, 10 }) << many << 0.0625
+                                     << std::sqrt(32.0 / 18) * 0.0625 << notANumber;
+    QVector<double> odd, even;
+    for (int i = 1; i <= 31; i += 2) {
+        odd << i;
+        even << i + 1;
+    }
+    // The raw series gives 1.0000000000000002 here; the p-value is exactly 1.
+    QTest::newRow("odd and even") << odd << even << 0.0625 << std::sqrt(8.0) / 16 << 1.0;
+}
+
+void TestTwoSampleTests::kolmogorovSmirnov()
+{
+    QFETCH(QVector<double>, first);
+    QFETCH(QVector<double>, second);
+    QFETCH(double, d);
+    QFETCH(double, z);
+    QFETCH(double, p);
+    Samples s = samples(first, second);
+    KolmogorovsmirnovZ<double> test(s.values, s.codes);
+    const QVector<QVariant> values = test.testDescriptiveValues();
+    QCOMPARE(values.size(), 3);
+    QVERIFY2(close(values.at(0).toDouble(), d), qPrintable(describe(values)));
+    QVERIFY(close(values.at(1).toDouble(), z));
+    if (p == 1.0)
+        QCOMPARE(values.at(2).toDouble(), 1.0);
+    else if (!std::isnan(p))
+        QVERIFY(close(values.at(2).toDouble(), p));
+    QVERIFY(validPValue(test.pValue()));
+    QVERIFY(std::isnan(test.effectSize()));
+    QVERIFY(std::isnan(test.standardErrorOfEffectSize()));
+
+    // The statistic does not depend on the order of the values.
+    Samples reversed = s;
+    std::reverse(reversed.values.begin(), reversed.values.end());
+    std::reverse(reversed.codes.begin(), reversed.codes.end());
+    KolmogorovsmirnovZ<double> other(reversed.values, reversed.codes);
+    QCOMPARE(other.statistic(), test.statistic());
+}
+
+void TestTwoSampleTests::kolmogorovSmirnovSampleDescriptives()
+{
+    Samples s = samples({ 4, 1, 2 }, { 2, 11, 5, 9 });
+    KolmogorovsmirnovZ<double> test(s.values, s.codes);
+    compareValues(test.samplesDescriptiveValues(), { 3, 7.0 / 3, 7.0 / 3, 4, 6.75, 16.25 });
+    // Large Z: the first term underflows and the p-value is the floor.
+    Samples far = samples(QVector<double>(400, 0.0), QVector<double>(400, 1.0));
+    KolmogorovsmirnovZ<double> separated(far.values, far.codes);
+    QCOMPARE(separated.pValue(), floorValue);
+}
+
+void TestTwoSampleTests::valueTypes()
+{
+    Samples s = samples({ 1, 2, 3 }, { 4, 5, 6 });
+    for (const QString &name : testNames) {
+        const QSharedPointer<BaseStatisticalTest> test = makeTest(name, s);
+        const QVector<QVariant> values = test->samplesDescriptiveValues();
+        const int expectedType = name == "Kolmogorov-Smirnov Z" ? QMetaType::Int : QMetaType::Double;
+        QCOMPARE(int(values.first().userType()), expectedType);
+        for (const QVariant &v : test->testDescriptiveValues())
+            QCOMPARE(int(v.userType()), int(QMetaType::Double));
+        QCOMPARE(test->testDescriptiveValues().size(), test->testDescriptiveLabels().size());
+        QCOMPARE(test->samplesDescriptiveValues().size(),
+                 test->sampleDescriptiveLabels({ "a", "b" }).size());
+    }
+}
+
+void TestTwoSampleTests::notANumberPropagates_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("position");
+    for (const QString &name : testNames) {
+        QTest::newRow(qPrintable(name + ", sample 0")) << name << 1;
+        QTest::newRow(qPrintable(name + ", sample 1")) << name << 5;
+    }
+}
+
+void TestTwoSampleTests::notANumberPropagates()
+{
+    QFETCH(QString, name);
+    QFETCH(int, position);
+    Samples s = samples({ 1, 2, 3, 4 }, { 5, 6, 7, 8 });
+    s.values[position] = notANumber;
+    const QSharedPointer<BaseStatisticalTest> test = makeTest(name, s);
+    QVERIFY(std::isnan(test->statistic()));
+    QVERIFY(std::isnan(test->pValue()));
+    QVERIFY(std::isnan(test->zTransformedPValue()));
+    QVERIFY(std::isnan(test->effectSize()));
+    if (name == "Mann-Whitney U") {
+        // The other values keep their ranks; the NaN has none.
+        const QVector<QVariant> values = test->samplesDescriptiveValues();
+        QVERIFY(std::isnan(values.at(position < 4 ? 2 : 5).toDouble()));
+        QCOMPARE(values.at(position < 4 ? 5 : 2).toDouble(), position < 4 ? 22.0 : 10.0);
+    }
+}
+
+void TestTwoSampleTests::sweep_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QVector<double>>("values");
+    QTest::addColumn<QVector<unsigned int>>("codes");
+    QTest::addColumn<bool>("dataLess");
+
+    typedef QVector<double> V;
+    typedef QVector<unsigned int> C;
+    for (const QString &name : testNames) {
+        const QByteArray n = name.toLatin1();
+        QTest::newRow(n + ": one-item sample") << name << V({ 1, 2, 3 }) << C({ 0, 1, 1 }) << false;
+        QTest::newRow(n + ": both constant, equal")
+                << name << V({ 2, 2, 2, 2 }) << C({ 0, 0, 1, 1 }) << false;
+        QTest::newRow(n + ": constant, different")
+                << name << V({ 1, 1, 2, 2 }) << C({ 0, 0, 1, 1 }) << false;
+        QTest::newRow(n + ": a NaN value")
+                << name << V({ 1, notANumber, 3, 4 }) << C({ 0, 0, 1, 1 }) << false;
+        QTest::newRow(n + ": a +inf value")
+                << name << V({ 1, 2, infinity, 4 }) << C({ 0, 0, 1, 1 }) << false;
+        QTest::newRow(n + ": a -inf value")
+                << name << V({ -infinity, 2, 3, 4 }) << C({ 0, 0, 1, 1 }) << false;
+        QTest::newRow(n + ": all codes 0") << name << V({ 1, 2, 3, 4 }) << C({ 0, 0, 0, 0 }) << false;
+        QTest::newRow(n + ": a code beyond the groups")
+                << name << V({ 1, 2, 3, 4, 5 }) << C({ 0, 0, 1, 1, 2 }) << false;
+        QTest::newRow(n + ": no values") << name << V() << C() << false;
+        QTest::newRow(n + ": data-less object") << name << V() << C() << true;
+        QTest::newRow(n + ": huge values")
+                << name << V({ 1e308, -1e308, 1e308, 1e-308 }) << C({ 0, 0, 1, 1 }) << false;
+    }
+}
+
+void TestTwoSampleTests::sweep()
+{
+    QFETCH(QString, name);
+    QFETCH(QVector<double>, values);
+    QFETCH(QVector<unsigned int>, codes);
+    QFETCH(bool, dataLess);
+    Samples s { values, codes };
+    try {
+        const QSharedPointer<BaseStatisticalTest> test =
+                dataLess ? makeDataLessTest(name) : makeTest(name, s);
+        for (int round = 0; round < 2; ++round) {
+            test->statistic();
+            QVERIFY(validPValue(test->pValue()));
+            test->effectSize();
+            test->standardErrorOfEffectSize();
+            test->transformedEffectSize();
+            test->zTransformedPValue();
+            test->minusLog10TransformedPValue();
+            test->sampleSize();
+            test->isSignOfStatisticNegative();
+            QCOMPARE(test->samplesDescriptiveValues().size(),
+                     test->sampleDescriptiveLabels({ "a", "b" }).size());
+            QCOMPARE(test->testDescriptiveValues().size(), test->testDescriptiveLabels().size());
+            QVERIFY(validPValue(test->pValue()));
+            test->reset();
+        }
+    } catch (...) {
+        QFAIL("an exception left a statistical test");
+    }
+}
+
+QTEST_APPLESS_MAIN(TestTwoSampleTests)
+#include "tst_twosampletests.moc"
