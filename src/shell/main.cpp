@@ -1,3 +1,5 @@
+#include "pairofqstringlistandintlist.h"
+
 #include <QApplication>
 #include <QMainWindow>
 
@@ -9,6 +11,7 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationDomain(QStringLiteral("corvala.org"));
     QApplication::setApplicationName(QStringLiteral("Corvala 5"));
     QApplication::setApplicationVersion(QStringLiteral("October 3th, 2020"));
+    registerPairOfQStringListAndIntList();
 
     QMainWindow mainWindow;
     mainWindow.setWindowTitle(QApplication::applicationName());

@@ -1,0 +1,33 @@
+#ifndef BASEDIALOG_H
+#define BASEDIALOG_H
+
+#include <QDialog>
+#include <QString>
+
+class QGridLayout;
+class Ui_BaseDialog;
+
+class BaseDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    BaseDialog(QWidget *parent, const QString &title, const QString &identifierForSettings);
+    ~BaseDialog() override;
+
+    const QString &identifierForSettings() const;
+    void setupWidgets();
+    void *parameters();
+
+    virtual void initializeWidgets() = 0;
+    virtual void initializeParameters() = 0;
+
+    // Open on purpose: command dialogs fill d_gridLayout and own the record behind d_parameters.
+    Ui_BaseDialog *ui;
+    QString d_title;
+    QString d_identifierForSettings;
+    QGridLayout *d_gridLayout;
+    void *d_parameters;
+};
+
+#endif // BASEDIALOG_H
