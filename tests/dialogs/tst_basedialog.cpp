@@ -1,0 +1,111 @@
+#include "testdialog.h"
+
+#include "comboboxbuildingblockwidget.h"
+
+#include <QComboBox>
+#include <QtTest>
+
+class TestBaseDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        TestSettings::setUpApplication();
+    }
+    void init()
+    {
+        TestSettings::clear();
+    }
+
+    void titleAndLayout()
+    {
+        TestDialog dialog(QStringLiteral("tstDialog"), [](TestDialog *d) {
+            d->addBlock(new ComboBoxBuildingBlockWidget(d, QStringLiteral("a"), QStringLiteral("A"),
+                                                        {QStringLiteral("x")}, {}));
+            d->addBlock(new ComboBoxBuildingBlockWidget(d, QStringLiteral("b"), QStringLiteral("B"),
+                                                        {QStringLiteral("y")}, {}));
+        }, QStringLiteral("Calculate descriptives"));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Corvala 5 - Calculate descriptives"));
+        QCOMPARE(dialog.identifierForSettings(), QStringLiteral("tstDialog"));
+        QCOMPARE(dialog.layout(), dialog.d_gridLayout);
+
+        auto *buttonBox = dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        QVERIFY(buttonBox);
+        QCOMPARE(buttonBox->standardButtons(), QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+
+        // Blocks in rows 0 and 1 of column 0, the buttons in the next row across the width.
+        QGridLayout *grid = dialog.d_gridLayout;
+        int row, column, rowSpan, columnSpan;
+        const auto blocks = dialog.findChildren<ComboBoxBuildingBlockWidget *>();
+        QCOMPARE(blocks.count(), 2);
+        for (int i = 0; i < 2; ++i) {
+            grid->getItemPosition(grid->indexOf(blocks.at(i)), &row, &column, &rowSpan, &columnSpan);
+            QCOMPARE(column, 0);
+            QVERIFY(row == 0 || row == 1);
+        }
+        grid->getItemPosition(grid->indexOf(buttonBox), &row, &column, &rowSpan, &columnSpan);
+        QCOMPARE(row, 2);
+        QCOMPARE(column, 0);
+        QCOMPARE(row + rowSpan, grid->rowCount());
+        QCOMPARE(column + columnSpan, grid->columnCount());
+    }
+
+    void buttonsAcceptAndReject_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void buttonsAcceptAndReject()
+    {
+        QFETCH(bool, accept);
+        TestDialog dialog(QStringLiteral("tstDialog"));
+        dialog.finish(accept);
+        QCOMPARE(dialog.result(), accept ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    }
+
+    void parametersRefillsTheSameRecord()
+    {
+        TestDialog dialog(QStringLiteral("tstDialog"));
+        void *first = dialog.parameters();
+        auto *record = static_cast<TestRecord *>(first);
+        QCOMPARE(record->timesFilled, 1);
+        record->setByCaller = QStringLiteral("kept");
+        void *second = dialog.parameters();
+        QCOMPARE(second, first);
+        QCOMPARE(record->timesFilled, 2);
+        QCOMPARE(record->setByCaller, QStringLiteral("kept"));
+    }
+
+    void geometrySavedAndRestored_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("after OK") << true;
+        QTest::newRow("after Cancel") << false;
+    }
+    void geometrySavedAndRestored()
+    {
+        QFETCH(bool, accept);
+        QByteArray saved;
+        {
+            TestDialog dialog(QStringLiteral("tstDialog"));
+            dialog.resize(523, 377);
+            dialog.finish(accept);
+            saved = dialog.saveGeometry();
+        }
+        QCOMPARE(TestSettings::keys(QStringLiteral("tstDialog")), QStringList{QStringLiteral("geometry")});
+        QCOMPARE(TestSettings::value(QStringLiteral("tstDialog"), QStringLiteral("geometry")).toByteArray(),
+                 saved);
+
+        TestDialog again(QStringLiteral("tstDialog"));
+        QCOMPARE(again.size(), QSize(523, 377));
+        // Another dialog keeps its own group.
+        TestDialog other(QStringLiteral("otherDialog"));
+        QVERIFY(other.size() != QSize(523, 377));
+    }
+};
+
+QTEST_MAIN(TestBaseDialog)
+#include "tst_basedialog.moc"
