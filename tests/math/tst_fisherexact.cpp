@@ -1,0 +1,119 @@
+#include "fisherexact.h"
+
+#include <QTemporaryFile>
+#include <QtTest>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+using Counts = QVector<unsigned int>;
+
+namespace {
+
+// Runs the test with standard output redirected to a file and returns what it wrote.
+double runCapturingStdout(const Counts &column1, const Counts &column2, QByteArray *written)
+{
+    QTemporaryFile file;
+    if (!file.open())
+        qFatal("no temporary file");
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    dup2(file.handle(), STDOUT_FILENO);
+    const double p = FisherExact::FisherExact(column1, column2);
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    file.seek(0);
+    *written = file.readAll();
+    return p;
+}
+
+} // namespace
+
+class TestFisherExact : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pValue_data();
+    void pValue();
+    void binomialProducts();
+    void columnTwoTooShort();
+    void descendingComparison();
+};
+
+void TestFisherExact::pValue_data()
+{
+    QTest::addColumn<Counts>("column1");
+    QTest::addColumn<Counts>("column2");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<double>("p");
+
+    // Reference: exact enumeration of all tables with integer binomials (Python fractions);
+    // the 2 x 2 rows agree with scipy.stats.fisher_exact.
+    QTest::newRow("2x2") << Counts { 3, 1 } << Counts { 1, 3 } << QByteArray("16\t70\n")
+                         << 34.0 / 70.0;
+    QTest::newRow("mirrored table counts")
+        << Counts { 1, 9 } << Counts { 11, 3 } << QByteArray("2640\t1.96126e+06\n")
+        << 0.0027594561852200836;
+    QTest::newRow("3x2") << Counts { 2, 3, 4 } << Counts { 5, 1, 0 } << QByteArray("84\t5005\n")
+                         << 301.0 / 5005.0;
+    QTest::newRow("4x2") << Counts { 4, 0, 2, 1 } << Counts { 1, 3, 0, 5 }
+                         << QByteArray("30\t11440\n") << 289.0 / 11440.0;
+    QTest::newRow("one row") << Counts { 5 } << Counts { 3 } << QByteArray("56\t56\n") << 1.0;
+    QTest::newRow("all zero") << Counts { 0, 0 } << Counts { 0, 0 } << QByteArray("1\t1\n") << 1.0;
+    QTest::newRow("no rows") << Counts() << Counts() << QByteArray("1\t1\n") << 1.0;
+    QTest::newRow("longer column 2 ignored")
+        << Counts { 3, 1 } << Counts { 1, 3, 99 } << QByteArray("16\t70\n") << 34.0 / 70.0;
+}
+
+void TestFisherExact::pValue()
+{
+    QFETCH(Counts, column1);
+    QFETCH(Counts, column2);
+    QFETCH(QByteArray, line);
+    QFETCH(double, p);
+    QByteArray written;
+    const double actual = runCapturingStdout(column1, column2, &written);
+    QCOMPARE(written, line);
+    QVERIFY2(std::abs(actual - p) <= 1e-12 * p, qPrintable(QString::number(actual, 'g', 17)));
+}
+
+void TestFisherExact::binomialProducts()
+{
+    // binom(24, 10), binom(8, 4) and the empty product, by hand.
+    QCOMPARE(FisherExact::getDenominator(10, 14), 1961256.0);
+    QCOMPARE(FisherExact::getDenominator(4, 4), 70.0);
+    QCOMPARE(FisherExact::getDenominator(0, 7), 1.0);
+    QCOMPARE(FisherExact::getDenominator(-1, 7), 1.0);
+
+    // binom(10, 3) * binom(6, 6) * binom(4, 1) = 120 * 1 * 4.
+    Counts counts { 3, 6, 1 };
+    Counts margins { 0, 0, 10, 6, 4 };
+    QCOMPARE(FisherExact::getPartialSumm(counts, margins, 3), 480.0);
+    QCOMPARE(FisherExact::getPartialSumm(counts, margins, 1), 120.0);
+    QCOMPARE(FisherExact::getPartialSumm(counts, margins, 0), 1.0);
+}
+
+void TestFisherExact::columnTwoTooShort()
+{
+    QByteArray written;
+    const double p = runCapturingStdout(Counts { 3, 1 }, Counts { 1 }, &written);
+    QVERIFY(std::isnan(p));
+    QVERIFY(written.isEmpty());
+}
+
+void TestFisherExact::descendingComparison()
+{
+    unsigned int values[] = { 3, 9, 1, 9, 0 };
+    std::qsort(values, 5, sizeof(unsigned int), FisherExact::desc);
+    const unsigned int expected[] = { 9, 9, 3, 1, 0 };
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(values[i], expected[i]);
+}
+
+QTEST_APPLESS_MAIN(TestFisherExact)
+
+#include "tst_fisherexact.moc"
