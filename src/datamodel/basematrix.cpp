@@ -12,7 +12,9 @@ QString BaseMatrix::orientationToString(Orientation orientation)
     return orientation == row ? QStringLiteral("row") : QStringLiteral("column");
 }
 
-BaseMatrix::BaseMatrix(QObject *parent) : QObject(parent), d_baseMatrixData(new BaseMatrixData)
+BaseMatrix::BaseMatrix(QObject *parent)
+    : QObject(parent)
+    , d_baseMatrixData(new BaseMatrixData)
 {
 }
 
@@ -31,7 +33,7 @@ bool BaseMatrix::isEmpty() const
 bool BaseMatrix::areValidIndexes(int row, int column) const
 {
     return row >= 0 && row < d_baseMatrixData->d_rowCount && column >= 0
-            && column < d_baseMatrixData->d_columnCount;
+        && column < d_baseMatrixData->d_columnCount;
 }
 
 int BaseMatrix::metaTypeIdentifier() const

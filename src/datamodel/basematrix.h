@@ -23,13 +23,16 @@ public:
 
 // Declares the four accessors of one target type, in the fixed order of the interface.
 #define CORVALA_BASEMATRIX_ACCESSORS(X, U)                                                         \
-    virtual QVector<U> vectorOf##X(int index, Orientation orientation) const = 0;                 \
-    virtual QVector<U> vectorOf##X(int index, const QList<int> &items, Orientation orientation)   \
-            const = 0;                                                                           \
-    virtual QVector<QVector<U>> vectorsOf##X(const QList<int> &indexes, Orientation orientation) \
-            const = 0;                                                                           \
-    virtual QVector<QVector<U>> vectorsOf##X(const QList<int> &indexes, const QList<int> &items, \
-                                             Orientation orientation) const = 0;
+    virtual QVector<U> vectorOf##X(int index, Orientation orientation) const = 0;                  \
+    virtual QVector<U> vectorOf##X(int index, const QList<int> &items, Orientation orientation)    \
+        const                                                                                      \
+        = 0;                                                                                       \
+    virtual QVector<QVector<U>> vectorsOf##X(const QList<int> &indexes, Orientation orientation)   \
+        const                                                                                      \
+        = 0;                                                                                       \
+    virtual QVector<QVector<U>> vectorsOf##X(                                                      \
+        const QList<int> &indexes, const QList<int> &items, Orientation orientation) const         \
+        = 0;
 
 // The element-type independent interface of a typed matrix. The counts always follow the
 // elements: the row count is the number of rows held, the column count the length of every
@@ -60,30 +63,42 @@ public:
     void prependVectors(int n, Orientation orientation);
 
     virtual void insertVector(int index, Orientation orientation) = 0;
-    virtual bool insertVector(int index, const QVector<short> &vector, Orientation orientation,
-                              QString *errors = nullptr) = 0;
+    virtual bool insertVector(
+        int index, const QVector<short> &vector, Orientation orientation, QString *errors = nullptr)
+        = 0;
     virtual bool insertVector(int index, const QVector<unsigned short> &vector,
-                              Orientation orientation, QString *errors = nullptr) = 0;
-    virtual bool insertVector(int index, const QVector<int> &vector, Orientation orientation,
-                              QString *errors = nullptr) = 0;
+        Orientation orientation, QString *errors = nullptr)
+        = 0;
+    virtual bool insertVector(
+        int index, const QVector<int> &vector, Orientation orientation, QString *errors = nullptr)
+        = 0;
     virtual bool insertVector(int index, const QVector<unsigned int> &vector,
-                              Orientation orientation, QString *errors = nullptr) = 0;
+        Orientation orientation, QString *errors = nullptr)
+        = 0;
     virtual bool insertVector(int index, const QVector<long long> &vector, Orientation orientation,
-                              QString *errors = nullptr) = 0;
+        QString *errors = nullptr)
+        = 0;
     virtual bool insertVector(int index, const QVector<unsigned long long> &vector,
-                              Orientation orientation, QString *errors = nullptr) = 0;
-    virtual bool insertVector(int index, const QVector<float> &vector, Orientation orientation,
-                              QString *errors = nullptr) = 0;
+        Orientation orientation, QString *errors = nullptr)
+        = 0;
+    virtual bool insertVector(
+        int index, const QVector<float> &vector, Orientation orientation, QString *errors = nullptr)
+        = 0;
     virtual bool insertVector(int index, const QVector<double> &vector, Orientation orientation,
-                              QString *errors = nullptr) = 0;
+        QString *errors = nullptr)
+        = 0;
     virtual bool insertVector(int index, const QVector<unsigned char> &vector,
-                              Orientation orientation, QString *errors = nullptr) = 0;
-    virtual bool insertVector(int index, const QVector<QChar> &vector, Orientation orientation,
-                              QString *errors = nullptr) = 0;
+        Orientation orientation, QString *errors = nullptr)
+        = 0;
+    virtual bool insertVector(
+        int index, const QVector<QChar> &vector, Orientation orientation, QString *errors = nullptr)
+        = 0;
     virtual bool insertVector(int index, const QVector<QString> &vector, Orientation orientation,
-                              QString *errors = nullptr) = 0;
-    virtual bool insertVector(int index, const QVector<bool> &vector, Orientation orientation,
-                              QString *errors = nullptr) = 0;
+        QString *errors = nullptr)
+        = 0;
+    virtual bool insertVector(
+        int index, const QVector<bool> &vector, Orientation orientation, QString *errors = nullptr)
+        = 0;
     virtual void removeVector(int index, Orientation orientation) = 0;
     virtual void removeVectors(QList<int> indexes, Orientation orientation) = 0;
     virtual void swap(int first, int second, Orientation orientation) = 0;

@@ -21,14 +21,13 @@ QVector<QVector<int>> createIndexSchedulerForMultiThreading(int n, int k);
 // step, countOrEnd is an exclusive end: start, start+step, ... below it. A step below 1 (other
 // than the count form) gives an empty sequence. With shuffle the sequence is permuted uniformly
 // by a freshly seeded mt19937.
-QVector<int> createSequenceOfIndexes(int countOrEnd, int start = 0, int step = 1,
-                                     bool shuffle = false);
+QVector<int> createSequenceOfIndexes(
+    int countOrEnd, int start = 0, int step = 1, bool shuffle = false);
 
 // Makes the outer vector and every row unshared, so that jobs can write disjoint elements
 // through non-const access without any container being copied meanwhile. The caller must not
 // copy the matrix until the jobs have finished.
-template<typename T>
-QVector<QVector<T>> &detachMatrix(QVector<QVector<T>> &matrix)
+template <typename T> QVector<QVector<T>> &detachMatrix(QVector<QVector<T>> &matrix)
 {
     matrix.detach();
     for (QVector<T> &row : matrix)

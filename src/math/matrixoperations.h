@@ -20,8 +20,7 @@ namespace MatrixOperations {
 // need neither locks nor barriers; the wait is QFutureSynchronizer's, which runs a task that
 // has not started yet in the waiting thread, so the call also finishes from inside a pool task
 // or with a pool that is busy or allows a single thread.
-template<typename T>
-QVector<QVector<T>> &transpose_inplace_multiThreaded(QVector<QVector<T>> &M)
+template <typename T> QVector<QVector<T>> &transpose_inplace_multiThreaded(QVector<QVector<T>> &M)
 {
     const int m = M.size();
     if (m == 0)
@@ -55,8 +54,8 @@ QVector<QVector<T>> &transpose_inplace_multiThreaded(QVector<QVector<T>> &M)
         rows[r] = M[r].data();
     T *const *const R = rows.constData();
 
-    const QVector<QVector<int>> lists =
-            FunctionsForMultiThreading::createIndexSchedulerForMultiThreading(m, k);
+    const QVector<QVector<int>> lists
+        = FunctionsForMultiThreading::createIndexSchedulerForMultiThreading(m, k);
     QFutureSynchronizer<void> synchronizer;
     for (const QVector<int> &list : lists) {
         synchronizer.addFuture(QtConcurrent::run([list, R, m, n]() {

@@ -88,7 +88,7 @@ void TestFunctionsForMultiThreading::sequence()
     QFETCH(int, step);
     QFETCH(QVector<int>, expected);
     QCOMPARE(FunctionsForMultiThreading::createSequenceOfIndexes(countOrEnd, start, step, false),
-             expected);
+        expected);
 }
 
 void TestFunctionsForMultiThreading::shuffledSequenceIsPermutation()
@@ -99,7 +99,8 @@ void TestFunctionsForMultiThreading::shuffledSequenceIsPermutation()
     QVERIFY(!std::is_sorted(shuffled.cbegin(), shuffled.cend()));
     std::sort(shuffled.begin(), shuffled.end());
     QCOMPARE(shuffled, FunctionsForMultiThreading::createSequenceOfIndexes(200));
-    QCOMPARE(FunctionsForMultiThreading::createSequenceOfIndexes(1, 5, 1, true), QVector<int> { 5 });
+    QCOMPARE(
+        FunctionsForMultiThreading::createSequenceOfIndexes(1, 5, 1, true), QVector<int> { 5 });
 }
 
 void TestFunctionsForMultiThreading::detachMatrixUnsharesEveryRow()

@@ -9,8 +9,7 @@
 
 namespace {
 
-template<typename T>
-QVector<QVector<T>> naiveTranspose(const QVector<QVector<T>> &matrix)
+template <typename T> QVector<QVector<T>> naiveTranspose(const QVector<QVector<T>> &matrix)
 {
     const int m = matrix.size();
     const int n = m ? matrix.at(0).size() : 0;
@@ -54,7 +53,8 @@ bool bitwiseEqual(const QVector<QVector<double>> &a, const QVector<QVector<doubl
     for (int r = 0; r < a.size(); ++r) {
         if (a[r].size() != b[r].size())
             return false;
-        if (a[r].size() && std::memcmp(a[r].constData(), b[r].constData(), a[r].size() * sizeof(double)))
+        if (a[r].size()
+            && std::memcmp(a[r].constData(), b[r].constData(), a[r].size() * sizeof(double)))
             return false;
     }
     return true;
@@ -74,7 +74,8 @@ bool textEqual(const QVector<QVector<QString>> &a, const QVector<QVector<QString
 class PoolMaximum
 {
 public:
-    explicit PoolMaximum(int maximum) : d_saved(QThreadPool::globalInstance()->maxThreadCount())
+    explicit PoolMaximum(int maximum)
+        : d_saved(QThreadPool::globalInstance()->maxThreadCount())
     {
         QThreadPool::globalInstance()->setMaxThreadCount(maximum);
     }
@@ -108,11 +109,11 @@ void TestTranspose::shapes_data()
     QTest::addColumn<int>("n");
     QTest::addColumn<int>("poolMaximum");
     const QList<QPair<int, int>> shapes { { 0, 0 }, { 1, 1 }, { 1, 4 }, { 4, 1 }, { 2, 3 },
-                                          { 3, 2 }, { 5, 5 }, { 3, 0 }, { 7, 3 }, { 3, 7 } };
+        { 3, 2 }, { 5, 5 }, { 3, 0 }, { 7, 3 }, { 3, 7 } };
     for (const auto &shape : shapes)
         for (int maximum : { 1, 2, 3, 8, 64, 0, -1 })
             QTest::addRow("%dx%d pool %d", shape.first, shape.second, maximum)
-                    << shape.first << shape.second << maximum;
+                << shape.first << shape.second << maximum;
 }
 
 void TestTranspose::shapes()
@@ -124,7 +125,8 @@ void TestTranspose::shapes()
 
     QVector<QVector<double>> numbers = m ? doubleMatrix(m, n) : QVector<QVector<double>>();
     const QVector<QVector<double>> expectedNumbers = naiveTranspose(numbers);
-    QVERIFY(bitwiseEqual(MatrixOperations::transpose_inplace_multiThreaded(numbers), expectedNumbers));
+    QVERIFY(
+        bitwiseEqual(MatrixOperations::transpose_inplace_multiThreaded(numbers), expectedNumbers));
 
     QVector<QVector<QString>> texts = m ? textMatrix(m, n) : QVector<QVector<QString>>();
     const QVector<QVector<QString>> expectedTexts = naiveTranspose(texts);
@@ -149,7 +151,8 @@ void TestTranspose::sharedCopyStaysUnchanged()
         const QVector<double> rowCopy = matrix.at(1);
         MatrixOperations::transpose_inplace_multiThreaded(matrix);
         QVERIFY(bitwiseEqual(copy, before));
-        QVERIFY(bitwiseEqual(QVector<QVector<double>> { rowCopy }, QVector<QVector<double>> { before.at(1) }));
+        QVERIFY(bitwiseEqual(
+            QVector<QVector<double>> { rowCopy }, QVector<QVector<double>> { before.at(1) }));
         QVERIFY(bitwiseEqual(matrix, naiveTranspose(before)));
     }
 }

@@ -1,0 +1,3 @@
+#include "matrix.h"
+
+template class Matrix<unsigned int>;
