@@ -10,6 +10,7 @@
 #include "liptakstrendmethod.h"
 #include "stouffersmethod.h"
 #include "stoufferstrendmethod.h"
+#include "studentt.h"
 
 #include <QtTest>
 
@@ -558,7 +559,53 @@ void TestMetaAnalysis::laziness()
 
 void TestMetaAnalysis::resetRecombinesTheTests()
 {
-    QSKIP("needs StudentT");
+    // Two item subsets with codes of their own, as the comparison engine keeps them.
+    const QVector<double> valuesA = { 1, 2, 3, 4, 5, 6 };
+    const QVector<double> valuesB = { 2.5, 1, 4, 8, 3, 9, 7 };
+    QVector<unsigned int> codesA = { 0, 0, 0, 1, 1, 1 };
+    QVector<unsigned int> codesB = { 0, 1, 0, 1, 0, 1, 1 };
+    const Tests tests
+        = { QSharedPointer<BaseStatisticalTest>(new StudentT<double>(valuesA, codesA)),
+              QSharedPointer<BaseStatisticalTest>(new StudentT<double>(valuesB, codesB)) };
+
+    for (const QString &method : methodNames) {
+        QScopedPointer<BaseMetaAnalysisTest> meta(makeMethod(method, tests));
+        const double observed = meta->pValue();
+        const QVector<QVariant> observedValues = meta->metaAnalysisTestDescriptiveValues();
+        QVERIFY(!std::isnan(observed));
+
+        // The tests were not reset: the method combines what they already had.
+        std::swap(codesA[0], codesA[5]);
+        std::swap(codesB[1], codesB[2]);
+        meta->reset();
+        QCOMPARE(meta->pValue(), observed);
+        QVERIFY(differences(meta->metaAnalysisTestDescriptiveValues(), observedValues).isEmpty());
+
+        // Reset tests regroup under the new codes, and the method follows them.
+        for (const QSharedPointer<BaseStatisticalTest> &test : tests)
+            test->reset();
+        meta->reset();
+        QVector<unsigned int> freshCodesA = codesA;
+        QVector<unsigned int> freshCodesB = codesB;
+        const Tests freshTests
+            = { QSharedPointer<BaseStatisticalTest>(new StudentT<double>(valuesA, freshCodesA)),
+                  QSharedPointer<BaseStatisticalTest>(new StudentT<double>(valuesB, freshCodesB)) };
+        QScopedPointer<BaseMetaAnalysisTest> fresh(makeMethod(method, freshTests));
+        QCOMPARE(meta->pValue(), fresh->pValue());
+        QVERIFY(meta->pValue() != observed);
+        QVERIFY(differences(meta->baseStatisticalTestDescriptiveValues(),
+            fresh->baseStatisticalTestDescriptiveValues())
+                    .isEmpty());
+        QVERIFY(differences(
+            meta->metaAnalysisTestDescriptiveValues(), fresh->metaAnalysisTestDescriptiveValues())
+                    .isEmpty());
+
+        // Back to the observed grouping for the next method.
+        std::swap(codesA[0], codesA[5]);
+        std::swap(codesB[1], codesB[2]);
+        for (const QSharedPointer<BaseStatisticalTest> &test : tests)
+            test->reset();
+    }
 }
 
 void TestMetaAnalysis::transforms_data()
