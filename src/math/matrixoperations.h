@@ -4,11 +4,15 @@
 #include "functionsformultithreading.h"
 
 #include <QFutureSynchronizer>
+#include <QList>
+#include <QReadWriteLock>
+#include <QSemaphore>
 #include <QThreadPool>
 #include <QVector>
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 // Operations on matrices held row by row as QVector<QVector<T>> (outer index = row).
@@ -85,6 +89,437 @@ template <typename T> QVector<QVector<T>> &transpose_inplace_multiThreaded(QVect
         M.resize(n);
     }
     return M;
+}
+
+
+// Transposes M in place in the calling thread and returns M. Square matrices by exchanges; a
+// wide or tall one by growing the missing rows or columns, filling them and cutting the surplus.
+template<typename T>
+QVector<QVector<T>> &transpose_inplace(QVector<QVector<T>> &M)
+{
+    using std::swap;
+    const int n = M.size();
+    if (n == 0)
+        return M;
+    const int p = M.at(0).size();
+    if (n == 1 && p == 1)
+        return M;
+    if (n == p) {
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j)
+                swap(M[i][j], M[j][i]);
+    } else if (n < p) {
+        for (int i = n; i < p; ++i)
+            M.append(QVector<T>(n));
+        for (int i = 0; i < n; ++i) {
+            for (int j = i + 1; j < n; ++j)
+                swap(M[i][j], M[j][i]);
+            for (int j = n; j < p; ++j)
+                M[j][i] = std::move(M[i][j]);
+            M[i].resize(n);
+        }
+    } else {
+        for (int i = 0; i < p; ++i) {
+            for (int j = i + 1; j < p; ++j)
+                swap(M[i][j], M[j][i]);
+            M[i].resize(n);
+        }
+        for (int i = p; i < n; ++i)
+            for (int j = 0; j < p; ++j)
+                M[j][i] = std::move(M[i][j]);
+        M.resize(p);
+    }
+    return M;
+}
+
+// The transpose as a new matrix; the argument keeps its values.
+template<typename T>
+QVector<QVector<T>> transpose(const QVector<QVector<T>> &M)
+{
+    QVector<QVector<T>> result = M;
+    return transpose_inplace(result);
+}
+
+// The transpose as a new matrix, filled by contiguous blocks of source rows on the global pool.
+template<typename T>
+QVector<QVector<T>> transpose_multiThreaded(const QVector<QVector<T>> &M)
+{
+    const int n = M.size();
+    const int p = n ? M.at(0).size() : 0;
+    QVector<QVector<T>> result(p, QVector<T>(n));
+    if (n == 0 || p == 0)
+        return result;
+    FunctionsForMultiThreading::detachMatrix(result);
+    QVector<T *> rows(p);
+    for (int j = 0; j < p; ++j)
+        rows[j] = result[j].data();
+    T *const *const R = rows.constData();
+    const int k = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    const QList<QPair<int, int>> blocks =
+            FunctionsForMultiThreading::createIndexBlocksForMultiThreading(n, k);
+    QFutureSynchronizer<void> synchronizer;
+    for (const QPair<int, int> &block : blocks) {
+        synchronizer.addFuture(QtConcurrent::run([&M, R, block]() {
+            // Tiles of source rows keep the scattered writes of one column within cache.
+            constexpr int tile = 32;
+            for (int i0 = block.first; i0 < block.second; i0 += tile) {
+                const int i1 = std::min(i0 + tile, block.second);
+                const int length = M.at(i0).size();
+                for (int j0 = 0; j0 < length; j0 += tile) {
+                    const int j1 = std::min(j0 + tile, length);
+                    for (int i = i0; i < i1; ++i) {
+                        const T *source = M.at(i).constData();
+                        for (int j = j0; j < j1; ++j)
+                            R[j][i] = source[j];
+                    }
+                }
+            }
+        }));
+    }
+    synchronizer.waitForFinished();
+    return result;
+}
+
+// Replaces the n rows of M by the symmetric n × n matrix S[i][j] = S[j][i] = f(row i, row j) of
+// the rows as they were on entry. f is called once per pair i <= j, lower row first.
+template<typename F>
+QVector<QVector<double>> &createSymmetricMatrix_inplace(QVector<QVector<double>> &M, const F &f)
+{
+    const int n = M.size();
+    for (int i = 0; i < n; ++i) {
+        QVector<double> row(n, 0.0);
+        for (int j = 0; j < i; ++j)
+            row[j] = M.at(j).at(i);
+        for (int j = i; j < n; ++j)
+            row[j] = static_cast<double>(f(M.at(i), M.at(j)));
+        M[i] = row;
+    }
+    return M;
+}
+
+// The same on a thread pool, with progress: the counter ends at n(n - 1)/2 and may be read from
+// another thread meanwhile. Rows start in index order (a semaphore chain) and a finished row is
+// stored only while no row evaluates (a read-write lock), so every evaluation sees the rows as
+// on entry. The chain needs all its jobs running at once, so they run on a pool of their own
+// sized for the call: a busy or small global pool, or a call from a pool task, cannot stall it.
+template<typename F>
+QVector<QVector<double>> &createSymmetricMatrix_inplace_multiThreaded(QVector<QVector<double>> &M,
+                                                                      const F &f,
+                                                                      std::atomic<double> &counter)
+{
+    FunctionsForMultiThreading::detachMatrix(M);
+    counter.store(0.0);
+    const int n = M.size();
+    if (n == 0)
+        return M;
+    QSemaphore semaphore(1);
+    QReadWriteLock lock;
+    const int k = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    const QVector<QVector<int>> lists =
+            FunctionsForMultiThreading::createIndexSchedulerForMultiThreading(n, k);
+
+    {
+        QThreadPool pool;
+        pool.setMaxThreadCount(std::max(1, std::min(k, n)));
+        QFutureSynchronizer<void> synchronizer;
+        for (const QVector<int> &list : lists) {
+            if (list.isEmpty())
+                continue;
+            synchronizer.addFuture(QtConcurrent::run(&pool, [&, list]() {
+                for (const int i : list) {
+                    semaphore.acquire(i + 1);
+                    lock.lockForRead();
+                    QVector<double> row(n, 0.0);
+                    const QVector<double> &rowI = M.at(i);
+                    row[i] = static_cast<double>(f(rowI, rowI));
+                    if (i + 1 < n) {
+                        row[i + 1] = static_cast<double>(f(rowI, M.at(i + 1)));
+                        semaphore.release(i + 2);
+                    }
+                    for (int j = i + 2; j < n; ++j)
+                        row[j] = static_cast<double>(f(rowI, M.at(j)));
+                    lock.unlock();
+                    lock.lockForWrite();
+                    M.data()[i] = row;
+                    counter.store(counter.load() + (n - i - 1));
+                    lock.unlock();
+                }
+            }));
+        }
+        synchronizer.waitForFinished();
+    }
+
+    QVector<double> *rows = M.data();
+    QFutureSynchronizer<void> mirror;
+    for (const QVector<int> &list : lists) {
+        mirror.addFuture(QtConcurrent::run([rows, list]() {
+            for (const int i : list) {
+                double *row = rows[i].data();
+                for (int j = 0; j < i; ++j)
+                    row[j] = rows[j].at(i);
+            }
+        }));
+    }
+    mirror.waitForFinished();
+    return M;
+}
+
+// Column-major LAPACK array to a rows × columns matrix: element [r][c] = array[r + c·rows].
+template<typename T>
+QVector<QVector<T>> columnMajorOrderArrayToMatrix(const T *array, int rows, int columns)
+{
+    QVector<QVector<T>> result;
+    if (rows <= 0)
+        return result;
+    result.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        QVector<T> row(std::max(0, columns));
+        for (int c = 0; c < columns; ++c)
+            row[c] = array[r + static_cast<qsizetype>(c) * rows];
+        result.append(row);
+    }
+    return result;
+}
+
+
+typedef QVector<QVector<double>> Matrix;
+
+// --- Products. One row kernel serves every form: r[j] = M[i][j]·v[i] + r[j] in double for
+// i ascending, so the ordered forms give bit-identical results.
+
+// v·M, over the first v.size() rows of M; the length of M's row 0 columns.
+QVector<double> rowVector_x_matrix(const QVector<double> &v, const Matrix &M);
+QVector<double> &rowVector_x_matrix_inplace(QVector<double> &v, const Matrix &M);
+// Scaled rows summed in the order their jobs finish: may differ in the last bits.
+QVector<double> rowVector_x_matrix_multiThreaded(const QVector<double> &v, const Matrix &M);
+QVector<double> &rowVector_x_matrix_inplace_multiThreaded(QVector<double> &v, const Matrix &M);
+// M·v: one dotProduct per row.
+QVector<double> matrix_x_columnVector(const Matrix &M, const QVector<double> &v);
+QVector<double> matrix_x_columnVector_multiThreaded(const Matrix &M, const QVector<double> &v);
+QVector<double> &matrix_x_columnVector_inplace(const Matrix &M, QVector<double> &v);
+QVector<double> &matrix_x_columnVector_inplace_multiThreaded(const Matrix &M, QVector<double> &v);
+// A·B, row i of the result being rowVector_x_matrix(A[i], B).
+Matrix matrix1_x_matrix2(const Matrix &A, const Matrix &B);
+Matrix matrix1_x_matrix2_multiThreaded(const Matrix &A, const Matrix &B);
+Matrix &matrix1_x_matrix2_inplace(Matrix &A, const Matrix &B);
+Matrix &matrix1_x_matrix2_inplace_multiThreaded(Matrix &A, const Matrix &B);
+
+// The product rows of A[first, last) with B into out[first, last), by the row kernel in blocks.
+void rowsTimesMatrix(const QVector<double> *A, int first, int last, const Matrix &B,
+                     QVector<double> *out);
+
+// M·diag(s)·Mᵀ, n × n, exactly symmetric: S[i][j] = dotProduct(M[i]·s, M[j]) for j >= i.
+Matrix matrix_x_diagonalizedScalars_x_matrixTranspose(const Matrix &M, const QVector<double> &s);
+Matrix matrix_x_diagonalizedScalars_x_matrixTranspose_multiThreaded(const Matrix &M,
+                                                                    const QVector<double> &s);
+Matrix &matrix_x_diagonalizedScalars_x_matrixTranspose_inplace(Matrix &M,
+                                                               const QVector<double> &s);
+Matrix &matrix_x_diagonalizedScalars_x_matrixTranspose_inplace_multiThreaded(
+        Matrix &M, const QVector<double> &s);
+
+// --- Householder tridiagonalisation of a symmetric A (lower triangle read). On return A holds
+// Q, d the diagonal and e the sub-diagonal (e[0] = 0, e[i] = T[i][i-1]). The counter grows with
+// the inner-loop work and is written by the calling thread only; other threads may read it.
+void tred2(Matrix &A, QVector<double> &d, QVector<double> &e, std::atomic<double> &counter);
+void tred2(Matrix &A, QVector<double> &d, QVector<double> &e);
+// Double precision, inner loops on the global pool; A's rows must share no storage.
+void tred2_multiThreaded(Matrix &A, QVector<double> &d, QVector<double> &e,
+                         std::atomic<double> &counter);
+void tred2_multiThreaded(Matrix &A, QVector<double> &d, QVector<double> &e);
+
+// --- Eigen-decomposition. The k largest eigenpairs of the tridiagonal (d, e) by LAPACK dstegr,
+// largest first; Q (n × n from tred2) becomes the n × k eigenvectors as columns. d and e are
+// consumed. Returns LAPACK's INFO.
+int eigenvaluesAndEigenVectorsOfRealTridiagonalMatrix(QVector<double> &d, QVector<double> &e,
+                                                      int k, QVector<double> &eigenvalues,
+                                                      Matrix &Q);
+// All eigenpairs of a symmetric A: A becomes the eigenvectors as columns, largest first.
+int eigenSym(Matrix &A, QVector<double> &eigenvalues);
+int eigenSym_multiThreaded(Matrix &A, QVector<double> &eigenvalues);
+
+// --- SVD and friends.
+// A = U·diag(S)·VT by LAPACK dgesdd (thin: U m × k, VT k × n, k = min(m, n)). Returns INFO;
+// on failure U and VT keep their contents.
+int singularValueDecomposition(const Matrix &A, Matrix &U, QVector<double> &S, Matrix &VT);
+// M becomes the left singular vectors of its singular values above max(S)·(k·2.2e-16).
+// info, when given, receives the decomposition's INFO (0 on success).
+Matrix &orthogonalizeMatrix_inplace(Matrix &M, int *info = nullptr);
+// M becomes V·diag(λ^p)·Vᵀ from its eigen-decomposition; info as above.
+Matrix &mPower_inplace(Matrix &M, const double &p, int *info = nullptr);
+Matrix &mPower_inplace_multiThreaded(Matrix &M, const double &p, int *info = nullptr);
+// Every element uniform in [lower, upper], from a clock-seeded generator.
+Matrix &fillMatrixWithRandomNumbersFromUniformRealDistribution(Matrix &M, const double &lower,
+                                                               const double &upper);
+// Rows restricted to the listed columns, in list order (indexes may repeat).
+Matrix subMatrixBasedOnColumnIndexes(const Matrix &M, QList<int> indexes);
+QVector<double> columnVector(const Matrix &M, int j);
+
+// --- Element-wise templates: ordered maps over the rows of the global pool, results in row
+// order.
+
+namespace Detail {
+
+// Calls body(i) for every i in [0, count) from at most maxThreadCount tasks on the global pool,
+// each taking the next index until none is left. Qt's blocking maps wait for pool threads and
+// hang while other work holds them; a QtConcurrent::run task that has not started is run by
+// the waiting thread instead, so this finishes with a busy or one-thread pool and inside a
+// pool task.
+template<typename Body>
+void parallelFor(int count, const Body &body)
+{
+    if (count <= 0)
+        return;
+    const int k = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    const int tasks = std::min(k, count);
+    std::atomic<int> next { 0 };
+    auto work = [&next, count, &body]() {
+        for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1))
+            body(i);
+    };
+    QFutureSynchronizer<void> synchronizer;
+    for (int t = 0; t < tasks; ++t)
+        synchronizer.addFuture(QtConcurrent::run(work));
+    synchronizer.waitForFinished();
+}
+
+// result[i] = rowFunction(i) for i in [0, rows), rows in order, computed over the global pool.
+template<typename RowFunction>
+Matrix mapRowsOrdered(int rows, const RowFunction &rowFunction)
+{
+    Matrix result(rows);
+    QVector<double> *out = result.data();
+    parallelFor(rows, [out, &rowFunction](int i) { out[i] = rowFunction(i); });
+    return result;
+}
+
+template<typename F>
+QVector<double> applied(const QVector<double> &row, const F &f)
+{
+    QVector<double> result(row.size());
+    double *out = result.data();
+    const double *in = row.constData();
+    for (int j = 0; j < row.size(); ++j)
+        out[j] = f(in[j]);
+    return result;
+}
+
+} // namespace Detail
+
+// R[i][j] = f(M[i][j])
+template<typename F>
+Matrix applyFunctor_elementWise_multiThreaded(const Matrix &M, const F &f)
+{
+    return Detail::mapRowsOrdered(M.size(), [&](int i) { return Detail::applied(M.at(i), f); });
+}
+
+// R[i][j] = f(M1[i][j], M2[i][j]) over the columns of M1's row i.
+template<typename F>
+Matrix applyFunctor_elementWise_multiThreaded(const Matrix &M1, const Matrix &M2, const F &f)
+{
+    return Detail::mapRowsOrdered(M1.size(), [&](int i) {
+        const QVector<double> &a = M1.at(i);
+        const double *b = M2.at(i).constData();
+        QVector<double> row(a.size());
+        for (int j = 0; j < a.size(); ++j)
+            row[j] = f(a.at(j), b[j]);
+        return row;
+    });
+}
+
+// R[i][j] = f(M[i][j], v[j])
+template<typename F>
+Matrix applyFunctor_elementWise_multiThreaded_horizontal(const Matrix &M, const QVector<double> &v,
+                                                         const F &f)
+{
+    return Detail::mapRowsOrdered(M.size(), [&](int i) {
+        const QVector<double> &a = M.at(i);
+        QVector<double> row(a.size());
+        for (int j = 0; j < a.size(); ++j)
+            row[j] = f(a.at(j), v.at(j));
+        return row;
+    });
+}
+
+// M[i][j] := f(M[i][j], v[j]) in place.
+template<typename F>
+Matrix &applyFunctor_elementWise_inplace_multiThreaded_horizontal(Matrix &M,
+                                                                  const QVector<double> &v,
+                                                                  const F &f)
+{
+    FunctionsForMultiThreading::detachMatrix(M);
+    QVector<double> *rows = M.data();
+    Detail::parallelFor(M.size(), [rows, &v, &f](int i) {
+        double *data = rows[i].data();
+        for (int j = 0; j < rows[i].size(); ++j)
+            data[j] = f(data[j], v.at(j));
+    });
+    return M;
+}
+
+// R[i][j] = f(M[i][j], v[i])
+template<typename F>
+Matrix applyFunctor_elementWise_multiThreaded_vertical(const Matrix &M, const QVector<double> &v,
+                                                       const F &f)
+{
+    return Detail::mapRowsOrdered(M.size(), [&](int i) {
+        const double vi = v.at(i);
+        return Detail::applied(M.at(i), [&f, vi](double x) { return f(x, vi); });
+    });
+}
+
+// M1[i][j] := f(M1[i][j], M2[i][j]) in place; the caller detaches M1 first
+// (FunctionsForMultiThreading::detachMatrix), so the rows are written without copying.
+template<typename F>
+Matrix &applyFunctor_elementWise_inplace_multiThreaded(Matrix &M1, const Matrix &M2, const F &f)
+{
+    QVector<double> *rows = M1.data();
+    Detail::parallelFor(M1.size(), [rows, &M2, &f](int i) {
+        double *data = rows[i].data();
+        const double *b = M2.at(i).constData();
+        for (int j = 0; j < rows[i].size(); ++j)
+            data[j] = f(data[j], b[j]);
+    });
+    return M1;
+}
+
+// R[i][j] = f((M1·M2)[i][j])
+template<typename F>
+Matrix matrix1_x_matrix2_applyFunctorOnResultingMatrixElementWise_multiThreaded(const Matrix &M1,
+                                                                                const Matrix &M2,
+                                                                                const F &f)
+{
+    return Detail::mapRowsOrdered(M1.size(), [&](int i) {
+        QVector<double> row = rowVector_x_matrix(M1.at(i), M2);
+        double *data = row.data();
+        for (int j = 0; j < row.size(); ++j)
+            data[j] = f(data[j]);
+        return row;
+    });
+}
+
+// f(M1)·M2: f on every element of a row of M1 before the row is multiplied by M2.
+template<typename F>
+Matrix matrix1_x_matrix2_applyFunctorToMatrix1ElementWise_multiThreaded(const F &f,
+                                                                        const Matrix &M1,
+                                                                        const Matrix &M2)
+{
+    return Detail::mapRowsOrdered(M1.size(), [&](int i) {
+        return rowVector_x_matrix(Detail::applied(M1.at(i), f), M2);
+    });
+}
+
+// R[i][j] = f2((f1(M1)·M2)[i][j])
+template<typename F1, typename F2>
+Matrix matrix1_x_matrix2_applyFunctor1ToMatrix1ElementWise_applyFunctor2OnResultingMatrixElementWise_multiThreaded(
+        const F1 &f1, const Matrix &M1, const Matrix &M2, const F2 &f2)
+{
+    return Detail::mapRowsOrdered(M1.size(), [&](int i) {
+        QVector<double> row = rowVector_x_matrix(Detail::applied(M1.at(i), f1), M2);
+        double *data = row.data();
+        for (int j = 0; j < row.size(); ++j)
+            data[j] = f2(data[j]);
+        return row;
+    });
 }
 
 } // namespace MatrixOperations

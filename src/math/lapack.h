@@ -1,0 +1,29 @@
+#ifndef LAPACK_H
+#define LAPACK_H
+
+// The reference LAPACK entry points the numerical library calls. gfortran appends one hidden
+// length argument per character argument; leaving them out corrupts the stack with current
+// compilers. INTEGER is 32 bits.
+
+#include <cstddef>
+
+extern "C" {
+
+void dgesdd_(const char *jobz, const int *m, const int *n, double *a, const int *lda, double *s,
+             double *u, const int *ldu, double *vt, const int *ldvt, double *work,
+             const int *lwork, int *iwork, int *info, std::size_t jobz_len);
+
+void dstegr_(const char *jobz, const char *range, const int *n, double *d, double *e,
+             const double *vl, const double *vu, const int *il, const int *iu,
+             const double *abstol, int *m, double *w, double *z, const int *ldz, int *isuppz,
+             double *work, const int *lwork, int *iwork, const int *liwork, int *info,
+             std::size_t jobz_len, std::size_t range_len);
+
+void dsyevr_(const char *jobz, const char *range, const char *uplo, const int *n, double *a,
+             const int *lda, const double *vl, const double *vu, const int *il, const int *iu,
+             const double *abstol, int *m, double *w, double *z, const int *ldz, int *isuppz,
+             double *work, const int *lwork, int *iwork, const int *liwork, int *info,
+             std::size_t jobz_len, std::size_t range_len, std::size_t uplo_len);
+}
+
+#endif // LAPACK_H

@@ -1,0 +1,326 @@
+#include "matrixoperations.h"
+
+#include "vectoroperations.h"
+
+#include <QMutex>
+
+namespace MatrixOperations {
+
+namespace {
+
+// Output rows processed together against one pass over B, and the column panel they share.
+// Blocking only reorders independent elements: each r[j] still receives its terms for i
+// ascending, one rounding per product and per addition.
+constexpr int RowGroup = 4;
+constexpr int ColumnPanel = 512;
+constexpr int RowPanel = 128;
+
+// out_c[j] = b[j]·a_c + out_c[j] for the RowGroup output rows c, j in [0, width).
+template<int Count>
+inline void axpyGroup(const double *b, const double *a, double *const *out, int offset, int width)
+{
+    double *o[Count];
+    for (int c = 0; c < Count; ++c)
+        o[c] = out[c] + offset;
+    for (int j = 0; j < width; ++j) {
+        const double bj = b[j];
+        for (int c = 0; c < Count; ++c)
+            o[c][j] = bj * a[c] + o[c][j];
+    }
+}
+
+template<int Count>
+void groupTimesMatrix(const double *const *aRows, const int *aLengths, const Matrix &B,
+                      double *const *out, int q)
+{
+    const QVector<double> *bRows = B.constData();
+    int longest = 0;
+    for (int c = 0; c < Count; ++c)
+        longest = std::max(longest, aLengths[c]);
+    for (int j0 = 0; j0 < q; j0 += ColumnPanel) {
+        const int width = std::min(ColumnPanel, q - j0);
+        for (int i0 = 0; i0 < longest; i0 += RowPanel) {
+            const int i1 = std::min(i0 + RowPanel, longest);
+            for (int i = i0; i < i1; ++i) {
+                const QVector<double> &bRow = bRows[i];
+                const int rowWidth = std::min(width, bRow.size() - j0);
+                if (rowWidth <= 0)
+                    continue;
+                double a[Count];
+                bool all = true;
+                for (int c = 0; c < Count; ++c) {
+                    a[c] = i < aLengths[c] ? aRows[c][i] : 0.0;
+                    all = all && i < aLengths[c];
+                }
+                if (all) {
+                    axpyGroup<Count>(bRow.constData() + j0, a, out, j0, rowWidth);
+                } else {
+                    // Rows of A shorter than others take no term from this row of B.
+                    for (int c = 0; c < Count; ++c)
+                        if (i < aLengths[c])
+                            axpyGroup<1>(bRow.constData() + j0, a + c, out + c, j0, rowWidth);
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+void rowsTimesMatrix(const QVector<double> *A, int first, int last, const Matrix &B,
+                     QVector<double> *out)
+{
+    const int q = B.isEmpty() ? 0 : B.at(0).size();
+    int r = first;
+    for (; r + RowGroup <= last; r += RowGroup) {
+        const double *aRows[RowGroup];
+        int aLengths[RowGroup];
+        double *outRows[RowGroup];
+        for (int c = 0; c < RowGroup; ++c) {
+            aRows[c] = A[r + c].constData();
+            aLengths[c] = A[r + c].size();
+            out[r + c] = QVector<double>(q, 0.0);
+            outRows[c] = out[r + c].data();
+        }
+        groupTimesMatrix<RowGroup>(aRows, aLengths, B, outRows, q);
+    }
+    for (; r < last; ++r) {
+        const double *aRow = A[r].constData();
+        const int aLength = A[r].size();
+        QVector<double> result(q, 0.0);
+        double *outRow = result.data();
+        groupTimesMatrix<1>(&aRow, &aLength, B, &outRow, q);
+        out[r] = result;
+    }
+}
+
+QVector<double> rowVector_x_matrix(const QVector<double> &v, const Matrix &M)
+{
+    QVector<double> result;
+    rowsTimesMatrix(&v, 0, 1, M, &result);
+    return result;
+}
+
+QVector<double> &rowVector_x_matrix_inplace(QVector<double> &v, const Matrix &M)
+{
+    v = rowVector_x_matrix(v, M);
+    return v;
+}
+
+QVector<double> rowVector_x_matrix_multiThreaded(const QVector<double> &v, const Matrix &M)
+{
+    // Scaled rows are added to the sum one at a time, in the order their jobs finish.
+    QVector<double> sum(M.isEmpty() ? 0 : M.at(0).size(), 0.0);
+    QMutex mutex;
+    Detail::parallelFor(v.size(), [&](int i) {
+        const QVector<double> scaled = VectorOperations::vsMul(M.at(i), v.at(i));
+        QMutexLocker locker(&mutex);
+        VectorOperations::vsMul_vsMul_vvAdd_inplace(sum, 1.0, scaled, 1.0);
+    });
+    return sum;
+}
+
+QVector<double> &rowVector_x_matrix_inplace_multiThreaded(QVector<double> &v, const Matrix &M)
+{
+    v = rowVector_x_matrix_multiThreaded(v, M);
+    return v;
+}
+
+QVector<double> matrix_x_columnVector(const Matrix &M, const QVector<double> &v)
+{
+    QVector<double> result;
+    result.reserve(M.size());
+    for (const QVector<double> &row : M)
+        result.append(static_cast<double>(VectorOperations::dotProduct(row, v)));
+    return result;
+}
+
+QVector<double> matrix_x_columnVector_multiThreaded(const Matrix &M, const QVector<double> &v)
+{
+    QVector<double> result(M.size());
+    double *out = result.data();
+    Detail::parallelFor(M.size(), [out, &M, &v](int i) {
+        out[i] = static_cast<double>(VectorOperations::dotProduct(M.at(i), v));
+    });
+    return result;
+}
+
+QVector<double> &matrix_x_columnVector_inplace(const Matrix &M, QVector<double> &v)
+{
+    v = matrix_x_columnVector(M, v);
+    return v;
+}
+
+QVector<double> &matrix_x_columnVector_inplace_multiThreaded(const Matrix &M, QVector<double> &v)
+{
+    v = matrix_x_columnVector_multiThreaded(M, v);
+    return v;
+}
+
+Matrix matrix1_x_matrix2(const Matrix &A, const Matrix &B)
+{
+    Matrix result(A.size());
+    rowsTimesMatrix(A.constData(), 0, A.size(), B, result.data());
+    return result;
+}
+
+namespace {
+// Row blocks of A over the global pool, each block through the blocked kernel.
+void blocksTimesMatrix(const QVector<double> *A, int rows, const Matrix &B, QVector<double> *out)
+{
+    const int k = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    // Several blocks per thread balance the load; each block is a whole number of row groups.
+    int blockRows = (rows + 4 * k - 1) / (4 * k);
+    blockRows = std::max(RowGroup, (blockRows + RowGroup - 1) / RowGroup * RowGroup);
+    const int blocks = (rows + blockRows - 1) / blockRows;
+    Detail::parallelFor(blocks, [A, rows, blockRows, &B, out](int block) {
+        const int first = block * blockRows;
+        rowsTimesMatrix(A, first, std::min(rows, first + blockRows), B, out);
+    });
+}
+} // namespace
+
+Matrix matrix1_x_matrix2_multiThreaded(const Matrix &A, const Matrix &B)
+{
+    Matrix result(A.size());
+    blocksTimesMatrix(A.constData(), A.size(), B, result.data());
+    return result;
+}
+
+Matrix &matrix1_x_matrix2_inplace(Matrix &A, const Matrix &B)
+{
+    // B may share storage with A: the products are built aside, then assigned.
+    const Matrix source = A;
+    Matrix result(A.size());
+    rowsTimesMatrix(source.constData(), 0, source.size(), B, result.data());
+    A = result;
+    return A;
+}
+
+Matrix &matrix1_x_matrix2_inplace_multiThreaded(Matrix &A, const Matrix &B)
+{
+    const Matrix source = A;
+    Matrix result(A.size());
+    blocksTimesMatrix(source.constData(), source.size(), B, result.data());
+    A = result;
+    return A;
+}
+
+// --- M·diag(s)·Mᵀ
+
+namespace {
+
+QVector<double> weightedRow(const QVector<double> &row, const QVector<double> &s)
+{
+    return VectorOperations::vsMul_vsMul_vvMul(row, 1.0, s, 1.0);
+}
+
+// Row i of the upper triangle: zeros below the diagonal.
+QVector<double> upperRow(const Matrix &M, const QVector<double> &s, int i)
+{
+    const int n = M.size();
+    QVector<double> row(n, 0.0);
+    const QVector<double> w = weightedRow(M.at(i), s);
+    for (int j = i; j < n; ++j)
+        row[j] = static_cast<double>(VectorOperations::dotProduct(w, M.at(j)));
+    return row;
+}
+
+void mirrorUpperTriangle(Matrix &S)
+{
+    QVector<double> *rows = S.data();
+    Detail::parallelFor(S.size(), [rows](int i) {
+        double *row = rows[i].data();
+        for (int j = 0; j < i; ++j)
+            row[j] = rows[j].at(i);
+    });
+}
+
+} // namespace
+
+Matrix matrix_x_diagonalizedScalars_x_matrixTranspose(const Matrix &M, const QVector<double> &s)
+{
+    const int n = M.size();
+    Matrix S(n, QVector<double>(n, 0.0));
+    for (int i = 0; i < n; ++i) {
+        const QVector<double> w = weightedRow(M.at(i), s);
+        S[i][i] = static_cast<double>(VectorOperations::dotProduct(w, M.at(i)));
+        for (int j = i + 1; j < n; ++j) {
+            const double x = static_cast<double>(VectorOperations::dotProduct(w, M.at(j)));
+            S[i][j] = x;
+            S[j][i] = x;
+        }
+    }
+    return S;
+}
+
+Matrix matrix_x_diagonalizedScalars_x_matrixTranspose_multiThreaded(const Matrix &M,
+                                                                    const QVector<double> &s)
+{
+    Matrix S = Detail::mapRowsOrdered(M.size(), [&M, &s](int i) { return upperRow(M, s, i); });
+    mirrorUpperTriangle(S);
+    return S;
+}
+
+Matrix &matrix_x_diagonalizedScalars_x_matrixTranspose_inplace(Matrix &M, const QVector<double> &s)
+{
+    const int n = M.size();
+    for (int i = 0; i < n; ++i) {
+        QVector<double> q(n, 0.0);
+        const QVector<double> w = weightedRow(M.at(i), s);
+        for (int j = 0; j < i; ++j)
+            q[j] = M.at(j).at(i);
+        for (int j = i; j < n; ++j)
+            q[j] = static_cast<double>(VectorOperations::dotProduct(w, M.at(j)));
+        M[i] = q;
+    }
+    return M;
+}
+
+Matrix &matrix_x_diagonalizedScalars_x_matrixTranspose_inplace_multiThreaded(
+        Matrix &M, const QVector<double> &s)
+{
+    FunctionsForMultiThreading::detachMatrix(M);
+    const int n = M.size();
+    if (n == 0)
+        return M;
+    QSemaphore semaphore(1);
+    QReadWriteLock lock;
+    const int k = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    const QVector<QVector<int>> lists =
+            FunctionsForMultiThreading::createIndexSchedulerForMultiThreading(n, k);
+    {
+        // The semaphore chain needs every job running at once: a pool of its own guarantees it.
+        QThreadPool pool;
+        pool.setMaxThreadCount(std::max(1, std::min(k, n)));
+        QFutureSynchronizer<void> synchronizer;
+        for (const QVector<int> &list : lists) {
+            if (list.isEmpty())
+                continue;
+            synchronizer.addFuture(QtConcurrent::run(&pool, [&, list]() {
+                for (const int p : list) {
+                    semaphore.acquire(p + 1);
+                    lock.lockForRead();
+                    QVector<double> q(n, 0.0);
+                    const QVector<double> w = weightedRow(M.at(p), s);
+                    q[p] = static_cast<double>(VectorOperations::dotProduct(w, M.at(p)));
+                    if (p + 1 < n) {
+                        q[p + 1] = static_cast<double>(VectorOperations::dotProduct(w, M.at(p + 1)));
+                        semaphore.release(p + 2);
+                    }
+                    for (int j = p + 2; j < n; ++j)
+                        q[j] = static_cast<double>(VectorOperations::dotProduct(w, M.at(j)));
+                    lock.unlock();
+                    lock.lockForWrite();
+                    M.data()[p] = q;
+                    lock.unlock();
+                }
+            }));
+        }
+        synchronizer.waitForFinished();
+    }
+    mirrorUpperTriangle(M);
+    return M;
+}
+
+} // namespace MatrixOperations
