@@ -1,0 +1,474 @@
+#include "matrixoperations.h"
+
+#include <QtTest>
+
+#include <atomic>
+#include <cmath>
+#include <random>
+
+using MatrixOperations::Matrix;
+
+namespace {
+
+class PoolSize
+{
+public:
+    explicit PoolSize(int size) : d_saved(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        QThreadPool::globalInstance()->setMaxThreadCount(size);
+    }
+    ~PoolSize()
+    {
+        QThreadPool::globalInstance()->setMaxThreadCount(d_saved);
+    }
+
+private:
+    int d_saved;
+};
+
+Matrix randomMatrix(int rows, int columns, unsigned seed)
+{
+    std::mt19937 engine(seed);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    Matrix m(rows, QVector<double>(columns));
+    for (auto &row : m)
+        for (double &v : row)
+            v = u(engine);
+    return m;
+}
+
+Matrix randomSymmetric(int n, unsigned seed)
+{
+    Matrix m = randomMatrix(n, n, seed);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < i; ++j)
+            m[j][i] = m[i][j];
+    return m;
+}
+
+// Reference products written out here, independent of the library.
+Matrix multiply(const Matrix &A, const Matrix &B)
+{
+    const int n = A.size();
+    const int inner = B.size();
+    const int p = inner ? B.at(0).size() : 0;
+    Matrix R(n, QVector<double>(p, 0.0));
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < p; ++j) {
+            long double s = 0.0L;
+            for (int k = 0; k < inner; ++k)
+                s += static_cast<long double>(A[i][k]) * B[k][j];
+            R[i][j] = static_cast<double>(s);
+        }
+    return R;
+}
+
+Matrix transposed(const Matrix &A)
+{
+    const int n = A.size();
+    const int p = n ? A.at(0).size() : 0;
+    Matrix R(p, QVector<double>(n));
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < p; ++j)
+            R[j][i] = A[i][j];
+    return R;
+}
+
+Matrix identity(int n)
+{
+    Matrix I(n, QVector<double>(n, 0.0));
+    for (int i = 0; i < n; ++i)
+        I[i][i] = 1.0;
+    return I;
+}
+
+double maxAbsDifference(const Matrix &A, const Matrix &B)
+{
+    if (A.size() != B.size())
+        return INFINITY;
+    double worst = 0.0;
+    for (int i = 0; i < A.size(); ++i) {
+        if (A[i].size() != B[i].size())
+            return INFINITY;
+        for (int j = 0; j < A[i].size(); ++j)
+            worst = std::max(worst, std::fabs(A[i][j] - B[i][j]));
+    }
+    return worst;
+}
+
+double maxAbs(const Matrix &A)
+{
+    double worst = 0.0;
+    for (const auto &row : A)
+        for (double v : row)
+            worst = std::max(worst, std::fabs(v));
+    return worst;
+}
+
+// The closed sum of the operation counter.
+double expectedCounter(int n)
+{
+    double c = 0.0;
+    for (int i = 2; i <= n - 1; ++i)
+        c += (3.0 * i + 4.0) * (i - 1.0) / 2.0;
+    for (int i = 0; i < n; ++i)
+        c += 2.0 * i * i + i + n;
+    return c;
+}
+
+typedef void (*Tred2)(Matrix &, QVector<double> &, QVector<double> &, std::atomic<double> &);
+
+} // namespace
+
+Q_DECLARE_METATYPE(Tred2)
+
+class TestDecompositions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tred2_data();
+    void tred2();
+    void tred2FormsAgree();
+    void tred2Counter();
+    void tred2SpecialInputs();
+    void eigen();
+    void eigenRandom_data();
+    void eigenRandom();
+    void svd();
+    void orthogonalize();
+    void power();
+    void failureReachesCaller();
+    void randomFillAndColumns();
+};
+
+void TestDecompositions::tred2_data()
+{
+    QTest::addColumn<Tred2>("reduce");
+    QTest::addColumn<int>("n");
+    const Tred2 single = MatrixOperations::tred2;
+    const Tred2 multi = MatrixOperations::tred2_multiThreaded;
+    for (int n : { 1, 2, 3, 5, 8, 13, 30 }) {
+        QTest::addRow("single %d", n) << single << n;
+        QTest::addRow("multi %d", n) << multi << n;
+    }
+}
+
+void TestDecompositions::tred2()
+{
+    QFETCH(Tred2, reduce);
+    QFETCH(int, n);
+    PoolSize pool(3);
+    const Matrix A = randomSymmetric(n, 100u + n);
+    Matrix Q = A;
+    QVector<double> d;
+    QVector<double> e;
+    std::atomic<double> counter { 0.0 };
+    reduce(Q, d, e, counter);
+    QCOMPARE(d.size(), n);
+    QCOMPARE(e.size(), n);
+    QCOMPARE(e.at(0), 0.0);
+    const double norm = maxAbs(A) * n;
+    QVERIFY(maxAbsDifference(multiply(transposed(Q), Q), identity(n)) <= 1e-12 * n);
+    const Matrix T = multiply(multiply(transposed(Q), A), Q);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            double expected = 0.0;
+            if (i == j)
+                expected = d[i];
+            else if (i == j + 1)
+                expected = e[i];
+            else if (j == i + 1)
+                expected = e[j];
+            QVERIFY2(std::fabs(T[i][j] - expected) <= 1e-12 * norm,
+                     qPrintable(QString("T[%1][%2] = %3, expected %4").arg(i).arg(j).arg(T[i][j]).arg(expected)));
+        }
+}
+
+void TestDecompositions::tred2FormsAgree()
+{
+    for (int n : { 4, 17, 30 }) {
+        const Matrix A = randomSymmetric(n, 7u * n);
+        for (int threads : { 1, 2, 5 }) {
+            PoolSize pool(threads);
+            Matrix a = A;
+            Matrix b = A;
+            QVector<double> da, ea, db, eb;
+            MatrixOperations::tred2(a, da, ea);
+            MatrixOperations::tred2_multiThreaded(b, db, eb);
+            QVERIFY(maxAbsDifference(a, b) <= 1e-12 * maxAbs(A) * n);
+            QVERIFY(maxAbsDifference(Matrix { da, ea }, Matrix { db, eb }) <= 1e-12 * maxAbs(A) * n);
+        }
+    }
+}
+
+void TestDecompositions::tred2Counter()
+{
+    // Closed sums: 1 for n = 1, 7 for n = 2, 1147 for n = 10.
+    QCOMPARE(expectedCounter(1), 1.0);
+    QCOMPARE(expectedCounter(2), 7.0);
+    QCOMPARE(expectedCounter(10), 1147.0);
+    for (int n : { 1, 2, 10, 31 }) {
+        const Matrix A = randomSymmetric(n, 3u);
+        for (Tred2 reduce : { Tred2(MatrixOperations::tred2), Tred2(MatrixOperations::tred2_multiThreaded) }) {
+            Matrix a = A;
+            QVector<double> d, e;
+            std::atomic<double> counter { -5.0 };
+            reduce(a, d, e, counter);
+            QCOMPARE(counter.load(), expectedCounter(n));
+        }
+    }
+}
+
+void TestDecompositions::tred2SpecialInputs()
+{
+    for (Tred2 reduce : { Tred2(MatrixOperations::tred2), Tred2(MatrixOperations::tred2_multiThreaded) }) {
+        // Diagonal: nothing transformed.
+        Matrix a { { 4, 0, 0, 0 }, { 0, -1, 0, 0 }, { 0, 0, 2.5, 0 }, { 0, 0, 0, 7 } };
+        QVector<double> d, e;
+        std::atomic<double> counter { 0.0 };
+        reduce(a, d, e, counter);
+        QVERIFY(a == identity(4));
+        QVERIFY(d == (QVector<double> { 4, -1, 2.5, 7 }));
+        QVERIFY(e == QVector<double>(4, 0.0));
+
+        // n = 2: no step is taken.
+        Matrix b { { 1.5, -2 }, { -2, 3 } };
+        reduce(b, d, e, counter);
+        QVERIFY(b == identity(2));
+        QVERIFY(d == (QVector<double> { 1.5, 3 }));
+        QVERIFY(e == (QVector<double> { 0, -2 }));
+
+        // n = 1
+        Matrix c { { 9 } };
+        reduce(c, d, e, counter);
+        QVERIFY(c == identity(1));
+        QVERIFY(d == QVector<double> { 9 });
+        QVERIFY(e == QVector<double> { 0 });
+    }
+
+    // Off-diagonal part of the last row sums to 1e-20, below 2^-63: tred2 leaves it (e = A[2][1]),
+    // the multithreaded form transforms it (|e| = the row's Euclidean norm).
+    const Matrix tiny { { 1, 0.3, 0.4e-20 }, { 0.3, 2, 0.6e-20 }, { 0.4e-20, 0.6e-20, 3 } };
+    Matrix a = tiny;
+    Matrix b = tiny;
+    QVector<double> da, ea, db, eb;
+    MatrixOperations::tred2(a, da, ea);
+    MatrixOperations::tred2_multiThreaded(b, db, eb);
+    QCOMPARE(ea.at(2), 0.6e-20);
+    QVERIFY(std::fabs(std::fabs(eb.at(2)) - std::hypot(0.4e-20, 0.6e-20)) <= 1e-33);
+}
+
+void TestDecompositions::eigen()
+{
+    // [[2,1],[1,2]]: eigenvalues 3 and 1, eigenvectors (1,1)/√2 and (1,-1)/√2.
+    Matrix a { { 2, 1 }, { 1, 2 } };
+    QVector<double> lambda;
+    QCOMPARE(MatrixOperations::eigenSym(a, lambda), 0);
+    QCOMPARE(lambda.size(), 2);
+    QVERIFY(std::fabs(lambda[0] - 3.0) < 1e-14 && std::fabs(lambda[1] - 1.0) < 1e-14);
+    const double r = std::sqrt(0.5);
+    QVERIFY(std::fabs(std::fabs(a[0][0]) - r) < 1e-14 && std::fabs(a[0][0] - a[1][0]) < 1e-14);
+    QVERIFY(std::fabs(std::fabs(a[0][1]) - r) < 1e-14 && std::fabs(a[0][1] + a[1][1]) < 1e-14);
+
+    // Diagonal: sorted largest first, unit vectors up to sign.
+    Matrix diagonal { { 1, 0, 0 }, { 0, 5, 0 }, { 0, 0, 3 } };
+    QCOMPARE(MatrixOperations::eigenSym_multiThreaded(diagonal, lambda), 0);
+    QVERIFY(maxAbsDifference(Matrix { lambda }, Matrix { { 5, 3, 1 } }) < 1e-14);
+    const Matrix permutation { { 0, 0, 1 }, { 1, 0, 0 }, { 0, 1, 0 } };
+    Matrix absolute = diagonal;
+    for (auto &row : absolute)
+        for (double &v : row)
+            v = std::fabs(v);
+    QVERIFY(maxAbsDifference(absolute, permutation) < 1e-14);
+
+    // k = 1: the largest eigenpair only; d and e are consumed.
+    const Matrix A = randomSymmetric(6, 42u);
+    Matrix q = A;
+    QVector<double> d, e;
+    MatrixOperations::tred2(q, d, e);
+    QCOMPARE(MatrixOperations::eigenvaluesAndEigenVectorsOfRealTridiagonalMatrix(d, e, 1, lambda, q), 0);
+    QVERIFY(d.isEmpty() && e.isEmpty());
+    QCOMPARE(lambda.size(), 1);
+    QCOMPARE(q.size(), 6);
+    for (const auto &row : q)
+        QCOMPARE(row.size(), 1);
+    Matrix all = A;
+    QVector<double> allLambda;
+    MatrixOperations::eigenSym(all, allLambda);
+    QVERIFY(std::fabs(lambda[0] - allLambda[0]) < 1e-12);
+
+    // Repeated eigenvalues keep their multiplicity: V·diag(2, 2, -1)·Vᵀ for an orthogonal V.
+    Matrix v = randomMatrix(3, 3, 8u);
+    MatrixOperations::orthogonalizeMatrix_inplace(v);
+    const Matrix repeated = MatrixOperations::matrix_x_diagonalizedScalars_x_matrixTranspose(v, { 2, 2, -1 });
+    Matrix r2 = repeated;
+    MatrixOperations::eigenSym(r2, lambda);
+    QVERIFY(maxAbsDifference(Matrix { lambda }, Matrix { { 2, 2, -1 } }) < 1e-13);
+}
+
+void TestDecompositions::eigenRandom_data()
+{
+    QTest::addColumn<bool>("multi");
+    QTest::addColumn<int>("threads");
+    QTest::newRow("single") << false << 1;
+    for (int threads : { 1, 2, 3, 8 })
+        QTest::addRow("multi, %d threads", threads) << true << threads;
+}
+
+void TestDecompositions::eigenRandom()
+{
+    QFETCH(bool, multi);
+    QFETCH(int, threads);
+    PoolSize pool(threads);
+    const int n = 20;
+    const Matrix A = randomSymmetric(n, 2020u);
+    Matrix Q = A;
+    QVector<double> lambda;
+    const int info = multi ? MatrixOperations::eigenSym_multiThreaded(Q, lambda)
+                           : MatrixOperations::eigenSym(Q, lambda);
+    QCOMPARE(info, 0);
+    QCOMPARE(lambda.size(), n);
+    for (int i = 1; i < n; ++i)
+        QVERIFY(lambda[i] <= lambda[i - 1]);
+    QVERIFY(maxAbsDifference(multiply(transposed(Q), Q), identity(n)) < 1e-10);
+    Matrix QLambda = Q;
+    for (auto &row : QLambda)
+        for (int c = 0; c < n; ++c)
+            row[c] *= lambda[c];
+    QVERIFY(maxAbsDifference(multiply(A, Q), QLambda) < 1e-10);
+}
+
+void TestDecompositions::svd()
+{
+    for (const Matrix &A : { randomMatrix(3, 2, 1u), randomMatrix(2, 3, 2u) }) {
+        const int m = A.size();
+        const int n = A.at(0).size();
+        const int k = std::min(m, n);
+        Matrix U, VT;
+        QVector<double> S;
+        QCOMPARE(MatrixOperations::singularValueDecomposition(A, U, S, VT), 0);
+        QCOMPARE(U.size(), m);
+        QCOMPARE(U.at(0).size(), k);
+        QCOMPARE(S.size(), k);
+        QCOMPARE(VT.size(), k);
+        QCOMPARE(VT.at(0).size(), n);
+        for (int i = 1; i < k; ++i)
+            QVERIFY(S[i] <= S[i - 1]);
+        Matrix US = U;
+        for (auto &row : US)
+            for (int c = 0; c < k; ++c)
+                row[c] *= S[c];
+        QVERIFY(maxAbsDifference(multiply(US, VT), A) < 1e-14);
+    }
+    // Column-major conversion: element [r][c] = array[r + c·rows].
+    const double array[] = { 1, 2, 3, 4, 5, 6 };
+    QVERIFY(MatrixOperations::columnMajorOrderArrayToMatrix(array, 2, 3)
+            == (Matrix { { 1, 3, 5 }, { 2, 4, 6 } }));
+    QVERIFY(MatrixOperations::columnMajorOrderArrayToMatrix(array, 0, 3).isEmpty());
+    QVERIFY(MatrixOperations::columnMajorOrderArrayToMatrix(array, 2, 0) == Matrix(2));
+}
+
+void TestDecompositions::orthogonalize()
+{
+    // Rank 1: the outer product of (1, 2, 3) and (1, -1, 2).
+    Matrix rank1 { { 1, -1, 2 }, { 2, -2, 4 }, { 3, -3, 6 } };
+    int info = -1;
+    MatrixOperations::orthogonalizeMatrix_inplace(rank1, &info);
+    QCOMPARE(info, 0);
+    QCOMPARE(rank1.size(), 3);
+    QCOMPARE(rank1.at(0).size(), 1);
+    // The column spans (1, 2, 3)/√14.
+    QVERIFY(std::fabs(std::fabs(rank1[1][0]) - 2.0 / std::sqrt(14.0)) < 1e-14);
+
+    Matrix full = randomMatrix(4, 3, 77u);
+    MatrixOperations::orthogonalizeMatrix_inplace(full);
+    QCOMPARE(full.size(), 4);
+    QCOMPARE(full.at(0).size(), 3);
+    QVERIFY(maxAbsDifference(multiply(transposed(full), full), identity(3)) < 1e-14);
+
+    Matrix zero(3, QVector<double>(3, 0.0));
+    MatrixOperations::orthogonalizeMatrix_inplace(zero);
+    QVERIFY(zero == Matrix(3));
+}
+
+void TestDecompositions::power()
+{
+    for (bool multi : { false, true }) {
+        auto raise = [multi](Matrix &m, double p, int *info) -> Matrix & {
+            return multi ? MatrixOperations::mPower_inplace_multiThreaded(m, p, info)
+                         : MatrixOperations::mPower_inplace(m, p, info);
+        };
+        // Symmetric positive definite: B·Bᵀ + 4·I.
+        const Matrix B = randomMatrix(5, 5, 55u);
+        Matrix A = multiply(B, transposed(B));
+        for (int i = 0; i < 5; ++i)
+            A[i][i] += 4.0;
+        int info = -1;
+        Matrix p1 = A;
+        raise(p1, 1.0, &info);
+        QCOMPARE(info, 0);
+        QVERIFY(maxAbsDifference(p1, A) < 1e-12 * maxAbs(A));
+        Matrix inverse = A;
+        raise(inverse, -1.0, &info);
+        QVERIFY(maxAbsDifference(multiply(A, inverse), identity(5)) < 1e-12);
+        Matrix I = identity(4);
+        raise(I, -0.5, nullptr);
+        QVERIFY(maxAbsDifference(I, identity(4)) < 1e-14);
+        // Eigenvalues 3 and -1: the square root has NaN.
+        Matrix negative { { 1, 2 }, { 2, 1 } };
+        raise(negative, 0.5, &info);
+        bool hasNaN = false;
+        for (const auto &row : negative)
+            for (double v : row)
+                hasNaN = hasNaN || std::isnan(v);
+        QVERIFY(hasNaN);
+    }
+}
+
+void TestDecompositions::failureReachesCaller()
+{
+    const Matrix withNaN { { 1, 2 }, { std::nan(""), 4 }, { 5, 6 } };
+    Matrix U { { 42 } };
+    Matrix VT { { 43 } };
+    QVector<double> S;
+    const int info = MatrixOperations::singularValueDecomposition(withNaN, U, S, VT);
+    QVERIFY(info != 0);
+    QVERIFY(U == (Matrix { { 42 } }));
+    QVERIFY(VT == (Matrix { { 43 } }));
+    Matrix m = withNaN;
+    int reported = 0;
+    MatrixOperations::orthogonalizeMatrix_inplace(m, &reported);
+    QCOMPARE(reported, info);
+    QVERIFY(m.isEmpty());
+}
+
+void TestDecompositions::randomFillAndColumns()
+{
+    Matrix m(30, QVector<double>(20, 0.0));
+    const Matrix copy = m;
+    QVERIFY(&MatrixOperations::fillMatrixWithRandomNumbersFromUniformRealDistribution(m, -1.0, 2.0) == &m);
+    QCOMPARE(m.size(), 30);
+    for (const auto &row : m) {
+        QCOMPARE(row.size(), 20);
+        for (double v : row)
+            QVERIFY(v >= -1.0 && v <= 2.0);
+    }
+    QVERIFY(copy == Matrix(30, QVector<double>(20, 0.0)));
+    QTest::qSleep(2);
+    Matrix other(30, QVector<double>(20, 0.0));
+    MatrixOperations::fillMatrixWithRandomNumbersFromUniformRealDistribution(other, -1.0, 2.0);
+    QVERIFY(other != m);
+    Matrix same(2, QVector<double>(3, 0.0));
+    MatrixOperations::fillMatrixWithRandomNumbersFromUniformRealDistribution(same, 4.0, 4.0);
+    QVERIFY(same == Matrix(2, QVector<double>(3, 4.0)));
+
+    const Matrix M { { 1, 2, 3 }, { 4, 5, 6 } };
+    QVERIFY(MatrixOperations::subMatrixBasedOnColumnIndexes(M, { 2, 0, 2 })
+            == (Matrix { { 3, 1, 3 }, { 6, 4, 6 } }));
+    QVERIFY(MatrixOperations::columnVector(M, 1) == (QVector<double> { 2, 5 }));
+    QVERIFY(MatrixOperations::columnVector(Matrix(), 0).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestDecompositions)
+#include "tst_decompositions.moc"
