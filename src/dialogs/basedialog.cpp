@@ -26,12 +26,12 @@ public:
 };
 
 BaseDialog::BaseDialog(QWidget *parent, const QString &title, const QString &identifierForSettings)
-    : QDialog(parent),
-      ui(new Ui_BaseDialog),
-      d_title(title),
-      d_identifierForSettings(identifierForSettings),
-      d_gridLayout(nullptr),
-      d_parameters(nullptr)
+    : QDialog(parent)
+    , ui(new Ui_BaseDialog)
+    , d_title(title)
+    , d_identifierForSettings(identifierForSettings)
+    , d_gridLayout(nullptr)
+    , d_parameters(nullptr)
 {
     ui->setupUi(this);
     setWindowTitle(QCoreApplication::applicationName() + QStringLiteral(" - ") + title);

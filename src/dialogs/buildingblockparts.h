@@ -20,7 +20,7 @@ inline QString invalidPathStyleSheet()
 }
 
 inline QLabel *createLabel(QWidget *parent, const QString &objectName, const QString &text,
-                           const QString &styleSheet = QString())
+    const QString &styleSheet = QString())
 {
     auto *label = new QLabel(parent);
     label->setObjectName(objectName);
@@ -30,7 +30,7 @@ inline QLabel *createLabel(QWidget *parent, const QString &objectName, const QSt
 }
 
 inline QFrame *createLine(QWidget *parent, const QString &objectName = QStringLiteral("line"),
-                          QFrame::Shape shape = QFrame::HLine)
+    QFrame::Shape shape = QFrame::HLine)
 {
     auto *line = new QFrame(parent);
     line->setObjectName(objectName);

@@ -24,7 +24,8 @@ public:
         verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
         verticalLayout->setSpacing(0);
         verticalLayout->setContentsMargins(0, 0, 0, 0);
-        label = BuildingBlockParts::createLabel(form, QStringLiteral("label"), QStringLiteral("TextLabel"));
+        label = BuildingBlockParts::createLabel(
+            form, QStringLiteral("label"), QStringLiteral("TextLabel"));
         verticalLayout->addWidget(label);
         line = BuildingBlockParts::createLine(form);
         verticalLayout->addWidget(line);
@@ -34,10 +35,12 @@ public:
     }
 };
 
-ComboBoxBuildingBlockWidget::ComboBoxBuildingBlockWidget(BaseDialog *dialog, const QString &identifier,
-                                                         const QString &label, const QStringList &items,
-                                                         const QList<QVariant> &itemData)
-    : QWidget(dialog), ui(new Ui_ComboBoxBuildingBlockWidget), d_rememberSettings(false)
+ComboBoxBuildingBlockWidget::ComboBoxBuildingBlockWidget(BaseDialog *dialog,
+    const QString &identifier, const QString &label, const QStringList &items,
+    const QList<QVariant> &itemData)
+    : QWidget(dialog)
+    , ui(new Ui_ComboBoxBuildingBlockWidget)
+    , d_rememberSettings(false)
 {
     ui->setupUi(this);
     ui->label->setText(label);
@@ -53,7 +56,7 @@ ComboBoxBuildingBlockWidget::ComboBoxBuildingBlockWidget(BaseDialog *dialog, con
         // Items beyond the data list get no user data rather than reading past its end.
         for (int i = 0; i < items.count(); ++i)
             ui->comboBox->insertItem(ui->comboBox->count(), items.at(i),
-                                     i < itemData.count() ? itemData.at(i) : QVariant());
+                i < itemData.count() ? itemData.at(i) : QVariant());
     }
     ui->comboBox->setCurrentIndex(0);
 
@@ -72,7 +75,8 @@ ComboBoxBuildingBlockWidget::~ComboBoxBuildingBlockWidget()
 {
     if (d_rememberSettings) {
         QSettings settings;
-        settings.beginGroup(d_identifierForSettings + QStringLiteral("/comboBoxBuildingBlockWidget"));
+        settings.beginGroup(
+            d_identifierForSettings + QStringLiteral("/comboBoxBuildingBlockWidget"));
         settings.setValue(QStringLiteral("currentIndex"), ui->comboBox->currentIndex());
         settings.endGroup();
     }

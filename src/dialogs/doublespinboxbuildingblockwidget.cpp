@@ -23,7 +23,8 @@ public:
         verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
         verticalLayout->setSpacing(0);
         verticalLayout->setContentsMargins(0, 0, 0, 0);
-        label = BuildingBlockParts::createLabel(form, QStringLiteral("label"), QStringLiteral("TextLabel"));
+        label = BuildingBlockParts::createLabel(
+            form, QStringLiteral("label"), QStringLiteral("TextLabel"));
         verticalLayout->addWidget(label);
         line = BuildingBlockParts::createLine(form);
         verticalLayout->addWidget(line);
@@ -33,11 +34,12 @@ public:
     }
 };
 
-DoubleSpinBoxBuildingBlockWidget::DoubleSpinBoxBuildingBlockWidget(
-    BaseDialog *dialog, const QString &identifier, const QString &label, bool remember, int decimals,
-    double minimum, double maximum, double value, double singleStep, const QString &prefix,
-    const QString &suffix)
-    : QWidget(dialog), ui(new Ui_DoubleSpinBoxBuildingBlockWidget), d_rememberSettings(remember)
+DoubleSpinBoxBuildingBlockWidget::DoubleSpinBoxBuildingBlockWidget(BaseDialog *dialog,
+    const QString &identifier, const QString &label, bool remember, int decimals, double minimum,
+    double maximum, double value, double singleStep, const QString &prefix, const QString &suffix)
+    : QWidget(dialog)
+    , ui(new Ui_DoubleSpinBoxBuildingBlockWidget)
+    , d_rememberSettings(remember)
 {
     ui->setupUi(this);
     ui->label->setText(label);
@@ -53,7 +55,8 @@ DoubleSpinBoxBuildingBlockWidget::DoubleSpinBoxBuildingBlockWidget(
     ui->doubleSpinBox->setSingleStep(singleStep);
 
     QSettings settings;
-    settings.beginGroup(d_identifierForSettings + QStringLiteral("/doubleSpinBoxBuildingBlockWidget"));
+    settings.beginGroup(
+        d_identifierForSettings + QStringLiteral("/doubleSpinBoxBuildingBlockWidget"));
     if (settings.contains(QStringLiteral("value")))
         ui->doubleSpinBox->setValue(settings.value(QStringLiteral("value")).toDouble());
     settings.endGroup();
@@ -63,7 +66,8 @@ DoubleSpinBoxBuildingBlockWidget::~DoubleSpinBoxBuildingBlockWidget()
 {
     if (d_rememberSettings) {
         QSettings settings;
-        settings.beginGroup(d_identifierForSettings + QStringLiteral("/doubleSpinBoxBuildingBlockWidget"));
+        settings.beginGroup(
+            d_identifierForSettings + QStringLiteral("/doubleSpinBoxBuildingBlockWidget"));
         settings.setValue(QStringLiteral("value"), ui->doubleSpinBox->value());
         settings.endGroup();
     }

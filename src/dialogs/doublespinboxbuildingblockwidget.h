@@ -14,9 +14,9 @@ class DoubleSpinBoxBuildingBlockWidget : public QWidget
     Q_OBJECT
 
 public:
-    DoubleSpinBoxBuildingBlockWidget(BaseDialog *dialog, const QString &identifier, const QString &label,
-        bool remember, int decimals, double minimum, double maximum, double value,
-              double singleStep, const QString &prefix, const QString &suffix);
+    DoubleSpinBoxBuildingBlockWidget(BaseDialog *dialog, const QString &identifier,
+        const QString &label, bool remember, int decimals, double minimum, double maximum,
+        double value, double singleStep, const QString &prefix, const QString &suffix);
     ~DoubleSpinBoxBuildingBlockWidget() override;
 
     QDoubleSpinBox *pointerToInternalDoubleSpinBox();

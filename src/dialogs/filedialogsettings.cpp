@@ -16,7 +16,8 @@ void restore(QFileDialog &fileDialog, const QString &identifierForSettings)
     if (settings.contains(QStringLiteral("geometry")))
         fileDialog.restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
     if (settings.contains(QStringLiteral("lastDirectory")))
-        fileDialog.setDirectory(QDir(settings.value(QStringLiteral("lastDirectory")).toString()).absolutePath());
+        fileDialog.setDirectory(
+            QDir(settings.value(QStringLiteral("lastDirectory")).toString()).absolutePath());
     settings.endGroup();
 }
 

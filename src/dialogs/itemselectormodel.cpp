@@ -5,7 +5,8 @@
 #include <QMimeData>
 
 ItemSelectorModel::ItemSelectorModel(QObject *parent, const QString &identifier)
-    : QAbstractListModel(parent), d_identifier(identifier)
+    : QAbstractListModel(parent)
+    , d_identifier(identifier)
 {
 }
 
@@ -68,8 +69,8 @@ QMimeData *ItemSelectorModel::mimeData(const QModelIndexList &indexes) const
     return mimeData;
 }
 
-bool ItemSelectorModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row,
-                                     int column, const QModelIndex &parent)
+bool ItemSelectorModel::dropMimeData(
+    const QMimeData *data, Qt::DropAction action, int row, int column, const QModelIndex &parent)
 {
     if (action == Qt::IgnoreAction)
         return true;
@@ -123,8 +124,8 @@ bool ItemSelectorModel::removeRows(int row, int count, const QModelIndex &parent
     return true;
 }
 
-void ItemSelectorModel::setItemsIdentifierAndNumber(const QStringList &identifiers,
-                                                    const QList<int> &numbers)
+void ItemSelectorModel::setItemsIdentifierAndNumber(
+    const QStringList &identifiers, const QList<int> &numbers)
 {
     beginResetModel();
     d_itemsIdentifierAndNumber.first = identifiers;

@@ -45,7 +45,8 @@ public:
         verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
         verticalLayout->setSpacing(0);
         verticalLayout->setContentsMargins(0, 0, 0, 0);
-        label = BuildingBlockParts::createLabel(form, QStringLiteral("label"), QStringLiteral("Select items"));
+        label = BuildingBlockParts::createLabel(
+            form, QStringLiteral("label"), QStringLiteral("Select items"));
         verticalLayout->addWidget(label);
         line = BuildingBlockParts::createLine(form);
         verticalLayout->addWidget(line);
@@ -59,9 +60,9 @@ public:
         horizontalLayout_filter->setObjectName(QStringLiteral("horizontalLayout_filter"));
         horizontalLayout_filter->setSizeConstraint(QLayout::SetMinAndMaxSize);
         horizontalLayout_filter->setContentsMargins(0, 0, 0, 0);
-        label_filter = BuildingBlockParts::createLabel(layoutWidget1, QStringLiteral("label_filter"),
-                                                       QStringLiteral("Filter"),
-                                                       BuildingBlockParts::greyStyleSheet());
+        label_filter
+            = BuildingBlockParts::createLabel(layoutWidget1, QStringLiteral("label_filter"),
+                QStringLiteral("Filter"), BuildingBlockParts::greyStyleSheet());
         label_filter->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         horizontalLayout_filter->addWidget(label_filter);
         lineEdit_filter = new QLineEdit(layoutWidget1);
@@ -109,16 +110,17 @@ QList<int> numbersFor(const QStringList &identifiers, const QList<int> &numbers)
 } // namespace
 
 ItemsSelectorBuildingBlockWidget::ItemsSelectorBuildingBlockWidget(BaseDialog *dialog,
-                                                                   const QString &identifier,
-                                                                   const QString &label,
-                                                                   const QStringList &identifiers,
-                                                                   const QList<int> &numbers)
-    : QWidget(dialog), ui(new Ui_ItemsSelectorBuildingBlockWidget), d_hasItems(false)
+    const QString &identifier, const QString &label, const QStringList &identifiers,
+    const QList<int> &numbers)
+    : QWidget(dialog)
+    , ui(new Ui_ItemsSelectorBuildingBlockWidget)
+    , d_hasItems(false)
 {
     ui->setupUi(this);
     ui->label->setText(label);
     if (dialog)
-        d_identifierForSettings = dialog->identifierForSettings() + QStringLiteral("_") + identifier;
+        d_identifierForSettings
+            = dialog->identifierForSettings() + QStringLiteral("_") + identifier;
 
     ui->splitter->setStretchFactor(0, 0);
     ui->splitter->setStretchFactor(1, 1);
@@ -132,7 +134,7 @@ ItemsSelectorBuildingBlockWidget::ItemsSelectorBuildingBlockWidget(BaseDialog *d
     ui->listView_notSelected->setModel(proxy);
     ui->listView_selected->setModel(d_itemSelectorModel_selected);
     connect(ui->lineEdit_filter, &QLineEdit::textChanged, proxy,
-            &QSortFilterProxyModel::setFilterWildcard);
+        &QSortFilterProxyModel::setFilterWildcard);
 
     d_hasItems = !identifiers.isEmpty();
 
@@ -150,9 +152,10 @@ ItemsSelectorBuildingBlockWidget::ItemsSelectorBuildingBlockWidget(BaseDialog *d
                                 .value<PairOfQStringListAndIntList>();
             // The stored lists may come from another dataset; only given items may come back.
             reconcileWithItems(items, notSelected, selected);
-            d_itemSelectorModel_notSelected->setItemsIdentifierAndNumber(notSelected.first,
-                                                                         notSelected.second);
-            d_itemSelectorModel_selected->setItemsIdentifierAndNumber(selected.first, selected.second);
+            d_itemSelectorModel_notSelected->setItemsIdentifierAndNumber(
+                notSelected.first, notSelected.second);
+            d_itemSelectorModel_selected->setItemsIdentifierAndNumber(
+                selected.first, selected.second);
         } else {
             d_itemSelectorModel_notSelected->setItemsIdentifierAndNumber(items.first, items.second);
         }
@@ -160,11 +163,11 @@ ItemsSelectorBuildingBlockWidget::ItemsSelectorBuildingBlockWidget(BaseDialog *d
     settings.endGroup();
 
     connect(d_itemSelectorModel_selected, &QAbstractItemModel::rowsInserted, this,
-            &ItemsSelectorBuildingBlockWidget::emitSelectionChanged);
+        &ItemsSelectorBuildingBlockWidget::emitSelectionChanged);
     connect(d_itemSelectorModel_selected, &QAbstractItemModel::rowsRemoved, this,
-            &ItemsSelectorBuildingBlockWidget::emitSelectionChanged);
+        &ItemsSelectorBuildingBlockWidget::emitSelectionChanged);
     connect(d_itemSelectorModel_selected, &QAbstractItemModel::rowsMoved, this,
-            &ItemsSelectorBuildingBlockWidget::emitSelectionChanged);
+        &ItemsSelectorBuildingBlockWidget::emitSelectionChanged);
 }
 
 ItemsSelectorBuildingBlockWidget::~ItemsSelectorBuildingBlockWidget()
@@ -174,17 +177,16 @@ ItemsSelectorBuildingBlockWidget::~ItemsSelectorBuildingBlockWidget()
     settings.setValue(QStringLiteral("splitter/state"), ui->splitter->saveState());
     if (d_hasItems) {
         settings.setValue(QStringLiteral("itemsNotSelected"),
-                          QVariant::fromValue(d_itemSelectorModel_notSelected->itemsIdentifierAndNumber()));
+            QVariant::fromValue(d_itemSelectorModel_notSelected->itemsIdentifierAndNumber()));
         settings.setValue(QStringLiteral("itemsSelected"),
-                          QVariant::fromValue(d_itemSelectorModel_selected->itemsIdentifierAndNumber()));
+            QVariant::fromValue(d_itemSelectorModel_selected->itemsIdentifierAndNumber()));
     }
     settings.endGroup();
     delete ui;
 }
 
 void ItemsSelectorBuildingBlockWidget::reconcileWithItems(const PairOfQStringListAndIntList &items,
-                                                          PairOfQStringListAndIntList &notSelected,
-                                                          PairOfQStringListAndIntList &selected)
+    PairOfQStringListAndIntList &notSelected, PairOfQStringListAndIntList &selected)
 {
     // Positions of each given pair, in given order; a match consumes the first unused one.
     QHash<QPair<QString, int>, QList<int>> positions;
@@ -223,14 +225,15 @@ void ItemsSelectorBuildingBlockWidget::setItemsIdentifier(const QStringList &ide
     d_itemSelectorModel_selected->clear();
 }
 
-void ItemsSelectorBuildingBlockWidget::setItemsIdentifierAndNumber(const QStringList &identifiers,
-                                                                   const QList<int> &numbers)
+void ItemsSelectorBuildingBlockWidget::setItemsIdentifierAndNumber(
+    const QStringList &identifiers, const QList<int> &numbers)
 {
     d_itemSelectorModel_notSelected->setItemsIdentifierAndNumber(identifiers, numbers);
     d_itemSelectorModel_selected->clear();
 }
 
-void ItemsSelectorBuildingBlockWidget::setItemsIdentifierAndNumber(const PairOfQStringListAndIntList &items)
+void ItemsSelectorBuildingBlockWidget::setItemsIdentifierAndNumber(
+    const PairOfQStringListAndIntList &items)
 {
     setItemsIdentifierAndNumber(items.first, items.second);
 }
@@ -259,5 +262,5 @@ ItemSelectorModel *ItemsSelectorBuildingBlockWidget::selectedModel() const
 void ItemsSelectorBuildingBlockWidget::emitSelectionChanged()
 {
     emit selectionChanged(d_itemSelectorModel_selected->itemsIdentifierAndNumber().first,
-                          d_itemSelectorModel_notSelected->itemsIdentifierAndNumber().first);
+        d_itemSelectorModel_notSelected->itemsIdentifierAndNumber().first);
 }

@@ -16,8 +16,8 @@ class ItemsSelectorBuildingBlockWidget : public QWidget
     Q_OBJECT
 
 public:
-    ItemsSelectorBuildingBlockWidget(BaseDialog *dialog, const QString &identifier, const QString &label,
-                                     const QStringList &identifiers, const QList<int> &numbers);
+    ItemsSelectorBuildingBlockWidget(BaseDialog *dialog, const QString &identifier,
+        const QString &label, const QStringList &identifiers, const QList<int> &numbers);
     ~ItemsSelectorBuildingBlockWidget() override;
 
     void setItemsIdentifier(const QStringList &identifiers);
@@ -34,11 +34,11 @@ public:
     // given item used once, stored order kept) and appends the given items that neither stored
     // list placed to the not-selected side, in the given order.
     static void reconcileWithItems(const PairOfQStringListAndIntList &items,
-                                   PairOfQStringListAndIntList &notSelected,
-                                   PairOfQStringListAndIntList &selected);
+        PairOfQStringListAndIntList &notSelected, PairOfQStringListAndIntList &selected);
 
 signals:
-    void selectionChanged(QStringList selectedItemsIdentifier, QStringList notSelectedItemsIdentifier);
+    void selectionChanged(
+        QStringList selectedItemsIdentifier, QStringList notSelectedItemsIdentifier);
 
 private:
     void emitSelectionChanged();

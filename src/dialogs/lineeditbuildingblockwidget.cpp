@@ -23,7 +23,8 @@ public:
         verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
         verticalLayout->setSpacing(0);
         verticalLayout->setContentsMargins(0, 0, 0, 0);
-        label = BuildingBlockParts::createLabel(form, QStringLiteral("label"), QStringLiteral("TextLabel"));
+        label = BuildingBlockParts::createLabel(
+            form, QStringLiteral("label"), QStringLiteral("TextLabel"));
         verticalLayout->addWidget(label);
         line = BuildingBlockParts::createLine(form);
         verticalLayout->addWidget(line);
@@ -34,10 +35,11 @@ public:
     }
 };
 
-LineEditBuildingBlockWidget::LineEditBuildingBlockWidget(BaseDialog *dialog, const QString &identifier,
-                                                         const QString &label,
-                                                         const QString &persistenceSwitch)
-    : QWidget(dialog), ui(new Ui_LineEditBuildingBlockWidget), d_rememberSettings(false)
+LineEditBuildingBlockWidget::LineEditBuildingBlockWidget(BaseDialog *dialog,
+    const QString &identifier, const QString &label, const QString &persistenceSwitch)
+    : QWidget(dialog)
+    , ui(new Ui_LineEditBuildingBlockWidget)
+    , d_rememberSettings(false)
 {
     ui->setupUi(this);
     ui->label->setText(label);
@@ -59,7 +61,8 @@ LineEditBuildingBlockWidget::~LineEditBuildingBlockWidget()
 {
     if (d_rememberSettings) {
         QSettings settings;
-        settings.beginGroup(d_identifierForSettings + QStringLiteral("/lineEditBuildingBlockWidget"));
+        settings.beginGroup(
+            d_identifierForSettings + QStringLiteral("/lineEditBuildingBlockWidget"));
         settings.setValue(QStringLiteral("text"), ui->lineEdit->text());
         settings.endGroup();
     }

@@ -25,8 +25,8 @@ public:
         gridLayout->setObjectName(QStringLiteral("gridLayout"));
         gridLayout->setSpacing(0);
         gridLayout->setContentsMargins(0, 0, 0, 0);
-        label = BuildingBlockParts::createLabel(form, QStringLiteral("label"),
-                                                QStringLiteral("Select orientation"));
+        label = BuildingBlockParts::createLabel(
+            form, QStringLiteral("label"), QStringLiteral("Select orientation"));
         gridLayout->addWidget(label, 0, 0, 1, 2);
         line = BuildingBlockParts::createLine(form);
         gridLayout->addWidget(line, 1, 0, 1, 2);
@@ -50,10 +50,11 @@ const int rowId = BaseMatrix::row;
 const int columnId = BaseMatrix::column;
 }
 
-OrientationBuildingBlockWidget::OrientationBuildingBlockWidget(BaseDialog *dialog,
-                                                               const QString &identifier,
-                                                               const QString &label, bool remember)
-    : QWidget(dialog), ui(new Ui_OrientationBuildingBlockWidget), d_rememberSettings(remember)
+OrientationBuildingBlockWidget::OrientationBuildingBlockWidget(
+    BaseDialog *dialog, const QString &identifier, const QString &label, bool remember)
+    : QWidget(dialog)
+    , ui(new Ui_OrientationBuildingBlockWidget)
+    , d_rememberSettings(remember)
 {
     ui->setupUi(this);
     ui->label->setText(label);
@@ -65,7 +66,8 @@ OrientationBuildingBlockWidget::OrientationBuildingBlockWidget(BaseDialog *dialo
 
     if (d_rememberSettings) {
         QSettings settings;
-        settings.beginGroup(d_identifierForSettings + QStringLiteral("/orientationBuildingBlockWidget"));
+        settings.beginGroup(
+            d_identifierForSettings + QStringLiteral("/orientationBuildingBlockWidget"));
         if (settings.contains(QStringLiteral("checkId"))) {
             bool ok = false;
             const int id = settings.value(QStringLiteral("checkId")).toInt(&ok);
@@ -78,14 +80,15 @@ OrientationBuildingBlockWidget::OrientationBuildingBlockWidget(BaseDialog *dialo
     // Connected after the restore, so restoring emits nothing; only Row is connected because
     // the exclusive group toggles it exactly once per switch.
     connect(ui->checkBox_row, &QCheckBox::toggled, this,
-            &OrientationBuildingBlockWidget::checkBox_row_toggled);
+        &OrientationBuildingBlockWidget::checkBox_row_toggled);
 }
 
 OrientationBuildingBlockWidget::~OrientationBuildingBlockWidget()
 {
     if (d_rememberSettings) {
         QSettings settings;
-        settings.beginGroup(d_identifierForSettings + QStringLiteral("/orientationBuildingBlockWidget"));
+        settings.beginGroup(
+            d_identifierForSettings + QStringLiteral("/orientationBuildingBlockWidget"));
         settings.setValue(QStringLiteral("checkId"), d_buttonGroup.checkedId());
         settings.endGroup();
     }

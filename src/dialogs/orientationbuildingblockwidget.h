@@ -15,8 +15,8 @@ class OrientationBuildingBlockWidget : public QWidget
     Q_OBJECT
 
 public:
-    OrientationBuildingBlockWidget(BaseDialog *dialog, const QString &identifier, const QString &label,
-                                   bool remember);
+    OrientationBuildingBlockWidget(
+        BaseDialog *dialog, const QString &identifier, const QString &label, bool remember);
     ~OrientationBuildingBlockWidget() override;
 
     BaseMatrix::Orientation selectedOrientation() const;

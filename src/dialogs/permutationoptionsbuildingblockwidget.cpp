@@ -23,8 +23,8 @@ public:
     QLabel *label_Permutations;
     QSpinBox *spinBox_Permutations;
 
-    static QSpinBox *createSpinBox(QWidget *form, const QString &name, int maximum, int value,
-                                   const QString &suffix)
+    static QSpinBox *createSpinBox(
+        QWidget *form, const QString &name, int maximum, int value, const QString &suffix)
     {
         auto *spinBox = new QSpinBox(form);
         spinBox->setObjectName(name);
@@ -43,7 +43,8 @@ public:
         gridLayout->setVerticalSpacing(0);
         gridLayout->setContentsMargins(0, 0, 0, 0);
 
-        label = createLabel(form, QStringLiteral("label"), QStringLiteral("Select options for permutations"));
+        label = createLabel(
+            form, QStringLiteral("label"), QStringLiteral("Select options for permutations"));
         gridLayout->addWidget(label, 0, 0, 1, 5);
         line = createLine(form);
         gridLayout->addWidget(line, 1, 0, 1, 8);
@@ -57,21 +58,23 @@ public:
         line_vertical = createLine(form, QStringLiteral("line_vertical"), QFrame::VLine);
         gridLayout->addWidget(line_vertical, 2, 1);
 
-        label_FDR = createLabel(form, QStringLiteral("label_FDR"), QStringLiteral("False discovery rate"),
-                                greyStyleSheet());
+        label_FDR = createLabel(form, QStringLiteral("label_FDR"),
+            QStringLiteral("False discovery rate"), greyStyleSheet());
         gridLayout->addWidget(label_FDR, 2, 2);
-        spinBox_FDR = createSpinBox(form, QStringLiteral("spinBox_FDR"), 100, 5, QStringLiteral("%"));
+        spinBox_FDR
+            = createSpinBox(form, QStringLiteral("spinBox_FDR"), 100, 5, QStringLiteral("%"));
         gridLayout->addWidget(spinBox_FDR, 2, 3);
-        label_CL = createLabel(form, QStringLiteral("label_CL"), QStringLiteral("Confidence level"),
-                               greyStyleSheet());
+        label_CL = createLabel(
+            form, QStringLiteral("label_CL"), QStringLiteral("Confidence level"), greyStyleSheet());
         gridLayout->addWidget(label_CL, 2, 4);
-        spinBox_CL = createSpinBox(form, QStringLiteral("spinBox_CL"), 100, 80, QStringLiteral("%"));
+        spinBox_CL
+            = createSpinBox(form, QStringLiteral("spinBox_CL"), 100, 80, QStringLiteral("%"));
         gridLayout->addWidget(spinBox_CL, 2, 5);
         label_Permutations = createLabel(form, QStringLiteral("label_Permutations"),
-                                         QStringLiteral("Permutations"), greyStyleSheet());
+            QStringLiteral("Permutations"), greyStyleSheet());
         gridLayout->addWidget(label_Permutations, 2, 6);
-        spinBox_Permutations = createSpinBox(form, QStringLiteral("spinBox_Permutations"), 1000000000,
-                                             1000, QString());
+        spinBox_Permutations = createSpinBox(
+            form, QStringLiteral("spinBox_Permutations"), 1000000000, 1000, QString());
         gridLayout->addWidget(spinBox_Permutations, 2, 7);
 
         gridLayout->setColumnStretch(3, 1);
@@ -84,9 +87,10 @@ namespace {
 const QString groupSuffix = QStringLiteral("/permutationOptionsBuildingBlockWidget");
 }
 
-PermutationOptionsBuildingBlockWidget::PermutationOptionsBuildingBlockWidget(BaseDialog *dialog,
-                                                                             const QString &identifier)
-    : QWidget(dialog), ui(new Ui_PermutationOptionsBuildingBlockWidget)
+PermutationOptionsBuildingBlockWidget::PermutationOptionsBuildingBlockWidget(
+    BaseDialog *dialog, const QString &identifier)
+    : QWidget(dialog)
+    , ui(new Ui_PermutationOptionsBuildingBlockWidget)
 {
     ui->setupUi(this);
     d_identifierForSettings = dialog->identifierForSettings() + QStringLiteral("_") + identifier;
@@ -94,8 +98,8 @@ PermutationOptionsBuildingBlockWidget::PermutationOptionsBuildingBlockWidget(Bas
     QSettings settings;
     settings.beginGroup(d_identifierForSettings + groupSuffix);
     if (settings.contains(QStringLiteral("checkBox_Enable/state")))
-        ui->checkBox_Enable->setCheckState(
-            static_cast<Qt::CheckState>(settings.value(QStringLiteral("checkBox_Enable/state")).toInt()));
+        ui->checkBox_Enable->setCheckState(static_cast<Qt::CheckState>(
+            settings.value(QStringLiteral("checkBox_Enable/state")).toInt()));
     if (settings.contains(QStringLiteral("spinBox_FDR/value")))
         ui->spinBox_FDR->setValue(settings.value(QStringLiteral("spinBox_FDR/value")).toInt());
     if (settings.contains(QStringLiteral("spinBox_CL/value")))
@@ -106,7 +110,7 @@ PermutationOptionsBuildingBlockWidget::PermutationOptionsBuildingBlockWidget(Bas
     settings.endGroup();
 
     connect(ui->checkBox_Enable, &QCheckBox::stateChanged, this,
-            &PermutationOptionsBuildingBlockWidget::checkBox_Enable_stateChanged);
+        &PermutationOptionsBuildingBlockWidget::checkBox_Enable_stateChanged);
     checkBox_Enable_stateChanged(ui->checkBox_Enable->checkState());
 }
 
@@ -114,10 +118,12 @@ PermutationOptionsBuildingBlockWidget::~PermutationOptionsBuildingBlockWidget()
 {
     QSettings settings;
     settings.beginGroup(d_identifierForSettings + groupSuffix);
-    settings.setValue(QStringLiteral("checkBox_Enable/state"), int(ui->checkBox_Enable->checkState()));
+    settings.setValue(
+        QStringLiteral("checkBox_Enable/state"), int(ui->checkBox_Enable->checkState()));
     settings.setValue(QStringLiteral("spinBox_FDR/value"), ui->spinBox_FDR->value());
     settings.setValue(QStringLiteral("spinBox_CL/value"), ui->spinBox_CL->value());
-    settings.setValue(QStringLiteral("spinBox_Permutations/value"), ui->spinBox_Permutations->value());
+    settings.setValue(
+        QStringLiteral("spinBox_Permutations/value"), ui->spinBox_Permutations->value());
     settings.endGroup();
     delete ui;
 }

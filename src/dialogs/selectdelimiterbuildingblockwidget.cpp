@@ -38,13 +38,13 @@ public:
         comboBox = new QComboBox(form);
         comboBox->setObjectName(QStringLiteral("comboBox"));
         comboBox->setFrame(true);
-        comboBox->addItems({QStringLiteral("Custum"), QStringLiteral("Tab"), QStringLiteral("Space"),
-                            QStringLiteral("Line feed"), QStringLiteral("Carriage return"),
-                            QStringLiteral("Whitespace")});
+        comboBox->addItems({ QStringLiteral("Custum"), QStringLiteral("Tab"),
+            QStringLiteral("Space"), QStringLiteral("Line feed"), QStringLiteral("Carriage return"),
+            QStringLiteral("Whitespace") });
         comboBox->setCurrentIndex(0);
         gridLayout->addWidget(comboBox, 2, 0, 1, 3);
-        label_1 = createLabel(form, QStringLiteral("label_1"), QStringLiteral("Set custum delimiter"),
-                              greyStyleSheet());
+        label_1 = createLabel(form, QStringLiteral("label_1"),
+            QStringLiteral("Set custum delimiter"), greyStyleSheet());
         gridLayout->addWidget(label_1, 3, 0, 1, 1);
         lineEdit = new QLineEdit(form);
         lineEdit->setObjectName(QStringLiteral("lineEdit"));
@@ -62,8 +62,8 @@ const QString groupSuffix = QStringLiteral("/selectDelimiterBuildingBlockWidget"
 
 QStringList splitOnCharacter(const QString &line, QChar separator, bool keepEmptyTokens)
 {
-    return line.split(separator, keepEmptyTokens ? Qt::KeepEmptyParts : Qt::SkipEmptyParts,
-                      Qt::CaseSensitive);
+    return line.split(
+        separator, keepEmptyTokens ? Qt::KeepEmptyParts : Qt::SkipEmptyParts, Qt::CaseSensitive);
 }
 
 // The same tokens as a split on QRegExp("\\s+"), whose \s is QChar::isSpace.
@@ -91,9 +91,10 @@ QStringList splitOnWhiteSpaceRuns(const QString &line, bool keepEmptyTokens)
 }
 } // namespace
 
-SelectDelimiterBuildingBlockWidget::SelectDelimiterBuildingBlockWidget(BaseDialog *dialog,
-                                                                       const QString &identifier)
-    : QWidget(dialog), ui(new Ui_SelectDelimiterBuildingBlockWidget)
+SelectDelimiterBuildingBlockWidget::SelectDelimiterBuildingBlockWidget(
+    BaseDialog *dialog, const QString &identifier)
+    : QWidget(dialog)
+    , ui(new Ui_SelectDelimiterBuildingBlockWidget)
 {
     ui->setupUi(this);
     d_identifierForSettings = dialog->identifierForSettings() + QStringLiteral("_") + identifier;
@@ -101,7 +102,8 @@ SelectDelimiterBuildingBlockWidget::SelectDelimiterBuildingBlockWidget(BaseDialo
     QSettings settings;
     settings.beginGroup(d_identifierForSettings + groupSuffix);
     if (settings.contains(QStringLiteral("comboBox/currentIndex")))
-        ui->comboBox->setCurrentIndex(settings.value(QStringLiteral("comboBox/currentIndex")).toInt());
+        ui->comboBox->setCurrentIndex(
+            settings.value(QStringLiteral("comboBox/currentIndex")).toInt());
     if (settings.contains(QStringLiteral("lineEdit/text")))
         ui->lineEdit->setText(settings.value(QStringLiteral("lineEdit/text")).toString());
     if (settings.contains(QStringLiteral("checkBox/checked")))
@@ -109,9 +111,11 @@ SelectDelimiterBuildingBlockWidget::SelectDelimiterBuildingBlockWidget(BaseDialo
     settings.endGroup();
 
     connect(ui->comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &SelectDelimiterBuildingBlockWidget::currentIndexOfComboboxChanged);
-    connect(ui->lineEdit, &QLineEdit::textEdited, this, &SelectDelimiterBuildingBlockWidget::delimiterChanged);
-    connect(ui->checkBox, &QCheckBox::toggled, this, &SelectDelimiterBuildingBlockWidget::delimiterChanged);
+        &SelectDelimiterBuildingBlockWidget::currentIndexOfComboboxChanged);
+    connect(ui->lineEdit, &QLineEdit::textEdited, this,
+        &SelectDelimiterBuildingBlockWidget::delimiterChanged);
+    connect(ui->checkBox, &QCheckBox::toggled, this,
+        &SelectDelimiterBuildingBlockWidget::delimiterChanged);
 
     const bool custom = ui->comboBox->currentIndex() == Custum;
     ui->lineEdit->setEnabled(custom);
@@ -135,7 +139,8 @@ QString SelectDelimiterBuildingBlockWidget::delimiter()
     return delimiterOfType(ui->comboBox->currentIndex(), ui->lineEdit->text());
 }
 
-QString SelectDelimiterBuildingBlockWidget::delimiterOfType(int delimiterType, const QString &customText)
+QString SelectDelimiterBuildingBlockWidget::delimiterOfType(
+    int delimiterType, const QString &customText)
 {
     switch (delimiterType) {
     case Custum:
@@ -176,9 +181,7 @@ QString SelectDelimiterBuildingBlockWidget::delimiterTypeToString(DelimiterType 
 }
 
 QStringList SelectDelimiterBuildingBlockWidget::split(const QString &line, int delimiterType,
-                                                      const QString &delimiter,
-                                                      Qt::CaseSensitivity caseSensitivity,
-                                                      bool keepEmptyTokens)
+    const QString &delimiter, Qt::CaseSensitivity caseSensitivity, bool keepEmptyTokens)
 {
     const Qt::SplitBehavior behavior = keepEmptyTokens ? Qt::KeepEmptyParts : Qt::SkipEmptyParts;
     if (delimiterType == Custum)

@@ -36,7 +36,7 @@ public:
     // the given case sensitivity; types 1 to 5 split on the text as a case-sensitive regular
     // expression. An empty delimiter is not refused here.
     static QStringList split(const QString &line, int delimiterType, const QString &delimiter,
-                             Qt::CaseSensitivity caseSensitivity, bool keepEmptyTokens);
+        Qt::CaseSensitivity caseSensitivity, bool keepEmptyTokens);
 
     QComboBox *pointerToInternalComboBox();
     QLineEdit *pointerToInternalLineEdit();

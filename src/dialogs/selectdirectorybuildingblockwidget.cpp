@@ -28,7 +28,8 @@ public:
         gridLayout->setObjectName(QStringLiteral("gridLayout"));
         gridLayout->setVerticalSpacing(0);
         gridLayout->setContentsMargins(0, 0, 0, 0);
-        label = BuildingBlockParts::createLabel(form, QStringLiteral("label"), QStringLiteral("TextLabel"));
+        label = BuildingBlockParts::createLabel(
+            form, QStringLiteral("label"), QStringLiteral("TextLabel"));
         gridLayout->addWidget(label, 0, 0, 1, 1);
         line = BuildingBlockParts::createLine(form);
         gridLayout->addWidget(line, 1, 0, 1, 2);
@@ -46,10 +47,11 @@ namespace {
 const QString groupSuffix = QStringLiteral("/selectDirectoryBuildingBlockWidget");
 }
 
-SelectDirectoryBuildingBlockWidget::SelectDirectoryBuildingBlockWidget(BaseDialog *dialog,
-                                                                       const QString &identifier,
-                                                                       const QString &label, bool remember)
-    : QWidget(dialog), ui(new Ui_SelectDirectoryBuildingBlockWidget), d_rememberSettings(remember)
+SelectDirectoryBuildingBlockWidget::SelectDirectoryBuildingBlockWidget(
+    BaseDialog *dialog, const QString &identifier, const QString &label, bool remember)
+    : QWidget(dialog)
+    , ui(new Ui_SelectDirectoryBuildingBlockWidget)
+    , d_rememberSettings(remember)
 {
     ui->setupUi(this);
     ui->label->setText(label);
@@ -65,8 +67,9 @@ SelectDirectoryBuildingBlockWidget::SelectDirectoryBuildingBlockWidget(BaseDialo
     }
 
     connect(ui->pushButton, &QPushButton::clicked, this,
-            &SelectDirectoryBuildingBlockWidget::pushButton_clicked);
-    connect(ui->lineEdit, &QLineEdit::textEdited, this, &SelectDirectoryBuildingBlockWidget::lineEdit_edited);
+        &SelectDirectoryBuildingBlockWidget::pushButton_clicked);
+    connect(ui->lineEdit, &QLineEdit::textEdited, this,
+        &SelectDirectoryBuildingBlockWidget::lineEdit_edited);
 }
 
 SelectDirectoryBuildingBlockWidget::~SelectDirectoryBuildingBlockWidget()

@@ -16,8 +16,8 @@ class SelectDirectoryBuildingBlockWidget : public QWidget
     Q_OBJECT
 
 public:
-    SelectDirectoryBuildingBlockWidget(BaseDialog *dialog, const QString &identifier, const QString &label,
-        bool remember);
+    SelectDirectoryBuildingBlockWidget(
+        BaseDialog *dialog, const QString &identifier, const QString &label, bool remember);
     ~SelectDirectoryBuildingBlockWidget() override;
 
     void evaluateDirectory();

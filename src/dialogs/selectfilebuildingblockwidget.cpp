@@ -28,7 +28,8 @@ public:
         gridLayout->setObjectName(QStringLiteral("gridLayout"));
         gridLayout->setVerticalSpacing(0);
         gridLayout->setContentsMargins(0, 0, 0, 0);
-        label = BuildingBlockParts::createLabel(form, QStringLiteral("label"), QStringLiteral("TextLabel"));
+        label = BuildingBlockParts::createLabel(
+            form, QStringLiteral("label"), QStringLiteral("TextLabel"));
         gridLayout->addWidget(label, 0, 0, 1, 1);
         line = BuildingBlockParts::createLine(form);
         gridLayout->addWidget(line, 1, 0, 1, 2);
@@ -46,14 +47,13 @@ namespace {
 const QString groupSuffix = QStringLiteral("/selectFileBuildingBlockWidget");
 }
 
-SelectFileBuildingBlockWidget::SelectFileBuildingBlockWidget(BaseDialog *dialog, const QString &identifier,
-                                                             const QString &label,
-                                                             QFileDialog::AcceptMode acceptMode,
-                                                             bool remember)
-    : QWidget(dialog),
-      ui(new Ui_SelectFileBuildingBlockWidget),
-      d_acceptMode(acceptMode),
-      d_rememberSettings(remember)
+SelectFileBuildingBlockWidget::SelectFileBuildingBlockWidget(BaseDialog *dialog,
+    const QString &identifier, const QString &label, QFileDialog::AcceptMode acceptMode,
+    bool remember)
+    : QWidget(dialog)
+    , ui(new Ui_SelectFileBuildingBlockWidget)
+    , d_acceptMode(acceptMode)
+    , d_rememberSettings(remember)
 {
     ui->setupUi(this);
     ui->label->setText(label);
@@ -68,8 +68,10 @@ SelectFileBuildingBlockWidget::SelectFileBuildingBlockWidget(BaseDialog *dialog,
         evaluatePath();
     }
 
-    connect(ui->pushButton, &QPushButton::clicked, this, &SelectFileBuildingBlockWidget::pushButton_clicked);
-    connect(ui->lineEdit, &QLineEdit::textEdited, this, &SelectFileBuildingBlockWidget::lineEdit_edited);
+    connect(ui->pushButton, &QPushButton::clicked, this,
+        &SelectFileBuildingBlockWidget::pushButton_clicked);
+    connect(ui->lineEdit, &QLineEdit::textEdited, this,
+        &SelectFileBuildingBlockWidget::lineEdit_edited);
 }
 
 SelectFileBuildingBlockWidget::~SelectFileBuildingBlockWidget()

@@ -16,8 +16,8 @@ class SelectFileBuildingBlockWidget : public QWidget
     Q_OBJECT
 
 public:
-    SelectFileBuildingBlockWidget(BaseDialog *dialog, const QString &identifier, const QString &label, QFileDialog::AcceptMode acceptMode,
-        bool remember);
+    SelectFileBuildingBlockWidget(BaseDialog *dialog, const QString &identifier,
+        const QString &label, QFileDialog::AcceptMode acceptMode, bool remember);
     ~SelectFileBuildingBlockWidget() override;
 
     void evaluatePath();

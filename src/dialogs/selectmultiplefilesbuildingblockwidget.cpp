@@ -28,7 +28,8 @@ public:
         gridLayout->setObjectName(QStringLiteral("gridLayout"));
         gridLayout->setSpacing(0);
         gridLayout->setContentsMargins(0, 0, 0, 0);
-        label = BuildingBlockParts::createLabel(form, QStringLiteral("label"), QStringLiteral("TextLabel"));
+        label = BuildingBlockParts::createLabel(
+            form, QStringLiteral("label"), QStringLiteral("TextLabel"));
         gridLayout->addWidget(label, 0, 0, 1, 1);
         line = BuildingBlockParts::createLine(form);
         gridLayout->addWidget(line, 1, 0, 1, 2);
@@ -47,13 +48,13 @@ namespace {
 const QString groupSuffix = QStringLiteral("/selectFileBuildingBlockWidget");
 }
 
-SelectMultipleFilesBuildingBlockWidget::SelectMultipleFilesBuildingBlockWidget(
-    BaseDialog *dialog, const QString &identifier, const QString &label, QFileDialog::AcceptMode acceptMode,
+SelectMultipleFilesBuildingBlockWidget::SelectMultipleFilesBuildingBlockWidget(BaseDialog *dialog,
+    const QString &identifier, const QString &label, QFileDialog::AcceptMode acceptMode,
     bool remember)
-    : QWidget(dialog),
-      ui(new Ui_SelectMultipleFilesBuildingBlockWidget),
-      d_acceptMode(acceptMode),
-      d_rememberSettings(remember)
+    : QWidget(dialog)
+    , ui(new Ui_SelectMultipleFilesBuildingBlockWidget)
+    , d_acceptMode(acceptMode)
+    , d_rememberSettings(remember)
 {
     ui->setupUi(this);
     ui->label->setText(label);
@@ -63,12 +64,13 @@ SelectMultipleFilesBuildingBlockWidget::SelectMultipleFilesBuildingBlockWidget(
         QSettings settings;
         settings.beginGroup(d_identifierForSettings + groupSuffix);
         if (settings.contains(QStringLiteral("plainTextEdit")))
-            ui->plainTextEdit->setPlainText(settings.value(QStringLiteral("plainTextEdit")).toString());
+            ui->plainTextEdit->setPlainText(
+                settings.value(QStringLiteral("plainTextEdit")).toString());
         settings.endGroup();
     }
 
     connect(ui->pushButton, &QPushButton::clicked, this,
-            &SelectMultipleFilesBuildingBlockWidget::pushButton_clicked);
+        &SelectMultipleFilesBuildingBlockWidget::pushButton_clicked);
 }
 
 SelectMultipleFilesBuildingBlockWidget::~SelectMultipleFilesBuildingBlockWidget()
@@ -76,7 +78,8 @@ SelectMultipleFilesBuildingBlockWidget::~SelectMultipleFilesBuildingBlockWidget(
     if (d_rememberSettings) {
         QSettings settings;
         settings.beginGroup(d_identifierForSettings + groupSuffix);
-        settings.setValue(QStringLiteral("plainTextEdit"), ui->plainTextEdit->document()->toPlainText());
+        settings.setValue(
+            QStringLiteral("plainTextEdit"), ui->plainTextEdit->document()->toPlainText());
         settings.endGroup();
     }
     delete ui;

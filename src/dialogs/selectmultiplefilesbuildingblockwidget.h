@@ -17,8 +17,7 @@ class SelectMultipleFilesBuildingBlockWidget : public QWidget
 
 public:
     SelectMultipleFilesBuildingBlockWidget(BaseDialog *dialog, const QString &identifier,
-                                           const QString &label, QFileDialog::AcceptMode acceptMode,
-                                           bool remember);
+        const QString &label, QFileDialog::AcceptMode acceptMode, bool remember);
     ~SelectMultipleFilesBuildingBlockWidget() override;
 
     QLabel *pointerToInternalLabel();

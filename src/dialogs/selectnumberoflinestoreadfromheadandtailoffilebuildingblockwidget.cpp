@@ -31,41 +31,46 @@ public:
     void setupUi(QWidget *form)
     {
         using namespace BuildingBlockParts;
-        form->setObjectName(QStringLiteral("SelectNumberOfLinesToReadFromHeadAndTailOfFileBuildingBlockWidget"));
+        form->setObjectName(
+            QStringLiteral("SelectNumberOfLinesToReadFromHeadAndTailOfFileBuildingBlockWidget"));
         form->setWindowTitle(QStringLiteral("Form"));
         gridLayout = new QGridLayout(form);
         gridLayout->setObjectName(QStringLiteral("gridLayout"));
         gridLayout->setVerticalSpacing(0);
         gridLayout->setContentsMargins(0, 0, 0, 0);
         label = createLabel(form, QStringLiteral("label"),
-                            QStringLiteral("Select number of lines to read from head and tail of file to be "
-                                           "able to select header line, first data line and last data line"));
+            QStringLiteral("Select number of lines to read from head and tail of file to be "
+                           "able to select header line, first data line and last data line"));
         gridLayout->addWidget(label, 0, 0, 1, 4);
         line = createLine(form);
         gridLayout->addWidget(line, 1, 0, 1, 4);
-        label_1 = createLabel(form, QStringLiteral("label_1"), QStringLiteral("Number of lines from head"),
-                              greyStyleSheet());
+        label_1 = createLabel(form, QStringLiteral("label_1"),
+            QStringLiteral("Number of lines from head"), greyStyleSheet());
         gridLayout->addWidget(label_1, 2, 0, 1, 1);
-        spinBox_numberOfLinesFromHeadOfFile = createSpinBox(form, QStringLiteral("spinBox_numberOfLinesFromHeadOfFile"));
+        spinBox_numberOfLinesFromHeadOfFile
+            = createSpinBox(form, QStringLiteral("spinBox_numberOfLinesFromHeadOfFile"));
         gridLayout->addWidget(spinBox_numberOfLinesFromHeadOfFile, 2, 1, 1, 1);
-        label_2 = createLabel(form, QStringLiteral("label_2"), QStringLiteral("Number of lines from tail"),
-                              greyStyleSheet());
+        label_2 = createLabel(form, QStringLiteral("label_2"),
+            QStringLiteral("Number of lines from tail"), greyStyleSheet());
         gridLayout->addWidget(label_2, 2, 2, 1, 1);
-        spinBox_numberOfLinesFromtailOfFile = createSpinBox(form, QStringLiteral("spinBox_numberOfLinesFromtailOfFile"));
+        spinBox_numberOfLinesFromtailOfFile
+            = createSpinBox(form, QStringLiteral("spinBox_numberOfLinesFromtailOfFile"));
         gridLayout->addWidget(spinBox_numberOfLinesFromtailOfFile, 2, 3, 1, 1);
     }
 };
 
 namespace {
-const QString groupSuffix = QStringLiteral("/selectNumberOfLinesToReadFromHeadAndTailOfFileBuildingBlockWidget");
+const QString groupSuffix
+    = QStringLiteral("/selectNumberOfLinesToReadFromHeadAndTailOfFileBuildingBlockWidget");
 const QString headKey = QStringLiteral("numberOfLinesToReadFromHeadOfFile");
 const QString tailKey = QStringLiteral("numberOfLinesToReadFromTailOfFile");
 }
 
 SelectNumberOfLinesToReadFromHeadAndTailOfFileBuildingBlockWidget::
-    SelectNumberOfLinesToReadFromHeadAndTailOfFileBuildingBlockWidget(BaseDialog *dialog,
-                                                                      const QString &identifier)
-    : QWidget(dialog), ui(new Ui_SelectNumberOfLinesToReadFromHeadAndTailOfFileBuildingBlockWidget)
+    SelectNumberOfLinesToReadFromHeadAndTailOfFileBuildingBlockWidget(
+        BaseDialog *dialog, const QString &identifier)
+    : QWidget(dialog)
+    , ui(new Ui_SelectNumberOfLinesToReadFromHeadAndTailOfFileBuildingBlockWidget)
 {
     ui->setupUi(this);
     d_identifierForSettings = dialog->identifierForSettings() + QStringLiteral("_") + identifier;

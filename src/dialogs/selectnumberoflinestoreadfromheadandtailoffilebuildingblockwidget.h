@@ -13,8 +13,8 @@ class SelectNumberOfLinesToReadFromHeadAndTailOfFileBuildingBlockWidget : public
     Q_OBJECT
 
 public:
-    SelectNumberOfLinesToReadFromHeadAndTailOfFileBuildingBlockWidget(BaseDialog *dialog,
-                                                                      const QString &identifier);
+    SelectNumberOfLinesToReadFromHeadAndTailOfFileBuildingBlockWidget(
+        BaseDialog *dialog, const QString &identifier);
     ~SelectNumberOfLinesToReadFromHeadAndTailOfFileBuildingBlockWidget() override;
 
     QSpinBox *pointerToInternalSpinBoxNumberOfLinesFromHeadOfFile();

@@ -23,7 +23,8 @@ public:
         verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
         verticalLayout->setSpacing(0);
         verticalLayout->setContentsMargins(0, 0, 0, 0);
-        label = BuildingBlockParts::createLabel(form, QStringLiteral("label"), QStringLiteral("TextLabel"));
+        label = BuildingBlockParts::createLabel(
+            form, QStringLiteral("label"), QStringLiteral("TextLabel"));
         verticalLayout->addWidget(label);
         line = BuildingBlockParts::createLine(form);
         verticalLayout->addWidget(line);
@@ -33,12 +34,13 @@ public:
     }
 };
 
-SpinBoxBuildingBlockWidget::SpinBoxBuildingBlockWidget(BaseDialog *dialog, const QString &identifier,
-                                                       const QString &label, bool remember,
-                                                       int displayIntegerBase, int minimum, int maximum,
-                                                       int value, int singleStep, const QString &prefix,
-                                                       const QString &suffix)
-    : QWidget(dialog), ui(new Ui_SpinBoxBuildingBlockWidget), d_rememberSettings(remember)
+SpinBoxBuildingBlockWidget::SpinBoxBuildingBlockWidget(BaseDialog *dialog,
+    const QString &identifier, const QString &label, bool remember, int displayIntegerBase,
+    int minimum, int maximum, int value, int singleStep, const QString &prefix,
+    const QString &suffix)
+    : QWidget(dialog)
+    , ui(new Ui_SpinBoxBuildingBlockWidget)
+    , d_rememberSettings(remember)
 {
     ui->setupUi(this);
     ui->label->setText(label);
@@ -63,7 +65,8 @@ SpinBoxBuildingBlockWidget::~SpinBoxBuildingBlockWidget()
 {
     if (d_rememberSettings) {
         QSettings settings;
-        settings.beginGroup(d_identifierForSettings + QStringLiteral("/spinBoxBuildingBlockWidget"));
+        settings.beginGroup(
+            d_identifierForSettings + QStringLiteral("/spinBoxBuildingBlockWidget"));
         settings.setValue(QStringLiteral("value"), ui->spinBox->value());
         settings.endGroup();
     }

@@ -23,7 +23,8 @@ public:
         verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
         verticalLayout->setSpacing(0);
         verticalLayout->setContentsMargins(0, 0, 0, 0);
-        label = BuildingBlockParts::createLabel(form, QStringLiteral("label"), QStringLiteral("TextLabel"));
+        label = BuildingBlockParts::createLabel(
+            form, QStringLiteral("label"), QStringLiteral("TextLabel"));
         verticalLayout->addWidget(label);
         line = BuildingBlockParts::createLine(form);
         verticalLayout->addWidget(line);
@@ -34,10 +35,11 @@ public:
     }
 };
 
-TextEditBuildingBlockWidget::TextEditBuildingBlockWidget(BaseDialog *dialog, const QString &identifier,
-                                                         const QString &label,
-                                                         const QString &persistenceSwitch)
-    : QWidget(dialog), ui(new Ui_TextEditBuildingBlockWidget), d_rememberSettings(false)
+TextEditBuildingBlockWidget::TextEditBuildingBlockWidget(BaseDialog *dialog,
+    const QString &identifier, const QString &label, const QString &persistenceSwitch)
+    : QWidget(dialog)
+    , ui(new Ui_TextEditBuildingBlockWidget)
+    , d_rememberSettings(false)
 {
     ui->setupUi(this);
     ui->label->setText(label);
@@ -59,10 +61,10 @@ TextEditBuildingBlockWidget::~TextEditBuildingBlockWidget()
 {
     if (d_rememberSettings) {
         QSettings settings;
-        settings.beginGroup(d_identifierForSettings + QStringLiteral("/textEditBuildingBlockWidget"));
-        settings.setValue(QStringLiteral("text"), ui->textEdit->acceptRichText()
-                                                      ? ui->textEdit->toHtml()
-                                                      : ui->textEdit->toPlainText());
+        settings.beginGroup(
+            d_identifierForSettings + QStringLiteral("/textEditBuildingBlockWidget"));
+        settings.setValue(QStringLiteral("text"),
+            ui->textEdit->acceptRichText() ? ui->textEdit->toHtml() : ui->textEdit->toPlainText());
         settings.endGroup();
     }
     delete ui;

@@ -28,8 +28,9 @@ public:
     using Builder = std::function<void(TestDialog *)>;
 
     TestDialog(const QString &identifierForSettings, Builder builder = Builder(),
-               const QString &title = QStringLiteral("Test"))
-        : BaseDialog(nullptr, title, identifierForSettings), d_builder(std::move(builder))
+        const QString &title = QStringLiteral("Test"))
+        : BaseDialog(nullptr, title, identifierForSettings)
+        , d_builder(std::move(builder))
     {
         d_parameters = new TestRecord;
         setupWidgets();
@@ -61,8 +62,9 @@ public:
     {
         show();
         auto *buttonBox = findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-        QTest::mouseClick(buttonBox->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
-                          Qt::LeftButton);
+        QTest::mouseClick(
+            buttonBox->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
+            Qt::LeftButton);
     }
 
 private:

@@ -21,12 +21,15 @@ private slots:
 
     void titleAndLayout()
     {
-        TestDialog dialog(QStringLiteral("tstDialog"), [](TestDialog *d) {
-            d->addBlock(new ComboBoxBuildingBlockWidget(d, QStringLiteral("a"), QStringLiteral("A"),
-                                                        {QStringLiteral("x")}, {}));
-            d->addBlock(new ComboBoxBuildingBlockWidget(d, QStringLiteral("b"), QStringLiteral("B"),
-                                                        {QStringLiteral("y")}, {}));
-        }, QStringLiteral("Calculate descriptives"));
+        TestDialog dialog(
+            QStringLiteral("tstDialog"),
+            [](TestDialog *d) {
+                d->addBlock(new ComboBoxBuildingBlockWidget(
+                    d, QStringLiteral("a"), QStringLiteral("A"), { QStringLiteral("x") }, {}));
+                d->addBlock(new ComboBoxBuildingBlockWidget(
+                    d, QStringLiteral("b"), QStringLiteral("B"), { QStringLiteral("y") }, {}));
+            },
+            QStringLiteral("Calculate descriptives"));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Corvala 5 - Calculate descriptives"));
         QCOMPARE(dialog.identifierForSettings(), QStringLiteral("tstDialog"));
         QCOMPARE(dialog.layout(), dialog.d_gridLayout);
@@ -41,7 +44,8 @@ private slots:
         const auto blocks = dialog.findChildren<ComboBoxBuildingBlockWidget *>();
         QCOMPARE(blocks.count(), 2);
         for (int i = 0; i < 2; ++i) {
-            grid->getItemPosition(grid->indexOf(blocks.at(i)), &row, &column, &rowSpan, &columnSpan);
+            grid->getItemPosition(
+                grid->indexOf(blocks.at(i)), &row, &column, &rowSpan, &columnSpan);
             QCOMPARE(column, 0);
             QVERIFY(row == 0 || row == 1);
         }
@@ -95,9 +99,11 @@ private slots:
             dialog.finish(accept);
             saved = dialog.saveGeometry();
         }
-        QCOMPARE(TestSettings::keys(QStringLiteral("tstDialog")), QStringList{QStringLiteral("geometry")});
-        QCOMPARE(TestSettings::value(QStringLiteral("tstDialog"), QStringLiteral("geometry")).toByteArray(),
-                 saved);
+        QCOMPARE(TestSettings::keys(QStringLiteral("tstDialog")),
+            QStringList { QStringLiteral("geometry") });
+        QCOMPARE(TestSettings::value(QStringLiteral("tstDialog"), QStringLiteral("geometry"))
+                     .toByteArray(),
+            saved);
 
         TestDialog again(QStringLiteral("tstDialog"));
         QCOMPARE(again.size(), QSize(523, 377));

@@ -58,8 +58,10 @@ private slots:
         QTest::newRow("tab") << 1 << QStringLiteral("\\t") << QStringLiteral("tab");
         QTest::newRow("space") << 2 << QStringLiteral(" ") << QStringLiteral("space");
         QTest::newRow("line feed") << 3 << QStringLiteral("\\n") << QStringLiteral("line feed");
-        QTest::newRow("carriage return") << 4 << QStringLiteral("\\r") << QStringLiteral("carriage return");
-        QTest::newRow("white space") << 5 << QStringLiteral("\\s+") << QStringLiteral("white space");
+        QTest::newRow("carriage return")
+            << 4 << QStringLiteral("\\r") << QStringLiteral("carriage return");
+        QTest::newRow("white space")
+            << 5 << QStringLiteral("\\s+") << QStringLiteral("white space");
     }
     void delimiterPerType()
     {
@@ -73,7 +75,7 @@ private slots:
         QCOMPARE(block->delimiter().size(), delimiter.size());
         QCOMPARE(SelectDelimiterBuildingBlockWidget::delimiterTypeToString(
                      SelectDelimiterBuildingBlockWidget::DelimiterType(type)),
-                 name);
+            name);
         QCOMPARE(block->pointerToInternalLineEdit()->isEnabled(), type == 0);
         QCOMPARE(block->pointerToInternalCheckBox()->isEnabled(), type == 0);
     }
@@ -111,9 +113,9 @@ private slots:
             block->pointerToInternalComboBox()->setCurrentIndex(5);
             dialog.finish(false);
         }
-        QCOMPARE(TestSettings::keys(group), QStringList({QStringLiteral("checkBox/checked"),
-                                                         QStringLiteral("comboBox/currentIndex"),
-                                                         QStringLiteral("lineEdit/text")}));
+        QCOMPARE(TestSettings::keys(group),
+            QStringList({ QStringLiteral("checkBox/checked"),
+                QStringLiteral("comboBox/currentIndex"), QStringLiteral("lineEdit/text") }));
         TestDialog again(QStringLiteral("tstDialog"), [&](TestDialog *d) { addDelimiter(d); });
         auto *block = again.findChild<SelectDelimiterBuildingBlockWidget *>();
         QCOMPARE(block->pointerToInternalComboBox()->currentIndex(), 5);
@@ -142,23 +144,34 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QStringList>("tokens");
         // Expected tokens worked out by hand from the rule.
-        QTest::newRow("custom a, insensitive") << 0 << "a" << false << true << "xAyaz" << QStringList{"x", "y", "z"};
-        QTest::newRow("custom a, sensitive") << 0 << "a" << true << true << "xAyaz" << QStringList{"xAy", "z"};
-        QTest::newRow("custom ||, literal") << 0 << "||" << true << true << "a||b" << QStringList{"a", "b"};
-        QTest::newRow("custom .") << 0 << "." << true << true << "1.5.x" << QStringList{"1", "5", "x"};
-        QTest::newRow("tab, keep empty") << 1 << "\\t" << true << true << "a\t\tb\t" << QStringList{"a", "", "b", ""};
-        QTest::newRow("tab, skip empty") << 1 << "\\t" << true << false << "a\t\tb\t" << QStringList{"a", "b"};
-        QTest::newRow("space") << 2 << " " << true << true << "a  b" << QStringList{"a", "", "b"};
-        QTest::newRow("white space") << 5 << "\\s+" << true << true << " a  b" << QStringList{"", "a", "b"};
-        QTest::newRow("white space, tab and trailing") << 5 << "\\s+" << true << true << "a\t \nb  "
-                                                       << QStringList{"a", "b", ""};
-        QTest::newRow("white space, skip empty") << 5 << "\\s+" << true << false << " a  b "
-                                                 << QStringList{"a", "b"};
-        QTest::newRow("line feed") << 3 << "\\n" << true << true << "a b" << QStringList{"a b"};
-        QTest::newRow("carriage return") << 4 << "\\r" << true << true << "a b" << QStringList{"a b"};
-        QTest::newRow("carriage return splits") << 4 << "\\r" << true << true << "a\rb" << QStringList{"a", "b"};
-        QTest::newRow("empty line") << 1 << "\\t" << true << true << "" << QStringList{""};
-        QTest::newRow("another pattern") << 1 << "[,;]" << true << true << "a,b;c" << QStringList{"a", "b", "c"};
+        QTest::newRow("custom a, insensitive")
+            << 0 << "a" << false << true << "xAyaz" << QStringList { "x", "y", "z" };
+        QTest::newRow("custom a, sensitive")
+            << 0 << "a" << true << true << "xAyaz" << QStringList { "xAy", "z" };
+        QTest::newRow("custom ||, literal")
+            << 0 << "||" << true << true << "a||b" << QStringList { "a", "b" };
+        QTest::newRow("custom .") << 0 << "." << true << true << "1.5.x"
+                                  << QStringList { "1", "5", "x" };
+        QTest::newRow("tab, keep empty")
+            << 1 << "\\t" << true << true << "a\t\tb\t" << QStringList { "a", "", "b", "" };
+        QTest::newRow("tab, skip empty")
+            << 1 << "\\t" << true << false << "a\t\tb\t" << QStringList { "a", "b" };
+        QTest::newRow("space") << 2 << " " << true << true << "a  b"
+                               << QStringList { "a", "", "b" };
+        QTest::newRow("white space")
+            << 5 << "\\s+" << true << true << " a  b" << QStringList { "", "a", "b" };
+        QTest::newRow("white space, tab and trailing")
+            << 5 << "\\s+" << true << true << "a\t \nb  " << QStringList { "a", "b", "" };
+        QTest::newRow("white space, skip empty")
+            << 5 << "\\s+" << true << false << " a  b " << QStringList { "a", "b" };
+        QTest::newRow("line feed") << 3 << "\\n" << true << true << "a b" << QStringList { "a b" };
+        QTest::newRow("carriage return")
+            << 4 << "\\r" << true << true << "a b" << QStringList { "a b" };
+        QTest::newRow("carriage return splits")
+            << 4 << "\\r" << true << true << "a\rb" << QStringList { "a", "b" };
+        QTest::newRow("empty line") << 1 << "\\t" << true << true << "" << QStringList { "" };
+        QTest::newRow("another pattern")
+            << 1 << "[,;]" << true << true << "a,b;c" << QStringList { "a", "b", "c" };
     }
     void split()
     {
@@ -169,29 +182,28 @@ private slots:
         QFETCH(QString, line);
         QFETCH(QStringList, tokens);
         QCOMPARE(SelectDelimiterBuildingBlockWidget::split(line, type, delimiter,
-                                                           caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive,
-                                                           keepEmpty),
-                 tokens);
+                     caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive, keepEmpty),
+            tokens);
     }
 
     // The fast splits of the fixed delimiters give exactly what a QRegExp split gives.
     void fastSplitsMatchRegExp()
     {
-        const QStringList lines{QString(), QStringLiteral(" "), QStringLiteral("\t\t"), QStringLiteral("a"),
-                                QStringLiteral(" a\tb  c\r\nd\n"), QStringLiteral("\t a \t"),
-                                QString::fromUtf8("x\u00a0y\u2003z"), QStringLiteral("a\r\rb\n\nc"),
-                                QStringLiteral("  lead and trail  ")};
-        const QStringList patterns{QStringLiteral("\\t"), QStringLiteral(" "), QStringLiteral("\\n"),
-                                   QStringLiteral("\\r"), QStringLiteral("\\s+")};
+        const QStringList lines { QString(), QStringLiteral(" "), QStringLiteral("\t\t"),
+            QStringLiteral("a"), QStringLiteral(" a\tb  c\r\nd\n"), QStringLiteral("\t a \t"),
+            QString::fromUtf8("x\u00a0y\u2003z"), QStringLiteral("a\r\rb\n\nc"),
+            QStringLiteral("  lead and trail  ") };
+        const QStringList patterns { QStringLiteral("\\t"), QStringLiteral(" "),
+            QStringLiteral("\\n"), QStringLiteral("\\r"), QStringLiteral("\\s+") };
         for (int type = 1; type <= 5; ++type) {
             const QRegExp expression(patterns.at(type - 1), Qt::CaseSensitive);
-            for (bool keepEmpty : {true, false}) {
+            for (bool keepEmpty : { true, false }) {
                 for (const QString &line : lines) {
-                    const QStringList expected =
-                        line.split(expression, keepEmpty ? Qt::KeepEmptyParts : Qt::SkipEmptyParts);
-                    QCOMPARE(SelectDelimiterBuildingBlockWidget::split(line, type, patterns.at(type - 1),
-                                                                       Qt::CaseInsensitive, keepEmpty),
-                             expected);
+                    const QStringList expected = line.split(
+                        expression, keepEmpty ? Qt::KeepEmptyParts : Qt::SkipEmptyParts);
+                    QCOMPARE(SelectDelimiterBuildingBlockWidget::split(
+                                 line, type, patterns.at(type - 1), Qt::CaseInsensitive, keepEmpty),
+                        expected);
                 }
             }
         }

@@ -9,9 +9,10 @@
 #include <QtTest>
 
 namespace {
-const QString permutationGroup = QStringLiteral("tstDialog_b/permutationOptionsBuildingBlockWidget");
-const QString linesGroup =
-    QStringLiteral("tstDialog_b/selectNumberOfLinesToReadFromHeadAndTailOfFileBuildingBlockWidget");
+const QString permutationGroup
+    = QStringLiteral("tstDialog_b/permutationOptionsBuildingBlockWidget");
+const QString linesGroup = QStringLiteral(
+    "tstDialog_b/selectNumberOfLinesToReadFromHeadAndTailOfFileBuildingBlockWidget");
 
 PermutationOptionsBuildingBlockWidget *addPermutation(TestDialog *dialog)
 {
@@ -22,7 +23,8 @@ PermutationOptionsBuildingBlockWidget *addPermutation(TestDialog *dialog)
 
 SelectNumberOfLinesToReadFromHeadAndTailOfFileBuildingBlockWidget *addLines(TestDialog *dialog)
 {
-    auto *block = new SelectNumberOfLinesToReadFromHeadAndTailOfFileBuildingBlockWidget(dialog, QStringLiteral("b"));
+    auto *block = new SelectNumberOfLinesToReadFromHeadAndTailOfFileBuildingBlockWidget(
+        dialog, QStringLiteral("b"));
     dialog->addBlock(block);
     return block;
 }
@@ -47,7 +49,7 @@ private slots:
         TestDialog dialog(QStringLiteral("tstDialog"), [](TestDialog *d) { addPermutation(d); });
         auto *block = dialog.findChild<PermutationOptionsBuildingBlockWidget *>();
         QCOMPARE(block->findChild<QLabel *>(QStringLiteral("label"))->text(),
-                 QStringLiteral("Select options for permutations"));
+            QStringLiteral("Select options for permutations"));
         QCheckBox *enable = block->pointerToInternalCheckBox_enable();
         QSpinBox *fdr = block->pointerToInternalSpinBox_FDR();
         QSpinBox *cl = block->pointerToInternalSpinBox_CL();
@@ -58,11 +60,11 @@ private slots:
         QCOMPARE(cl->text(), QStringLiteral("80%"));
         QCOMPARE(permutations->text(), QStringLiteral("1000"));
         QCOMPARE(permutations->maximum(), 1000000000);
-        for (QSpinBox *spin : {fdr, cl, permutations})
+        for (QSpinBox *spin : { fdr, cl, permutations })
             QVERIFY(!spin->isEnabled());
 
         enable->click();
-        for (QSpinBox *spin : {fdr, cl, permutations})
+        for (QSpinBox *spin : { fdr, cl, permutations })
             QVERIFY(spin->isEnabled());
         fdr->setValue(12);
         enable->click();
@@ -81,7 +83,8 @@ private slots:
     {
         QFETCH(bool, accept);
         {
-            TestDialog dialog(QStringLiteral("tstDialog"), [](TestDialog *d) { addPermutation(d); });
+            TestDialog dialog(
+                QStringLiteral("tstDialog"), [](TestDialog *d) { addPermutation(d); });
             auto *block = dialog.findChild<PermutationOptionsBuildingBlockWidget *>();
             block->pointerToInternalCheckBox_enable()->setChecked(true);
             block->pointerToInternalSpinBox_FDR()->setValue(10);
@@ -90,9 +93,12 @@ private slots:
             dialog.finish(accept);
         }
         QCOMPARE(TestSettings::keys(permutationGroup),
-                 QStringList({QStringLiteral("checkBox_Enable/state"), QStringLiteral("spinBox_CL/value"),
-                              QStringLiteral("spinBox_FDR/value"), QStringLiteral("spinBox_Permutations/value")}));
-        QCOMPARE(TestSettings::value(permutationGroup, QStringLiteral("checkBox_Enable/state")).toInt(), 2);
+            QStringList({ QStringLiteral("checkBox_Enable/state"),
+                QStringLiteral("spinBox_CL/value"), QStringLiteral("spinBox_FDR/value"),
+                QStringLiteral("spinBox_Permutations/value") }));
+        QCOMPARE(
+            TestSettings::value(permutationGroup, QStringLiteral("checkBox_Enable/state")).toInt(),
+            2);
 
         TestDialog again(QStringLiteral("tstDialog"), [](TestDialog *d) { addPermutation(d); });
         auto *block = again.findChild<PermutationOptionsBuildingBlockWidget *>();
@@ -118,19 +124,24 @@ private slots:
     void linesFirstRun()
     {
         TestDialog dialog(QStringLiteral("tstDialog"), [](TestDialog *d) { addLines(d); });
-        auto *block = dialog.findChild<SelectNumberOfLinesToReadFromHeadAndTailOfFileBuildingBlockWidget *>();
+        auto *block
+            = dialog
+                  .findChild<SelectNumberOfLinesToReadFromHeadAndTailOfFileBuildingBlockWidget *>();
         QCOMPARE(block->pointerToInternalSpinBoxNumberOfLinesFromHeadOfFile()->value(), 100);
         QCOMPARE(block->pointerToInternalSpinBoxNumberOfLinesFromTailOfFile()->value(), 100);
         QCOMPARE(block->pointerToInternalSpinBoxNumberOfLinesFromTailOfFile()->objectName(),
-                 QStringLiteral("spinBox_numberOfLinesFromtailOfFile"));
+            QStringLiteral("spinBox_numberOfLinesFromtailOfFile"));
     }
 
     void linesClampStoredValues()
     {
         TestSettings::setValue(linesGroup, QStringLiteral("numberOfLinesToReadFromHeadOfFile"), 5);
-        TestSettings::setValue(linesGroup, QStringLiteral("numberOfLinesToReadFromTailOfFile"), 2000000);
+        TestSettings::setValue(
+            linesGroup, QStringLiteral("numberOfLinesToReadFromTailOfFile"), 2000000);
         TestDialog dialog(QStringLiteral("tstDialog"), [](TestDialog *d) { addLines(d); });
-        auto *block = dialog.findChild<SelectNumberOfLinesToReadFromHeadAndTailOfFileBuildingBlockWidget *>();
+        auto *block
+            = dialog
+                  .findChild<SelectNumberOfLinesToReadFromHeadAndTailOfFileBuildingBlockWidget *>();
         QCOMPARE(block->pointerToInternalSpinBoxNumberOfLinesFromHeadOfFile()->value(), 100);
         QCOMPARE(block->pointerToInternalSpinBoxNumberOfLinesFromTailOfFile()->value(), 1000000);
     }
@@ -139,15 +150,23 @@ private slots:
     {
         {
             TestDialog dialog(QStringLiteral("tstDialog"), [](TestDialog *d) { addLines(d); });
-            auto *block = dialog.findChild<SelectNumberOfLinesToReadFromHeadAndTailOfFileBuildingBlockWidget *>();
+            auto *block = dialog.findChild<
+                SelectNumberOfLinesToReadFromHeadAndTailOfFileBuildingBlockWidget *>();
             block->pointerToInternalSpinBoxNumberOfLinesFromHeadOfFile()->setValue(250);
             block->pointerToInternalSpinBoxNumberOfLinesFromTailOfFile()->setValue(300);
             dialog.finish(false);
         }
-        QCOMPARE(TestSettings::keys(linesGroup), QStringList({QStringLiteral("numberOfLinesToReadFromHeadOfFile"),
-                                                              QStringLiteral("numberOfLinesToReadFromTailOfFile")}));
-        QCOMPARE(TestSettings::value(linesGroup, QStringLiteral("numberOfLinesToReadFromHeadOfFile")).toInt(), 250);
-        QCOMPARE(TestSettings::value(linesGroup, QStringLiteral("numberOfLinesToReadFromTailOfFile")).toInt(), 300);
+        QCOMPARE(TestSettings::keys(linesGroup),
+            QStringList({ QStringLiteral("numberOfLinesToReadFromHeadOfFile"),
+                QStringLiteral("numberOfLinesToReadFromTailOfFile") }));
+        QCOMPARE(
+            TestSettings::value(linesGroup, QStringLiteral("numberOfLinesToReadFromHeadOfFile"))
+                .toInt(),
+            250);
+        QCOMPARE(
+            TestSettings::value(linesGroup, QStringLiteral("numberOfLinesToReadFromTailOfFile"))
+                .toInt(),
+            300);
     }
 };
 

@@ -12,8 +12,8 @@ const QString group = QStringLiteral("tstDialog_b/orientationBuildingBlockWidget
 
 OrientationBuildingBlockWidget *addOrientation(TestDialog *dialog, bool remember)
 {
-    auto *block = new OrientationBuildingBlockWidget(dialog, QStringLiteral("b"), QStringLiteral("Select orientation"),
-                                                     remember);
+    auto *block = new OrientationBuildingBlockWidget(
+        dialog, QStringLiteral("b"), QStringLiteral("Select orientation"), remember);
     dialog->addBlock(block);
     return block;
 }
@@ -40,7 +40,8 @@ private slots:
 
     void firstRun()
     {
-        TestDialog dialog(QStringLiteral("tstDialog"), [](TestDialog *d) { addOrientation(d, true); });
+        TestDialog dialog(
+            QStringLiteral("tstDialog"), [](TestDialog *d) { addOrientation(d, true); });
         auto *block = dialog.findChild<OrientationBuildingBlockWidget *>();
         QCOMPARE(box(block, "checkBox_row")->text(), QStringLiteral("Row"));
         QCOMPARE(box(block, "checkBox_column")->text(), QStringLiteral("Column"));
@@ -51,7 +52,8 @@ private slots:
 
     void clicksEmitOncePerSwitch()
     {
-        TestDialog dialog(QStringLiteral("tstDialog"), [](TestDialog *d) { addOrientation(d, false); });
+        TestDialog dialog(
+            QStringLiteral("tstDialog"), [](TestDialog *d) { addOrientation(d, false); });
         auto *block = dialog.findChild<OrientationBuildingBlockWidget *>();
         dialog.show();
         QSignalSpy spy(block, &OrientationBuildingBlockWidget::orientationChanged);
@@ -108,11 +110,14 @@ private slots:
         QFETCH(bool, remember);
         QFETCH(bool, accept);
         {
-            TestDialog dialog(QStringLiteral("tstDialog"), [&](TestDialog *d) { addOrientation(d, remember); });
-            box(dialog.findChild<OrientationBuildingBlockWidget *>(), "checkBox_column")->setChecked(true);
+            TestDialog dialog(
+                QStringLiteral("tstDialog"), [&](TestDialog *d) { addOrientation(d, remember); });
+            box(dialog.findChild<OrientationBuildingBlockWidget *>(), "checkBox_column")
+                ->setChecked(true);
             dialog.finish(accept);
         }
-        QCOMPARE(TestSettings::keys(group), remember ? QStringList{QStringLiteral("checkId")} : QStringList());
+        QCOMPARE(TestSettings::keys(group),
+            remember ? QStringList { QStringLiteral("checkId") } : QStringList());
         if (remember)
             QCOMPARE(TestSettings::value(group, QStringLiteral("checkId")).toInt(), 1);
     }

@@ -100,10 +100,10 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(bool, valid);
-        for (auto mode : {QFileDialog::AcceptOpen, QFileDialog::AcceptSave}) {
+        for (auto mode : { QFileDialog::AcceptOpen, QFileDialog::AcceptSave }) {
             TestDialog dialog(QStringLiteral("tstDialog"), [&](TestDialog *d) {
-                d->addBlock(new SelectFileBuildingBlockWidget(d, QStringLiteral("b"), QStringLiteral("Select file"),
-                                                              mode, false));
+                d->addBlock(new SelectFileBuildingBlockWidget(
+                    d, QStringLiteral("b"), QStringLiteral("Select file"), mode, false));
             });
             auto *block = dialog.findChild<SelectFileBuildingBlockWidget *>();
             QCOMPARE(block->pointerToInternalLabel()->text(), QStringLiteral("Select file"));
@@ -145,8 +145,8 @@ private slots:
         QFETCH(QString, path);
         QFETCH(bool, valid);
         TestDialog dialog(QStringLiteral("tstDialog"), [&](TestDialog *d) {
-            d->addBlock(new SelectDirectoryBuildingBlockWidget(d, QStringLiteral("b"), QStringLiteral("Select output directory"),
-                                                               false));
+            d->addBlock(new SelectDirectoryBuildingBlockWidget(
+                d, QStringLiteral("b"), QStringLiteral("Select output directory"), false));
         });
         auto *block = dialog.findChild<SelectDirectoryBuildingBlockWidget *>();
         QSignalSpy changed(block, &SelectDirectoryBuildingBlockWidget::directoryChanged);
@@ -176,14 +176,15 @@ private slots:
         TestSettings::setValue(directoryGroup, QStringLiteral("currentDirectory"), subdirectory);
         {
             TestDialog dialog(QStringLiteral("tstDialog"), [&](TestDialog *d) {
-                d->addBlock(new SelectFileBuildingBlockWidget(d, QStringLiteral("b"), QStringLiteral("File"),
-                                                              QFileDialog::AcceptOpen, remember));
-                d->addBlock(new SelectDirectoryBuildingBlockWidget(d, QStringLiteral("b"), QStringLiteral("Directory"),
-                                                                   remember));
+                d->addBlock(new SelectFileBuildingBlockWidget(d, QStringLiteral("b"),
+                    QStringLiteral("File"), QFileDialog::AcceptOpen, remember));
+                d->addBlock(new SelectDirectoryBuildingBlockWidget(
+                    d, QStringLiteral("b"), QStringLiteral("Directory"), remember));
             });
-            QLineEdit *file = dialog.findChild<SelectFileBuildingBlockWidget *>()->pointerToInternalLineEdit();
-            QLineEdit *directory =
-                dialog.findChild<SelectDirectoryBuildingBlockWidget *>()->pointerToInternalLineEdit();
+            QLineEdit *file
+                = dialog.findChild<SelectFileBuildingBlockWidget *>()->pointerToInternalLineEdit();
+            QLineEdit *directory = dialog.findChild<SelectDirectoryBuildingBlockWidget *>()
+                                       ->pointerToInternalLineEdit();
             QCOMPARE(file->text(), remember ? d_file : QString());
             QCOMPARE(directory->text(), remember ? subdirectory : QString());
             QCOMPARE(file->styleSheet(), QString());
@@ -192,18 +193,21 @@ private slots:
             dialog.finish(false);
         }
         QCOMPARE(TestSettings::value(fileGroup, QStringLiteral("currentPath")).toString(),
-                 remember ? d_otherFile : d_file);
+            remember ? d_otherFile : d_file);
         QCOMPARE(TestSettings::value(directoryGroup, QStringLiteral("currentDirectory")).toString(),
-                 remember ? QString() : subdirectory);
+            remember ? QString() : subdirectory);
     }
 
     void rememberedEmptyPathStartsRed()
     {
         TestDialog dialog(QStringLiteral("tstDialog"), [](TestDialog *d) {
-            d->addBlock(new SelectFileBuildingBlockWidget(d, QStringLiteral("b"), QStringLiteral("File"),
-                                                          QFileDialog::AcceptOpen, true));
+            d->addBlock(new SelectFileBuildingBlockWidget(
+                d, QStringLiteral("b"), QStringLiteral("File"), QFileDialog::AcceptOpen, true));
         });
-        QCOMPARE(dialog.findChild<SelectFileBuildingBlockWidget *>()->pointerToInternalLineEdit()->styleSheet(), red);
+        QCOMPARE(dialog.findChild<SelectFileBuildingBlockWidget *>()
+                     ->pointerToInternalLineEdit()
+                     ->styleSheet(),
+            red);
     }
 
     void acceptedBrowseStoresTheFileDialog()
@@ -215,8 +219,8 @@ private slots:
         };
         {
             TestDialog dialog(QStringLiteral("tstDialog"), [](TestDialog *d) {
-                d->addBlock(new SelectFileBuildingBlockWidget(d, QStringLiteral("b"), QStringLiteral("File"),
-                                                              QFileDialog::AcceptOpen, false));
+                d->addBlock(new SelectFileBuildingBlockWidget(d, QStringLiteral("b"),
+                    QStringLiteral("File"), QFileDialog::AcceptOpen, false));
             });
             auto *block = dialog.findChild<SelectFileBuildingBlockWidget *>();
             QSignalSpy changed(block, &SelectFileBuildingBlockWidget::pathChanged);
@@ -229,21 +233,23 @@ private slots:
             dialog.finish(true);
         }
         QCOMPARE(TestSettings::keys(fileDialogGroup),
-                 QStringList({QStringLiteral("geometry"), QStringLiteral("lastDirectory"), QStringLiteral("state")}));
+            QStringList({ QStringLiteral("geometry"), QStringLiteral("lastDirectory"),
+                QStringLiteral("state") }));
         QCOMPARE(TestSettings::value(fileDialogGroup, QStringLiteral("lastDirectory")).toString(),
-                 QDir(d_dir.path()).path());
+            QDir(d_dir.path()).path());
         QCOMPARE(TestSettings::keys(fileGroup), QStringList());
 
         // The next Browse, even of a block that forgets its path, opens in the last directory.
         FileDialogAnswer next;
         next.accept = false;
         TestDialog dialog(QStringLiteral("tstDialog"), [](TestDialog *d) {
-            d->addBlock(new SelectFileBuildingBlockWidget(d, QStringLiteral("b"), QStringLiteral("File"),
-                                                          QFileDialog::AcceptOpen, false));
+            d->addBlock(new SelectFileBuildingBlockWidget(
+                d, QStringLiteral("b"), QStringLiteral("File"), QFileDialog::AcceptOpen, false));
         });
         next.arm();
-        QTest::mouseClick(dialog.findChild<SelectFileBuildingBlockWidget *>()->pointerToInternalPushButton(),
-                          Qt::LeftButton);
+        QTest::mouseClick(
+            dialog.findChild<SelectFileBuildingBlockWidget *>()->pointerToInternalPushButton(),
+            Qt::LeftButton);
         QVERIFY(next.answered);
         QCOMPARE(next.openedIn, QDir(d_dir.path()).absolutePath());
     }
@@ -251,10 +257,10 @@ private slots:
     void cancelledBrowse()
     {
         TestDialog dialog(QStringLiteral("tstDialog"), [](TestDialog *d) {
-            d->addBlock(new SelectFileBuildingBlockWidget(d, QStringLiteral("b"), QStringLiteral("File"),
-                                                          QFileDialog::AcceptOpen, false));
-            d->addBlock(new SelectDirectoryBuildingBlockWidget(d, QStringLiteral("b"), QStringLiteral("Directory"),
-                                                               false));
+            d->addBlock(new SelectFileBuildingBlockWidget(
+                d, QStringLiteral("b"), QStringLiteral("File"), QFileDialog::AcceptOpen, false));
+            d->addBlock(new SelectDirectoryBuildingBlockWidget(
+                d, QStringLiteral("b"), QStringLiteral("Directory"), false));
         });
         auto *file = dialog.findChild<SelectFileBuildingBlockWidget *>();
         auto *directory = dialog.findChild<SelectDirectoryBuildingBlockWidget *>();
@@ -263,13 +269,17 @@ private slots:
         directory->pointerToInternalLineEdit()->setText(d_dir.path());
         QSignalSpy fileChanged(file, &SelectFileBuildingBlockWidget::pathChanged);
         QSignalSpy fileInvalid(file, &SelectFileBuildingBlockWidget::invalidPath);
-        QSignalSpy directoryChanged(directory, &SelectDirectoryBuildingBlockWidget::directoryChanged);
-        QSignalSpy directoryInvalid(directory, &SelectDirectoryBuildingBlockWidget::invalidDirectory);
+        QSignalSpy directoryChanged(
+            directory, &SelectDirectoryBuildingBlockWidget::directoryChanged);
+        QSignalSpy directoryInvalid(
+            directory, &SelectDirectoryBuildingBlockWidget::invalidDirectory);
 
-        for (QPushButton *button : {file->pointerToInternalPushButton(), directory->pointerToInternalPushButton()}) {
+        for (QPushButton *button :
+            { file->pointerToInternalPushButton(), directory->pointerToInternalPushButton() }) {
             FileDialogAnswer answer;
             answer.accept = false;
-            answer.choose = [this](QFileDialog *fileDialog) { fileDialog->setDirectory(d_dir.path()); };
+            answer.choose
+                = [this](QFileDialog *fileDialog) { fileDialog->setDirectory(d_dir.path()); };
             answer.arm();
             QTest::mouseClick(button, Qt::LeftButton);
             QVERIFY(answer.answered);
@@ -277,7 +287,9 @@ private slots:
         QVERIFY(file->pointerToInternalLineEdit()->text().isEmpty());
         QVERIFY(directory->pointerToInternalLineEdit()->text().isEmpty());
         QCOMPARE(file->pointerToInternalLineEdit()->styleSheet(), red);
-        QCOMPARE(fileChanged.count() + fileInvalid.count() + directoryChanged.count() + directoryInvalid.count(), 0);
+        QCOMPARE(fileChanged.count() + fileInvalid.count() + directoryChanged.count()
+                + directoryInvalid.count(),
+            0);
         QCOMPARE(TestSettings::keys(fileDialogGroup), QStringList());
     }
 
@@ -288,8 +300,8 @@ private slots:
         answer.choose = [&](QFileDialog *fileDialog) { fileDialog->setDirectory(subdirectory); };
         {
             TestDialog dialog(QStringLiteral("tstDialog"), [](TestDialog *d) {
-                d->addBlock(new SelectDirectoryBuildingBlockWidget(d, QStringLiteral("b"), QStringLiteral("Directory"),
-                                                                   true));
+                d->addBlock(new SelectDirectoryBuildingBlockWidget(
+                    d, QStringLiteral("b"), QStringLiteral("Directory"), true));
             });
             auto *block = dialog.findChild<SelectDirectoryBuildingBlockWidget *>();
             QSignalSpy changed(block, &SelectDirectoryBuildingBlockWidget::directoryChanged);
@@ -299,8 +311,10 @@ private slots:
             QCOMPARE(block->pointerToInternalLineEdit()->text(), subdirectory);
             QCOMPARE(changed.count(), 1);
         }
-        QCOMPARE(TestSettings::value(directoryGroup, QStringLiteral("currentDirectory")).toString(), subdirectory);
-        QCOMPARE(TestSettings::value(fileDialogGroup, QStringLiteral("lastDirectory")).toString(), subdirectory);
+        QCOMPARE(TestSettings::value(directoryGroup, QStringLiteral("currentDirectory")).toString(),
+            subdirectory);
+        QCOMPARE(TestSettings::value(fileDialogGroup, QStringLiteral("lastDirectory")).toString(),
+            subdirectory);
     }
 
     void multipleFilesAppend()
@@ -308,11 +322,10 @@ private slots:
         {
             TestDialog dialog(QStringLiteral("tstDialog"), [](TestDialog *d) {
                 d->addBlock(new SelectMultipleFilesBuildingBlockWidget(d, QStringLiteral("b"),
-                                                                       QStringLiteral("Select files"),
-                                                                       QFileDialog::AcceptOpen, true));
+                    QStringLiteral("Select files"), QFileDialog::AcceptOpen, true));
             });
             auto *block = dialog.findChild<SelectMultipleFilesBuildingBlockWidget *>();
-            for (const QString &path : {d_file, d_otherFile, d_file}) {
+            for (const QString &path : { d_file, d_otherFile, d_file }) {
                 FileDialogAnswer answer;
                 answer.choose = [&](QFileDialog *fileDialog) {
                     fileDialog->setDirectory(d_dir.path());
@@ -328,22 +341,23 @@ private slots:
             QTest::mouseClick(block->pointerToInternalPushButton(), Qt::LeftButton);
             QVERIFY(cancelled.answered);
             QCOMPARE(block->pointerToInternalPlainTextEdit()->toPlainText(),
-                     QStringList({d_file, d_otherFile, d_file}).join(QLatin1Char('\n')));
+                QStringList({ d_file, d_otherFile, d_file }).join(QLatin1Char('\n')));
             dialog.finish(false);
         }
-        QCOMPARE(TestSettings::keys(fileGroup), QStringList{QStringLiteral("plainTextEdit")});
+        QCOMPARE(TestSettings::keys(fileGroup), QStringList { QStringLiteral("plainTextEdit") });
         QCOMPARE(TestSettings::value(fileGroup, QStringLiteral("plainTextEdit")).toString(),
-                 QStringList({d_file, d_otherFile, d_file}).join(QLatin1Char('\n')));
+            QStringList({ d_file, d_otherFile, d_file }).join(QLatin1Char('\n')));
 
         TestDialog again(QStringLiteral("tstDialog"), [](TestDialog *d) {
-            d->addBlock(new SelectMultipleFilesBuildingBlockWidget(d, QStringLiteral("b"), QStringLiteral("Select files"),
-                                                                   QFileDialog::AcceptOpen, true));
+            d->addBlock(new SelectMultipleFilesBuildingBlockWidget(d, QStringLiteral("b"),
+                QStringLiteral("Select files"), QFileDialog::AcceptOpen, true));
         });
-        QCOMPARE(again.findChild<SelectMultipleFilesBuildingBlockWidget *>()->pointerToInternalPlainTextEdit()
+        QCOMPARE(again.findChild<SelectMultipleFilesBuildingBlockWidget *>()
+                     ->pointerToInternalPlainTextEdit()
                      ->toPlainText()
                      .split(QLatin1Char('\n'))
                      .count(),
-                 3);
+            3);
     }
 
     void multipleFilesForget()
@@ -351,15 +365,16 @@ private slots:
         TestSettings::setValue(fileGroup, QStringLiteral("plainTextEdit"), QStringLiteral("old"));
         {
             TestDialog dialog(QStringLiteral("tstDialog"), [](TestDialog *d) {
-                d->addBlock(new SelectMultipleFilesBuildingBlockWidget(d, QStringLiteral("b"), QStringLiteral("Files"),
-                                                                       QFileDialog::AcceptOpen, false));
+                d->addBlock(new SelectMultipleFilesBuildingBlockWidget(d, QStringLiteral("b"),
+                    QStringLiteral("Files"), QFileDialog::AcceptOpen, false));
             });
-            QPlainTextEdit *edit =
-                dialog.findChild<SelectMultipleFilesBuildingBlockWidget *>()->pointerToInternalPlainTextEdit();
+            QPlainTextEdit *edit = dialog.findChild<SelectMultipleFilesBuildingBlockWidget *>()
+                                       ->pointerToInternalPlainTextEdit();
             QVERIFY(edit->toPlainText().isEmpty());
             edit->setPlainText(QStringLiteral("new"));
         }
-        QCOMPARE(TestSettings::value(fileGroup, QStringLiteral("plainTextEdit")).toString(), QStringLiteral("old"));
+        QCOMPARE(TestSettings::value(fileGroup, QStringLiteral("plainTextEdit")).toString(),
+            QStringLiteral("old"));
     }
 
 private:

@@ -22,19 +22,20 @@ const QString lineEditGroup = QStringLiteral("tstDialog_b/lineEditBuildingBlockW
 const QString textEditGroup = QStringLiteral("tstDialog_b/textEditBuildingBlockWidget");
 
 ComboBoxBuildingBlockWidget *addCombo(TestDialog *dialog, const QStringList &items,
-                                      const QList<QVariant> &data = {}, const QString &id = QStringLiteral("b"))
+    const QList<QVariant> &data = {}, const QString &id = QStringLiteral("b"))
 {
-    auto *block = new ComboBoxBuildingBlockWidget(dialog, id, QStringLiteral("Pick one"), items, data);
+    auto *block
+        = new ComboBoxBuildingBlockWidget(dialog, id, QStringLiteral("Pick one"), items, data);
     dialog->addBlock(block);
     return block;
 }
 
-SpinBoxBuildingBlockWidget *addSpin(TestDialog *dialog, bool remember, int minimum = 0, int maximum = 10,
-                                    int value = 3)
+SpinBoxBuildingBlockWidget *addSpin(
+    TestDialog *dialog, bool remember, int minimum = 0, int maximum = 10, int value = 3)
 {
-    auto *block = new SpinBoxBuildingBlockWidget(dialog, QStringLiteral("b"), QStringLiteral("Count"), remember,
-                                                 10, minimum, maximum, value, 2, QStringLiteral("n="),
-                                                 QStringLiteral(" x"));
+    auto *block
+        = new SpinBoxBuildingBlockWidget(dialog, QStringLiteral("b"), QStringLiteral("Count"),
+            remember, 10, minimum, maximum, value, 2, QStringLiteral("n="), QStringLiteral(" x"));
     dialog->addBlock(block);
     return block;
 }
@@ -59,9 +60,10 @@ private slots:
         QTest::addColumn<bool>("accept");
         QTest::addColumn<QStringList>("items");
         QTest::addColumn<QStringList>("expectedKeys");
-        const QStringList ab{QStringLiteral("a"), QStringLiteral("b")};
-        QTest::newRow("items, OK") << true << ab << QStringList{QStringLiteral("currentIndex")};
-        QTest::newRow("items, Cancel") << false << ab << QStringList{QStringLiteral("currentIndex")};
+        const QStringList ab { QStringLiteral("a"), QStringLiteral("b") };
+        QTest::newRow("items, OK") << true << ab << QStringList { QStringLiteral("currentIndex") };
+        QTest::newRow("items, Cancel")
+            << false << ab << QStringList { QStringLiteral("currentIndex") };
         QTest::newRow("no items, OK") << true << QStringList() << QStringList();
         QTest::newRow("no items, Cancel") << false << QStringList() << QStringList();
     }
@@ -71,14 +73,15 @@ private slots:
         QFETCH(QStringList, items);
         QFETCH(QStringList, expectedKeys);
         {
-            TestDialog dialog(QStringLiteral("tstDialog"), [&](TestDialog *d) { addCombo(d, items); });
+            TestDialog dialog(
+                QStringLiteral("tstDialog"), [&](TestDialog *d) { addCombo(d, items); });
             auto *block = dialog.findChild<ComboBoxBuildingBlockWidget *>();
             QCOMPARE(block->pointerToInternalLabel()->text(), QStringLiteral("Pick one"));
             QComboBox *combo = block->pointerToInternalComboBox();
             QCOMPARE(combo->count(), items.count());
             if (items.isEmpty()) {
                 // Filled later by its dialog: neither restored nor saved.
-                combo->addItems({QStringLiteral("p"), QStringLiteral("q")});
+                combo->addItems({ QStringLiteral("p"), QStringLiteral("q") });
                 combo->setCurrentIndex(1);
             } else {
                 QCOMPARE(combo->currentIndex(), 0);
@@ -91,8 +94,10 @@ private slots:
             QCOMPARE(TestSettings::value(comboGroup, QStringLiteral("currentIndex")).toInt(), 1);
 
         TestDialog again(QStringLiteral("tstDialog"), [&](TestDialog *d) { addCombo(d, items); });
-        QCOMPARE(again.findChild<ComboBoxBuildingBlockWidget *>()->pointerToInternalComboBox()->currentIndex(),
-                 items.isEmpty() ? -1 : 1);
+        QCOMPARE(again.findChild<ComboBoxBuildingBlockWidget *>()
+                     ->pointerToInternalComboBox()
+                     ->currentIndex(),
+            items.isEmpty() ? -1 : 1);
     }
 
     void comboRestoresOnlyAnExistingItem_data()
@@ -109,18 +114,21 @@ private slots:
         QFETCH(int, expected);
         TestSettings::setValue(comboGroup, QStringLiteral("currentIndex"), stored);
         TestDialog dialog(QStringLiteral("tstDialog"), [](TestDialog *d) {
-            addCombo(d, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+            addCombo(d, { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") });
         });
-        QCOMPARE(dialog.findChild<ComboBoxBuildingBlockWidget *>()->pointerToInternalComboBox()->currentIndex(),
-                 expected);
+        QCOMPARE(dialog.findChild<ComboBoxBuildingBlockWidget *>()
+                     ->pointerToInternalComboBox()
+                     ->currentIndex(),
+            expected);
     }
 
     void comboItemData()
     {
         TestDialog dialog(QStringLiteral("tstDialog"), [](TestDialog *d) {
-            addCombo(d, {QStringLiteral("a"), QStringLiteral("b")}, {QVariant(10), QVariant(20)},
-                     QStringLiteral("withData"));
-            addCombo(d, {QStringLiteral("a"), QStringLiteral("b")}, {}, QStringLiteral("withoutData"));
+            addCombo(d, { QStringLiteral("a"), QStringLiteral("b") },
+                { QVariant(10), QVariant(20) }, QStringLiteral("withData"));
+            addCombo(
+                d, { QStringLiteral("a"), QStringLiteral("b") }, {}, QStringLiteral("withoutData"));
         });
         const auto blocks = dialog.findChildren<ComboBoxBuildingBlockWidget *>();
         QComboBox *withData = blocks.at(0)->pointerToInternalComboBox();
@@ -132,28 +140,35 @@ private slots:
 
     void twoDialogsKeepTheirOwnGroups()
     {
-        const QStringList items{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+        const QStringList items { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") };
         {
-            TestDialog dialog(QStringLiteral("tstDialog"), [&](TestDialog *d) { addCombo(d, items); });
-            dialog.findChild<ComboBoxBuildingBlockWidget *>()->pointerToInternalComboBox()->setCurrentIndex(2);
+            TestDialog dialog(
+                QStringLiteral("tstDialog"), [&](TestDialog *d) { addCombo(d, items); });
+            dialog.findChild<ComboBoxBuildingBlockWidget *>()
+                ->pointerToInternalComboBox()
+                ->setCurrentIndex(2);
         }
         {
-            TestDialog other(QStringLiteral("otherDialog"), [&](TestDialog *d) { addCombo(d, items); });
-            QComboBox *combo = other.findChild<ComboBoxBuildingBlockWidget *>()->pointerToInternalComboBox();
+            TestDialog other(
+                QStringLiteral("otherDialog"), [&](TestDialog *d) { addCombo(d, items); });
+            QComboBox *combo
+                = other.findChild<ComboBoxBuildingBlockWidget *>()->pointerToInternalComboBox();
             QCOMPARE(combo->currentIndex(), 0);
             combo->setCurrentIndex(1);
         }
         QCOMPARE(TestSettings::value(comboGroup, QStringLiteral("currentIndex")).toInt(), 2);
         QCOMPARE(TestSettings::value(QStringLiteral("otherDialog_b/comboBoxBuildingBlockWidget"),
-                                     QStringLiteral("currentIndex"))
+                     QStringLiteral("currentIndex"))
                      .toInt(),
-                 1);
+            1);
     }
 
     void spinBoxSetUp()
     {
-        TestDialog dialog(QStringLiteral("tstDialog"), [](TestDialog *d) { addSpin(d, false, 0, 100, 42); });
-        QSpinBox *spin = dialog.findChild<SpinBoxBuildingBlockWidget *>()->pointerToInternalSpinBox();
+        TestDialog dialog(
+            QStringLiteral("tstDialog"), [](TestDialog *d) { addSpin(d, false, 0, 100, 42); });
+        QSpinBox *spin
+            = dialog.findChild<SpinBoxBuildingBlockWidget *>()->pointerToInternalSpinBox();
         QCOMPARE(spin->value(), 42);
         QCOMPARE(spin->minimum(), 0);
         QCOMPARE(spin->maximum(), 100);
@@ -175,11 +190,14 @@ private slots:
         QFETCH(bool, remember);
         QFETCH(bool, accept);
         {
-            TestDialog dialog(QStringLiteral("tstDialog"), [&](TestDialog *d) { addSpin(d, remember); });
-            dialog.findChild<SpinBoxBuildingBlockWidget *>()->pointerToInternalSpinBox()->setValue(9);
+            TestDialog dialog(
+                QStringLiteral("tstDialog"), [&](TestDialog *d) { addSpin(d, remember); });
+            dialog.findChild<SpinBoxBuildingBlockWidget *>()->pointerToInternalSpinBox()->setValue(
+                9);
             dialog.finish(accept);
         }
-        QCOMPARE(TestSettings::keys(spinGroup), remember ? QStringList{QStringLiteral("value")} : QStringList());
+        QCOMPARE(TestSettings::keys(spinGroup),
+            remember ? QStringList { QStringLiteral("value") } : QStringList());
         if (remember)
             QCOMPARE(TestSettings::value(spinGroup, QStringLiteral("value")).toInt(), 9);
     }
@@ -188,8 +206,10 @@ private slots:
     {
         TestSettings::setValue(spinGroup, QStringLiteral("value"), 7);
         {
-            TestDialog dialog(QStringLiteral("tstDialog"), [](TestDialog *d) { addSpin(d, false); });
-            QSpinBox *spin = dialog.findChild<SpinBoxBuildingBlockWidget *>()->pointerToInternalSpinBox();
+            TestDialog dialog(
+                QStringLiteral("tstDialog"), [](TestDialog *d) { addSpin(d, false); });
+            QSpinBox *spin
+                = dialog.findChild<SpinBoxBuildingBlockWidget *>()->pointerToInternalSpinBox();
             QCOMPARE(spin->value(), 7);
             spin->setValue(2);
         }
@@ -208,8 +228,11 @@ private slots:
         QFETCH(int, stored);
         QFETCH(int, expected);
         TestSettings::setValue(spinGroup, QStringLiteral("value"), stored);
-        TestDialog dialog(QStringLiteral("tstDialog"), [](TestDialog *d) { addSpin(d, true, 0, 100, 50); });
-        QCOMPARE(dialog.findChild<SpinBoxBuildingBlockWidget *>()->pointerToInternalSpinBox()->value(), expected);
+        TestDialog dialog(
+            QStringLiteral("tstDialog"), [](TestDialog *d) { addSpin(d, true, 0, 100, 50); });
+        QCOMPARE(
+            dialog.findChild<SpinBoxBuildingBlockWidget *>()->pointerToInternalSpinBox()->value(),
+            expected);
     }
 
     void doubleSpinBoxKeepsDefaultDecimals_data()
@@ -227,12 +250,12 @@ private slots:
         QFETCH(double, minimum);
         QFETCH(double, value);
         TestDialog dialog(QStringLiteral("tstDialog"), [&](TestDialog *d) {
-            d->addBlock(new DoubleSpinBoxBuildingBlockWidget(d, QStringLiteral("b"), QStringLiteral("Tolerance"),
-                                                             false, decimals, minimum, 1.0, value, 0.1,
-                                                             QString(), QString()));
+            d->addBlock(new DoubleSpinBoxBuildingBlockWidget(d, QStringLiteral("b"),
+                QStringLiteral("Tolerance"), false, decimals, minimum, 1.0, value, 0.1, QString(),
+                QString()));
         });
-        QDoubleSpinBox *spin =
-            dialog.findChild<DoubleSpinBoxBuildingBlockWidget *>()->pointerToInternalDoubleSpinBox();
+        QDoubleSpinBox *spin = dialog.findChild<DoubleSpinBoxBuildingBlockWidget *>()
+                                   ->pointerToInternalDoubleSpinBox();
         QCOMPARE(spin->decimals(), decimals);
         QCOMPARE(spin->minimum(), minimum);
         QCOMPARE(spin->value(), value);
@@ -243,12 +266,12 @@ private slots:
         TestSettings::setValue(doubleSpinGroup, QStringLiteral("value"), 0.123456);
         {
             TestDialog dialog(QStringLiteral("tstDialog"), [](TestDialog *d) {
-                d->addBlock(new DoubleSpinBoxBuildingBlockWidget(d, QStringLiteral("b"), QStringLiteral("Rate"),
-                                                                 true, 6, 0.0, 1.0, 0.5, 0.1,
-                                                                 QStringLiteral("p="), QString()));
+                d->addBlock(new DoubleSpinBoxBuildingBlockWidget(d, QStringLiteral("b"),
+                    QStringLiteral("Rate"), true, 6, 0.0, 1.0, 0.5, 0.1, QStringLiteral("p="),
+                    QString()));
             });
-            QDoubleSpinBox *spin =
-                dialog.findChild<DoubleSpinBoxBuildingBlockWidget *>()->pointerToInternalDoubleSpinBox();
+            QDoubleSpinBox *spin = dialog.findChild<DoubleSpinBoxBuildingBlockWidget *>()
+                                       ->pointerToInternalDoubleSpinBox();
             QCOMPARE(spin->value(), 0.123456);
             QCOMPARE(spin->prefix(), QStringLiteral("p="));
             spin->setValue(0.25);
@@ -269,12 +292,13 @@ private slots:
         const bool remembers = !persistenceSwitch.isEmpty();
         TestSettings::setValue(lineEditGroup, QStringLiteral("text"), QStringLiteral("stored"));
         auto build = [&](TestDialog *d) {
-            d->addBlock(new LineEditBuildingBlockWidget(d, QStringLiteral("b"), QStringLiteral("Pattern"),
-                                                        persistenceSwitch));
+            d->addBlock(new LineEditBuildingBlockWidget(
+                d, QStringLiteral("b"), QStringLiteral("Pattern"), persistenceSwitch));
         };
         {
             TestDialog dialog(QStringLiteral("tstDialog"), build);
-            QLineEdit *edit = dialog.findChild<LineEditBuildingBlockWidget *>()->pointerToInternalLineEdit();
+            QLineEdit *edit
+                = dialog.findChild<LineEditBuildingBlockWidget *>()->pointerToInternalLineEdit();
             // The switch text never enters the field.
             QCOMPARE(edit->text(), remembers ? QStringLiteral("stored") : QString());
             edit->clear();
@@ -282,7 +306,7 @@ private slots:
             dialog.finish(true);
         }
         QCOMPARE(TestSettings::value(lineEditGroup, QStringLiteral("text")).toString(),
-                 remembers ? QStringLiteral("*.txt") : QStringLiteral("stored"));
+            remembers ? QStringLiteral("*.txt") : QStringLiteral("stored"));
     }
 
     void textEditRestoresPlainText()
@@ -291,10 +315,11 @@ private slots:
         TestSettings::setValue(textEditGroup, QStringLiteral("text"), markup);
         {
             TestDialog dialog(QStringLiteral("tstDialog"), [](TestDialog *d) {
-                d->addBlock(new TextEditBuildingBlockWidget(d, QStringLiteral("b"), QStringLiteral("Notes"),
-                                                            QStringLiteral("remember")));
+                d->addBlock(new TextEditBuildingBlockWidget(
+                    d, QStringLiteral("b"), QStringLiteral("Notes"), QStringLiteral("remember")));
             });
-            QTextEdit *edit = dialog.findChild<TextEditBuildingBlockWidget *>()->pointerToInternalTextEdit();
+            QTextEdit *edit
+                = dialog.findChild<TextEditBuildingBlockWidget *>()->pointerToInternalTextEdit();
             QVERIFY(!edit->acceptRichText());
             QCOMPARE(edit->toPlainText(), markup);
         }
@@ -306,14 +331,16 @@ private slots:
         TestSettings::setValue(textEditGroup, QStringLiteral("text"), QStringLiteral("old"));
         {
             TestDialog dialog(QStringLiteral("tstDialog"), [](TestDialog *d) {
-                d->addBlock(new TextEditBuildingBlockWidget(d, QStringLiteral("b"), QStringLiteral("Notes"),
-                                                            QString()));
+                d->addBlock(new TextEditBuildingBlockWidget(
+                    d, QStringLiteral("b"), QStringLiteral("Notes"), QString()));
             });
-            QTextEdit *edit = dialog.findChild<TextEditBuildingBlockWidget *>()->pointerToInternalTextEdit();
+            QTextEdit *edit
+                = dialog.findChild<TextEditBuildingBlockWidget *>()->pointerToInternalTextEdit();
             QVERIFY(edit->toPlainText().isEmpty());
             edit->setPlainText(QStringLiteral("new"));
         }
-        QCOMPARE(TestSettings::value(textEditGroup, QStringLiteral("text")).toString(), QStringLiteral("old"));
+        QCOMPARE(TestSettings::value(textEditGroup, QStringLiteral("text")).toString(),
+            QStringLiteral("old"));
     }
 };
 
