@@ -206,8 +206,8 @@ void TestHeader::renameAndStatusesByIdentifier()
     CHECK_TABLES(header);
     QCOMPARE(header.indexes(true), QList<int>({ 1, 3 }));
 
-    QCOMPARE(header.indexesInContinuousList({ "c", "b", "c" }, false),
-             QList<int>({ 0, 3, 1, 0, 3 }));
+    QCOMPARE(
+        header.indexesInContinuousList({ "c", "b", "c" }, false), QList<int>({ 0, 3, 1, 0, 3 }));
     header.remove(QStringList({ "c" }), true);
     CHECK_TABLES(header);
     QCOMPARE(header.identifiers(false), QStringList({ "c", "b", "a" }));

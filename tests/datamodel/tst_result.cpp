@@ -20,17 +20,16 @@ public:
     explicit ListLog(ResultList *list)
     {
         connect(list, &ResultList::resultAdded, this,
-                [this](QSharedPointer<Result> r) { log << "resultAdded " + r->name(); });
+            [this](QSharedPointer<Result> r) { log << "resultAdded " + r->name(); });
         connect(list, &ResultList::resultRemoved, this,
-                [this](QUuid uuid) { log << "resultRemoved " + shortId(uuid); });
+            [this](QUuid uuid) { log << "resultRemoved " + shortId(uuid); });
         connect(list, &ResultList::resultItemAdded, this,
-                [this](QSharedPointer<BaseResultItem> i) { log << "itemAdded " + i->name(); });
+            [this](QSharedPointer<BaseResultItem> i) { log << "itemAdded " + i->name(); });
         connect(list, &ResultList::resultItemRemoved, this,
-                [this](QUuid uuid) { log << "itemRemoved " + shortId(uuid); });
-        connect(list, &ResultList::resultItemNameChanged, this,
-                [this](QUuid uuid, QString name) {
-                    log << "itemNameChanged " + shortId(uuid) + " " + name;
-                });
+            [this](QUuid uuid) { log << "itemRemoved " + shortId(uuid); });
+        connect(list, &ResultList::resultItemNameChanged, this, [this](QUuid uuid, QString name) {
+            log << "itemNameChanged " + shortId(uuid) + " " + name;
+        });
         connect(list, &ResultList::resultNameChanged, this, [this](QUuid uuid, QString name) {
             log << "resultNameChanged " + shortId(uuid) + " " + name;
         });
@@ -112,8 +111,8 @@ void TestResult::resultListSignals()
     }
     const QUuid resultUuid = result->universallyUniqueIdentifier();
     list.appendResult(result);
-    QCOMPARE(log.log,
-             QStringList({ "resultAdded R", "itemAdded a", "itemAdded b", "itemAdded c" }));
+    QCOMPARE(
+        log.log, QStringList({ "resultAdded R", "itemAdded a", "itemAdded b", "itemAdded c" }));
     QCOMPARE(listAdded.count(), 3);
     QCOMPARE(list.numberOfResults(), 1);
     QCOMPARE(list.resultAt(0)->universallyUniqueIdentifier(), resultUuid);
@@ -124,8 +123,8 @@ void TestResult::resultListSignals()
     auto *late = new TextResultItem(nullptr, "d");
     result->appendResultItem(late);
     QCOMPARE(log.log,
-             QStringList({ "itemNameChanged " + shortId(uuids.at(1)) + " b",
-                           "resultNameChanged " + shortId(resultUuid) + " S", "itemAdded d" }));
+        QStringList({ "itemNameChanged " + shortId(uuids.at(1)) + " b",
+            "resultNameChanged " + shortId(resultUuid) + " S", "itemAdded d" }));
 
     log.log.clear();
     result->removeResultItem(late->universallyUniqueIdentifier());
@@ -134,10 +133,8 @@ void TestResult::resultListSignals()
     log.log.clear();
     list.removeResult(0);
     QCOMPARE(log.log,
-             QStringList({ "itemRemoved " + shortId(uuids.at(0)),
-                           "itemRemoved " + shortId(uuids.at(1)),
-                           "itemRemoved " + shortId(uuids.at(2)),
-                           "resultRemoved " + shortId(resultUuid) }));
+        QStringList({ "itemRemoved " + shortId(uuids.at(0)), "itemRemoved " + shortId(uuids.at(1)),
+            "itemRemoved " + shortId(uuids.at(2)), "resultRemoved " + shortId(resultUuid) }));
     QCOMPARE(list.numberOfResults(), 0);
 
     log.log.clear();
@@ -195,8 +192,8 @@ void TestResult::tableItem()
     QCOMPARE(rows.data(), expected);
 
     TableResultItem doubles(nullptr, "D");
-    doubles.setTableData<double>({ "a", "b", "c" }, { "r", "s" },
-                                 QVector<QVector<double>>({ { 1, 2, 3 }, { 4, 5, 6.5 } }));
+    doubles.setTableData<double>(
+        { "a", "b", "c" }, { "r", "s" }, QVector<QVector<double>>({ { 1, 2, 3 }, { 4, 5, 6.5 } }));
     QCOMPARE(doubles.data().size(), 2);
     for (const QVector<QVariant> &row : doubles.data()) {
         QCOMPARE(row.size(), 3);
