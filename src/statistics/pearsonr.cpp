@@ -1,0 +1,132 @@
+#include "pearsonr.h"
+
+#include "correlationfunctions.h"
+
+#include <cmath>
+#include <limits>
+
+template <typename T>
+const QString PearsonR<T>::d_nameOfStatisticalTest = QStringLiteral("Pearson R");
+template <typename T>
+const QStringList PearsonR<T>::d_testDescriptiveLabels
+    = { QStringLiteral("Fisher's z' transformation"),
+          QStringLiteral("Standard error Fisher's z' transformation"), QStringLiteral("Pearson R"),
+          QStringLiteral("Lower bound 95% confidence interval of Pearson R"),
+          QStringLiteral("Upper bound 95% confidence interval of Pearson R"),
+          QStringLiteral("Significance (2-tailed)") };
+template <typename T>
+const QStringList PearsonR<T>::d_sampleDescriptiveLabels = { QStringLiteral("Count") };
+template <typename T> const bool PearsonR<T>::d_rankedBased = false;
+template <typename T>
+const QString PearsonR<T>::d_nameOfEffectSize = QStringLiteral("Fisher's z' transformation");
+template <typename T>
+const BaseStatisticalTest::EffectSizeTransformation PearsonR<T>::d_effectSizeTransformation
+    = BaseStatisticalTest::FisherZTransformation;
+template <typename T> const bool PearsonR<T>::d_hasEffectSize = true;
+template <typename T>
+const QString PearsonR<T>::d_nameOfTransformedEffectSize
+    = QStringLiteral("Fisher's z' transformation");
+template <typename T> const int PearsonR<T>::d_maximumNumberOfSamples = 1;
+template <typename T> const int PearsonR<T>::d_minimumNumberOfItemsPerSample = 4;
+template <typename T> const int PearsonR<T>::d_minimumNumberOfSamples = 1;
+
+template <typename T>
+PearsonR<T>::PearsonR(const QVector<T> &x, QVector<T> &y, bool removeNonFinite)
+    : BaseStatisticalTest(d_nameOfStatisticalTest, d_testDescriptiveLabels,
+        d_sampleDescriptiveLabels, d_rankedBased, d_nameOfEffectSize, d_effectSizeTransformation,
+        d_hasEffectSize, d_nameOfTransformedEffectSize, d_maximumNumberOfSamples,
+        d_minimumNumberOfItemsPerSample, d_minimumNumberOfSamples)
+    , d_x(x)
+    , d_y(&y)
+{
+    if (removeNonFinite) {
+        CorrelationFunctions::keepPairs(x, y, true, d_x, d_ownY);
+        d_y = &d_ownY;
+    }
+}
+
+template <typename T> PearsonR<T>::~PearsonR() = default;
+
+template <typename T> void PearsonR<T>::_reset()
+{
+}
+
+template <typename T> QVector<QVariant> PearsonR<T>::calculateSamplesDescriptivesValues()
+{
+    return { d_x.size() };
+}
+
+template <typename T> void PearsonR<T>::calculateStatistic()
+{
+    const QVector<T> &y = *d_y;
+    const int n = d_x.size();
+    // A constant profile is detected as such: rounding in the mean would leave a tiny Sxx and a
+    // meaningless r instead of 0/0.
+    if (n != y.size() || CorrelationFunctions::isConstant(d_x)
+        || CorrelationFunctions::isConstant(y)) {
+        d_statistic = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
+    const T *xs = d_x.constData();
+    const T *ys = y.constData();
+    double sumX = 0.0;
+    double sumY = 0.0;
+    for (int i = 0; i < n; ++i) {
+        sumX += xs[i];
+        sumY += ys[i];
+    }
+    const double meanX = sumX / n;
+    const double meanY = sumY / n;
+    double sxx = 0.0;
+    double syy = 0.0;
+    double sxy = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double dx = xs[i] - meanX;
+        const double dy = ys[i] - meanY;
+        sxx += dx * dx;
+        syy += dy * dy;
+        sxy += dx * dy;
+    }
+    double r = sxy / std::sqrt(sxx * syy);
+    // Collinear profiles leave the double sums a few ulps off |r| = 1, where t and z hinge on
+    // 1 - |r|; a second pass in extended precision settles it.
+    if (std::fabs(r) > 1.0 - 1e-12) {
+        long double lsxx = 0.0L;
+        long double lsyy = 0.0L;
+        long double lsxy = 0.0L;
+        for (int i = 0; i < n; ++i) {
+            const long double dx = static_cast<long double>(xs[i]) - meanX;
+            const long double dy = static_cast<long double>(ys[i]) - meanY;
+            lsxx += dx * dx;
+            lsyy += dy * dy;
+            lsxy += dx * dy;
+        }
+        r = static_cast<double>(lsxy / std::sqrt(lsxx * lsyy));
+    }
+    d_statistic = CorrelationFunctions::clampCoefficient(r);
+}
+
+template <typename T> void PearsonR<T>::calculatePValue()
+{
+    d_pValue = floorPValue(CorrelationFunctions::pValueOfCoefficient(d_statistic, d_x.size()));
+}
+
+template <typename T> void PearsonR<T>::calculateEffectSize()
+{
+    d_effectSize = CorrelationFunctions::fisherZ(d_statistic);
+}
+
+template <typename T> void PearsonR<T>::calculateStandardErrorOfEffectSize()
+{
+    d_standardErrorOfEffectSize = CorrelationFunctions::standardErrorOfFisherZ(d_x.size());
+}
+
+template <typename T> QVector<QVariant> PearsonR<T>::calculateTestDescriptivesValues()
+{
+    QVector<QVariant> values = CorrelationFunctions::coefficientDescriptiveValues(
+        d_effectSize, d_standardErrorOfEffectSize, d_statistic);
+    values.append(d_pValue);
+    return values;
+}
+
+template class PearsonR<double>;

@@ -1,0 +1,115 @@
+#include "spearmanr.h"
+
+#include "correlationfunctions.h"
+#include "vectoroperations.h"
+
+#include <cmath>
+#include <limits>
+
+template <typename T>
+const QString SpearmanR<T>::d_nameOfStatisticalTest = QStringLiteral("Spearman R");
+template <typename T>
+const QStringList SpearmanR<T>::d_testDescriptiveLabels
+    = { QStringLiteral("Fisher's z' transformation"),
+          QStringLiteral("Standard error Fisher's z' transformation"), QStringLiteral("Spearman R"),
+          QStringLiteral("Lower bound 95% confidence interval of Spearman R"),
+          QStringLiteral("Upper bound 95% confidence interval of Spearman R"),
+          QStringLiteral("Significance (2-tailed)") };
+template <typename T>
+const QStringList SpearmanR<T>::d_sampleDescriptiveLabels = { QStringLiteral("Count") };
+template <typename T> const bool SpearmanR<T>::d_rankedBased = true;
+template <typename T>
+const QString SpearmanR<T>::d_nameOfEffectSize = QStringLiteral("Fisher's z' transformation");
+template <typename T>
+const BaseStatisticalTest::EffectSizeTransformation SpearmanR<T>::d_effectSizeTransformation
+    = BaseStatisticalTest::FisherZTransformation;
+template <typename T> const bool SpearmanR<T>::d_hasEffectSize = true;
+template <typename T>
+const QString SpearmanR<T>::d_nameOfTransformedEffectSize
+    = QStringLiteral("Fisher's z' transformation");
+template <typename T> const int SpearmanR<T>::d_maximumNumberOfSamples = 1;
+template <typename T> const int SpearmanR<T>::d_minimumNumberOfItemsPerSample = 4;
+template <typename T> const int SpearmanR<T>::d_minimumNumberOfSamples = 1;
+
+template <typename T>
+SpearmanR<T>::SpearmanR(const QVector<T> &x, QVector<T> &y, bool yAlreadyRanked,
+    const double &yTieSum, bool removeNonFinite)
+    : BaseStatisticalTest(d_nameOfStatisticalTest, d_testDescriptiveLabels,
+        d_sampleDescriptiveLabels, d_rankedBased, d_nameOfEffectSize, d_effectSizeTransformation,
+        d_hasEffectSize, d_nameOfTransformedEffectSize, d_maximumNumberOfSamples,
+        d_minimumNumberOfItemsPerSample, d_minimumNumberOfSamples)
+    , d_x(x)
+    , d_y(&y)
+    , d_xTieSum(0.0)
+    , d_yTieSum(0.0)
+{
+    if (removeNonFinite) {
+        CorrelationFunctions::keepPairs(x, y, true, d_x, d_ownY);
+        d_y = &d_ownY;
+    }
+    if (yAlreadyRanked)
+        d_yTieSum = yTieSum;
+    else
+        d_yTieSum = VectorOperations::crank(*d_y);
+    // crank detaches d_x from the caller's x before it writes the ranks.
+    d_xTieSum = VectorOperations::crank(d_x);
+}
+
+template <typename T> SpearmanR<T>::~SpearmanR() = default;
+
+template <typename T> void SpearmanR<T>::_reset()
+{
+}
+
+template <typename T> QVector<QVariant> SpearmanR<T>::calculateSamplesDescriptivesValues()
+{
+    return { d_x.size() };
+}
+
+template <typename T> void SpearmanR<T>::calculateStatistic()
+{
+    const QVector<T> &y = *d_y;
+    const int n = d_x.size();
+    const double b = double(n) * n * n - n;
+    // A tie sum of n^3 - n means every rank is tied: a constant profile has no rank correlation.
+    // This also covers fewer than two pairs, where b is 0.
+    if (n != y.size() || d_xTieSum == b || d_yTieSum == b) {
+        d_statistic = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
+    const T *xs = d_x.constData();
+    const T *ys = y.constData();
+    double sumOfSquaredDifferences = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double difference = xs[i] - ys[i];
+        sumOfSquaredDifferences += difference * difference;
+    }
+    const double r = (1.0 - (6.0 / b) * (sumOfSquaredDifferences + (d_xTieSum + d_yTieSum) / 12.0))
+        / std::sqrt((1.0 - d_xTieSum / b) * (1.0 - d_yTieSum / b));
+    d_statistic = CorrelationFunctions::clampCoefficient(r);
+}
+
+template <typename T> void SpearmanR<T>::calculatePValue()
+{
+    d_pValue = floorPValue(CorrelationFunctions::pValueOfCoefficient(d_statistic, d_x.size()));
+}
+
+template <typename T> void SpearmanR<T>::calculateEffectSize()
+{
+    d_effectSize = CorrelationFunctions::fisherZ(d_statistic);
+}
+
+template <typename T> void SpearmanR<T>::calculateStandardErrorOfEffectSize()
+{
+    d_standardErrorOfEffectSize = CorrelationFunctions::standardErrorOfFisherZ(d_x.size());
+}
+
+template <typename T> QVector<QVariant> SpearmanR<T>::calculateTestDescriptivesValues()
+{
+    QVector<QVariant> values = CorrelationFunctions::coefficientDescriptiveValues(
+        d_effectSize, d_standardErrorOfEffectSize, d_statistic);
+    values.append(d_pValue);
+    return values;
+}
+
+template class SpearmanR<double>;

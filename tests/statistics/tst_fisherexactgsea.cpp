@@ -1,0 +1,177 @@
+#include "fisherexactgsea.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+const double Inf = std::numeric_limits<double>::infinity();
+
+struct Table
+{
+    QVector<double> values;
+    QVector<unsigned int> codes;
+};
+
+// a and c values that pass the threshold 3.0 (5.0), b and d that do not (1.0).
+Table makeTable(unsigned int a, unsigned int b, unsigned int c, unsigned int d)
+{
+    Table table;
+    const unsigned int counts[2][2] = { { a, b }, { c, d } };
+    for (unsigned int code = 0; code < 2; ++code) {
+        for (unsigned int column = 0; column < 2; ++column) {
+            for (unsigned int i = 0; i < counts[code][column]; ++i) {
+                table.values.append(column == 0 ? 5.0 : 1.0);
+                table.codes.append(code);
+            }
+        }
+    }
+    return table;
+}
+
+QVector<QVariant> counts(unsigned int a, unsigned int b, unsigned int c, unsigned int d)
+{
+    return { a, b, c, d };
+}
+
+} // namespace
+
+class TestFisherExactGSEA : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pValue_data();
+    void pValue();
+    void threshold_data();
+    void threshold();
+    void resetRecounts();
+    void codesOutsideTheTable();
+    void descriptors();
+};
+
+void TestFisherExactGSEA::pValue_data()
+{
+    QTest::addColumn<QVector<unsigned int>>("table");
+    QTest::addColumn<double>("expected");
+
+    // References: exact enumeration of the tables with the observed margins in integer arithmetic
+    // (R's fisher.test gives the same).
+    QTest::newRow("3 1 1 3") << QVector<unsigned int> { 3, 1, 1, 3 } << 34.0 / 70.0;
+    QTest::newRow("5 0 0 5, both extremes") << QVector<unsigned int> { 5, 0, 0, 5 } << 2.0 / 252.0;
+    QTest::newRow("1 2 2 1, never above 1") << QVector<unsigned int> { 1, 2, 2, 1 } << 1.0;
+    // Tables as probable as the observed one count although they differ in the last bits.
+    QTest::newRow("15 2 11 24") << QVector<unsigned int> { 15, 2, 11, 24 } << 0.00024170977936923;
+    QTest::newRow("every value passes") << QVector<unsigned int> { 4, 0, 3, 0 } << 1.0;
+    QTest::newRow("one sample only") << QVector<unsigned int> { 2, 3, 0, 0 } << 1.0;
+    QTest::newRow("empty") << QVector<unsigned int> { 0, 0, 0, 0 } << 1.0;
+}
+
+void TestFisherExactGSEA::pValue()
+{
+    QFETCH(QVector<unsigned int>, table);
+    QFETCH(double, expected);
+
+    Table data = makeTable(table.at(0), table.at(1), table.at(2), table.at(3));
+    FisherExactGSEA<double> test(data.values, data.codes, 3.0);
+    const double p = test.pValue();
+    QVERIFY2(std::fabs(p - expected) <= 1e-9 * expected, qPrintable(QString::number(p, 'g', 17)));
+    QVERIFY(p <= 1.0);
+    QCOMPARE(test.samplesDescriptiveValues(),
+        counts(table.at(0), table.at(1), table.at(2), table.at(3)));
+    const double size = data.codes.size();
+    QCOMPARE(test.sampleSize(), size);
+    const QVector<QVariant> values = test.testDescriptiveValues();
+    QCOMPARE(values.size(), 3);
+    QCOMPARE(values.at(0).userType(), int(QMetaType::Double));
+    QCOMPARE(values.at(0).toDouble(), size);
+    QCOMPARE(values.at(1).toDouble(), 1.0);
+    QCOMPARE(values.at(2).toDouble(), p);
+}
+
+void TestFisherExactGSEA::threshold_data()
+{
+    QTest::addColumn<double>("threshold");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("passes");
+
+    QTest::newRow("+3 at 3") << 3.0 << 3.0 << true;
+    QTest::newRow("+3 below") << 3.0 << 2.999 << false;
+    QTest::newRow("+3 at +inf") << 3.0 << Inf << true;
+    QTest::newRow("-3 at -3") << -3.0 << -3.0 << true;
+    QTest::newRow("-3 at -2.9") << -3.0 << -2.9 << false;
+    QTest::newRow("-3 at -inf") << -3.0 << -Inf << true;
+    QTest::newRow("0 at 0") << 0.0 << 0.0 << true;
+    QTest::newRow("0 below") << 0.0 << -1e-300 << false;
+    QTest::newRow("+3 at NaN") << 3.0 << NaN << false;
+    QTest::newRow("-3 at NaN") << -3.0 << NaN << false;
+}
+
+void TestFisherExactGSEA::threshold()
+{
+    QFETCH(double, threshold);
+    QFETCH(double, value);
+    QFETCH(bool, passes);
+
+    QVector<unsigned int> codes = { 0 };
+    FisherExactGSEA<double> test({ value }, codes, threshold);
+    QCOMPARE(test.samplesDescriptiveValues(), passes ? counts(1, 0, 0, 0) : counts(0, 1, 0, 0));
+}
+
+void TestFisherExactGSEA::resetRecounts()
+{
+    Table data = makeTable(3, 1, 1, 3);
+    FisherExactGSEA<double> test(data.values, data.codes, 3.0);
+    QCOMPARE(test.pValue(), 34.0 / 70.0);
+
+    // Swap a passing value of sample 0 with a failing one of sample 1: the table becomes 2 2 2 2.
+    std::swap(data.codes[0], data.codes[7]);
+    test.reset();
+    QCOMPARE(test.sampleSize(), 8.0);
+    QCOMPARE(test.samplesDescriptiveValues(), counts(2, 2, 2, 2));
+    // Reference: exact enumeration, tables 0..4 with probabilities 1, 16, 36, 16, 1 over 70.
+    QVERIFY(std::fabs(test.pValue() - 1.0) < 1e-12);
+}
+
+void TestFisherExactGSEA::codesOutsideTheTable()
+{
+    // A code of 2 and a value without a code are left out of the table; the sample size stays
+    // the number of codes.
+    QVector<unsigned int> codes = { 0, 0, 2, 1, 1 };
+    const QVector<double> values = { 5, 5, 5, 1, 1, 5 };
+    bool thrown = false;
+    try {
+        FisherExactGSEA<double> test(values, codes, 3.0);
+        QCOMPARE(test.samplesDescriptiveValues(), counts(2, 0, 0, 2));
+        QCOMPARE(test.sampleSize(), 5.0);
+        // Reference: the 2 0 0 2 table, 2 / C(4, 2).
+        QVERIFY(std::fabs(test.pValue() - 1.0 / 3.0) < 1e-12);
+    } catch (...) {
+        thrown = true;
+    }
+    QVERIFY(!thrown);
+}
+
+void TestFisherExactGSEA::descriptors()
+{
+    QVector<unsigned int> codes = { 0, 1 };
+    FisherExactGSEA<double> test({ 4, -4 }, codes, -3.0);
+    QCOMPARE(test.statistic(), 1.0);
+    QVERIFY(std::isnan(test.effectSize()));
+    QVERIFY(std::isnan(test.standardErrorOfEffectSize()));
+    QVERIFY(test.hasEffectSize());
+    QCOMPARE(test.nameOfStatisticalTest(), QStringLiteral("Fisher's exact"));
+    QCOMPARE(test.testDescriptiveLabels(),
+        QStringList({ "Total count", "Fisher's Exact Threshold", "Significance (2-tailed)" }));
+    QCOMPARE(test.sampleDescriptiveLabels({ "in", "out" }),
+        QStringList({ "Count p \"in\"", "Count n \"in\"", "Count p \"out\"", "Count n \"out\"" }));
+    QCOMPARE(test.samplesDescriptiveValues(), counts(0, 1, 1, 0));
+    QCOMPARE(test.samplesDescriptiveValues().at(0).userType(), int(QMetaType::UInt));
+}
+
+QTEST_APPLESS_MAIN(TestFisherExactGSEA)
+
+#include "tst_fisherexactgsea.moc"
