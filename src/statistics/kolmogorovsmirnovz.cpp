@@ -2,7 +2,6 @@
 
 #include "mathdescriptives.h"
 #include "samplegrouping.h"
-#include "vectoroperations.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,15 +93,18 @@ void KolmogorovsmirnovZ<T>::calculateStatistic()
     }
     QVector<T> &group0 = d_structuredMeasurements[0];
     QVector<T> &group1 = d_structuredMeasurements[1];
-    std::sort(group0.begin(), group0.end(), VectorOperations::lessNaNLast<T>);
-    std::sort(group1.begin(), group1.end(), VectorOperations::lessNaNLast<T>);
-    const int n0 = group0.size();
-    const int n1 = group1.size();
-    if (std::isnan(group0.at(n0 - 1)) || std::isnan(group1.at(n1 - 1))) {
+    const auto isNaN = [](T x) { return std::isnan(x); };
+    if (std::any_of(group0.cbegin(), group0.cend(), isNaN)
+        || std::any_of(group1.cbegin(), group1.cend(), isNaN)) {
         d_d = std::numeric_limits<double>::quiet_NaN();
         d_statistic = d_d;
         return;
     }
+    // Without NaN, < is the NaN-last order itself, and a strict weak one.
+    std::sort(group0.begin(), group0.end());
+    std::sort(group1.begin(), group1.end());
+    const int n0 = group0.size();
+    const int n1 = group1.size();
     const T *a = group0.constData();
     const T *b = group1.constData();
     // Each step passes every value equal to the smaller current one in both samples, so that a

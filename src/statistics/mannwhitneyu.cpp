@@ -5,6 +5,7 @@
 #include "samplegrouping.h"
 #include "vectoroperations.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -57,7 +58,9 @@ MannWhitneyU<T>::MannWhitneyU()
       d_nB(0.0),
       d_z(std::numeric_limits<double>::quiet_NaN()),
       d_r(std::numeric_limits<double>::quiet_NaN()),
-      d_tieSum(0.0)
+      d_tieSum(0.0),
+      d_groupsAreCurrent(false),
+      d_hasNaN(false)
 {
 }
 
@@ -70,14 +73,23 @@ MannWhitneyU<T>::MannWhitneyU(const QVector<T> &values, QVector<unsigned int> &s
       d_nB(0.0),
       d_z(std::numeric_limits<double>::quiet_NaN()),
       d_r(std::numeric_limits<double>::quiet_NaN()),
-      d_tieSum(0.0)
+      d_tieSum(0.0),
+      d_groupsAreCurrent(false),
+      d_hasNaN(false)
 {
     // crank detaches the copy before it writes, so the caller's values stay as they are. It
     // puts NaN last; a NaN keeps no rank, so that it makes its sample's rank sum NaN.
     d_tieSum = VectorOperations::crank(d_values);
     for (int i = 0; i < values.size(); ++i) {
-        if (std::isnan(values.at(i)))
+        if (std::isnan(values.at(i))) {
             d_values[i] = std::numeric_limits<T>::quiet_NaN();
+            d_hasNaN = true;
+        }
+    }
+    if (!d_hasNaN) {
+        d_doubledRanks.resize(d_values.size());
+        for (int i = 0; i < d_values.size(); ++i)
+            d_doubledRanks[i] = static_cast<qint64>(2.0 * d_values.at(i));
     }
     createStructuredMeasurements();
 }
@@ -91,31 +103,71 @@ template<typename T>
 void MannWhitneyU<T>::createStructuredMeasurements()
 {
     SampleGrouping::group(d_values, d_sampleNumbers, 2, d_structuredMeasurements);
+    d_groupsAreCurrent = true;
 }
 
 template<typename T>
 void MannWhitneyU<T>::_reset()
 {
-    createStructuredMeasurements();
+    // The statistic reads the ranks and codes directly; the groups are rebuilt only when the
+    // descriptive values ask for them, so a permutation round costs one pass over the codes.
+    d_groupsAreCurrent = false;
+}
+
+template<typename T>
+const QVector<QVector<T>> &MannWhitneyU<T>::structuredMeasurements()
+{
+    if (!d_groupsAreCurrent)
+        createStructuredMeasurements();
+    return d_structuredMeasurements;
 }
 
 template<typename T>
 void MannWhitneyU<T>::calculateStatistic()
 {
-    const QVector<T> &group0 = SampleGrouping::groupOrEmpty(d_structuredMeasurements, 0);
-    const QVector<T> &group1 = SampleGrouping::groupOrEmpty(d_structuredMeasurements, 1);
+    const double notANumber = std::numeric_limits<double>::quiet_NaN();
+    double rankSum0 = notANumber;
+    double rankSum1 = notANumber;
+    int n0 = 0;
+    int n1 = 0;
+    if (d_hasNaN) {
+        const QVector<T> &group0 = SampleGrouping::groupOrEmpty(structuredMeasurements(), 0);
+        const QVector<T> &group1 = SampleGrouping::groupOrEmpty(structuredMeasurements(), 1);
+        n0 = group0.size();
+        n1 = group1.size();
+        rankSum0 = MathDescriptives::sum(group0);
+        rankSum1 = MathDescriptives::sum(group1);
+    } else {
+        // Twice every rank is an integer, so both rank sums come exactly out of one branch-free
+        // pass in integers, and equal the extended-precision sums of the groups bit for bit.
+        const int count = std::min(d_doubledRanks.size(), d_sampleNumbers.size());
+        const qint64 *doubled = d_doubledRanks.constData();
+        const unsigned int *codes = d_sampleNumbers.constData();
+        qint64 sum0 = 0;
+        qint64 sum1 = 0;
+        for (int i = 0; i < count; ++i) {
+            const bool inSample0 = codes[i] == 0u;
+            const bool inSample1 = codes[i] == 1u;
+            sum0 += inSample0 ? doubled[i] : 0;
+            sum1 += inSample1 ? doubled[i] : 0;
+            n0 += inSample0;
+            n1 += inSample1;
+        }
+        if (n0 > 0)
+            rankSum0 = static_cast<double>(sum0) * 0.5;
+        if (n1 > 0)
+            rankSum1 = static_cast<double>(sum1) * 0.5;
+    }
     // A is the smaller sample, sample 1 on equal sizes.
-    const bool aIsSample0 = group0.size() < group1.size();
-    const QVector<T> &groupA = aIsSample0 ? group0 : group1;
-    const QVector<T> &groupB = aIsSample0 ? group1 : group0;
-    d_nA = groupA.size();
-    d_nB = groupB.size();
+    const bool aIsSample0 = n0 < n1;
+    d_nA = aIsSample0 ? n0 : n1;
+    d_nB = aIsSample0 ? n1 : n0;
+    const double rankSumA = aIsSample0 ? rankSum0 : rankSum1;
+    const double rankSumB = aIsSample0 ? rankSum1 : rankSum0;
     d_sampleSize = d_values.size();
     const double n = d_sampleSize;
-    const double rankSumA = MathDescriptives::sum(groupA);
-    const double rankSumB = MathDescriptives::sum(groupB);
     if (std::isnan(rankSumA) || std::isnan(rankSumB)) {
-        d_statistic = std::numeric_limits<double>::quiet_NaN();
+        d_statistic = notANumber;
     } else {
         const double uA = d_nA * d_nB + d_nA * (d_nA + 1.0) / 2.0 - rankSumA;
         const double uB = d_nA * d_nB + d_nB * (d_nB + 1.0) / 2.0 - (n * (n + 1.0) / 2.0 - rankSumA);
@@ -159,7 +211,7 @@ QVector<QVariant> MannWhitneyU<T>::calculateSamplesDescriptivesValues()
     QVector<QVariant> values;
     values.reserve(6);
     for (int i = 0; i < 2; ++i) {
-        const QVector<T> &group = SampleGrouping::groupOrEmpty(d_structuredMeasurements, i);
+        const QVector<T> &group = SampleGrouping::groupOrEmpty(structuredMeasurements(), i);
         const double n = group.size();
         const double rankSum = MathDescriptives::sum(group);
         values << n << rankSum / n << rankSum;
@@ -170,8 +222,8 @@ QVector<QVariant> MannWhitneyU<T>::calculateSamplesDescriptivesValues()
 template<typename T>
 QVector<QVariant> MannWhitneyU<T>::calculateTestDescriptivesValues()
 {
-    const QVector<T> &group0 = SampleGrouping::groupOrEmpty(d_structuredMeasurements, 0);
-    const QVector<T> &group1 = SampleGrouping::groupOrEmpty(d_structuredMeasurements, 1);
+    const QVector<T> &group0 = SampleGrouping::groupOrEmpty(structuredMeasurements(), 0);
+    const QVector<T> &group1 = SampleGrouping::groupOrEmpty(structuredMeasurements(), 1);
     const double n0 = group0.size();
     const double n1 = group1.size();
     const double rankSum0 = MathDescriptives::sum(group0);

@@ -42,6 +42,8 @@ protected:
     QVector<QVariant> calculateTestDescriptivesValues() override;
 
 private:
+    const QVector<QVector<T>> &structuredMeasurements();
+
     const QVector<unsigned int> &d_sampleNumbers;
     QVector<unsigned int> d_ownSampleNumbers;
     QVector<T> d_values;
@@ -51,6 +53,10 @@ private:
     double d_r;
     double d_tieSum;
     QVector<QVector<T>> d_structuredMeasurements;
+    // Twice each rank, exact in integers; only without NaN values.
+    QVector<qint64> d_doubledRanks;
+    bool d_groupsAreCurrent;
+    bool d_hasNaN;
 };
 
 extern template class MannWhitneyU<double>;

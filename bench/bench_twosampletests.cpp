@@ -1,0 +1,202 @@
+// reset() + pValue() of the two-sample tests after a permutation of the shared codes, against a
+// plain single-threaded loop of the same arithmetic without the framework.
+#include "benchratioreporter.h"
+#include "kolmogorovsmirnovz.h"
+#include "mannwhitneyu.h"
+#include "studentt.h"
+#include "vectoroperations.h"
+#include "welcht.h"
+
+#include <boost/math/distributions/normal.hpp>
+#include <boost/math/distributions/students_t.hpp>
+
+#include <QVector>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace {
+
+const int numberOfPermutations = 64;
+
+struct Fixture
+{
+    QVector<double> values;
+    QVector<unsigned int> codes;
+    std::vector<QVector<unsigned int>> permutations;
+
+    explicit Fixture(int perSample)
+    {
+        std::mt19937 generator(12345);
+        std::normal_distribution<double> normal(0.0, 1.0);
+        for (int i = 0; i < 2 * perSample; ++i) {
+            values.append(normal(generator) + (i < perSample ? 0.0 : 0.3));
+            codes.append(i < perSample ? 0u : 1u);
+        }
+        for (int p = 0; p < numberOfPermutations; ++p) {
+            QVector<unsigned int> permutation = codes;
+            std::shuffle(permutation.begin(), permutation.end(), generator);
+            permutations.push_back(permutation);
+        }
+    }
+
+    // Writes into the caller's own, unshared vector, as the permutation test does.
+    void apply(int round)
+    {
+        const QVector<unsigned int> &p = permutations[round % numberOfPermutations];
+        std::copy(p.constBegin(), p.constEnd(), codes.data());
+    }
+};
+
+template<typename Test>
+void runTest(benchmark::State &state)
+{
+    Fixture fixture(static_cast<int>(state.range(0)));
+    Test test(fixture.values, fixture.codes);
+    int round = 0;
+    for (auto _ : state) {
+        fixture.apply(round++);
+        test.reset();
+        benchmark::DoNotOptimize(test.pValue());
+    }
+}
+
+void regroup(const QVector<double> &values, const QVector<unsigned int> &codes,
+             std::vector<double> &group0, std::vector<double> &group1)
+{
+    group0.clear();
+    group1.clear();
+    for (int i = 0; i < values.size(); ++i)
+        (codes.at(i) == 0 ? group0 : group1).push_back(values.at(i));
+}
+
+void meanAndVariance(const std::vector<double> &x, double &mean, double &variance)
+{
+    long double sum = 0.0L;
+    for (double v : x)
+        sum += v;
+    mean = static_cast<double>(sum) / x.size();
+    double s1 = 0.0, s2 = 0.0;
+    for (double v : x) {
+        const double d = v - mean;
+        s2 += d * d;
+        s1 += d;
+    }
+    variance = (s2 - s1 * s1 / x.size()) / (x.size() - 1.0);
+}
+
+void studentReference(benchmark::State &state)
+{
+    Fixture fixture(static_cast<int>(state.range(0)));
+    std::vector<double> group0, group1;
+    int round = 0;
+    for (auto _ : state) {
+        fixture.apply(round++);
+        regroup(fixture.values, fixture.codes, group0, group1);
+        double m1, v1, m2, v2;
+        meanAndVariance(group0, m1, v1);
+        meanAndVariance(group1, m2, v2);
+        const double n1 = group0.size(), n2 = group1.size();
+        const double sp = ((n2 - 1) * v2 + (n1 - 1) * v1) / (n1 + n2 - 2);
+        const double t = (m1 - m2) / std::sqrt((1 / n2 + 1 / n1) * sp);
+        const double p =
+                2.0 * boost::math::cdf(boost::math::students_t(n1 + n2 - 2), -std::fabs(t));
+        benchmark::DoNotOptimize(p);
+    }
+}
+
+void mannWhitneyReference(benchmark::State &state)
+{
+    Fixture fixture(static_cast<int>(state.range(0)));
+    QVector<double> ranks = fixture.values;
+    const double tieSum = VectorOperations::crank(ranks);
+    int round = 0;
+    for (auto _ : state) {
+        fixture.apply(round++);
+        long double rankSum1 = 0.0L;
+        int n1 = 0;
+        for (int i = 0; i < ranks.size(); ++i) {
+            if (fixture.codes.at(i) == 1) {
+                rankSum1 += ranks.at(i);
+                ++n1;
+            }
+        }
+        const double nA = n1, nB = ranks.size() - n1, n = ranks.size();
+        const double r = static_cast<double>(rankSum1);
+        const double uA = nA * nB + nA * (nA + 1) / 2 - r;
+        const double uB = nA * nB + nB * (nB + 1) / 2 - (n * (n + 1) / 2 - r);
+        const double u = std::min(uA, uB);
+        const double variance =
+                nA * nB * (nA + nB + 1) / 12 - nA * nB * tieSum / (12 * (nA + nB) * (nA + nB - 1));
+        const double z = (u - nA * nB / 2) / std::sqrt(variance);
+        const double p = 2.0
+                * boost::math::cdf(boost::math::complement(boost::math::normal(), std::fabs(z)));
+        benchmark::DoNotOptimize(p);
+    }
+}
+
+void kolmogorovSmirnovReference(benchmark::State &state)
+{
+    Fixture fixture(static_cast<int>(state.range(0)));
+    std::vector<double> a, b;
+    int round = 0;
+    for (auto _ : state) {
+        fixture.apply(round++);
+        regroup(fixture.values, fixture.codes, a, b);
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        const int n0 = a.size(), n1 = b.size();
+        double d = 0.0;
+        int i = 0, j = 0;
+        while (i < n0 && j < n1) {
+            const double x = std::min(a[i], b[j]);
+            while (i < n0 && a[i] == x)
+                ++i;
+            while (j < n1 && b[j] == x)
+                ++j;
+            d = std::max(d, std::fabs(double(j) / n1 - double(i) / n0));
+        }
+        const double z = std::sqrt(double(n0) * n1 / (n0 + n1)) * d;
+        double sum = 0.0, f = 2.0, previous = 0.0, p = 1.0;
+        for (int k = 1; k <= 100; ++k) {
+            const double term = f * std::exp(-2.0 * k * k * z * z);
+            sum += term;
+            if (std::fabs(term) <= 1e-6 * previous || std::fabs(term) <= 1e-16 * sum) {
+                p = sum;
+                break;
+            }
+            f = -f;
+            previous = std::fabs(term);
+        }
+        benchmark::DoNotOptimize(p);
+    }
+}
+
+} // namespace
+
+BENCHMARK_TEMPLATE(runTest, StudentT<double>)->Arg(50)->Arg(500);
+BENCHMARK_TEMPLATE(runTest, WelchT<double>)->Arg(50)->Arg(500);
+BENCHMARK(studentReference)->Arg(50)->Arg(500);
+BENCHMARK_TEMPLATE(runTest, MannWhitneyU<double>)->Arg(50)->Arg(500);
+BENCHMARK(mannWhitneyReference)->Arg(50)->Arg(500);
+BENCHMARK_TEMPLATE(runTest, KolmogorovsmirnovZ<double>)->Arg(50)->Arg(500);
+BENCHMARK(kolmogorovSmirnovReference)->Arg(50)->Arg(500);
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const char *size : { "/50", "/500" }) {
+        const std::string s(size);
+        pairs.emplace_back("runTest<StudentT<double>>" + s, "studentReference" + s);
+        pairs.emplace_back("runTest<WelchT<double>>" + s, "studentReference" + s);
+        pairs.emplace_back("runTest<MannWhitneyU<double>>" + s, "mannWhitneyReference" + s);
+        pairs.emplace_back("runTest<KolmogorovsmirnovZ<double>>" + s,
+                           "kolmogorovSmirnovReference" + s);
+    }
+    BenchRatioReporter reporter(pairs);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
