@@ -1,0 +1,153 @@
+#include "barlettchisquared.h"
+
+#include "distributions.h"
+#include "mathdescriptives.h"
+#include "samplegrouping.h"
+#include "vectoroperations.h"
+
+#include <QVarLengthArray>
+
+#include <cmath>
+#include <limits>
+
+template<typename T>
+const QString BarlettChiSquared<T>::d_nameOfStatisticalTest = QStringLiteral("Barlett chi-squared");
+template<typename T>
+const QStringList BarlettChiSquared<T>::d_testDescriptiveLabels = {
+    QStringLiteral("Barlett chi-squared"),
+    QStringLiteral("Degree of freedom"),
+    QStringLiteral("Significance (2-tailed)")
+};
+template<typename T>
+const QStringList BarlettChiSquared<T>::d_sampleDescriptiveLabels = { QStringLiteral("Count"), QStringLiteral("Mean"), QStringLiteral("Variance") };
+template<typename T>
+const bool BarlettChiSquared<T>::d_rankedBased = false;
+template<typename T>
+const QString BarlettChiSquared<T>::d_nameOfEffectSize = QStringLiteral("NA");
+template<typename T>
+const BaseStatisticalTest::EffectSizeTransformation BarlettChiSquared<T>::d_effectSizeTransformation =
+        BaseStatisticalTest::NoTransformation;
+template<typename T>
+const bool BarlettChiSquared<T>::d_hasEffectSize = false;
+template<typename T>
+const QString BarlettChiSquared<T>::d_nameOfTransformedEffectSize = QStringLiteral("NA");
+template<typename T>
+const int BarlettChiSquared<T>::d_maximumNumberOfSamples = 2147483647;
+template<typename T>
+const int BarlettChiSquared<T>::d_minimumNumberOfItemsPerSample = 2;
+template<typename T>
+const int BarlettChiSquared<T>::d_minimumNumberOfSamples = 2;
+
+#define BARLETTCHISQUARED_DESCRIPTORS \
+    d_nameOfStatisticalTest, d_testDescriptiveLabels, d_sampleDescriptiveLabels, d_rankedBased, \
+            d_nameOfEffectSize, d_effectSizeTransformation, d_hasEffectSize, \
+            d_nameOfTransformedEffectSize, d_maximumNumberOfSamples, \
+            d_minimumNumberOfItemsPerSample, d_minimumNumberOfSamples
+
+template<typename T>
+BarlettChiSquared<T>::BarlettChiSquared()
+    : BaseStatisticalTest(BARLETTCHISQUARED_DESCRIPTORS),
+      d_sampleNumbers(d_ownSampleNumbers),
+      d_degreesOfFreedom(std::numeric_limits<double>::quiet_NaN())
+{
+}
+
+template<typename T>
+BarlettChiSquared<T>::BarlettChiSquared(const QVector<T> &values, QVector<unsigned int> &sampleNumbers)
+    : BaseStatisticalTest(BARLETTCHISQUARED_DESCRIPTORS),
+      d_sampleNumbers(sampleNumbers),
+      d_values(values),
+      d_degreesOfFreedom(std::numeric_limits<double>::quiet_NaN())
+{
+    createStructuredMeasurements();
+}
+
+template<typename T>
+BarlettChiSquared<T>::~BarlettChiSquared()
+{
+}
+
+template<typename T>
+void BarlettChiSquared<T>::_reset()
+{
+    createStructuredMeasurements();
+}
+
+template<typename T>
+void BarlettChiSquared<T>::calculateEffectSize()
+{
+    d_effectSize = std::numeric_limits<double>::quiet_NaN();
+}
+
+template<typename T>
+void BarlettChiSquared<T>::calculateStandardErrorOfEffectSize()
+{
+    d_standardErrorOfEffectSize = std::numeric_limits<double>::quiet_NaN();
+}
+
+template<typename T>
+void BarlettChiSquared<T>::createStructuredMeasurements()
+{
+    const int k = SampleGrouping::numberOfGroups(d_sampleNumbers);
+    SampleGrouping::group(d_values, d_sampleNumbers, k, d_structuredMeasurements);
+    // New entries are (0, 0); existing ones stay until the statistic overwrites them.
+    d_meanAndVariancePerSample.resize(k);
+}
+
+template<typename T>
+void BarlettChiSquared<T>::calculateStatistic()
+{
+    d_sampleSize = d_values.size();
+    const int k = d_structuredMeasurements.size();
+    double a = 0.0;
+    double b = 0.0;
+    double s = 0.0;
+    for (int i = 0; i < k; ++i) {
+        const QVector<T> &group = d_structuredMeasurements.at(i);
+        const QPair<double, double> meanAndVariance = MathDescriptives::meanAndVariance(group);
+        d_meanAndVariancePerSample[i] = meanAndVariance;
+        const double m = group.size() - 1.0;
+        a += m * meanAndVariance.second;
+        b += m * std::log(meanAndVariance.second);
+        s += 1.0 / m;
+    }
+    const double residual = double(d_values.size() - k);
+    const double numerator = residual * std::log(a / residual) - b;
+    const double reciprocal = 1.0 / (3.0 * (k - 1));
+    const double correction = 1.0 + (s - 1.0 / residual) * reciprocal;
+    const double x = numerator / correction;
+    // A negative X is rounding when all variances are equal; NaN stays NaN.
+    d_statistic = (x > 0.0 || std::isnan(x)) ? x : 0.0;
+}
+
+template<typename T>
+void BarlettChiSquared<T>::calculatePValue()
+{
+    d_degreesOfFreedom = d_structuredMeasurements.size() - 1;
+    if (std::isnan(d_statistic)) {
+        d_pValue = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
+    d_pValue = floorPValue(Distributions::chiSquaredUpperTail(d_statistic, d_degreesOfFreedom));
+}
+
+template<typename T>
+QVector<QVariant> BarlettChiSquared<T>::calculateSamplesDescriptivesValues()
+{
+    QVector<QVariant> values;
+    values.reserve(3 * d_structuredMeasurements.size());
+    for (int i = 0; i < d_structuredMeasurements.size(); ++i) {
+        const QPair<double, double> &meanAndVariance = d_meanAndVariancePerSample.at(i);
+        values << d_structuredMeasurements.at(i).size() << meanAndVariance.first
+               << meanAndVariance.second;
+    }
+    return values;
+}
+
+template<typename T>
+QVector<QVariant> BarlettChiSquared<T>::calculateTestDescriptivesValues()
+{
+    return { d_statistic, d_degreesOfFreedom, d_pValue };
+}
+
+template class BarlettChiSquared<double>;

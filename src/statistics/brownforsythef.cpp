@@ -1,0 +1,168 @@
+#include "brownforsythef.h"
+
+#include "distributions.h"
+#include "mathdescriptives.h"
+#include "samplegrouping.h"
+#include "vectoroperations.h"
+
+#include <QVarLengthArray>
+
+#include <cmath>
+#include <limits>
+
+template<typename T>
+const QString BrownForsytheF<T>::d_nameOfStatisticalTest = QStringLiteral("Brown-Forsythe F");
+template<typename T>
+const QStringList BrownForsytheF<T>::d_testDescriptiveLabels = {
+    QStringLiteral("Brown-Forsythe F"),
+    QStringLiteral("Degree of freedom 1"),
+    QStringLiteral("Degree of freedom 2"),
+    QStringLiteral("Significance (2-tailed)")
+};
+template<typename T>
+const QStringList BrownForsytheF<T>::d_sampleDescriptiveLabels = { QStringLiteral("Count"), QStringLiteral("Mean"), QStringLiteral("Variance") };
+template<typename T>
+const bool BrownForsytheF<T>::d_rankedBased = false;
+template<typename T>
+const QString BrownForsytheF<T>::d_nameOfEffectSize = QStringLiteral("NA");
+template<typename T>
+const BaseStatisticalTest::EffectSizeTransformation BrownForsytheF<T>::d_effectSizeTransformation =
+        BaseStatisticalTest::NoTransformation;
+template<typename T>
+const bool BrownForsytheF<T>::d_hasEffectSize = false;
+template<typename T>
+const QString BrownForsytheF<T>::d_nameOfTransformedEffectSize = QStringLiteral("NA");
+template<typename T>
+const int BrownForsytheF<T>::d_maximumNumberOfSamples = 2147483647;
+template<typename T>
+const int BrownForsytheF<T>::d_minimumNumberOfItemsPerSample = 2;
+template<typename T>
+const int BrownForsytheF<T>::d_minimumNumberOfSamples = 2;
+
+#define BROWNFORSYTHEF_DESCRIPTORS \
+    d_nameOfStatisticalTest, d_testDescriptiveLabels, d_sampleDescriptiveLabels, d_rankedBased, \
+            d_nameOfEffectSize, d_effectSizeTransformation, d_hasEffectSize, \
+            d_nameOfTransformedEffectSize, d_maximumNumberOfSamples, \
+            d_minimumNumberOfItemsPerSample, d_minimumNumberOfSamples
+
+template<typename T>
+BrownForsytheF<T>::BrownForsytheF()
+    : BaseStatisticalTest(BROWNFORSYTHEF_DESCRIPTORS),
+      d_sampleNumbers(d_ownSampleNumbers),
+      d_degreesOfFreedom1(std::numeric_limits<double>::quiet_NaN()),
+      d_degreesOfFreedom2(std::numeric_limits<double>::quiet_NaN())
+{
+}
+
+template<typename T>
+BrownForsytheF<T>::BrownForsytheF(const QVector<T> &values, QVector<unsigned int> &sampleNumbers)
+    : BaseStatisticalTest(BROWNFORSYTHEF_DESCRIPTORS),
+      d_sampleNumbers(sampleNumbers),
+      d_values(values),
+      d_degreesOfFreedom1(std::numeric_limits<double>::quiet_NaN()),
+      d_degreesOfFreedom2(std::numeric_limits<double>::quiet_NaN())
+{
+    createStructuredMeasurements();
+}
+
+template<typename T>
+BrownForsytheF<T>::~BrownForsytheF()
+{
+}
+
+template<typename T>
+void BrownForsytheF<T>::_reset()
+{
+    createStructuredMeasurements();
+}
+
+template<typename T>
+void BrownForsytheF<T>::calculateEffectSize()
+{
+    d_effectSize = std::numeric_limits<double>::quiet_NaN();
+}
+
+template<typename T>
+void BrownForsytheF<T>::calculateStandardErrorOfEffectSize()
+{
+    d_standardErrorOfEffectSize = std::numeric_limits<double>::quiet_NaN();
+}
+
+template<typename T>
+void BrownForsytheF<T>::createStructuredMeasurements()
+{
+    const int k = SampleGrouping::numberOfGroups(d_sampleNumbers);
+    SampleGrouping::group(d_values, d_sampleNumbers, k, d_structuredMeasurements);
+}
+
+template<typename T>
+void BrownForsytheF<T>::calculateStatistic()
+{
+    d_sampleSize = d_values.size();
+    for (int i = 0; i < d_structuredMeasurements.size(); ++i) {
+        QVector<T> &group = d_structuredMeasurements[i];
+        // median() sorts its own copy and leaves NaN out; a NaN's deviation stays NaN.
+        const double median = MathDescriptives::median(group);
+        for (T &x : group)
+            x = std::fabs(x - median);
+    }
+    // One-way analysis of variance of the absolute deviations now in the groups.
+    const int k = d_structuredMeasurements.size();
+    const double n = d_values.size();
+    QVarLengthArray<double, 16> meanDeviations(k);
+    double withinSquares = 0.0;
+    double total = 0.0;
+    for (int i = 0; i < k; ++i) {
+        const QVector<T> &group = d_structuredMeasurements.at(i);
+        const double sum = MathDescriptives::sum(group);
+        const double meanDeviation = sum / group.size();
+        meanDeviations[i] = meanDeviation;
+        for (const T z : group)
+            withinSquares += (z - meanDeviation) * (z - meanDeviation);
+        total += sum;
+    }
+    const double grandMean = total / n;
+    double betweenSquares = 0.0;
+    for (int i = 0; i < k; ++i) {
+        const double difference = meanDeviations[i] - grandMean;
+        betweenSquares += d_structuredMeasurements.at(i).size() * difference * difference;
+    }
+    const double factor = double(d_values.size() - k) / double(k - 1);
+    d_statistic = factor * (betweenSquares / withinSquares);
+}
+
+template<typename T>
+void BrownForsytheF<T>::calculatePValue()
+{
+    const int k = d_structuredMeasurements.size();
+    d_degreesOfFreedom1 = k - 1;
+    d_degreesOfFreedom2 = d_values.size() - k;
+    if (std::isnan(d_statistic)) {
+        d_pValue = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
+    // The upper tail alone, although the label reads two-tailed. W = +inf gives 0, the floor.
+    d_pValue = floorPValue(
+            Distributions::fisherFUpperTail(d_statistic, d_degreesOfFreedom1, d_degreesOfFreedom2));
+}
+
+template<typename T>
+QVector<QVariant> BrownForsytheF<T>::calculateSamplesDescriptivesValues()
+{
+    // After the statistic the groups hold the deviations from the medians; these describe them.
+    QVector<QVariant> values;
+    values.reserve(3 * d_structuredMeasurements.size());
+    for (const QVector<T> &group : d_structuredMeasurements) {
+        const QPair<double, double> meanAndVariance = MathDescriptives::meanAndVariance(group);
+        values << group.size() << meanAndVariance.first << meanAndVariance.second;
+    }
+    return values;
+}
+
+template<typename T>
+QVector<QVariant> BrownForsytheF<T>::calculateTestDescriptivesValues()
+{
+    return { d_statistic, d_degreesOfFreedom1, d_degreesOfFreedom2, d_pValue };
+}
+
+template class BrownForsytheF<double>;

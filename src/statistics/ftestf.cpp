@@ -1,0 +1,158 @@
+#include "ftestf.h"
+
+#include "distributions.h"
+#include "mathdescriptives.h"
+#include "samplegrouping.h"
+#include "vectoroperations.h"
+
+#include <QVarLengthArray>
+
+#include <cmath>
+#include <limits>
+
+template<typename T>
+const QString FTestF<T>::d_nameOfStatisticalTest = QStringLiteral("F-test F");
+template<typename T>
+const QStringList FTestF<T>::d_testDescriptiveLabels = {
+    QStringLiteral("F-test F"),
+    QStringLiteral("Degree of freedom 1"),
+    QStringLiteral("Degree of freedom 2"),
+    QStringLiteral("Significance (2-tailed)")
+};
+template<typename T>
+const QStringList FTestF<T>::d_sampleDescriptiveLabels = { QStringLiteral("Count"), QStringLiteral("Mean"), QStringLiteral("Variance") };
+template<typename T>
+const bool FTestF<T>::d_rankedBased = false;
+template<typename T>
+const QString FTestF<T>::d_nameOfEffectSize = QStringLiteral("NA");
+template<typename T>
+const BaseStatisticalTest::EffectSizeTransformation FTestF<T>::d_effectSizeTransformation =
+        BaseStatisticalTest::NoTransformation;
+template<typename T>
+const bool FTestF<T>::d_hasEffectSize = false;
+template<typename T>
+const QString FTestF<T>::d_nameOfTransformedEffectSize = QStringLiteral("NA");
+template<typename T>
+const int FTestF<T>::d_maximumNumberOfSamples = 2;
+template<typename T>
+const int FTestF<T>::d_minimumNumberOfItemsPerSample = 2;
+template<typename T>
+const int FTestF<T>::d_minimumNumberOfSamples = 2;
+
+#define FTESTF_DESCRIPTORS \
+    d_nameOfStatisticalTest, d_testDescriptiveLabels, d_sampleDescriptiveLabels, d_rankedBased, \
+            d_nameOfEffectSize, d_effectSizeTransformation, d_hasEffectSize, \
+            d_nameOfTransformedEffectSize, d_maximumNumberOfSamples, \
+            d_minimumNumberOfItemsPerSample, d_minimumNumberOfSamples
+
+template<typename T>
+FTestF<T>::FTestF()
+    : BaseStatisticalTest(FTESTF_DESCRIPTORS),
+      d_sampleNumbers(d_ownSampleNumbers),
+      d_degreesOfFreedom1(std::numeric_limits<double>::quiet_NaN()),
+      d_degreesOfFreedom2(std::numeric_limits<double>::quiet_NaN())
+{
+}
+
+template<typename T>
+FTestF<T>::FTestF(const QVector<T> &values, QVector<unsigned int> &sampleNumbers)
+    : BaseStatisticalTest(FTESTF_DESCRIPTORS),
+      d_sampleNumbers(sampleNumbers),
+      d_values(values),
+      d_degreesOfFreedom1(std::numeric_limits<double>::quiet_NaN()),
+      d_degreesOfFreedom2(std::numeric_limits<double>::quiet_NaN())
+{
+    createStructuredMeasurements();
+}
+
+template<typename T>
+FTestF<T>::~FTestF()
+{
+}
+
+template<typename T>
+void FTestF<T>::_reset()
+{
+    createStructuredMeasurements();
+}
+
+template<typename T>
+void FTestF<T>::calculateEffectSize()
+{
+    d_effectSize = std::numeric_limits<double>::quiet_NaN();
+}
+
+template<typename T>
+void FTestF<T>::calculateStandardErrorOfEffectSize()
+{
+    d_standardErrorOfEffectSize = std::numeric_limits<double>::quiet_NaN();
+}
+
+template<typename T>
+void FTestF<T>::createStructuredMeasurements()
+{
+    const int k = SampleGrouping::numberOfGroups(d_sampleNumbers);
+    SampleGrouping::group(d_values, d_sampleNumbers, k, d_structuredMeasurements);
+    // New entries are (0, 0); existing ones stay until the statistic overwrites them.
+    d_meanAndVariancePerSample.resize(k);
+}
+
+template<typename T>
+void FTestF<T>::calculateStatistic()
+{
+    d_sampleSize = d_values.size();
+    // Samples 0 and 1 only; one the grouping did not make counts as empty.
+    const QVector<T> &group0 = SampleGrouping::groupOrEmpty(d_structuredMeasurements, 0);
+    const QVector<T> &group1 = SampleGrouping::groupOrEmpty(d_structuredMeasurements, 1);
+    const QPair<double, double> first = MathDescriptives::meanAndVariance(group0);
+    const QPair<double, double> second = MathDescriptives::meanAndVariance(group1);
+    if (d_meanAndVariancePerSample.size() > 0)
+        d_meanAndVariancePerSample[0] = first;
+    if (d_meanAndVariancePerSample.size() > 1)
+        d_meanAndVariancePerSample[1] = second;
+    const double n0 = group0.size();
+    const double n1 = group1.size();
+    if (first.second > second.second) {
+        d_statistic = first.second / second.second;
+        d_degreesOfFreedom1 = n0 - 1.0;
+        d_degreesOfFreedom2 = n1 - 1.0;
+    } else {
+        // Also on a tie and on a NaN variance: sample 1 is the numerator.
+        d_statistic = second.second / first.second;
+        d_degreesOfFreedom1 = n1 - 1.0;
+        d_degreesOfFreedom2 = n0 - 1.0;
+    }
+}
+
+template<typename T>
+void FTestF<T>::calculatePValue()
+{
+    if (std::isnan(d_statistic)) {
+        d_pValue = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
+    // The upper tail alone, although the label reads two-tailed. F = +inf gives 0, the floor.
+    d_pValue = floorPValue(
+            Distributions::fisherFUpperTail(d_statistic, d_degreesOfFreedom1, d_degreesOfFreedom2));
+}
+
+template<typename T>
+QVector<QVariant> FTestF<T>::calculateSamplesDescriptivesValues()
+{
+    QVector<QVariant> values;
+    values.reserve(3 * d_structuredMeasurements.size());
+    for (int i = 0; i < d_structuredMeasurements.size(); ++i) {
+        const QPair<double, double> &meanAndVariance = d_meanAndVariancePerSample.at(i);
+        values << d_structuredMeasurements.at(i).size() << meanAndVariance.first
+               << meanAndVariance.second;
+    }
+    return values;
+}
+
+template<typename T>
+QVector<QVariant> FTestF<T>::calculateTestDescriptivesValues()
+{
+    return { d_statistic, d_degreesOfFreedom1, d_degreesOfFreedom2, d_pValue };
+}
+
+template class FTestF<double>;

@@ -1,0 +1,157 @@
+#include "kruskalwallischisquared.h"
+
+#include "distributions.h"
+#include "mathdescriptives.h"
+#include "samplegrouping.h"
+#include "vectoroperations.h"
+
+#include <QVarLengthArray>
+
+#include <cmath>
+#include <limits>
+
+template<typename T>
+const QString KruskalWallisChiSquared<T>::d_nameOfStatisticalTest = QStringLiteral("Kruskal-Wallis chi-squared");
+template<typename T>
+const QStringList KruskalWallisChiSquared<T>::d_testDescriptiveLabels = {
+    QStringLiteral("Kruskal-Wallis chi-squared"),
+    QStringLiteral("degree of freedoms"),
+    QStringLiteral("Significance (2-tailed)")
+};
+template<typename T>
+const QStringList KruskalWallisChiSquared<T>::d_sampleDescriptiveLabels = { QStringLiteral("Count"), QStringLiteral("Mean rank"), QStringLiteral("Sum of ranks") };
+template<typename T>
+const bool KruskalWallisChiSquared<T>::d_rankedBased = true;
+template<typename T>
+const QString KruskalWallisChiSquared<T>::d_nameOfEffectSize = QStringLiteral("Not applicable");
+template<typename T>
+const BaseStatisticalTest::EffectSizeTransformation KruskalWallisChiSquared<T>::d_effectSizeTransformation =
+        BaseStatisticalTest::NoTransformation;
+template<typename T>
+const bool KruskalWallisChiSquared<T>::d_hasEffectSize = false;
+template<typename T>
+const QString KruskalWallisChiSquared<T>::d_nameOfTransformedEffectSize = QStringLiteral("Not applicable");
+template<typename T>
+const int KruskalWallisChiSquared<T>::d_maximumNumberOfSamples = 2147483647;
+template<typename T>
+const int KruskalWallisChiSquared<T>::d_minimumNumberOfItemsPerSample = 2;
+template<typename T>
+const int KruskalWallisChiSquared<T>::d_minimumNumberOfSamples = 2;
+
+#define KRUSKALWALLISCHISQUARED_DESCRIPTORS \
+    d_nameOfStatisticalTest, d_testDescriptiveLabels, d_sampleDescriptiveLabels, d_rankedBased, \
+            d_nameOfEffectSize, d_effectSizeTransformation, d_hasEffectSize, \
+            d_nameOfTransformedEffectSize, d_maximumNumberOfSamples, \
+            d_minimumNumberOfItemsPerSample, d_minimumNumberOfSamples
+
+template<typename T>
+KruskalWallisChiSquared<T>::KruskalWallisChiSquared()
+    : BaseStatisticalTest(KRUSKALWALLISCHISQUARED_DESCRIPTORS),
+      d_sampleNumbers(d_ownSampleNumbers),
+      d_degreesOfFreedom(std::numeric_limits<double>::quiet_NaN()),
+      d_tieSum(0.0),
+      d_numberOfSamples(0)
+{
+}
+
+template<typename T>
+KruskalWallisChiSquared<T>::KruskalWallisChiSquared(const QVector<T> &values, QVector<unsigned int> &sampleNumbers)
+    : BaseStatisticalTest(KRUSKALWALLISCHISQUARED_DESCRIPTORS),
+      d_sampleNumbers(sampleNumbers),
+      d_values(values),
+      d_degreesOfFreedom(std::numeric_limits<double>::quiet_NaN()),
+      d_tieSum(0.0),
+      d_numberOfSamples(0)
+{
+    // crank detaches the copy before it writes; a NaN keeps no rank, so that it makes its
+    // sample's rank sum NaN.
+    d_tieSum = VectorOperations::crank(d_values);
+    for (int i = 0; i < values.size(); ++i) {
+        if (std::isnan(values.at(i)))
+            d_values[i] = std::numeric_limits<T>::quiet_NaN();
+    }
+    d_numberOfSamples = SampleGrouping::numberOfGroups(sampleNumbers);
+    createStructuredMeasurements();
+}
+
+template<typename T>
+KruskalWallisChiSquared<T>::~KruskalWallisChiSquared()
+{
+}
+
+template<typename T>
+void KruskalWallisChiSquared<T>::_reset()
+{
+    createStructuredMeasurements();
+}
+
+template<typename T>
+void KruskalWallisChiSquared<T>::calculateEffectSize()
+{
+    d_effectSize = std::numeric_limits<double>::quiet_NaN();
+}
+
+template<typename T>
+void KruskalWallisChiSquared<T>::calculateStandardErrorOfEffectSize()
+{
+    d_standardErrorOfEffectSize = std::numeric_limits<double>::quiet_NaN();
+}
+
+template<typename T>
+void KruskalWallisChiSquared<T>::createStructuredMeasurements()
+{
+    SampleGrouping::group(d_values, d_sampleNumbers, d_numberOfSamples, d_structuredMeasurements);
+}
+
+template<typename T>
+void KruskalWallisChiSquared<T>::calculateStatistic()
+{
+    d_sampleSize = d_values.size();
+    double s = 0.0;
+    for (const QVector<T> &group : d_structuredMeasurements) {
+        const double rankSum = MathDescriptives::sum(group);
+        s += rankSum * rankSum / double(group.size());
+    }
+    const double n = d_values.size();
+    // N^3 - N as crank forms the tie sum of one block of N ties.
+    const double allTied = static_cast<double>(static_cast<long double>(n) * n * n - n);
+    double h = (12.0 / ((n + 1.0) * n) * s + (n + 1.0) * -3.0) / (1.0 - d_tieSum / (n * n * n - n));
+    if (n >= 2.0 && d_tieSum == allTied)
+        h = std::numeric_limits<double>::quiet_NaN(); // a constant variable: 0/0, or noise over 0
+    else if (h <= 0.0)
+        h = 0.0; // equal mean ranks, below 0 by rounding
+    d_statistic = h;
+    d_degreesOfFreedom = d_structuredMeasurements.size() - 1;
+}
+
+template<typename T>
+void KruskalWallisChiSquared<T>::calculatePValue()
+{
+    if (std::isnan(d_statistic)) {
+        d_pValue = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
+    // Fewer than one degree of freedom gives NaN; H = +inf gives 0, the floor.
+    d_pValue = floorPValue(Distributions::chiSquaredUpperTail(d_statistic, d_degreesOfFreedom));
+}
+
+template<typename T>
+QVector<QVariant> KruskalWallisChiSquared<T>::calculateSamplesDescriptivesValues()
+{
+    QVector<QVariant> values;
+    values.reserve(3 * d_structuredMeasurements.size());
+    for (const QVector<T> &group : d_structuredMeasurements) {
+        const double n = group.size();
+        const double rankSum = MathDescriptives::sum(group);
+        values << n << rankSum / n << rankSum;
+    }
+    return values;
+}
+
+template<typename T>
+QVector<QVariant> KruskalWallisChiSquared<T>::calculateTestDescriptivesValues()
+{
+    return { d_statistic, d_degreesOfFreedom, d_pValue };
+}
+
+template class KruskalWallisChiSquared<double>;

@@ -1,0 +1,161 @@
+#include "vanderwaerdent.h"
+
+#include "distributions.h"
+#include "mathdescriptives.h"
+#include "samplegrouping.h"
+#include "vectoroperations.h"
+
+#include <QVarLengthArray>
+
+#include <cmath>
+#include <limits>
+
+template<typename T>
+const QString VanDerWaerdenT<T>::d_nameOfStatisticalTest = QStringLiteral("van der Waerden T");
+template<typename T>
+const QStringList VanDerWaerdenT<T>::d_testDescriptiveLabels = {
+    QStringLiteral("van der Waerden T"),
+    QStringLiteral("degree of freedoms"),
+    QStringLiteral("Significance (2-tailed)")
+};
+template<typename T>
+const QStringList VanDerWaerdenT<T>::d_sampleDescriptiveLabels = { QStringLiteral("Count"), QStringLiteral("Mean rank"), QStringLiteral("Sum of ranks") };
+template<typename T>
+const bool VanDerWaerdenT<T>::d_rankedBased = true;
+template<typename T>
+const QString VanDerWaerdenT<T>::d_nameOfEffectSize = QStringLiteral("Not applicable");
+template<typename T>
+const BaseStatisticalTest::EffectSizeTransformation VanDerWaerdenT<T>::d_effectSizeTransformation =
+        BaseStatisticalTest::NoTransformation;
+template<typename T>
+const bool VanDerWaerdenT<T>::d_hasEffectSize = false;
+template<typename T>
+const QString VanDerWaerdenT<T>::d_nameOfTransformedEffectSize = QStringLiteral("Not applicable");
+template<typename T>
+const int VanDerWaerdenT<T>::d_maximumNumberOfSamples = 2147483647;
+template<typename T>
+const int VanDerWaerdenT<T>::d_minimumNumberOfItemsPerSample = 2;
+template<typename T>
+const int VanDerWaerdenT<T>::d_minimumNumberOfSamples = 2;
+
+#define VANDERWAERDENT_DESCRIPTORS \
+    d_nameOfStatisticalTest, d_testDescriptiveLabels, d_sampleDescriptiveLabels, d_rankedBased, \
+            d_nameOfEffectSize, d_effectSizeTransformation, d_hasEffectSize, \
+            d_nameOfTransformedEffectSize, d_maximumNumberOfSamples, \
+            d_minimumNumberOfItemsPerSample, d_minimumNumberOfSamples
+
+template<typename T>
+VanDerWaerdenT<T>::VanDerWaerdenT()
+    : BaseStatisticalTest(VANDERWAERDENT_DESCRIPTORS),
+      d_sampleNumbers(d_ownSampleNumbers),
+      d_degreesOfFreedom(std::numeric_limits<double>::quiet_NaN()),
+      d_tieSum(0.0),
+      d_numberOfSamples(0)
+{
+}
+
+template<typename T>
+VanDerWaerdenT<T>::VanDerWaerdenT(const QVector<T> &values, QVector<unsigned int> &sampleNumbers)
+    : BaseStatisticalTest(VANDERWAERDENT_DESCRIPTORS),
+      d_sampleNumbers(sampleNumbers),
+      d_values(values),
+      d_degreesOfFreedom(std::numeric_limits<double>::quiet_NaN()),
+      d_tieSum(0.0),
+      d_numberOfSamples(0)
+{
+    // crank detaches the copy before it writes; a NaN keeps no rank, so that it makes its
+    // sample's rank sum NaN.
+    d_tieSum = VectorOperations::crank(d_values);
+    for (int i = 0; i < values.size(); ++i) {
+        if (std::isnan(values.at(i)))
+            d_values[i] = std::numeric_limits<T>::quiet_NaN();
+    }
+    d_numberOfSamples = SampleGrouping::numberOfGroups(sampleNumbers);
+    // The ranks never change, so neither do the scores: computing them here once gives the
+    // same values as at every grouping, without N quantiles per permutation.
+    const double n = d_values.size();
+    d_scores.resize(d_values.size());
+    for (int i = 0; i < d_values.size(); ++i)
+        d_scores[i] = Distributions::normalQuantile(d_values.at(i) / (n + 1.0));
+    createStructuredMeasurements();
+}
+
+template<typename T>
+VanDerWaerdenT<T>::~VanDerWaerdenT()
+{
+}
+
+template<typename T>
+void VanDerWaerdenT<T>::_reset()
+{
+    createStructuredMeasurements();
+}
+
+template<typename T>
+void VanDerWaerdenT<T>::calculateEffectSize()
+{
+    d_effectSize = std::numeric_limits<double>::quiet_NaN();
+}
+
+template<typename T>
+void VanDerWaerdenT<T>::calculateStandardErrorOfEffectSize()
+{
+    d_standardErrorOfEffectSize = std::numeric_limits<double>::quiet_NaN();
+}
+
+template<typename T>
+void VanDerWaerdenT<T>::createStructuredMeasurements()
+{
+    SampleGrouping::group(d_scores, d_sampleNumbers, d_numberOfSamples, d_structuredMeasurements);
+}
+
+template<typename T>
+void VanDerWaerdenT<T>::calculateStatistic()
+{
+    d_sampleSize = d_values.size();
+    double a = 0.0;
+    double b = 0.0;
+    for (const QVector<T> &group : d_structuredMeasurements) {
+        a += MathDescriptives::sumOfSquaredValues(group);
+        const double m = MathDescriptives::mean(group);
+        b += group.size() * m * m;
+    }
+    const double variance = a / (d_values.size() - 1.0);
+    d_statistic = b / variance;
+}
+
+template<typename T>
+void VanDerWaerdenT<T>::calculatePValue()
+{
+    d_degreesOfFreedom = d_numberOfSamples - 1;
+    if (std::isnan(d_statistic)) {
+        d_pValue = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
+    d_pValue = floorPValue(Distributions::chiSquaredUpperTail(d_statistic, d_degreesOfFreedom));
+}
+
+template<typename T>
+QVector<QVariant> VanDerWaerdenT<T>::calculateSamplesDescriptivesValues()
+{
+    // Count, mean rank and rank sum of each sample's ranks, as the labels say and as
+    // Kruskal-Wallis reports them; only the tables read these.
+    QVector<QVector<T>> rankGroups;
+    SampleGrouping::group(d_values, d_sampleNumbers, d_numberOfSamples, rankGroups);
+    QVector<QVariant> values;
+    values.reserve(3 * rankGroups.size());
+    for (const QVector<T> &group : rankGroups) {
+        const double n = group.size();
+        const double rankSum = MathDescriptives::sum(group);
+        values << n << rankSum / n << rankSum;
+    }
+    return values;
+}
+
+template<typename T>
+QVector<QVariant> VanDerWaerdenT<T>::calculateTestDescriptivesValues()
+{
+    return { d_statistic, d_degreesOfFreedom, d_pValue };
+}
+
+template class VanDerWaerdenT<double>;
