@@ -1,0 +1,95 @@
+#include "distancetestfunctions.h"
+
+#include "distributions.h"
+#include "fastdistancecorrelation.h"
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <utility>
+
+namespace {
+
+// Same length and every element equal; a NaN equals nothing.
+bool sameOrder(const QVector<double> &a, const QVector<double> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    const double *x = a.constData();
+    const double *y = b.constData();
+    for (int i = 0; i < a.size(); ++i) {
+        if (!(x[i] == y[i]))
+            return false;
+    }
+    return true;
+}
+
+bool hasPermutationNull(const QVector<double> &y)
+{
+    if (y.size() < 2)
+        return false;
+    const double *values = y.constData();
+    for (int i = 0; i < y.size(); ++i) {
+        if (std::isnan(values[i]) || values[i] != values[0])
+            return true;
+    }
+    return false;
+}
+
+// Fisher-Yates: at each position k but the last, j is drawn from 0 to the number of positions
+// after k, and the elements at k and k + j change places unless j is 0.
+void shuffle(QVector<double> &values, std::mt19937 &generator)
+{
+    double *data = values.data();
+    const int n = values.size();
+    for (int k = 0; k + 1 < n; ++k) {
+        std::uniform_int_distribution<int> distribution(0, n - 1 - k);
+        const int j = distribution(generator);
+        if (j != 0)
+            std::swap(data[k], data[k + j]);
+    }
+}
+
+} // namespace
+
+namespace DistanceTestFunctions {
+
+QVector<double> permutationValues(
+    const QVector<double> &x, const QVector<double> &y, int numberOfPermutations, bool correlation)
+{
+    QVector<double> values;
+    if (numberOfPermutations < 1 || !hasPermutationNull(y))
+        return values;
+    values.reserve(numberOfPermutations);
+
+    std::random_device device;
+    std::mt19937 generator(static_cast<std::mt19937::result_type>(device()));
+    // Each permutation shuffles the previous order further.
+    QVector<double> permuted = y;
+    permuted.detach();
+    for (int permutation = 0; permutation < numberOfPermutations; ++permutation) {
+        do {
+            shuffle(permuted, generator);
+        } while (sameOrder(permuted, y));
+        if (correlation) {
+            values.append(FastDistanceCorrelation::fastDistanceCorrelation(x, permuted, false));
+        } else {
+            const QVector<double> covariance
+                = FastDistanceCorrelation::fastDistanceCovariance(x, permuted, false, false);
+            values.append(std::sqrt(covariance.at(0)));
+        }
+    }
+    return values;
+}
+
+double kernelDensityUpperTail(double observed, const QVector<double> &values, double h)
+{
+    if (values.isEmpty())
+        return std::numeric_limits<double>::quiet_NaN();
+    double sum = 0.0;
+    for (const double value : values)
+        sum += Distributions::normalUpperTail((observed - value) / h);
+    return sum / values.size();
+}
+
+} // namespace DistanceTestFunctions
