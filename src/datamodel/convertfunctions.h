@@ -4,7 +4,10 @@
 #include "elementtraits.h"
 
 #include <QChar>
+#include <QHash>
 #include <QList>
+#include <QMap>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -12,7 +15,9 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
 // Conversions between the element types of a typed matrix, the test for a usable number, the
 // quoted list texts of log lines and the recoding of texts into consecutive codes.
@@ -82,6 +87,41 @@ public:
     static QVector<unsigned int> recodeToVectorOfUnsignedInt(
         const QVector<QString> &values, QVector<QString> &codes);
 
+    // Index-to-tuple maps of annotation values, listed in ascending index order.
+    template <typename... T>
+    static QList<QPair<int, std::tuple<T...>>> toListOfPairedIndexWithTupleOfValues(
+        const QMap<int, std::tuple<T...>> &map)
+    {
+        QList<QPair<int, std::tuple<T...>>> list;
+        list.reserve(map.size());
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            list.append(qMakePair(it.key(), it.value()));
+        return list;
+    }
+
+    // Groups by the first value of each tuple: per group the indexes and, parallel to them,
+    // one vector per further value, all in input order.
+    template <typename T1, typename... T>
+    static QHash<T1, std::tuple<QList<int>, QVector<T>...>>
+    toHashWithFirstValueOfTupleAsKeyAndPlaceIndexInFirstSequenceOfTuple(
+        const QList<QPair<int, std::tuple<T1, T...>>> &pairs)
+    {
+        QHash<T1, std::tuple<QList<int>, QVector<T>...>> groups;
+        for (const auto &pair : pairs)
+            placeInGroup(groups, pair.first, pair.second, std::index_sequence_for<T...>());
+        return groups;
+    }
+    template <typename T1, typename... T>
+    static QHash<T1, std::tuple<QList<int>, QVector<T>...>>
+    toHashWithFirstValueOfTupleAsKeyAndPlaceIndexInFirstSequenceOfTuple(
+        const QMap<int, std::tuple<T1, T...>> &map)
+    {
+        QHash<T1, std::tuple<QList<int>, QVector<T>...>> groups;
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            placeInGroup(groups, it.key(), it.value(), std::index_sequence_for<T...>());
+        return groups;
+    }
+
     // A number read exactly, before it is tested against the range of a target.
     struct Integer
     {
@@ -132,6 +172,15 @@ private:
     template <typename L> static QString quotedList(const L &list);
     template <typename C>
     static QVector<unsigned int> recode(const QVector<QString> &values, C &codes);
+
+    template <typename Groups, typename Tuple, std::size_t... I>
+    static void placeInGroup(
+        Groups &groups, int index, const Tuple &values, std::index_sequence<I...>)
+    {
+        auto &group = groups[std::get<0>(values)];
+        std::get<0>(group).append(index);
+        (std::get<I + 1>(group).append(std::get<I + 1>(values)), ...);
+    }
 };
 
 template <typename T, typename U> bool ConvertFunctions::convertElement(const U &source, T &target)

@@ -1,0 +1,3 @@
+#include "dataset.h"
+
+template class Dataset<bool>;
