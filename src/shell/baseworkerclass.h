@@ -1,0 +1,169 @@
+#ifndef BASEWORKERCLASS_H
+#define BASEWORKERCLASS_H
+
+#include <QDir>
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QMutex>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QTimer>
+#include <QUuid>
+#include <QVector>
+
+#include <atomic>
+
+#include "basedataset.h"
+#include "basematrix.h"
+#include "baseresultitem.h"
+#include "io/exporttofilefunctions.h"
+#include "loglistmodel.h"
+#include "project.h"
+#include "result.h"
+#include "tableresultitem.h"
+
+class BaseWorkerClass : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit BaseWorkerClass(QObject *parent = nullptr);
+    ~BaseWorkerClass() override;
+
+    // Hand a table over as a result item, or write "<title>.txt" into the export directory.
+    // May be called from pool threads; on a failed write it quits the calling thread.
+    template<typename T>
+    bool processTableResult(const QString &title, const QStringList &columnLabels,
+                            const QStringList &rowLabels, const QVector<QVector<T>> &values,
+                            const QString &exportDirectory);
+
+    // Reports the future's own progress on every tick of the progress timer until it is done.
+    template<typename T>
+    void monitorFutureAndWaitForFinish(const QFuture<T> &future, int index, const QString &label);
+
+    // Reports the counter, which the computation advances, on every tick until it is done.
+    template<typename T>
+    void monitorFutureAndWaitForFinish(const QFuture<T> &future, int index, const QString &label,
+                                       std::atomic<double> &progressValue,
+                                       const double &progressMinimum, const double &progressMaximum);
+
+    // Hand-over of objects made by the worker: they move to the GUI thread before they are
+    // announced, so that their signals and slots work there.
+    void announceDataset(BaseDataset *baseDataset);
+    void announceProject(Project *project);
+    void announceResult(Result *result);
+    void announceResultItem(BaseResultItem *baseResultItem);
+
+    // The file a table of this title goes to, unique within this worker's run.
+    QString exportFilePath(const QString &title, const QString &exportDirectory);
+
+signals:
+    void addToRecentlyOpenedFiles(const QString &name, const QString &path);
+    void annotationsBeginChange(const QUuid &uuid, BaseMatrix::Orientation orientation);
+    void annotationsEndChange(const QUuid &uuid, BaseMatrix::Orientation orientation);
+    void appendLogItem(LogListModel::Type type, const QString &text);
+    void datasetAvailable(BaseDataset *dataset);
+    void datasetBeginChange(const QUuid &uuid);
+    void datasetEndChange(const QUuid &uuid);
+    void matrixDataBeginChange(const QUuid &uuid);
+    void matrixDataEndChange(const QUuid &uuid);
+    void processStarted(const QString &processTitle);
+    void processStopped();
+    void projectAvailable(Project *project);
+    void resultAvailable(Result *result);
+    void resultItemAvailable(BaseResultItem *resultItem);
+    void startProgress(int index, const QString &label, const double &progressMinimum,
+                       const double &progressMaximum);
+    void stopProgress(int index);
+    void updateProgress(int index, const double &value);
+
+public slots:
+    virtual void doWork() = 0;
+
+protected:
+    // Stops the progress thread and drops the timer's connections, so that no tick is in
+    // flight when what it reads goes away.
+    void stopProgressThread();
+
+    QTimer *d_progressTimer;
+    QThread d_progressThread;
+
+private:
+    friend class ProcessControler;
+
+    template<typename T, typename Tick>
+    void waitWithTicks(const QFuture<T> &future, Tick tick);
+
+    static void moveToGuiThread(QObject *object);
+    void runDoWork();
+
+    QMutex d_exportFileNamesMutex;
+    QSet<QString> d_exportFilePaths;
+};
+
+template<typename T>
+bool BaseWorkerClass::processTableResult(const QString &title, const QStringList &columnLabels,
+                                         const QStringList &rowLabels, const QVector<QVector<T>> &values,
+                                         const QString &exportDirectory)
+{
+    if (exportDirectory.isEmpty()) {
+        auto *tableResultItem = new TableResultItem(nullptr, title);
+        tableResultItem->setTableData(columnLabels, rowLabels, values);
+        announceResultItem(tableResultItem);
+        return true;
+    }
+
+    const QString path = exportFilePath(title, exportDirectory);
+    QString errorMessage;
+    if (!ExportToFileFunctions::exportToFile_tabDelimited<T>(path, columnLabels, rowLabels, values,
+                                                             errorMessage)) {
+        emit appendLogItem(LogListModel::Error, errorMessage);
+        QThread::currentThread()->quit();
+        return false;
+    }
+    return true;
+}
+
+template<typename T, typename Tick>
+void BaseWorkerClass::waitWithTicks(const QFuture<T> &future, Tick tick)
+{
+    // The tick runs in the progress thread: the worker thread is blocked in the wait below.
+    connect(d_progressTimer, &QTimer::timeout, this, tick, Qt::DirectConnection);
+    d_progressThread.start(QThread::InheritPriority);
+
+    struct StopOnExit
+    {
+        BaseWorkerClass *worker;
+        ~StopOnExit() { worker->stopProgressThread(); }
+    } stopOnExit { this };
+
+    QFutureWatcher<T> futureWatcher;
+    futureWatcher.setFuture(future);
+    futureWatcher.waitForFinished();
+}
+
+template<typename T>
+void BaseWorkerClass::monitorFutureAndWaitForFinish(const QFuture<T> &future, int index, const QString &label)
+{
+    emit startProgress(index, label, double(future.progressMinimum()), double(future.progressMaximum()));
+    const QFuture<T> watched = future;
+    waitWithTicks(future, [this, index, watched] { emit updateProgress(index, double(watched.progressValue())); });
+    emit stopProgress(index);
+}
+
+template<typename T>
+void BaseWorkerClass::monitorFutureAndWaitForFinish(const QFuture<T> &future, int index, const QString &label,
+                                                    std::atomic<double> &progressValue,
+                                                    const double &progressMinimum,
+                                                    const double &progressMaximum)
+{
+    emit startProgress(index, label, progressMinimum, progressMaximum);
+    std::atomic<double> *counter = &progressValue;
+    waitWithTicks(future, [this, index, counter] { emit updateProgress(index, counter->load()); });
+    emit stopProgress(index);
+}
+
+#endif // BASEWORKERCLASS_H

@@ -1,0 +1,66 @@
+#ifndef PROCESSCONTROLER_H
+#define PROCESSCONTROLER_H
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include "basematrix.h"
+#include "loglistmodel.h"
+
+class BaseDataset;
+class BaseResultItem;
+class BaseWorkerClass;
+class Project;
+class QThread;
+class Result;
+
+class ProcessControler : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ProcessControler(QObject *parent = nullptr);
+    ~ProcessControler() override;
+
+    // A process runs from an accepted start until its cleanup has deleted the worker.
+    bool processRunning() const;
+
+    // Requests interruption and waits, handling events, until the running worker is gone.
+    void cancelAndWait();
+
+signals:
+    void addToRecentlyOpenedFiles(const QString &name, const QString &path);
+    void annotationsBeginChange(const QUuid &uuid, BaseMatrix::Orientation orientation);
+    void annotationsEndChange(const QUuid &uuid, BaseMatrix::Orientation orientation);
+    void appendLogItem(LogListModel::Type type, const QString &text);
+    void datasetAvailable(BaseDataset *dataset);
+    void datasetBeginChange(const QUuid &uuid);
+    void datasetEndChange(const QUuid &uuid);
+    void matrixDataBeginChange(const QUuid &uuid);
+    void matrixDataEndChange(const QUuid &uuid);
+    void processStarted(const QString &processTitle);
+    void processStopped();
+    void projectAvailable(Project *project);
+    void resultAvailable(Result *result);
+    void resultItemAvailable(BaseResultItem *resultItem);
+    void startProgress(int index, const QString &label, const double &minimumValue,
+                       const double &maximumValue);
+    void stopProgress(int index);
+    void updateProgress(int index, const double &value);
+
+    void processRunningChanged(bool running);
+
+public slots:
+    void startProcess(BaseWorkerClass *baseWorkerClass = nullptr);
+    void cancelWorkerThread();
+
+private slots:
+    void deleteCurrentBaseWorkerClass();
+
+private:
+    BaseWorkerClass *d_currentBaseWorkerClass = nullptr;
+    QThread *d_workerThread;
+};
+
+#endif // PROCESSCONTROLER_H

@@ -1,0 +1,314 @@
+#include "processcontroler.h"
+#include "scriptedworker.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtConcurrent>
+#include <QtTest>
+
+#include <atomic>
+
+static int slowDouble(const int &i)
+{
+    QThread::msleep(60);
+    return 2 * i;
+}
+
+// Monitored waits and the table hand-over, run in the real worker thread.
+class TestBaseWorkerClass : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void monitorMappedFuture();
+    void monitorRunFutureHasEmptyRange();
+    void monitorCounter();
+    void interruptionSeenAfterComputation();
+    void twoWaitsInARowBothTick();
+    void tableWithoutDirectoryBecomesItem();
+    void tableFileNames_data();
+    void tableFileNames();
+    void sameTitleTwice();
+    void unwritableDirectory();
+
+private:
+    struct Run
+    {
+        QList<QVariantList> starts, updates, stops, lines;
+        QList<BaseResultItem *> items;
+    };
+    // Runs the script as a worker and records what reaches the GUI until the process ended.
+    static bool run(const ScriptedWorker::Script &script, Run &record, bool quitAtEnd = true);
+};
+
+bool TestBaseWorkerClass::run(const ScriptedWorker::Script &script, Run &record, bool quitAtEnd)
+{
+    ProcessControler controller;
+    QSignalSpy starts(&controller, &ProcessControler::startProgress);
+    QSignalSpy updates(&controller, &ProcessControler::updateProgress);
+    QSignalSpy stops(&controller, &ProcessControler::stopProgress);
+    QSignalSpy lines(&controller, &ProcessControler::appendLogItem);
+    QSignalSpy stopped(&controller, &ProcessControler::processStopped);
+    QObject context;
+    connect(&controller, &ProcessControler::resultItemAvailable, &context,
+            [&record](BaseResultItem *item) { record.items << item; });
+    controller.startProcess(new ScriptedWorker(script, nullptr, quitAtEnd));
+    if (!stopped.wait(20000))
+        return false;
+    QTest::qWait(0);
+    record.starts = starts;
+    record.updates = updates;
+    record.stops = stops;
+    record.lines = lines;
+    return !controller.processRunning() || QTest::qWaitFor([&] { return !controller.processRunning(); });
+}
+
+void TestBaseWorkerClass::monitorMappedFuture()
+{
+    // Two pool threads over 36 items of 60 ms: about a second, so two ticks of 500 ms.
+    const int n = 36;
+    const int oldMaxThreadCount = QThreadPool::globalInstance()->maxThreadCount();
+    QThreadPool::globalInstance()->setMaxThreadCount(2);
+    QVector<int> items(n);
+    std::iota(items.begin(), items.end(), 0);
+    bool progressThreadFinished = false;
+    QVector<int> results;
+    Run record;
+    QVERIFY(run(
+            [&](ScriptedWorker *worker) {
+                QFuture<int> future = QtConcurrent::mapped(items, slowDouble);
+                worker->monitorFutureAndWaitForFinish(future, 2, QStringLiteral("mapping"));
+                progressThreadFinished = worker->progressThread()->isFinished();
+                results = future.results().toVector();
+            },
+            record));
+    QThreadPool::globalInstance()->setMaxThreadCount(oldMaxThreadCount);
+
+    QVERIFY(progressThreadFinished);
+    QCOMPARE(results.count(), n);
+    QCOMPARE(record.starts.count(), 1);
+    QCOMPARE(record.starts.at(0),
+             (QVariantList { 2, QStringLiteral("mapping"), 0.0, double(n) }));
+    QVERIFY2(!record.updates.isEmpty(), "no tick during a wait of several ticks");
+    double previous = 0.0;
+    for (const QVariantList &update : record.updates) {
+        QCOMPARE(update.at(0).toInt(), 2);
+        const double value = update.at(1).toDouble();
+        QVERIFY(value >= previous && value <= n);
+        previous = value;
+    }
+    QCOMPARE(record.stops.count(), 1);
+    QCOMPARE(record.stops.at(0).at(0).toInt(), 2);
+}
+
+void TestBaseWorkerClass::monitorRunFutureHasEmptyRange()
+{
+    Run record;
+    QVERIFY(run(
+            [](ScriptedWorker *worker) {
+                worker->monitorFutureAndWaitForFinish(QtConcurrent::run([] { QThread::msleep(50); }), 0,
+                                                      QStringLiteral("busy"));
+            },
+            record));
+    QCOMPARE(record.starts.count(), 1);
+    QCOMPARE(record.starts.at(0), (QVariantList { 0, QStringLiteral("busy"), 0.0, 0.0 }));
+    QCOMPARE(record.stops.count(), 1);
+}
+
+void TestBaseWorkerClass::monitorCounter()
+{
+    Run record;
+    bool progressThreadFinished = false;
+    QVERIFY(run(
+            [&](ScriptedWorker *worker) {
+                std::atomic<double> counter { 0.0 };
+                QFuture<void> future = QtConcurrent::run([&counter] {
+                    counter = 7.0;
+                    QThread::msleep(1200);
+                    counter = 10.0;
+                });
+                worker->monitorFutureAndWaitForFinish(future, 1, QStringLiteral("counting"), counter, 0.0, 10.0);
+                progressThreadFinished = worker->progressThread()->isFinished();
+            },
+            record));
+    QVERIFY(progressThreadFinished);
+    QCOMPARE(record.starts.at(0), (QVariantList { 1, QStringLiteral("counting"), 0.0, 10.0 }));
+    QVERIFY(!record.updates.isEmpty());
+    // The tick only ever sees what the computation stored.
+    bool sawSeven = false;
+    for (const QVariantList &update : record.updates) {
+        const double value = update.at(1).toDouble();
+        QVERIFY(value == 0.0 || value == 7.0 || value == 10.0);
+        sawSeven = sawSeven || value == 7.0;
+    }
+    QVERIFY(sawSeven);
+}
+
+void TestBaseWorkerClass::interruptionSeenAfterComputation()
+{
+    ProcessControler controller;
+    QSignalSpy stopped(&controller, &ProcessControler::processStopped);
+    connect(&controller, &ProcessControler::startProgress, &controller, &ProcessControler::cancelWorkerThread);
+    std::atomic<bool> computationDone { false }, interruptedAfterWait { false }, doneAfterWait { false };
+    controller.startProcess(new ScriptedWorker([&](ScriptedWorker *worker) {
+        QFuture<void> future = QtConcurrent::run([&] {
+            QThread::msleep(700);
+            computationDone = true;
+        });
+        worker->monitorFutureAndWaitForFinish(future, 0, QStringLiteral("long"));
+        doneAfterWait = computationDone.load();
+        interruptedAfterWait = QThread::currentThread()->isInterruptionRequested();
+    }));
+    QVERIFY(stopped.wait(20000));
+    QVERIFY(doneAfterWait.load());
+    QVERIFY(interruptedAfterWait.load());
+}
+
+void TestBaseWorkerClass::twoWaitsInARowBothTick()
+{
+    Run record;
+    QVERIFY(run(
+            [](ScriptedWorker *worker) {
+                for (int index : { 0, 1 })
+                    worker->monitorFutureAndWaitForFinish(QtConcurrent::run([] { QThread::msleep(800); }), index,
+                                                          QStringLiteral("wait"));
+            },
+            record));
+    int ticks[2] = { 0, 0 };
+    for (const QVariantList &update : record.updates)
+        ++ticks[update.at(0).toInt()];
+    QVERIFY2(ticks[0] > 0 && ticks[1] > 0, qPrintable(QStringLiteral("%1 %2").arg(ticks[0]).arg(ticks[1])));
+}
+
+void TestBaseWorkerClass::tableWithoutDirectoryBecomesItem()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QDir::setCurrent(dir.path());
+    Run record;
+    bool ok = false;
+    QVERIFY(run(
+            [&](ScriptedWorker *worker) {
+                ok = worker->processTableResult<double>(QStringLiteral("Table 1"), { "A", "B" }, { "r1" },
+                                                        { { 1.0, 2.5 } }, QString());
+            },
+            record));
+    QVERIFY(ok);
+    QCOMPARE(record.items.count(), 1);
+    auto *item = qobject_cast<TableResultItem *>(record.items.first());
+    QVERIFY(item);
+    QCOMPARE(item->thread(), QCoreApplication::instance()->thread());
+    QCOMPARE(item->name(), QStringLiteral("Table 1"));
+    QCOMPARE(item->horizontalHeaderLabels(), (QStringList { "A", "B" }));
+    QCOMPARE(item->verticalHeaderLabels(), (QStringList { "r1" }));
+    QCOMPARE(item->data(), (QVector<QVector<QVariant>> { { 1.0, 2.5 } }));
+    QCOMPARE(item->data().at(0).at(1).userType(), int(QMetaType::Double));
+    QVERIFY(record.lines.isEmpty());
+    QVERIFY(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    delete item;
+}
+
+void TestBaseWorkerClass::tableFileNames_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("fileName");
+
+    QTest::newRow("white space") << QStringLiteral("  a  b\tc ") << QStringLiteral("a b c.txt");
+    QTest::newRow("slash") << QStringLiteral("a/b") << QStringLiteral("a_b.txt");
+    QTest::newRow("backslash") << QStringLiteral("a\\b") << QStringLiteral("a_b.txt");
+    QTest::newRow("parent step") << QStringLiteral("../x") << QStringLiteral(".._x.txt");
+    QTest::newRow("empty") << QString() << QStringLiteral("table.txt");
+    QTest::newRow("dot") << QStringLiteral(".") << QStringLiteral("table.txt");
+    QTest::newRow("dot dot") << QStringLiteral("..") << QStringLiteral("table.txt");
+    QTest::newRow("control") << QStringLiteral("a\x01z") << QStringLiteral("a_z.txt");
+}
+
+void TestBaseWorkerClass::tableFileNames()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, fileName);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString exportDirectory = dir.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(exportDirectory));
+    Run record;
+    bool ok = false;
+    QVERIFY(run(
+            [&](ScriptedWorker *worker) {
+                ok = worker->processTableResult<QVariant>(title, { "A" }, { "r" }, { { QVariant(3) } },
+                                                          exportDirectory);
+            },
+            record));
+    QVERIFY(ok);
+    QVERIFY(record.items.isEmpty());
+    QVERIFY(record.lines.isEmpty());
+    QCOMPARE(QDir(exportDirectory).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+             QStringList { fileName });
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList { "out" });
+    QFile file(QDir(exportDirectory).filePath(fileName));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("\tA\nr\t3\n"));
+}
+
+void TestBaseWorkerClass::sameTitleTwice()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Run record;
+    QVERIFY(run(
+            [&](ScriptedWorker *worker) {
+                for (double value : { 1.0, 2.0, 3.0 })
+                    worker->processTableResult<double>(QStringLiteral("T"), { "A" }, { "r" }, { { value } },
+                                                       dir.path());
+            },
+            record));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+             (QStringList { "T (2).txt", "T (3).txt", "T.txt" }));
+    QFile second(dir.filePath(QStringLiteral("T (2).txt")));
+    QVERIFY(second.open(QIODevice::ReadOnly));
+    QCOMPARE(second.readAll(), QByteArray("\tA\nr\t2\n"));
+    QCOMPARE(record.lines.count(), 2);
+    QCOMPARE(record.lines.at(0).at(0).value<LogListModel::Type>(), LogListModel::Warning);
+    QCOMPARE(record.lines.at(0).at(1).toString(),
+             QStringLiteral("file \"T.txt\" already written by this process, table \"T\" is written to \"T (2).txt\""));
+    QCOMPARE(record.lines.at(1).at(1).toString(),
+             QStringLiteral("file \"T.txt\" already written by this process, table \"T\" is written to \"T (3).txt\""));
+}
+
+void TestBaseWorkerClass::unwritableDirectory()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // Below a regular file nothing can be created, even as root.
+    const QString notADirectory = dir.filePath(QStringLiteral("file"));
+    {
+        QFile file(notADirectory);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    Run record;
+    bool ok = true;
+    std::atomic<bool> returned { false };
+    // The worker does not quit by itself: only the failed hand-over ends the process.
+    QVERIFY(run(
+            [&](ScriptedWorker *worker) {
+                ok = worker->processTableResult<double>(QStringLiteral("T"), { "A" }, { "r" }, { { 1.0 } },
+                                                        notADirectory);
+                returned = true;
+            },
+            record, false));
+    QVERIFY(returned.load());
+    QVERIFY(!ok);
+    QCOMPARE(record.lines.count(), 1);
+    QCOMPARE(record.lines.at(0).at(0).value<LogListModel::Type>(), LogListModel::Error);
+    const QString prefix = QStringLiteral("could not open file \"") + notADirectory + QStringLiteral("/T.txt\" : ");
+    QVERIFY2(record.lines.at(0).at(1).toString().startsWith(prefix), qPrintable(record.lines.at(0).at(1).toString()));
+}
+
+QTEST_MAIN(TestBaseWorkerClass)
+#include "tst_baseworkerclass.moc"
