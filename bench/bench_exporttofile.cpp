@@ -49,8 +49,8 @@ void BM_exportToFile_tabDelimited(benchmark::State &state)
     const QString path = dir.filePath(QStringLiteral("table.txt"));
     for (auto _ : state) {
         QString errorMessage;
-        if (!ExportToFileFunctions::exportToFile_tabDelimited<double>(path, t.columnLabels, t.rowLabels,
-                                                                      t.values, errorMessage))
+        if (!ExportToFileFunctions::exportToFile_tabDelimited<double>(
+                path, t.columnLabels, t.rowLabels, t.values, errorMessage))
             state.SkipWithError("write failed");
     }
 }

@@ -26,8 +26,7 @@ inline QString cellText(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-template<typename T>
-inline QString cellText(const T &value)
+template <typename T> inline QString cellText(const T &value)
 {
     return QVariant::fromValue(value).toString();
 }
@@ -37,15 +36,14 @@ inline QString cellText(const T &value)
 // Writes a header line with a tab before each column label, then per row label the label and,
 // for each column label's position, a tab and the cell's text. The file is written aside and
 // replaces the old one only when everything was written, so a failure never destroys it.
-template<typename T>
+template <typename T>
 bool exportToFile_tabDelimited(const QString &path, const QStringList &columnLabels,
-                               const QStringList &rowLabels, QVector<QVector<T>> values,
-                               QString &errorMessage)
+    const QStringList &rowLabels, QVector<QVector<T>> values, QString &errorMessage)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         errorMessage = QStringLiteral("could not open file \"") + path + QStringLiteral("\" : ")
-                + file.errorString();
+            + file.errorString();
         return false;
     }
 
@@ -66,7 +64,7 @@ bool exportToFile_tabDelimited(const QString &path, const QStringList &columnLab
 
     if (out.status() != QTextStream::Ok || !file.commit()) {
         errorMessage = QStringLiteral("could not write file \"") + path + QStringLiteral("\" : ")
-                + file.errorString();
+            + file.errorString();
         return false;
     }
     return true;

@@ -6,7 +6,9 @@
 
 #include <exception>
 
-BaseWorkerClass::BaseWorkerClass(QObject *parent) : QObject(parent), d_progressTimer(new QTimer)
+BaseWorkerClass::BaseWorkerClass(QObject *parent)
+    : QObject(parent)
+    , d_progressTimer(new QTimer)
 {
     d_progressTimer->setInterval(500);
     d_progressTimer->moveToThread(&d_progressThread);
@@ -107,9 +109,9 @@ QString BaseWorkerClass::exportFilePath(const QString &title, const QString &exp
         }
         path = exportDirectory + QLatin1Char('/') + fileName;
         emit appendLogItem(LogListModel::Warning,
-                           QStringLiteral("file \"%1\" already written by this process, table \"%2\" is "
-                                          "written to \"%3\"")
-                                   .arg(takenFileName, title, fileName));
+            QStringLiteral("file \"%1\" already written by this process, table \"%2\" is "
+                           "written to \"%3\"")
+                .arg(takenFileName, title, fileName));
     }
     d_exportFilePaths.insert(key);
     return path;
@@ -124,7 +126,7 @@ void BaseWorkerClass::runDoWork()
         return;
     } catch (const std::exception &exception) {
         failure = QStringLiteral("process stopped after an error: \"%1\"")
-                          .arg(QString::fromLocal8Bit(exception.what()));
+                      .arg(QString::fromLocal8Bit(exception.what()));
     } catch (...) {
         failure = QStringLiteral("process stopped after an unknown error");
     }

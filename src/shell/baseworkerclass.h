@@ -35,20 +35,20 @@ public:
 
     // Hand a table over as a result item, or write "<title>.txt" into the export directory.
     // May be called from pool threads; on a failed write it quits the calling thread.
-    template<typename T>
+    template <typename T>
     bool processTableResult(const QString &title, const QStringList &columnLabels,
-                            const QStringList &rowLabels, const QVector<QVector<T>> &values,
-                            const QString &exportDirectory);
+        const QStringList &rowLabels, const QVector<QVector<T>> &values,
+        const QString &exportDirectory);
 
     // Reports the future's own progress on every tick of the progress timer until it is done.
-    template<typename T>
+    template <typename T>
     void monitorFutureAndWaitForFinish(const QFuture<T> &future, int index, const QString &label);
 
     // Reports the counter, which the computation advances, on every tick until it is done.
-    template<typename T>
+    template <typename T>
     void monitorFutureAndWaitForFinish(const QFuture<T> &future, int index, const QString &label,
-                                       std::atomic<double> &progressValue,
-                                       const double &progressMinimum, const double &progressMaximum);
+        std::atomic<double> &progressValue, const double &progressMinimum,
+        const double &progressMaximum);
 
     // Hand-over of objects made by the worker: they move to the GUI thread before they are
     // announced, so that their signals and slots work there.
@@ -76,7 +76,7 @@ signals:
     void resultAvailable(Result *result);
     void resultItemAvailable(BaseResultItem *resultItem);
     void startProgress(int index, const QString &label, const double &progressMinimum,
-                       const double &progressMaximum);
+        const double &progressMaximum);
     void stopProgress(int index);
     void updateProgress(int index, const double &value);
 
@@ -94,8 +94,7 @@ protected:
 private:
     friend class ProcessControler;
 
-    template<typename T, typename Tick>
-    void waitWithTicks(const QFuture<T> &future, Tick tick);
+    template <typename T, typename Tick> void waitWithTicks(const QFuture<T> &future, Tick tick);
 
     static void moveToGuiThread(QObject *object);
     void runDoWork();
@@ -104,10 +103,9 @@ private:
     QSet<QString> d_exportFilePaths;
 };
 
-template<typename T>
+template <typename T>
 bool BaseWorkerClass::processTableResult(const QString &title, const QStringList &columnLabels,
-                                         const QStringList &rowLabels, const QVector<QVector<T>> &values,
-                                         const QString &exportDirectory)
+    const QStringList &rowLabels, const QVector<QVector<T>> &values, const QString &exportDirectory)
 {
     if (exportDirectory.isEmpty()) {
         auto *tableResultItem = new TableResultItem(nullptr, title);
@@ -118,8 +116,8 @@ bool BaseWorkerClass::processTableResult(const QString &title, const QStringList
 
     const QString path = exportFilePath(title, exportDirectory);
     QString errorMessage;
-    if (!ExportToFileFunctions::exportToFile_tabDelimited<T>(path, columnLabels, rowLabels, values,
-                                                             errorMessage)) {
+    if (!ExportToFileFunctions::exportToFile_tabDelimited<T>(
+            path, columnLabels, rowLabels, values, errorMessage)) {
         emit appendLogItem(LogListModel::Error, errorMessage);
         QThread::currentThread()->quit();
         return false;
@@ -127,7 +125,7 @@ bool BaseWorkerClass::processTableResult(const QString &title, const QStringList
     return true;
 }
 
-template<typename T, typename Tick>
+template <typename T, typename Tick>
 void BaseWorkerClass::waitWithTicks(const QFuture<T> &future, Tick tick)
 {
     // The tick runs in the progress thread: the worker thread is blocked in the wait below.
@@ -137,7 +135,10 @@ void BaseWorkerClass::waitWithTicks(const QFuture<T> &future, Tick tick)
     struct StopOnExit
     {
         BaseWorkerClass *worker;
-        ~StopOnExit() { worker->stopProgressThread(); }
+        ~StopOnExit()
+        {
+            worker->stopProgressThread();
+        }
     } stopOnExit { this };
 
     QFutureWatcher<T> futureWatcher;
@@ -145,20 +146,22 @@ void BaseWorkerClass::waitWithTicks(const QFuture<T> &future, Tick tick)
     futureWatcher.waitForFinished();
 }
 
-template<typename T>
-void BaseWorkerClass::monitorFutureAndWaitForFinish(const QFuture<T> &future, int index, const QString &label)
+template <typename T>
+void BaseWorkerClass::monitorFutureAndWaitForFinish(
+    const QFuture<T> &future, int index, const QString &label)
 {
-    emit startProgress(index, label, double(future.progressMinimum()), double(future.progressMaximum()));
+    emit startProgress(
+        index, label, double(future.progressMinimum()), double(future.progressMaximum()));
     const QFuture<T> watched = future;
-    waitWithTicks(future, [this, index, watched] { emit updateProgress(index, double(watched.progressValue())); });
+    waitWithTicks(future,
+        [this, index, watched] { emit updateProgress(index, double(watched.progressValue())); });
     emit stopProgress(index);
 }
 
-template<typename T>
-void BaseWorkerClass::monitorFutureAndWaitForFinish(const QFuture<T> &future, int index, const QString &label,
-                                                    std::atomic<double> &progressValue,
-                                                    const double &progressMinimum,
-                                                    const double &progressMaximum)
+template <typename T>
+void BaseWorkerClass::monitorFutureAndWaitForFinish(const QFuture<T> &future, int index,
+    const QString &label, std::atomic<double> &progressValue, const double &progressMinimum,
+    const double &progressMaximum)
 {
     emit startProgress(index, label, progressMinimum, progressMaximum);
     std::atomic<double> *counter = &progressValue;

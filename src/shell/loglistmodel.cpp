@@ -4,7 +4,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 
-LogListModel::LogListModel(QObject *parent) : QAbstractListModel(parent)
+LogListModel::LogListModel(QObject *parent)
+    : QAbstractListModel(parent)
 {
     setStandardMessage();
 }
@@ -12,11 +13,8 @@ LogListModel::LogListModel(QObject *parent) : QAbstractListModel(parent)
 void LogListModel::setStandardMessage()
 {
     const QStringList banner { QCoreApplication::applicationName(),
-                               QStringLiteral("Last modified on ")
-                                       + QCoreApplication::applicationVersion(),
-                               QStringLiteral("Developed by ")
-                                       + QCoreApplication::organizationName(),
-                               QString() };
+        QStringLiteral("Last modified on ") + QCoreApplication::applicationVersion(),
+        QStringLiteral("Developed by ") + QCoreApplication::organizationName(), QString() };
     beginInsertRows(QModelIndex(), d_logItems.count(), d_logItems.count() + banner.count() - 1);
     for (const QString &line : banner)
         d_logItems.append({ QString(), Plain, line });
@@ -90,8 +88,9 @@ QVariant LogListModel::data(const QModelIndex &index, int role) const
 void LogListModel::appendLogItem(LogListModel::Type type, const QString &text)
 {
     beginInsertRows(QModelIndex(), d_logItems.count(), d_logItems.count());
-    d_logItems.append({ QDateTime::currentDateTime().toString(QStringLiteral("d MMM yyyy - hh:mm:ss")),
-                        type, text });
+    d_logItems.append(
+        { QDateTime::currentDateTime().toString(QStringLiteral("d MMM yyyy - hh:mm:ss")), type,
+            text });
     endInsertRows();
 }
 

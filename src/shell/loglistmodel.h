@@ -11,14 +11,7 @@ class LogListModel : public QAbstractListModel
     Q_OBJECT
 
 public:
-    enum Type {
-        Message = 0,
-        Warning = 1,
-        Error = 2,
-        Parameter = 3,
-        Plain = 4,
-        Process = 5
-    };
+    enum Type { Message = 0, Warning = 1, Error = 2, Parameter = 3, Plain = 4, Process = 5 };
     Q_ENUM(Type)
 
     struct LogItem

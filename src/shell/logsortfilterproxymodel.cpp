@@ -2,7 +2,10 @@
 
 #include "loglistmodel.h"
 
-LogSortFilterProxyModel::LogSortFilterProxyModel(QObject *parent) : QSortFilterProxyModel(parent) { }
+LogSortFilterProxyModel::LogSortFilterProxyModel(QObject *parent)
+    : QSortFilterProxyModel(parent)
+{
+}
 
 bool LogSortFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {

@@ -86,24 +86,30 @@ public:
 };
 
 namespace {
-const char *const checkBoxKeys[] = { "checkBox_messages/checked", "checkBox_warnings/checked",
-                                     "checkBox_errors/checked" };
+const char *const checkBoxKeys[]
+    = { "checkBox_messages/checked", "checkBox_warnings/checked", "checkBox_errors/checked" };
 }
 
-LogWidget::LogWidget(QWidget *parent) : QWidget(parent), ui(new Ui_LogWidget), d_logListModel(nullptr)
+LogWidget::LogWidget(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui_LogWidget)
+    , d_logListModel(nullptr)
 {
     ui->setupUi(this);
     d_logSortFilterProxyModel = new LogSortFilterProxyModel(ui->listView_log);
     d_logSortFilterProxyModel->setSourceModel(&d_logListModel);
     ui->listView_log->setModel(d_logSortFilterProxyModel);
 
-    connect(ui->checkBox_messages, &QCheckBox::toggled, &d_logListModel, &LogListModel::setShowMessage);
-    connect(ui->checkBox_warnings, &QCheckBox::toggled, &d_logListModel, &LogListModel::setShowWarning);
+    connect(
+        ui->checkBox_messages, &QCheckBox::toggled, &d_logListModel, &LogListModel::setShowMessage);
+    connect(
+        ui->checkBox_warnings, &QCheckBox::toggled, &d_logListModel, &LogListModel::setShowWarning);
     connect(ui->checkBox_errors, &QCheckBox::toggled, &d_logListModel, &LogListModel::setShowError);
     connect(ui->pushButton_clear, &QPushButton::clicked, &d_logListModel, &LogListModel::clear);
     connect(ui->pushButton_export, &QPushButton::clicked, this, &LogWidget::exportLog);
 
-    QCheckBox *const checkBoxes[] = { ui->checkBox_messages, ui->checkBox_warnings, ui->checkBox_errors };
+    QCheckBox *const checkBoxes[]
+        = { ui->checkBox_messages, ui->checkBox_warnings, ui->checkBox_errors };
     QSettings settings;
     settings.beginGroup(QStringLiteral("logWidget"));
     for (int i = 0; i < 3; ++i) {
@@ -120,7 +126,8 @@ LogWidget::LogWidget(QWidget *parent) : QWidget(parent), ui(new Ui_LogWidget), d
 
 LogWidget::~LogWidget()
 {
-    QCheckBox *const checkBoxes[] = { ui->checkBox_messages, ui->checkBox_warnings, ui->checkBox_errors };
+    QCheckBox *const checkBoxes[]
+        = { ui->checkBox_messages, ui->checkBox_warnings, ui->checkBox_errors };
     QSettings settings;
     settings.beginGroup(QStringLiteral("logWidget"));
     for (int i = 0; i < 3; ++i)
@@ -148,7 +155,8 @@ void LogWidget::appendLogItem(LogListModel::Type type, const QString &text)
 
 void LogWidget::exportLog()
 {
-    QFileDialog fileDialog(nullptr, QCoreApplication::applicationName() + QStringLiteral(" - Select file"));
+    QFileDialog fileDialog(
+        nullptr, QCoreApplication::applicationName() + QStringLiteral(" - Select file"));
     fileDialog.setAcceptMode(QFileDialog::AcceptSave);
     fileDialog.setDefaultSuffix(QStringLiteral("txt"));
 
@@ -161,7 +169,7 @@ void LogWidget::exportLog()
         fileDialog.restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
     if (settings.contains(QStringLiteral("lastDirectory")))
         fileDialog.setDirectory(
-                QDir(settings.value(QStringLiteral("lastDirectory")).toString()).absolutePath());
+            QDir(settings.value(QStringLiteral("lastDirectory")).toString()).absolutePath());
 
     if (!fileDialog.exec())
         return;
@@ -182,20 +190,24 @@ bool LogWidget::exportLogToFile(const QString &fileName)
     // Written aside and committed only when complete, so a failed export keeps the old file.
     QSaveFile file(fileName);
     if (fileName.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        d_logListModel.appendLogItem(LogListModel::Error, QStringLiteral("could not open file ") + quotedName);
+        d_logListModel.appendLogItem(
+            LogListModel::Error, QStringLiteral("could not open file ") + quotedName);
         return false;
     }
 
     QTextStream out(&file);
     for (int row = 0; row < d_logListModel.rowCount(); ++row)
-        out << d_logListModel.data(d_logListModel.index(row, 0), Qt::DisplayRole).toString() << '\n';
+        out << d_logListModel.data(d_logListModel.index(row, 0), Qt::DisplayRole).toString()
+            << '\n';
     out.flush();
 
     if (out.status() != QTextStream::Ok || !file.commit()) {
-        d_logListModel.appendLogItem(LogListModel::Error, QStringLiteral("could not write file ") + quotedName);
+        d_logListModel.appendLogItem(
+            LogListModel::Error, QStringLiteral("could not write file ") + quotedName);
         return false;
     }
 
-    d_logListModel.appendLogItem(LogListModel::Message, QStringLiteral("exported log to ") + quotedName);
+    d_logListModel.appendLogItem(
+        LogListModel::Message, QStringLiteral("exported log to ") + quotedName);
     return true;
 }

@@ -5,7 +5,9 @@
 #include <QEventLoop>
 #include <QThread>
 
-ProcessControler::ProcessControler(QObject *parent) : QObject(parent), d_workerThread(new QThread(this))
+ProcessControler::ProcessControler(QObject *parent)
+    : QObject(parent)
+    , d_workerThread(new QThread(this))
 {
     // Both cross threads in queued and blocking signals; registering twice is harmless.
     qRegisterMetaType<LogListModel::Type>("LogListModel::Type");
@@ -28,7 +30,8 @@ void ProcessControler::startProcess(BaseWorkerClass *baseWorkerClass)
     if (!baseWorkerClass)
         return;
     if (d_currentBaseWorkerClass) {
-        emit appendLogItem(LogListModel::Error, QStringLiteral("there is allready a process running"));
+        emit appendLogItem(
+            LogListModel::Error, QStringLiteral("there is allready a process running"));
         delete baseWorkerClass;
         return;
     }
@@ -38,31 +41,36 @@ void ProcessControler::startProcess(BaseWorkerClass *baseWorkerClass)
     emit processRunningChanged(true);
 
     BaseWorkerClass *worker = baseWorkerClass;
-    connect(worker, &BaseWorkerClass::addToRecentlyOpenedFiles, this, &ProcessControler::addToRecentlyOpenedFiles);
+    connect(worker, &BaseWorkerClass::addToRecentlyOpenedFiles, this,
+        &ProcessControler::addToRecentlyOpenedFiles);
     // The begin-change signals hold the worker until the views have reset, so that no view
     // reads the dataset while the worker writes it.
-    connect(worker, &BaseWorkerClass::annotationsBeginChange, this, &ProcessControler::annotationsBeginChange,
-            Qt::BlockingQueuedConnection);
-    connect(worker, &BaseWorkerClass::annotationsEndChange, this, &ProcessControler::annotationsEndChange);
+    connect(worker, &BaseWorkerClass::annotationsBeginChange, this,
+        &ProcessControler::annotationsBeginChange, Qt::BlockingQueuedConnection);
+    connect(worker, &BaseWorkerClass::annotationsEndChange, this,
+        &ProcessControler::annotationsEndChange);
     connect(worker, &BaseWorkerClass::appendLogItem, this, &ProcessControler::appendLogItem);
     connect(worker, &BaseWorkerClass::datasetAvailable, this, &ProcessControler::datasetAvailable);
-    connect(worker, &BaseWorkerClass::datasetBeginChange, this, &ProcessControler::datasetBeginChange,
-            Qt::BlockingQueuedConnection);
+    connect(worker, &BaseWorkerClass::datasetBeginChange, this,
+        &ProcessControler::datasetBeginChange, Qt::BlockingQueuedConnection);
     connect(worker, &BaseWorkerClass::datasetEndChange, this, &ProcessControler::datasetEndChange);
-    connect(worker, &BaseWorkerClass::matrixDataBeginChange, this, &ProcessControler::matrixDataBeginChange,
-            Qt::BlockingQueuedConnection);
-    connect(worker, &BaseWorkerClass::matrixDataEndChange, this, &ProcessControler::matrixDataEndChange);
+    connect(worker, &BaseWorkerClass::matrixDataBeginChange, this,
+        &ProcessControler::matrixDataBeginChange, Qt::BlockingQueuedConnection);
+    connect(worker, &BaseWorkerClass::matrixDataEndChange, this,
+        &ProcessControler::matrixDataEndChange);
     connect(worker, &BaseWorkerClass::processStarted, this, &ProcessControler::processStarted);
     connect(worker, &BaseWorkerClass::processStopped, this, &ProcessControler::processStopped);
     connect(worker, &BaseWorkerClass::projectAvailable, this, &ProcessControler::projectAvailable);
     connect(worker, &BaseWorkerClass::resultAvailable, this, &ProcessControler::resultAvailable);
-    connect(worker, &BaseWorkerClass::resultItemAvailable, this, &ProcessControler::resultItemAvailable);
+    connect(worker, &BaseWorkerClass::resultItemAvailable, this,
+        &ProcessControler::resultItemAvailable);
     connect(worker, &BaseWorkerClass::startProgress, this, &ProcessControler::startProgress);
     connect(worker, &BaseWorkerClass::stopProgress, this, &ProcessControler::stopProgress);
     connect(worker, &BaseWorkerClass::updateProgress, this, &ProcessControler::updateProgress);
 
     connect(d_workerThread, &QThread::finished, this, &ProcessControler::processStopped);
-    connect(d_workerThread, &QThread::finished, this, &ProcessControler::deleteCurrentBaseWorkerClass);
+    connect(
+        d_workerThread, &QThread::finished, this, &ProcessControler::deleteCurrentBaseWorkerClass);
     connect(d_workerThread, &QThread::started, worker, [worker] { worker->runDoWork(); });
 
     worker->moveToThread(d_workerThread);

@@ -44,8 +44,8 @@ signals:
     void projectAvailable(Project *project);
     void resultAvailable(Result *result);
     void resultItemAvailable(BaseResultItem *resultItem);
-    void startProgress(int index, const QString &label, const double &minimumValue,
-                       const double &maximumValue);
+    void startProgress(
+        int index, const QString &label, const double &minimumValue, const double &maximumValue);
     void stopProgress(int index);
     void updateProgress(int index, const double &value);
 

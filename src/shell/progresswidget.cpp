@@ -119,7 +119,9 @@ int clampedThreadCount(int count)
 }
 }
 
-ProgressWidget::ProgressWidget(QWidget *parent) : QWidget(parent), ui(new Ui_ProgressWidget)
+ProgressWidget::ProgressWidget(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui_ProgressWidget)
 {
     ui->setupUi(this);
     const int idealThreadCount = std::max(1, QThread::idealThreadCount());
@@ -129,17 +131,18 @@ ProgressWidget::ProgressWidget(QWidget *parent) : QWidget(parent), ui(new Ui_Pro
     QSettings settings;
     settings.beginGroup(QStringLiteral("progressWidget"));
     if (settings.contains(QStringLiteral("splitter_left/state")))
-        ui->splitter_left->restoreState(settings.value(QStringLiteral("splitter_left/state")).toByteArray());
+        ui->splitter_left->restoreState(
+            settings.value(QStringLiteral("splitter_left/state")).toByteArray());
     if (settings.contains(QStringLiteral("splitter_right/state")))
         ui->splitter_right->restoreState(
-                settings.value(QStringLiteral("splitter_right/state")).toByteArray());
+            settings.value(QStringLiteral("splitter_right/state")).toByteArray());
     if (settings.contains(QStringLiteral("spinBox_maxThreadCount/value"))) {
         // The box clamps the stored count; the pool gets the clamped value, since 0 or less
         // breaks work splitting and more than ideal would overrun the progress rows.
         ui->spinBox_maxThreadCount->setValue(
-                settings.value(QStringLiteral("spinBox_maxThreadCount/value")).toInt());
+            settings.value(QStringLiteral("spinBox_maxThreadCount/value")).toInt());
         QThreadPool::globalInstance()->setMaxThreadCount(
-                clampedThreadCount(ui->spinBox_maxThreadCount->value()));
+            clampedThreadCount(ui->spinBox_maxThreadCount->value()));
     }
     settings.endGroup();
 
@@ -166,9 +169,9 @@ ProgressWidget::ProgressWidget(QWidget *parent) : QWidget(parent), ui(new Ui_Pro
 
     connect(ui->pushButton, &QPushButton::clicked, this, &ProgressWidget::cancelWorkerThread);
     connect(ui->pushButton, &QPushButton::clicked, this,
-            [this] { ui->lineEdit_title->setText(QStringLiteral("process will be stopped")); });
+        [this] { ui->lineEdit_title->setText(QStringLiteral("process will be stopped")); });
     connect(ui->spinBox_maxThreadCount, QOverload<int>::of(&QSpinBox::valueChanged), this,
-            &ProgressWidget::maximumThreadCountChanged);
+        &ProgressWidget::maximumThreadCountChanged);
 }
 
 ProgressWidget::~ProgressWidget()
@@ -177,7 +180,8 @@ ProgressWidget::~ProgressWidget()
     settings.beginGroup(QStringLiteral("progressWidget"));
     settings.setValue(QStringLiteral("splitter_left/state"), ui->splitter_left->saveState());
     settings.setValue(QStringLiteral("splitter_right/state"), ui->splitter_right->saveState());
-    settings.setValue(QStringLiteral("spinBox_maxThreadCount/value"), ui->spinBox_maxThreadCount->value());
+    settings.setValue(
+        QStringLiteral("spinBox_maxThreadCount/value"), ui->spinBox_maxThreadCount->value());
     settings.endGroup();
     delete ui;
 }
@@ -209,8 +213,8 @@ bool ProgressWidget::isValidIndex(int index) const
 
 int ProgressWidget::numberOfRefreshedRows() const
 {
-    return std::clamp(QThreadPool::globalInstance()->maxThreadCount() + 4, 0,
-                      int(d_progressLabels.count()));
+    return std::clamp(
+        QThreadPool::globalInstance()->maxThreadCount() + 4, 0, int(d_progressLabels.count()));
 }
 
 void ProgressWidget::setVisibility(int index, bool visible)
@@ -226,7 +230,7 @@ void ProgressWidget::startProcess(const QString &processTitle)
 {
     emit appendLogItem(LogListModel::Plain, QString());
     emit appendLogItem(LogListModel::Process,
-                       QStringLiteral("starting process \"") + processTitle + QLatin1Char('"'));
+        QStringLiteral("starting process \"") + processTitle + QLatin1Char('"'));
     ui->lineEdit_title->setText(processTitle);
     ui->pushButton->setEnabled(true);
     d_processStartTime = QDateTime::currentDateTime();
@@ -240,9 +244,9 @@ void ProgressWidget::stopProcess()
 {
     const QString time = ui->lineEdit_time->text();
     emit appendLogItem(LogListModel::Process,
-                       QStringLiteral("stopping process \"") + ui->lineEdit_title->text()
-                               + QStringLiteral("\", total processing time ")
-                               + (time.isEmpty() ? QStringLiteral("< 1s") : time));
+        QStringLiteral("stopping process \"") + ui->lineEdit_title->text()
+            + QStringLiteral("\", total processing time ")
+            + (time.isEmpty() ? QStringLiteral("< 1s") : time));
     ui->lineEdit_time->clear();
     ui->lineEdit_title->setText(QStringLiteral("No process running"));
     ui->pushButton->setEnabled(false);
@@ -256,8 +260,8 @@ void ProgressWidget::stopProcess()
     ui->spinBox_maxThreadCount->setEnabled(true);
 }
 
-void ProgressWidget::startProgress(int index, const QString &progressTitle, const double &minimumValue,
-                                   const double &maximumValue)
+void ProgressWidget::startProgress(
+    int index, const QString &progressTitle, const double &minimumValue, const double &maximumValue)
 {
     if (!isValidIndex(index))
         return;
@@ -330,10 +334,10 @@ void ProgressWidget::refresh(const QDateTime &now)
             etaLabel->clear();
         } else if (fraction == oldFraction) {
             etaLabel->setText(QStringLiteral("ETA : ")
-                              + secondsToTimeString(d_etaSeconds.at(i) - d_etaTimes.at(i).secsTo(now)));
+                + secondsToTimeString(d_etaSeconds.at(i) - d_etaTimes.at(i).secsTo(now)));
         } else {
-            const qint64 etaSeconds = static_cast<qint64>(double(barSteps - fraction) / double(fraction)
-                                                          * double(elapsedSeconds));
+            const qint64 etaSeconds = static_cast<qint64>(
+                double(barSteps - fraction) / double(fraction) * double(elapsedSeconds));
             d_etaSeconds[i] = etaSeconds;
             d_etaTimes[i] = now;
             etaLabel->setText(QStringLiteral("ETA : ") + secondsToTimeString(etaSeconds));

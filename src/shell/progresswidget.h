@@ -31,7 +31,7 @@ public:
 public slots:
     void startProcess(const QString &processTitle);
     void startProgress(int index, const QString &progressTitle, const double &minimumValue,
-                       const double &maximumValue);
+        const double &maximumValue);
     void stopProcess();
     void stopProgress(int index);
     void updateProgress(int index, const double &value);

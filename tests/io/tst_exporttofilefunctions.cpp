@@ -40,18 +40,19 @@ void TestExportToFileFunctions::layoutOfDoubles_data()
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     QTest::newRow("empty") << QStringList() << QStringList() << Table() << QByteArray("\n");
-    QTest::newRow("one row") << QStringList { "A", "B" } << QStringList { "r1" } << Table { { 1, 2.5 } }
-                             << QByteArray("\tA\tB\nr1\t1\t2.5\n");
-    QTest::newRow("columns only") << QStringList { "A" } << QStringList() << Table() << QByteArray("\tA\n");
+    QTest::newRow("one row") << QStringList { "A", "B" } << QStringList { "r1" }
+                             << Table { { 1, 2.5 } } << QByteArray("\tA\tB\nr1\t1\t2.5\n");
+    QTest::newRow("columns only") << QStringList { "A" } << QStringList() << Table()
+                                  << QByteArray("\tA\n");
     QTest::newRow("rows only") << QStringList() << QStringList { "r1" } << Table { {} }
                                << QByteArray("\nr1\n");
     // Shortest round-trip texts, as QVariant(double).toString() gives them.
     QTest::newRow("special values") << QStringList { "a", "b", "c", "d" } << QStringList { "r" }
                                     << Table { { 0.1, 1e-5, nan, inf } }
                                     << QByteArray("\ta\tb\tc\td\nr\t0.1\t1e-05\tnan\tinf\n");
-    QTest::newRow("extra values ignored") << QStringList { "A" } << QStringList { "r1", "r2" }
-                                          << Table { { 1, 9 }, { -2, 9 }, { 7 } }
-                                          << QByteArray("\tA\nr1\t1\nr2\t-2\n");
+    QTest::newRow("extra values ignored")
+        << QStringList { "A" } << QStringList { "r1", "r2" } << Table { { 1, 9 }, { -2, 9 }, { 7 } }
+        << QByteArray("\tA\nr1\t1\nr2\t-2\n");
 }
 
 void TestExportToFileFunctions::layoutOfDoubles()
@@ -65,8 +66,8 @@ void TestExportToFileFunctions::layoutOfDoubles()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("t.txt"));
     QString errorMessage = QStringLiteral("untouched");
-    QVERIFY(ExportToFileFunctions::exportToFile_tabDelimited<double>(path, columnLabels, rowLabels, values,
-                                                                     errorMessage));
+    QVERIFY(ExportToFileFunctions::exportToFile_tabDelimited<double>(
+        path, columnLabels, rowLabels, values, errorMessage));
     QCOMPARE(errorMessage, QStringLiteral("untouched"));
     QCOMPARE(readFile(path), expected);
 }
@@ -84,7 +85,7 @@ void TestExportToFileFunctions::variantCellsAreRaw()
     const QVector<QVector<QVariant>> values { { QStringLiteral("a\tb"), 3, QVariant(), true } };
     QString errorMessage;
     QVERIFY(ExportToFileFunctions::exportToFile_tabDelimited<QVariant>(
-            path, { "x", "y", "z", "w" }, { QStringLiteral("r\u00e9") }, values, errorMessage));
+        path, { "x", "y", "z", "w" }, { QStringLiteral("r\u00e9") }, values, errorMessage));
     QCOMPARE(readFile(path), QByteArray("\tx\ty\tz\tw\nr\xc3\xa9\ta\tb\t3\t\ttrue\n"));
 }
 
@@ -101,9 +102,10 @@ void TestExportToFileFunctions::failedOpenKeepsOldFile()
     }
     const QString path = blocker + QStringLiteral("/t.txt");
     QString errorMessage;
-    QVERIFY(!ExportToFileFunctions::exportToFile_tabDelimited<double>(path, { "A" }, { "r" }, { { 1 } },
-                                                                      errorMessage));
-    const QString prefix = QStringLiteral("could not open file \"") + path + QStringLiteral("\" : ");
+    QVERIFY(!ExportToFileFunctions::exportToFile_tabDelimited<double>(
+        path, { "A" }, { "r" }, { { 1 } }, errorMessage));
+    const QString prefix
+        = QStringLiteral("could not open file \"") + path + QStringLiteral("\" : ");
     QVERIFY2(errorMessage.startsWith(prefix), qPrintable(errorMessage));
     QCOMPARE(readFile(blocker), QByteArray("keep"));
 }

@@ -14,9 +14,12 @@ class ScriptedWorker : public BaseWorkerClass
 public:
     using Script = std::function<void(ScriptedWorker *worker)>;
 
-    explicit ScriptedWorker(Script script, QAtomicInt *destructions = nullptr, bool quitAtEnd = true)
-        : BaseWorkerClass(nullptr), d_script(std::move(script)), d_destructions(destructions),
-          d_quitAtEnd(quitAtEnd)
+    explicit ScriptedWorker(
+        Script script, QAtomicInt *destructions = nullptr, bool quitAtEnd = true)
+        : BaseWorkerClass(nullptr)
+        , d_script(std::move(script))
+        , d_destructions(destructions)
+        , d_quitAtEnd(quitAtEnd)
     {
     }
 
@@ -34,7 +37,10 @@ public:
             QThread::currentThread()->quit();
     }
 
-    QThread *progressThread() { return &d_progressThread; }
+    QThread *progressThread()
+    {
+        return &d_progressThread;
+    }
 
 private:
     Script d_script;

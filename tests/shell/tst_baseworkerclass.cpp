@@ -56,7 +56,7 @@ bool TestBaseWorkerClass::run(const ScriptedWorker::Script &script, Run &record,
     QSignalSpy stopped(&controller, &ProcessControler::processStopped);
     QObject context;
     connect(&controller, &ProcessControler::resultItemAvailable, &context,
-            [&record](BaseResultItem *item) { record.items << item; });
+        [&record](BaseResultItem *item) { record.items << item; });
     controller.startProcess(new ScriptedWorker(script, nullptr, quitAtEnd));
     if (!stopped.wait(20000))
         return false;
@@ -65,7 +65,8 @@ bool TestBaseWorkerClass::run(const ScriptedWorker::Script &script, Run &record,
     record.updates = updates;
     record.stops = stops;
     record.lines = lines;
-    return !controller.processRunning() || QTest::qWaitFor([&] { return !controller.processRunning(); });
+    return !controller.processRunning()
+        || QTest::qWaitFor([&] { return !controller.processRunning(); });
 }
 
 void TestBaseWorkerClass::monitorMappedFuture()
@@ -80,20 +81,19 @@ void TestBaseWorkerClass::monitorMappedFuture()
     QVector<int> results;
     Run record;
     QVERIFY(run(
-            [&](ScriptedWorker *worker) {
-                QFuture<int> future = QtConcurrent::mapped(items, slowDouble);
-                worker->monitorFutureAndWaitForFinish(future, 2, QStringLiteral("mapping"));
-                progressThreadFinished = worker->progressThread()->isFinished();
-                results = future.results().toVector();
-            },
-            record));
+        [&](ScriptedWorker *worker) {
+            QFuture<int> future = QtConcurrent::mapped(items, slowDouble);
+            worker->monitorFutureAndWaitForFinish(future, 2, QStringLiteral("mapping"));
+            progressThreadFinished = worker->progressThread()->isFinished();
+            results = future.results().toVector();
+        },
+        record));
     QThreadPool::globalInstance()->setMaxThreadCount(oldMaxThreadCount);
 
     QVERIFY(progressThreadFinished);
     QCOMPARE(results.count(), n);
     QCOMPARE(record.starts.count(), 1);
-    QCOMPARE(record.starts.at(0),
-             (QVariantList { 2, QStringLiteral("mapping"), 0.0, double(n) }));
+    QCOMPARE(record.starts.at(0), (QVariantList { 2, QStringLiteral("mapping"), 0.0, double(n) }));
     QVERIFY2(!record.updates.isEmpty(), "no tick during a wait of several ticks");
     double previous = 0.0;
     for (const QVariantList &update : record.updates) {
@@ -110,11 +110,11 @@ void TestBaseWorkerClass::monitorRunFutureHasEmptyRange()
 {
     Run record;
     QVERIFY(run(
-            [](ScriptedWorker *worker) {
-                worker->monitorFutureAndWaitForFinish(QtConcurrent::run([] { QThread::msleep(50); }), 0,
-                                                      QStringLiteral("busy"));
-            },
-            record));
+        [](ScriptedWorker *worker) {
+            worker->monitorFutureAndWaitForFinish(
+                QtConcurrent::run([] { QThread::msleep(50); }), 0, QStringLiteral("busy"));
+        },
+        record));
     QCOMPARE(record.starts.count(), 1);
     QCOMPARE(record.starts.at(0), (QVariantList { 0, QStringLiteral("busy"), 0.0, 0.0 }));
     QCOMPARE(record.stops.count(), 1);
@@ -125,17 +125,18 @@ void TestBaseWorkerClass::monitorCounter()
     Run record;
     bool progressThreadFinished = false;
     QVERIFY(run(
-            [&](ScriptedWorker *worker) {
-                std::atomic<double> counter { 0.0 };
-                QFuture<void> future = QtConcurrent::run([&counter] {
-                    counter = 7.0;
-                    QThread::msleep(1200);
-                    counter = 10.0;
-                });
-                worker->monitorFutureAndWaitForFinish(future, 1, QStringLiteral("counting"), counter, 0.0, 10.0);
-                progressThreadFinished = worker->progressThread()->isFinished();
-            },
-            record));
+        [&](ScriptedWorker *worker) {
+            std::atomic<double> counter { 0.0 };
+            QFuture<void> future = QtConcurrent::run([&counter] {
+                counter = 7.0;
+                QThread::msleep(1200);
+                counter = 10.0;
+            });
+            worker->monitorFutureAndWaitForFinish(
+                future, 1, QStringLiteral("counting"), counter, 0.0, 10.0);
+            progressThreadFinished = worker->progressThread()->isFinished();
+        },
+        record));
     QVERIFY(progressThreadFinished);
     QCOMPARE(record.starts.at(0), (QVariantList { 1, QStringLiteral("counting"), 0.0, 10.0 }));
     QVERIFY(!record.updates.isEmpty());
@@ -153,8 +154,10 @@ void TestBaseWorkerClass::interruptionSeenAfterComputation()
 {
     ProcessControler controller;
     QSignalSpy stopped(&controller, &ProcessControler::processStopped);
-    connect(&controller, &ProcessControler::startProgress, &controller, &ProcessControler::cancelWorkerThread);
-    std::atomic<bool> computationDone { false }, interruptedAfterWait { false }, doneAfterWait { false };
+    connect(&controller, &ProcessControler::startProgress, &controller,
+        &ProcessControler::cancelWorkerThread);
+    std::atomic<bool> computationDone { false }, interruptedAfterWait { false },
+        doneAfterWait { false };
     controller.startProcess(new ScriptedWorker([&](ScriptedWorker *worker) {
         QFuture<void> future = QtConcurrent::run([&] {
             QThread::msleep(700);
@@ -173,16 +176,17 @@ void TestBaseWorkerClass::twoWaitsInARowBothTick()
 {
     Run record;
     QVERIFY(run(
-            [](ScriptedWorker *worker) {
-                for (int index : { 0, 1 })
-                    worker->monitorFutureAndWaitForFinish(QtConcurrent::run([] { QThread::msleep(800); }), index,
-                                                          QStringLiteral("wait"));
-            },
-            record));
+        [](ScriptedWorker *worker) {
+            for (int index : { 0, 1 })
+                worker->monitorFutureAndWaitForFinish(
+                    QtConcurrent::run([] { QThread::msleep(800); }), index, QStringLiteral("wait"));
+        },
+        record));
     int ticks[2] = { 0, 0 };
     for (const QVariantList &update : record.updates)
         ++ticks[update.at(0).toInt()];
-    QVERIFY2(ticks[0] > 0 && ticks[1] > 0, qPrintable(QStringLiteral("%1 %2").arg(ticks[0]).arg(ticks[1])));
+    QVERIFY2(ticks[0] > 0 && ticks[1] > 0,
+        qPrintable(QStringLiteral("%1 %2").arg(ticks[0]).arg(ticks[1])));
 }
 
 void TestBaseWorkerClass::tableWithoutDirectoryBecomesItem()
@@ -193,11 +197,11 @@ void TestBaseWorkerClass::tableWithoutDirectoryBecomesItem()
     Run record;
     bool ok = false;
     QVERIFY(run(
-            [&](ScriptedWorker *worker) {
-                ok = worker->processTableResult<double>(QStringLiteral("Table 1"), { "A", "B" }, { "r1" },
-                                                        { { 1.0, 2.5 } }, QString());
-            },
-            record));
+        [&](ScriptedWorker *worker) {
+            ok = worker->processTableResult<double>(
+                QStringLiteral("Table 1"), { "A", "B" }, { "r1" }, { { 1.0, 2.5 } }, QString());
+        },
+        record));
     QVERIFY(ok);
     QCOMPARE(record.items.count(), 1);
     auto *item = qobject_cast<TableResultItem *>(record.items.first());
@@ -240,17 +244,19 @@ void TestBaseWorkerClass::tableFileNames()
     Run record;
     bool ok = false;
     QVERIFY(run(
-            [&](ScriptedWorker *worker) {
-                ok = worker->processTableResult<QVariant>(title, { "A" }, { "r" }, { { QVariant(3) } },
-                                                          exportDirectory);
-            },
-            record));
+        [&](ScriptedWorker *worker) {
+            ok = worker->processTableResult<QVariant>(
+                title, { "A" }, { "r" }, { { QVariant(3) } }, exportDirectory);
+        },
+        record));
     QVERIFY(ok);
     QVERIFY(record.items.isEmpty());
     QVERIFY(record.lines.isEmpty());
-    QCOMPARE(QDir(exportDirectory).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
-             QStringList { fileName });
-    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList { "out" });
+    QCOMPARE(
+        QDir(exportDirectory).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+        QStringList { fileName });
+    QCOMPARE(
+        QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList { "out" });
     QFile file(QDir(exportDirectory).filePath(fileName));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("\tA\nr\t3\n"));
@@ -262,23 +268,25 @@ void TestBaseWorkerClass::sameTitleTwice()
     QVERIFY(dir.isValid());
     Run record;
     QVERIFY(run(
-            [&](ScriptedWorker *worker) {
-                for (double value : { 1.0, 2.0, 3.0 })
-                    worker->processTableResult<double>(QStringLiteral("T"), { "A" }, { "r" }, { { value } },
-                                                       dir.path());
-            },
-            record));
+        [&](ScriptedWorker *worker) {
+            for (double value : { 1.0, 2.0, 3.0 })
+                worker->processTableResult<double>(
+                    QStringLiteral("T"), { "A" }, { "r" }, { { value } }, dir.path());
+        },
+        record));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
-             (QStringList { "T (2).txt", "T (3).txt", "T.txt" }));
+        (QStringList { "T (2).txt", "T (3).txt", "T.txt" }));
     QFile second(dir.filePath(QStringLiteral("T (2).txt")));
     QVERIFY(second.open(QIODevice::ReadOnly));
     QCOMPARE(second.readAll(), QByteArray("\tA\nr\t2\n"));
     QCOMPARE(record.lines.count(), 2);
     QCOMPARE(record.lines.at(0).at(0).value<LogListModel::Type>(), LogListModel::Warning);
     QCOMPARE(record.lines.at(0).at(1).toString(),
-             QStringLiteral("file \"T.txt\" already written by this process, table \"T\" is written to \"T (2).txt\""));
+        QStringLiteral("file \"T.txt\" already written by this process, table \"T\" is written to "
+                       "\"T (2).txt\""));
     QCOMPARE(record.lines.at(1).at(1).toString(),
-             QStringLiteral("file \"T.txt\" already written by this process, table \"T\" is written to \"T (3).txt\""));
+        QStringLiteral("file \"T.txt\" already written by this process, table \"T\" is written to "
+                       "\"T (3).txt\""));
 }
 
 void TestBaseWorkerClass::unwritableDirectory()
@@ -296,18 +304,20 @@ void TestBaseWorkerClass::unwritableDirectory()
     std::atomic<bool> returned { false };
     // The worker does not quit by itself: only the failed hand-over ends the process.
     QVERIFY(run(
-            [&](ScriptedWorker *worker) {
-                ok = worker->processTableResult<double>(QStringLiteral("T"), { "A" }, { "r" }, { { 1.0 } },
-                                                        notADirectory);
-                returned = true;
-            },
-            record, false));
+        [&](ScriptedWorker *worker) {
+            ok = worker->processTableResult<double>(
+                QStringLiteral("T"), { "A" }, { "r" }, { { 1.0 } }, notADirectory);
+            returned = true;
+        },
+        record, false));
     QVERIFY(returned.load());
     QVERIFY(!ok);
     QCOMPARE(record.lines.count(), 1);
     QCOMPARE(record.lines.at(0).at(0).value<LogListModel::Type>(), LogListModel::Error);
-    const QString prefix = QStringLiteral("could not open file \"") + notADirectory + QStringLiteral("/T.txt\" : ");
-    QVERIFY2(record.lines.at(0).at(1).toString().startsWith(prefix), qPrintable(record.lines.at(0).at(1).toString()));
+    const QString prefix
+        = QStringLiteral("could not open file \"") + notADirectory + QStringLiteral("/T.txt\" : ");
+    QVERIFY2(record.lines.at(0).at(1).toString().startsWith(prefix),
+        qPrintable(record.lines.at(0).at(1).toString()));
 }
 
 QTEST_MAIN(TestBaseWorkerClass)

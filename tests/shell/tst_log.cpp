@@ -56,8 +56,8 @@ QStringList TestLog::displayTexts(const QAbstractItemModel &model)
 }
 
 static const QStringList banner { QStringLiteral("Corvala 5"),
-                                  QStringLiteral("Last modified on October 3th, 2020"),
-                                  QStringLiteral("Developed by Mirelle Dovan"), QString() };
+    QStringLiteral("Last modified on October 3th, 2020"),
+    QStringLiteral("Developed by Mirelle Dovan"), QString() };
 
 void TestLog::bannerWhenFreshAndAfterClear()
 {
@@ -82,7 +82,8 @@ void TestLog::timeStampedLines()
     model.appendLogItem(LogListModel::Message, QStringLiteral("hello"));
     model.appendLogItem(LogListModel::Process, QStringLiteral("starting process \"T\""));
     model.appendLogItem(LogListModel::Plain, QStringLiteral("as is"));
-    const QRegularExpression stamped(QStringLiteral("^\\d{1,2} \\S+ \\d{4} - \\d\\d:\\d\\d:\\d\\d\\t"));
+    const QRegularExpression stamped(
+        QStringLiteral("^\\d{1,2} \\S+ \\d{4} - \\d\\d:\\d\\d:\\d\\d\\t"));
     const QString first = model.index(4, 0).data().toString();
     QVERIFY2(stamped.match(first).hasMatch(), qPrintable(first));
     QVERIFY(first.endsWith(QLatin1String("\thello")));
@@ -176,7 +177,8 @@ void TestLog::checkBoxesDriveFilterAndSurviveRebuild()
         QCOMPARE(view->model()->rowCount(), 5);
         QVERIFY(view->model()->index(4, 0).data().toString().endsWith(QLatin1String("\tm")));
     }
-    QCOMPARE(QSettings().value(QStringLiteral("logWidget/checkBox_errors/checked")), QVariant(false));
+    QCOMPARE(
+        QSettings().value(QStringLiteral("logWidget/checkBox_errors/checked")), QVariant(false));
 
     LogWidget rebuilt;
     auto *view = rebuilt.findChild<QListView *>(QStringLiteral("listView_log"));
@@ -185,7 +187,8 @@ void TestLog::checkBoxesDriveFilterAndSurviveRebuild()
     rebuilt.appendLogItem(LogListModel::Error, QStringLiteral("hidden"));
     QCOMPARE(view->model()->rowCount(), 4);
 
-    QTest::mouseClick(rebuilt.findChild<QPushButton *>(QStringLiteral("pushButton_clear")), Qt::LeftButton);
+    QTest::mouseClick(
+        rebuilt.findChild<QPushButton *>(QStringLiteral("pushButton_clear")), Qt::LeftButton);
     QCOMPARE(displayTexts(*rebuilt.logListModel()), banner);
 }
 
@@ -213,9 +216,10 @@ void TestLog::exportWritesEveryLine()
 
     const QStringList after = displayTexts(*widget.logListModel());
     QCOMPARE(after.count(), before.count() + 1);
-    QVERIFY(after.last().endsWith(QLatin1String("\texported log to \"") + fileName + QLatin1Char('"')));
+    QVERIFY(
+        after.last().endsWith(QLatin1String("\texported log to \"") + fileName + QLatin1Char('"')));
     QCOMPARE(widget.logListModel()->index(after.count() - 1, 0).data(Qt::BackgroundRole),
-             QVariant(QColor(Qt::white)));
+        QVariant(QColor(Qt::white)));
 }
 
 void TestLog::exportFailures()
@@ -234,8 +238,10 @@ void TestLog::exportFailures()
     QVERIFY(!widget.exportLogToFile(fileName));
     QStringList texts = displayTexts(*widget.logListModel());
     QCOMPARE(texts.count(), 5);
-    QVERIFY(texts.last().endsWith(QLatin1String("\tcould not open file \"") + fileName + QLatin1Char('"')));
-    QCOMPARE(widget.logListModel()->index(4, 0).data(Qt::BackgroundRole), QVariant(QColor(204, 0, 0)));
+    QVERIFY(texts.last().endsWith(
+        QLatin1String("\tcould not open file \"") + fileName + QLatin1Char('"')));
+    QCOMPARE(
+        widget.logListModel()->index(4, 0).data(Qt::BackgroundRole), QVariant(QColor(204, 0, 0)));
 
     QVERIFY(!widget.exportLogToFile(QString()));
     texts = displayTexts(*widget.logListModel());

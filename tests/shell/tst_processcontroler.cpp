@@ -47,17 +47,18 @@ void TestProcessControler::secondStartIsRefused()
     QAtomicInt firstDestroyed, refusedDestroyed;
 
     auto *first = new ScriptedWorker(
-            [&](ScriptedWorker *) {
-                entered.release();
-                release.acquire();
-            },
-            &firstDestroyed);
+        [&](ScriptedWorker *) {
+            entered.release();
+            release.acquire();
+        },
+        &firstDestroyed);
     QPointer<BaseWorkerClass> firstPointer(first);
     controller.startProcess(first);
     QVERIFY(entered.tryAcquire(1, 5000));
     QVERIFY(controller.processRunning());
 
-    auto *refused = new ScriptedWorker([](ScriptedWorker *) { QFAIL("refused worker ran"); }, &refusedDestroyed);
+    auto *refused = new ScriptedWorker(
+        [](ScriptedWorker *) { QFAIL("refused worker ran"); }, &refusedDestroyed);
     QPointer<BaseWorkerClass> refusedPointer(refused);
     controller.startProcess(refused);
     QVERIFY(refusedPointer.isNull());
@@ -98,12 +99,15 @@ void TestProcessControler::signalsArriveInOrder()
     ProcessControler controller;
     QStringList events;
     connect(&controller, &ProcessControler::processStarted, this,
-            [&](const QString &title) { events << QStringLiteral("started ") + title; });
+        [&](const QString &title) { events << QStringLiteral("started ") + title; });
     connect(&controller, &ProcessControler::appendLogItem, this,
-            [&](LogListModel::Type, const QString &text) { events << text; });
-    connect(&controller, &ProcessControler::updateProgress, this,
-            [&](int index, const double &value) { events << QStringLiteral("update %1 %2").arg(index).arg(value); });
-    connect(&controller, &ProcessControler::processStopped, this, [&] { events << QStringLiteral("stopped"); });
+        [&](LogListModel::Type, const QString &text) { events << text; });
+    connect(
+        &controller, &ProcessControler::updateProgress, this, [&](int index, const double &value) {
+            events << QStringLiteral("update %1 %2").arg(index).arg(value);
+        });
+    connect(&controller, &ProcessControler::processStopped, this,
+        [&] { events << QStringLiteral("stopped"); });
 
     controller.startProcess(new ScriptedWorker([](ScriptedWorker *worker) {
         emit worker->processStarted(QStringLiteral("T"));
@@ -154,10 +158,10 @@ void TestProcessControler::beginChangeHoldsWorker()
     connect(&controller, &ProcessControler::datasetBeginChange, this, receiver);
     connect(&controller, &ProcessControler::matrixDataBeginChange, this, receiver);
     connect(&controller, &ProcessControler::annotationsBeginChange, this,
-            [&](const QUuid &u, BaseMatrix::Orientation orientation) {
-                QCOMPARE(orientation, BaseMatrix::column);
-                receiver(u);
-            });
+        [&](const QUuid &u, BaseMatrix::Orientation orientation) {
+            QCOMPARE(orientation, BaseMatrix::column);
+            receiver(u);
+        });
 
     controller.startProcess(new ScriptedWorker([&, which](ScriptedWorker *worker) {
         if (which == 0)
@@ -183,8 +187,10 @@ void TestProcessControler::announcedObjectsLiveInGuiThread()
     QList<QObject *> received;
     QPointer<Project> project;
     QPointer<BaseDataset> dataset;
-    connect(&controller, &ProcessControler::resultAvailable, this, [&](Result *r) { received << r; });
-    connect(&controller, &ProcessControler::resultItemAvailable, this, [&](BaseResultItem *i) { received << i; });
+    connect(
+        &controller, &ProcessControler::resultAvailable, this, [&](Result *r) { received << r; });
+    connect(&controller, &ProcessControler::resultItemAvailable, this,
+        [&](BaseResultItem *i) { received << i; });
     connect(&controller, &ProcessControler::projectAvailable, this, [&](Project *p) {
         received << p;
         project = p;
@@ -233,7 +239,7 @@ void TestProcessControler::exceptionEndsProcess_data()
     QTest::addColumn<QString>("line");
     QTest::newRow("bad_alloc") << 0
                                << QStringLiteral("process stopped after an error: \"%1\"")
-                                          .arg(QLatin1String(std::bad_alloc().what()));
+                                      .arg(QLatin1String(std::bad_alloc().what()));
     QTest::newRow("runtime_error") << 1 << QStringLiteral("process stopped after an error: \"x\"");
     QTest::newRow("int") << 2 << QStringLiteral("process stopped after an unknown error");
 }
@@ -248,16 +254,16 @@ void TestProcessControler::exceptionEndsProcess()
     QSignalSpy stopped(&controller, &ProcessControler::processStopped);
     QAtomicInt destroyed;
     controller.startProcess(new ScriptedWorker(
-            [kind](ScriptedWorker *worker) {
-                // A monitored wait in progress when the exception flies must not outlive it.
-                worker->progressThread()->start();
-                if (kind == 0)
-                    throw std::bad_alloc();
-                if (kind == 1)
-                    throw std::runtime_error("x");
-                throw 42;
-            },
-            &destroyed));
+        [kind](ScriptedWorker *worker) {
+            // A monitored wait in progress when the exception flies must not outlive it.
+            worker->progressThread()->start();
+            if (kind == 0)
+                throw std::bad_alloc();
+            if (kind == 1)
+                throw std::runtime_error("x");
+            throw 42;
+        },
+        &destroyed));
     QTRY_VERIFY(!controller.processRunning());
     QCOMPARE(stopped.count(), 1);
     QCOMPARE(destroyed.loadRelaxed(), 1);
@@ -310,15 +316,15 @@ void TestProcessControler::cancelAndWait()
     QSemaphore entered;
     QAtomicInt destroyed;
     auto *worker = new ScriptedWorker(
-            [&](ScriptedWorker *self) {
-                entered.release();
-                while (!QThread::currentThread()->isInterruptionRequested()) {
-                    // Begin-change signals must not deadlock against the waiting GUI thread.
-                    emit self->datasetBeginChange(QUuid());
-                    QThread::msleep(5);
-                }
-            },
-            &destroyed);
+        [&](ScriptedWorker *self) {
+            entered.release();
+            while (!QThread::currentThread()->isInterruptionRequested()) {
+                // Begin-change signals must not deadlock against the waiting GUI thread.
+                emit self->datasetBeginChange(QUuid());
+                QThread::msleep(5);
+            }
+        },
+        &destroyed);
     QPointer<BaseWorkerClass> pointer(worker);
     controller.startProcess(worker);
     QVERIFY(entered.tryAcquire(1, 5000));
@@ -336,12 +342,12 @@ void TestProcessControler::destroyedWhileRunning()
     {
         ProcessControler controller;
         controller.startProcess(new ScriptedWorker(
-                [&](ScriptedWorker *) {
-                    entered.release();
-                    while (!QThread::currentThread()->isInterruptionRequested())
-                        QThread::msleep(5);
-                },
-                &destroyed));
+            [&](ScriptedWorker *) {
+                entered.release();
+                while (!QThread::currentThread()->isInterruptionRequested())
+                    QThread::msleep(5);
+            },
+            &destroyed));
         QVERIFY(entered.tryAcquire(1, 5000));
     }
     QCOMPARE(destroyed.loadRelaxed(), 1);

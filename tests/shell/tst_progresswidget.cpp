@@ -47,7 +47,7 @@ void TestProgressWidget::init()
 QList<QLabel *> TestProgressWidget::rowLabels(ProgressWidget &widget, const char *layoutWidget)
 {
     return widget.findChild<QWidget *>(QLatin1String(layoutWidget))
-            ->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+        ->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 void TestProgressWidget::secondsToTimeString_data()
@@ -110,7 +110,7 @@ void TestProgressWidget::etaWithFixedClock()
     QVERIFY(eta->text().isEmpty());
 
     QCOMPARE(widget.findChild<QLineEdit *>(QStringLiteral("lineEdit_time"))->text(),
-             QStringLiteral("32s "));
+        QStringLiteral("32s "));
 }
 
 void TestProgressWidget::busyBarNeverGetsEta()
@@ -185,8 +185,9 @@ void TestProgressWidget::storedThreadCount()
         QCOMPARE(spinBox->maximum(), QThread::idealThreadCount());
         QCOMPARE(QThreadPool::globalInstance()->maxThreadCount(), expected);
     }
-    QCOMPARE(QSettings().value(QStringLiteral("progressWidget/spinBox_maxThreadCount/value")).toInt(),
-             expected);
+    QCOMPARE(
+        QSettings().value(QStringLiteral("progressWidget/spinBox_maxThreadCount/value")).toInt(),
+        expected);
 }
 
 void TestProgressWidget::processLinesAndStates()
@@ -217,7 +218,7 @@ void TestProgressWidget::processLinesAndStates()
     QCOMPARE(lines.count(), 3);
     QCOMPARE(lines.at(2).at(0).value<LogListModel::Type>(), LogListModel::Process);
     QCOMPARE(lines.at(2).at(1).toString(),
-             QStringLiteral("stopping process \"T\", total processing time < 1s"));
+        QStringLiteral("stopping process \"T\", total processing time < 1s"));
     QCOMPARE(title->text(), QStringLiteral("No process running"));
     QVERIFY(!stop->isEnabled());
     QVERIFY(spinBox->isEnabled());
@@ -229,7 +230,7 @@ void TestProgressWidget::processLinesAndStates()
     widget.refresh(QDateTime::currentDateTime().addSecs(65));
     widget.stopProcess();
     QCOMPARE(lines.last().at(1).toString(),
-             QStringLiteral("stopping process \"U\", total processing time  1m  5s "));
+        QStringLiteral("stopping process \"U\", total processing time  1m  5s "));
     QVERIFY(widget.findChild<QLineEdit *>(QStringLiteral("lineEdit_time"))->text().isEmpty());
 }
 
@@ -241,13 +242,14 @@ void TestProgressWidget::stopButton()
     QSignalSpy cancel(&widget, &ProgressWidget::cancelWorkerThread);
     QSignalSpy lines(&widget, &ProgressWidget::appendLogItem);
     widget.startProcess(QStringLiteral("T"));
-    QTest::mouseClick(widget.findChild<QPushButton *>(QStringLiteral("pushButton")), Qt::LeftButton);
+    QTest::mouseClick(
+        widget.findChild<QPushButton *>(QStringLiteral("pushButton")), Qt::LeftButton);
     QCOMPARE(cancel.count(), 1);
     QCOMPARE(widget.findChild<QLineEdit *>(QStringLiteral("lineEdit_title"))->text(),
-             QStringLiteral("process will be stopped"));
+        QStringLiteral("process will be stopped"));
     widget.stopProcess();
     QCOMPARE(lines.last().at(1).toString(),
-             QStringLiteral("stopping process \"process will be stopped\", total processing time < 1s"));
+        QStringLiteral("stopping process \"process will be stopped\", total processing time < 1s"));
 
     // A change of the box reaches the pool at once, within its bounds.
     auto *spinBox = widget.findChild<QSpinBox *>(QStringLiteral("spinBox_maxThreadCount"));
