@@ -4,6 +4,8 @@
 
 #include <QMutex>
 
+#include <cstring>
+
 namespace MatrixOperations {
 
 namespace {
@@ -65,12 +67,120 @@ void groupTimesMatrix(const double *const *aRows, const int *aLengths, const Mat
     }
 }
 
+
+// Fast path for the usual shapes (all rows of the A block of one length K, all used rows of B
+// of length q): tiles of 4 output rows × 8 columns stay in registers over the whole sum. Each
+// element is still b[i][j]·a[i] + r[j] for i ascending, starting from +0.0, one rounding per
+// product and per addition (no FMA: contraction is off), so it is bitwise the row kernel.
+typedef double v4d __attribute__((vector_size(32)));
+
+template<int R>
+[[gnu::always_inline]] inline void tile8(const double *const *b, int K, const double *const *a,
+                                        double *const *o, int j)
+{
+    v4d lo[R];
+    v4d hi[R];
+    for (int r = 0; r < R; ++r) {
+        lo[r] = v4d { 0.0, 0.0, 0.0, 0.0 };
+        hi[r] = lo[r];
+    }
+    for (int i = 0; i < K; ++i) {
+        v4d b0;
+        v4d b1;
+        std::memcpy(&b0, b[i] + j, sizeof b0);
+        std::memcpy(&b1, b[i] + j + 4, sizeof b1);
+        for (int r = 0; r < R; ++r) {
+            const double s = a[r][i];
+            lo[r] = b0 * s + lo[r];
+            hi[r] = b1 * s + hi[r];
+        }
+    }
+    for (int r = 0; r < R; ++r) {
+        std::memcpy(o[r] + j, &lo[r], sizeof lo[r]);
+        std::memcpy(o[r] + j + 4, &hi[r], sizeof hi[r]);
+    }
+}
+
+[[gnu::always_inline]] inline void uniformBody(const double *const *a, int rows, int K,
+                                               const double *const *b, int q, double *const *o)
+{
+    const int q8 = q / 8 * 8;
+    for (int j = 0; j < q8; j += 8) {
+        int r = 0;
+        for (; r + 4 <= rows; r += 4)
+            tile8<4>(b, K, a + r, o + r, j);
+        for (; r < rows; ++r)
+            tile8<1>(b, K, a + r, o + r, j);
+    }
+    for (int r = 0; r < rows; ++r) {
+        for (int j = q8; j < q; ++j) {
+            double acc = 0.0;
+            for (int i = 0; i < K; ++i)
+                acc = b[i][j] * a[r][i] + acc;
+            o[r][j] = acc;
+        }
+    }
+}
+
+__attribute__((target("avx2"))) void uniformAvx2(const double *const *a, int rows, int K,
+                                                 const double *const *b, int q, double *const *o)
+{
+    uniformBody(a, rows, K, b, q, o);
+}
+
+void uniformGeneric(const double *const *a, int rows, int K, const double *const *b, int q,
+                    double *const *o)
+{
+    uniformBody(a, rows, K, b, q, o);
+}
+
+// Returns false when the shapes need the general kernel.
+bool uniformRowsTimesMatrix(const QVector<double> *A, int first, int last, const Matrix &B,
+                            QVector<double> *out, int q)
+{
+    const int rows = last - first;
+    if (rows <= 0)
+        return true;
+    const int K = A[first].size();
+    for (int r = first; r < last; ++r)
+        if (A[r].size() != K)
+            return false;
+    if (K > B.size())
+        return false;
+    std::vector<const double *> b(static_cast<size_t>(K));
+    for (int i = 0; i < K; ++i) {
+        if (B.at(i).size() != q)
+            return false;
+        b[static_cast<size_t>(i)] = B.at(i).constData();
+    }
+    std::vector<const double *> a(static_cast<size_t>(rows));
+    std::vector<double *> o(static_cast<size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+        a[static_cast<size_t>(r)] = A[first + r].constData();
+        out[first + r] = QVector<double>(q);
+        o[static_cast<size_t>(r)] = out[first + r].data();
+    }
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    // Column panels of 8 against at most 64 rows, so the B panel and the A rows stay in cache.
+    constexpr int Rows = 64;
+    for (int r = 0; r < rows; r += Rows) {
+        const int count = std::min(Rows, rows - r);
+        if (avx2)
+            uniformAvx2(a.data() + r, count, K, b.data(), q, o.data() + r);
+        else
+            uniformGeneric(a.data() + r, count, K, b.data(), q, o.data() + r);
+    }
+    return true;
+}
+
 } // namespace
 
 void rowsTimesMatrix(const QVector<double> *A, int first, int last, const Matrix &B,
                      QVector<double> *out)
 {
     const int q = B.isEmpty() ? 0 : B.at(0).size();
+    if (uniformRowsTimesMatrix(A, first, last, B, out, q))
+        return;
     int r = first;
     for (; r + RowGroup <= last; r += RowGroup) {
         const double *aRows[RowGroup];

@@ -408,6 +408,12 @@ void TestMatrixKernels::matrixProducts()
     QVERIFY(&matrix1_x_matrix2_inplace_multiThreaded(a, B) == &a);
     QVERIFY(bitwiseEqual(a, expected));
     QVERIFY(bitwiseEqual(copy, A));
+    // Rows of A of different lengths take the leading rows of B only.
+    Matrix ragged = randomMatrix(9, 53, 12u);
+    for (int i = 0; i < ragged.size(); ++i)
+        ragged[i].resize(53 - 5 * i);
+    QVERIFY(bitwiseEqual(matrix1_x_matrix2_multiThreaded(ragged, B), naiveProduct(ragged, B)));
+    QVERIFY(bitwiseEqual(matrix1_x_matrix2(ragged, B), naiveProduct(ragged, B)));
     // B sharing storage with A.
     Matrix square = randomMatrix(6, 6, 9u);
     const Matrix squareExpected = naiveProduct(square, square);
