@@ -202,6 +202,14 @@ void TestElementConversions::otherTargets_data()
     row("text ' false' into bool", QVariant(" false"), QVariant(true), true);
     row("text 0.0 into bool", QVariant("0.0"), QVariant(true), true);
     row("text false into bool", QVariant("false"), QVariant(false), true);
+    row("text FALSE into bool", QVariant("FALSE"), QVariant(false), true);
+    row("text 00 into bool", QVariant("00"), QVariant(true), true);
+    row("text yes into bool", QVariant("yes"), QVariant(true), true);
+    row("empty text into bool", QVariant(""), QVariant(false), true);
+    row("invalid into bool", QVariant(), QVariant(false), true);
+    row("int 2 into bool", QVariant(2), QVariant(true), true);
+    row("character 0 into bool", QVariant(QChar('0')), QVariant(true), true);
+    row("null character into bool", QVariant(QChar()), QVariant(false), true);
     row("float NaN into character", QVariant(nanf), QVariant(QChar()), true);
     row("float inf into character", QVariant(std::numeric_limits<float>::infinity()),
         QVariant(QChar()), true);

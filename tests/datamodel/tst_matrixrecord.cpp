@@ -203,6 +203,16 @@ void TestMatrixRecord::elementEncodings()
                   "00000002"
                   "0100")
             + tail(1, 2));
+    QCOMPARE(recordOf(bools).size(), 156);
+    Matrix<bool> fromByteTwo; // any byte but 0 reads as true
+    readInto(fromByteTwo,
+        head
+            + hex("00000001"
+                  "00000002"
+                  "0200")
+            + tail(1, 2),
+        QDataStream::Ok);
+    QCOMPARE(fromByteTwo.elements(), (QVector<QVector<bool>> { { true, false } }));
 
     Matrix<QChar> chars;
     fill(chars, QVector<QVector<QChar>> { { QChar(0x41) } });

@@ -82,6 +82,7 @@ private slots:
     void sameTypeReads();
     void floatingPointReadsBitForBit();
     void uniqueValues();
+    void characterAndByteTables();
     void pointersWriteInPlace();
     void concurrentReadsAgree();
 };
@@ -278,6 +279,48 @@ void TestTypedAccess::uniqueValues()
     rowless.insertZeroVector(0, 0, BaseMatrix::row);
     QVERIFY(rowless.uniqueValuesOfQString().isEmpty());
     QVERIFY(Matrix<short>().uniqueValuesOfQString().isEmpty());
+}
+
+// A character reads as its UTF-16 code in the integer types (short only up to 32767, a byte
+// only up to 255), as NaN in float and double; a byte reads as its number everywhere.
+void TestTypedAccess::characterAndByteTables()
+{
+    Matrix<QChar> chars;
+    chars.insertVector(0,
+        QVector<QChar> { QChar(0), QChar(0x41), QChar(0xFF), QChar(0x100), QChar(0x7FFF),
+            QChar(0x8000), QChar(0xFFFF) },
+        BaseMatrix::row);
+    QCOMPARE(
+        chars.vectorOfShort(0, BaseMatrix::row), (QVector<short> { 0, 65, 255, 256, 32767, 0, 0 }));
+    QCOMPARE(chars.vectorOfUnsignedLongLong(0, BaseMatrix::row),
+        (QVector<unsigned long long> { 0, 65, 255, 256, 32767, 32768, 65535 }));
+    QCOMPARE(chars.vectorOfUnsignedChar(0, BaseMatrix::row),
+        (QVector<unsigned char> { 0, 65, 255, 0, 0, 0, 0 }));
+    QCOMPARE(chars.vectorOfBool(0, BaseMatrix::row),
+        (QVector<bool> { false, true, true, true, true, true, true }));
+    const QVector<QString> texts = chars.vectorOfQString(0, BaseMatrix::row);
+    QCOMPARE(texts.at(0), QString(QChar(0)));
+    QCOMPARE(texts.at(0).size(), 1);
+    for (double value : chars.vectorOfDouble(0, BaseMatrix::row))
+        QVERIFY(std::isnan(value));
+    QCOMPARE(chars.vectorOfQVariant(0, BaseMatrix::row).at(1).userType(), int(QMetaType::QChar));
+
+    Matrix<unsigned char> bytes;
+    bytes.insertVector(0, QVector<int> { 0, 7, 65, 255 }, BaseMatrix::row);
+    QCOMPARE(bytes.vectorOfInt(0, BaseMatrix::row), (QVector<int> { 0, 7, 65, 255 }));
+    QCOMPARE(bytes.vectorOfFloat(0, BaseMatrix::row), (QVector<float> { 0, 7, 65, 255 }));
+    QCOMPARE(bytes.vectorOfQChar(0, BaseMatrix::row),
+        (QVector<QChar> { QChar(0), QChar(7), QChar(0x41), QChar(0xFF) }));
+    QCOMPARE(bytes.vectorOfBool(0, BaseMatrix::row), (QVector<bool> { false, true, true, true }));
+    QCOMPARE(
+        bytes.vectorOfQString(0, BaseMatrix::row), (QVector<QString> { "0", "7", "65", "255" }));
+
+    Matrix<bool> bools;
+    bools.insertVector(0, QVector<bool> { true, false, true }, BaseMatrix::column);
+    QCOMPARE(bools.vectorOfQString(0, BaseMatrix::column),
+        (QVector<QString> { "true", "false", "true" }));
+    QCOMPARE(bools.vectorOfQChar(0, BaseMatrix::column), QVector<QChar>(3));
+    QCOMPARE(bools.vectorOfDouble(0, BaseMatrix::column), (QVector<double> { 1, 0, 1 }));
 }
 
 void TestTypedAccess::pointersWriteInPlace()
