@@ -1,6 +1,10 @@
 #include "annotations.h"
 
 #include "convertfunctions.h"
+#include "recordframe.h"
+#include "recordvalues.h"
+
+#include <QDataStream>
 
 #include <algorithm>
 #include <functional>
@@ -326,3 +330,43 @@ template bool Annotations::values<QString, QString, QString, QString>(
         const QString &, const QString &, const QSet<QString> &, const QString &,
         const QSet<QString> &, const QString &, const QSet<QString> &, const QString &,
         const QSet<QString> &, std::tuple<QString, QString, QString, QString> &) const;
+
+QDataStream &operator<<(QDataStream &out, const Annotations &annotations)
+{
+    const AnnotationsData &data = *annotations.d;
+    RecordFrame::writeBegin(out, QStringLiteral("Annotations"));
+    out << QStringLiteral("d_labels") << data.d_labels;
+    out << QStringLiteral("d_identifiers") << data.d_identifiers;
+    out << QStringLiteral("d_values") << data.d_values;
+    RecordFrame::writeEnd(out, QStringLiteral("Annotations"));
+    return out;
+}
+
+QDataStream &operator>>(QDataStream &in, Annotations &annotations)
+{
+    AnnotationsData data(*annotations.d.constData());
+    const RecordFrame::Result result =
+            RecordFrame::read(in, QStringLiteral("Annotations"), [&](const QString &key) {
+                if (key == QLatin1String("d_labels"))
+                    return RecordValues::read(in, data.d_labels) || true;
+                if (key == QLatin1String("d_identifiers"))
+                    return RecordValues::read(in, data.d_identifiers) || true;
+                if (key == QLatin1String("d_values"))
+                    return RecordValues::read(in, data.d_values) || true;
+                return false;
+            });
+    if (result != RecordFrame::Complete)
+        return in;
+    // Labels and value tables name the same labels, each once.
+    const QSet<QString> labels(data.d_labels.cbegin(), data.d_labels.cend());
+    bool consistent = labels.size() == data.d_labels.size()
+            && labels.size() == data.d_values.size();
+    for (auto it = data.d_values.cbegin(); consistent && it != data.d_values.cend(); ++it)
+        consistent = labels.contains(it.key());
+    if (!consistent) {
+        in.setStatus(QDataStream::ReadCorruptData);
+        return in;
+    }
+    annotations.d = new AnnotationsData(data);
+    return in;
+}

@@ -1,6 +1,11 @@
 #include "basedataset.h"
 
+#include "matrixfactory.h"
 #include "project.h"
+#include "recordframe.h"
+#include "recordvalues.h"
+
+#include <QDataStream>
 
 BaseDataset::BaseDataset(QObject *parent)
     : QObject(parent), d(new BaseDatasetData), d_uuid(QUuid::createUuid())
@@ -331,3 +336,100 @@ CORVALA_INSTANTIATE_APPEND_VECTOR(unsigned char)
 CORVALA_INSTANTIATE_APPEND_VECTOR(QString)
 CORVALA_INSTANTIATE_APPEND_VECTOR(bool)
 #undef CORVALA_INSTANTIATE_APPEND_VECTOR
+
+QDataStream &operator<<(QDataStream &out, BaseDataset &dataset)
+{
+    const BaseDatasetData &data = *dataset.d.constData();
+    QSharedPointer<BaseMatrix> matrix = data.d_baseMatrix;
+    if (!matrix)
+        matrix.reset(MatrixFactory::create(QMetaType::Double));
+    RecordFrame::writeBegin(out, QStringLiteral("Dataset"));
+    out << QStringLiteral("d_baseMatrix") << matrix->metaTypeIdentifier() << *matrix;
+    out << QStringLiteral("d_verticalHeader") << data.d_verticalHeader;
+    out << QStringLiteral("d_horizontalHeader") << data.d_horizontalHeader;
+    out << QStringLiteral("d_columnAnnotations") << data.d_columnAnnotations;
+    out << QStringLiteral("d_rowAnnotations") << data.d_rowAnnotations;
+    out << QStringLiteral("d_name") << data.d_name;
+    RecordFrame::writeEnd(out, QStringLiteral("Dataset"));
+    return out;
+}
+
+QDataStream &operator>>(QDataStream &in, BaseDataset &dataset)
+{
+    const BaseDatasetData &current = *dataset.d.constData();
+    QSharedPointer<BaseMatrix> matrix = current.d_baseMatrix;
+    Header verticalHeader = current.d_verticalHeader;
+    Header horizontalHeader = current.d_horizontalHeader;
+    Annotations columnAnnotations = current.d_columnAnnotations;
+    Annotations rowAnnotations = current.d_rowAnnotations;
+    QString name = current.d_name;
+    bool unknownType = false;
+
+    const RecordFrame::Result result =
+            RecordFrame::read(in, QStringLiteral("Dataset"), [&](const QString &key) {
+                if (key == QLatin1String("d_baseMatrix")) {
+                    int type = 0;
+                    if (!RecordValues::read(in, type))
+                        return true;
+                    QSharedPointer<BaseMatrix> made(MatrixFactory::create(type));
+                    if (!made) {
+                        unknownType = true;
+                        in.setStatus(QDataStream::ReadCorruptData);
+                        return true;
+                    }
+                    matrix = made;
+                    in >> *matrix;
+                    return true;
+                }
+                if (key == QLatin1String("d_verticalHeader")) {
+                    in >> verticalHeader;
+                    return true;
+                }
+                if (key == QLatin1String("d_horizontalHeader")) {
+                    in >> horizontalHeader;
+                    return true;
+                }
+                if (key == QLatin1String("d_columnAnnotations")) {
+                    in >> columnAnnotations;
+                    return true;
+                }
+                if (key == QLatin1String("d_rowAnnotations")) {
+                    in >> rowAnnotations;
+                    return true;
+                }
+                if (key == QLatin1String("d_name"))
+                    return RecordValues::read(in, name) || true;
+                return false;
+            });
+    if (result == RecordFrame::Absent)
+        return in;
+
+    BaseDatasetData &data = *dataset.d;
+    bool consistent = result == RecordFrame::Complete && matrix;
+    if (consistent) {
+        const int rows = verticalHeader.count(false);
+        const int columns = horizontalHeader.count(false);
+        consistent = matrix->isEmpty()
+                ? (rows == 0 || columns == 0)
+                : (matrix->count(BaseMatrix::row) == rows
+                   && matrix->count(BaseMatrix::column) == columns);
+    }
+    if (!consistent) {
+        if (in.status() == QDataStream::Ok)
+            in.setStatus(QDataStream::ReadCorruptData);
+        // Never a dataset without a matrix: the caller drops it, but nothing may meet a null.
+        if (!data.d_baseMatrix) {
+            const int type = (matrix && !unknownType) ? matrix->metaTypeIdentifier()
+                                                      : int(QMetaType::Double);
+            data.d_baseMatrix.reset(MatrixFactory::create(type));
+        }
+        return in;
+    }
+    data.d_baseMatrix = matrix;
+    data.d_verticalHeader = verticalHeader;
+    data.d_horizontalHeader = horizontalHeader;
+    data.d_columnAnnotations = columnAnnotations;
+    data.d_rowAnnotations = rowAnnotations;
+    data.d_name = name;
+    return in;
+}

@@ -1,5 +1,9 @@
 #include "header.h"
 
+#include "recordframe.h"
+#include "recordvalues.h"
+
+#include <QDataStream>
 #include <QRandomGenerator64>
 
 #include <algorithm>
@@ -386,4 +390,64 @@ bool Header::areIndexesValid(const QList<int> &indexes) const
     const int n = d->d_indexes.size();
     return std::all_of(indexes.cbegin(), indexes.cend(),
                        [n](int index) { return index >= 0 && index < n; });
+}
+
+QDataStream &operator<<(QDataStream &out, const Header &header)
+{
+    const HeaderData &data = *header.d;
+    RecordFrame::writeBegin(out, QStringLiteral("Header"));
+    out << QStringLiteral("d_identifiers") << data.d_identifiers;
+    out << QStringLiteral("d_indexes") << data.d_indexes;
+    out << QStringLiteral("d_selectionStatus") << data.d_selectionStatus;
+    out << QStringLiteral("d_identifierToIndexes") << data.d_identifierToIndexes;
+    out << QStringLiteral("d_identifierToIndexes_selectedOnly")
+        << data.d_identifierToIndexes_selectedOnly;
+    out << QStringLiteral("d_indexToIdentifier_selectedOnly")
+        << data.d_indexToIdentifier_selectedOnly;
+    RecordFrame::writeEnd(out, QStringLiteral("Header"));
+    return out;
+}
+
+QDataStream &operator>>(QDataStream &in, Header &header)
+{
+    HeaderData data(*header.d.constData());
+    const RecordFrame::Result result =
+            RecordFrame::read(in, QStringLiteral("Header"), [&](const QString &key) {
+                if (key == QLatin1String("d_identifiers"))
+                    return RecordValues::read(in, data.d_identifiers) || true;
+                if (key == QLatin1String("d_indexes"))
+                    return RecordValues::read(in, data.d_indexes) || true;
+                if (key == QLatin1String("d_selectionStatus"))
+                    return RecordValues::read(in, data.d_selectionStatus) || true;
+                if (key == QLatin1String("d_identifierToIndexes"))
+                    return RecordValues::read(in, data.d_identifierToIndexes) || true;
+                if (key == QLatin1String("d_identifierToIndexes_selectedOnly"))
+                    return RecordValues::read(in, data.d_identifierToIndexes_selectedOnly) || true;
+                if (key == QLatin1String("d_indexToIdentifier_selectedOnly"))
+                    return RecordValues::read(in, data.d_indexToIdentifier_selectedOnly) || true;
+                return false;
+            });
+    if (result != RecordFrame::Complete)
+        return in;
+
+    // The stored tables are kept as written, but only when they are the ones the lists give:
+    // anything else would send lookups out of range.
+    const int n = data.d_identifiers.size();
+    bool consistent = data.d_indexes.size() == n && data.d_selectionStatus.size() == n;
+    for (int i = 0; consistent && i < n; ++i)
+        consistent = data.d_indexes.at(i) == i;
+    if (consistent) {
+        QHash<QString, QList<int>> all, selected;
+        QMap<int, QString> selectedIndexes;
+        Header::rebuildTables(data, all, selected, selectedIndexes);
+        consistent = all == data.d_identifierToIndexes
+                && selected == data.d_identifierToIndexes_selectedOnly
+                && selectedIndexes == data.d_indexToIdentifier_selectedOnly;
+    }
+    if (!consistent) {
+        in.setStatus(QDataStream::ReadCorruptData);
+        return in;
+    }
+    header.d = new HeaderData(data);
+    return in;
 }

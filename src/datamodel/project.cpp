@@ -1,6 +1,10 @@
 #include "project.h"
 
 #include "basedataset.h"
+#include "recordframe.h"
+#include "recordvalues.h"
+
+#include <QDataStream>
 
 #include <QMutexLocker>
 #include <QReadLocker>
@@ -8,6 +12,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -297,4 +303,58 @@ void ProjectList::removeProjects(QList<int> indexes)
         if (index >= 0 && index < d->d_uuidOfProjects.size())
             removeProjectUnlocked(d->d_uuidOfProjects.at(index), index);
     }
+}
+
+QDataStream &operator<<(QDataStream &out, const Project &project)
+{
+    // A snapshot, so that the GUI thread may insert or remove datasets meanwhile.
+    QHash<QUuid, QSharedPointer<BaseDataset>> datasets;
+    {
+        QReadLocker locker(&project.d_lock);
+        datasets = project.d->d_uuidToBaseDataset;
+    }
+    RecordFrame::writeBegin(out, QStringLiteral("Project"));
+    out << QStringLiteral("d_uuidOfBaseDatasets") << int(datasets.size());
+    for (auto it = datasets.cbegin(); it != datasets.cend(); ++it)
+        out << *it.value();
+    out << QStringLiteral("d_name") << project.name();
+    RecordFrame::writeEnd(out, QStringLiteral("Project"));
+    return out;
+}
+
+QDataStream &operator>>(QDataStream &in, Project &project)
+{
+    std::vector<std::unique_ptr<BaseDataset>> datasets;
+    QString name = project.name();
+    // The shortest dataset record: its begin marker.
+    const qint64 datasetRecordBytes = 4 + 2 * RecordFrame::beginMarker("Dataset").size();
+    const RecordFrame::Result result =
+            RecordFrame::read(in, QStringLiteral("Project"), [&](const QString &key) {
+                if (key == QLatin1String("d_uuidOfBaseDatasets")) {
+                    int count = 0;
+                    if (!RecordValues::read(in, count) || count < 1)
+                        return true;
+                    if (!RecordFrame::fits(in, quint64(count), datasetRecordBytes))
+                        return true;
+                    for (int i = 0; i < count; ++i) {
+                        auto dataset = std::make_unique<BaseDataset>(nullptr);
+                        in >> *dataset;
+                        if (in.status() == QDataStream::Ok && !dataset->baseMatrix())
+                            in.setStatus(QDataStream::ReadCorruptData);
+                        if (in.status() != QDataStream::Ok)
+                            return true;
+                        datasets.push_back(std::move(dataset));
+                    }
+                    return true;
+                }
+                if (key == QLatin1String("d_name"))
+                    return RecordValues::read(in, name) || true;
+                return false;
+            });
+    if (result != RecordFrame::Complete)
+        return in;
+    project.setNameSilently(name);
+    for (std::unique_ptr<BaseDataset> &dataset : datasets)
+        project.appendDataset(dataset.release());
+    return in;
 }

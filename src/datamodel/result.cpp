@@ -1,10 +1,16 @@
 #include "result.h"
 
+#include "recordframe.h"
+#include "recordvalues.h"
+
+#include <QDataStream>
 #include <QReadLocker>
 #include <QWriteLocker>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -244,4 +250,48 @@ void ResultList::removeResults(QList<int> indexes)
         if (index >= 0 && index < d->d_uuidOfResults.size())
             removeResultUnlocked(d->d_uuidOfResults.at(index), index);
     }
+}
+
+QDataStream &operator<<(QDataStream &out, const Result &result)
+{
+    QHash<QUuid, QSharedPointer<BaseResultItem>> items;
+    {
+        QReadLocker locker(&result.d_lock);
+        items = result.d->d_uuidToBaseResultItem;
+    }
+    RecordFrame::writeBegin(out, QStringLiteral("Result"));
+    out << QStringLiteral("d_uuidOfResultItems") << int(items.size());
+    for (auto it = items.cbegin(); it != items.cend(); ++it)
+        out << *it.value();
+    RecordFrame::writeEnd(out, QStringLiteral("Result"));
+    return out;
+}
+
+QDataStream &operator>>(QDataStream &in, Result &result)
+{
+    std::vector<std::unique_ptr<BaseResultItem>> items;
+    const qint64 itemRecordBytes = 4 + 2 * RecordFrame::beginMarker("BaseResultItem").size();
+    const RecordFrame::Result frame =
+            RecordFrame::read(in, QStringLiteral("Result"), [&](const QString &key) {
+                if (key != QLatin1String("d_uuidOfResultItems"))
+                    return false;
+                int count = 0;
+                if (!RecordValues::read(in, count) || count < 1)
+                    return true;
+                if (!RecordFrame::fits(in, quint64(count), itemRecordBytes))
+                    return true;
+                for (int i = 0; i < count; ++i) {
+                    auto item = std::make_unique<BaseResultItem>(nullptr, QStringLiteral("Result item"));
+                    in >> *item;
+                    if (in.status() != QDataStream::Ok)
+                        return true;
+                    items.push_back(std::move(item));
+                }
+                return true;
+            });
+    if (frame != RecordFrame::Complete)
+        return in;
+    for (std::unique_ptr<BaseResultItem> &item : items)
+        result.appendResultItem(item.release());
+    return in;
 }
