@@ -4,53 +4,39 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace {
 
+using FastDistanceCorrelation::OrderRecord;
+using FastDistanceCorrelation::OrderTable;
+
 const double notANumber = std::numeric_limits<double>::quiet_NaN();
 
-double orderStatistic(const FastDistanceCorrelation::OrderRecord &record)
+double orderStatistic(const OrderRecord &record)
 {
     return std::get<0>(record);
 }
 
-int orderIndex(const FastDistanceCorrelation::OrderRecord &record)
+int orderIndex(const OrderRecord &record)
 {
     return std::get<1>(record);
 }
 
-int rank(const FastDistanceCorrelation::OrderRecord &record)
+int rank(const OrderRecord &record)
 {
     return std::get<2>(record);
 }
 
-double cumulativeSum(const FastDistanceCorrelation::OrderRecord &record)
+double cumulativeSum(const OrderRecord &record)
 {
     return std::get<3>(record);
 }
 
-// Row sum of the distance matrix of the vector behind table, for input position j.
-double distanceRowSum(const FastDistanceCorrelation::OrderTable &table, int j, double value)
-{
-    const int n = table.size();
-    const int p = rank(table[j]);
-    const double total = cumulativeSum(table[n - 1]);
-    const double below = cumulativeSum(table[p - 1]) - orderStatistic(table[p - 1]);
-    return (2.0 * (p - 1) - n) * value + total - 2.0 * below;
-}
-
-bool isOdd(int t)
-{
-    return t * 0.5 > t / 2;
-}
-
-} // namespace
-
-namespace FastDistanceCorrelation {
-
-bool sortAscendingOnFirstElementOfTupleAndThenOnSecondElementOfTuple(
-    const OrderRecord &a, const OrderRecord &b)
+// The order of the table: by value with NaN after every number, then by position.
+inline bool precedes(const OrderRecord &a, const OrderRecord &b)
 {
     const double va = orderStatistic(a);
     const double vb = orderStatistic(b);
@@ -67,22 +53,243 @@ bool sortAscendingOnFirstElementOfTupleAndThenOnSecondElementOfTuple(
     return orderIndex(a) < orderIndex(b);
 }
 
+// Row sum of the distance matrix of the vector behind table, for input position j.
+double distanceRowSum(const OrderTable &table, int j, double value)
+{
+    const int n = table.size();
+    const int p = rank(table[j]);
+    const double total = cumulativeSum(table[n - 1]);
+    const double below = cumulativeSum(table[p - 1]) - orderStatistic(table[p - 1]);
+    return (2.0 * (p - 1) - n) * value + total - 2.0 * below;
+}
+
+bool isOdd(int t)
+{
+    return t * 0.5 > t / 2;
+}
+
+// The ceiling of v for |v| < 2^31, without a library call or a branch.
+int ceilingOf(double v)
+{
+    const int t = static_cast<int>(v);
+    return t + (t < v);
+}
+
+// The node for odd t, +0.0 for even t. The load is unconditional (a node inside the same
+// level) and masked, so the random odd bits of the ranks cost no mispredicted branches.
+double oddNode(const double *level, int t)
+{
+    const bool odd = isOdd(t);
+    std::uint64_t bits;
+    std::memcpy(&bits, &level[t - odd], sizeof bits);
+    bits &= -static_cast<std::uint64_t>(odd);
+    double node;
+    std::memcpy(&node, &bits, sizeof node);
+    return node;
+}
+
+// The tree sums of binaryTreeSums, handed to deliver(i, gamma[i]) for i = 0 ... n-1 in order;
+// rankAt(i) gives y[i]. The tree storage is reused between calls and zeroed here.
+template <typename RankAt, typename Deliver>
+void treeSums(RankAt rankAt, const double *weights, int n, QVector<double> &tree, Deliver deliver)
+{
+    if (n <= 1) {
+        for (int i = 0; i < n; ++i)
+            deliver(i, 0.0);
+        return;
+    }
+    const int levels = static_cast<int>(std::ceil(std::log2(static_cast<double>(n))));
+    int powers[64];
+    for (int k = 0; k <= levels + 1; ++k)
+        powers[k] = static_cast<int>(std::ldexp(1.0, k));
+    // Level l starts after the levels below it, of sizes 2^L, 2^(L-1), ...; inverse[l] is
+    // 1 / 2^l, exact, so multiplying by it divides by 2^l without a division instruction.
+    int start[64];
+    double inverse[64];
+    start[0] = 0;
+    inverse[0] = 1.0;
+    for (int l = 1; l <= levels; ++l) {
+        start[l] = start[l - 1] + powers[levels - l + 1];
+        inverse[l] = 1.0 / powers[l];
+    }
+    if (tree.size() < powers[levels + 1])
+        tree.resize(powers[levels + 1]);
+    double *s = tree.data();
+    std::fill(s, s + powers[levels + 1], 0.0);
+
+    // Levels larger than the cache are read at random: their nodes for the element two
+    // steps ahead are prefetched. This changes no arithmetic.
+    const int prefetchDistance = 2;
+    int largeLevels = 0;
+    while (largeLevels < levels && powers[levels - largeLevels] > (1 << 15))
+        ++largeLevels;
+
+    deliver(0, 0.0);
+    double previous = rankAt(0);
+    for (int i = 1; i < n; ++i) {
+        if (largeLevels > 0 && i + prefetchDistance < n) {
+            const double inserted = rankAt(i + prefetchDistance - 1);
+            const double queried = rankAt(i + prefetchDistance) - 1.0;
+            for (int l = 0; l < largeLevels; ++l) {
+                __builtin_prefetch(s + start[l] + ceilingOf(inserted * inverse[l]) - 1, 1);
+                __builtin_prefetch(s + start[l] + static_cast<int>(queried * inverse[l]));
+            }
+        }
+        const double r = previous;
+        const double weight = weights[i - 1];
+        s[ceilingOf(r) - 1] += weight;
+        for (int l = 1; l < levels; ++l)
+            s[start[l] + ceilingOf(r * inverse[l]) - 1] += weight;
+
+        // Adding +0.0 for an even t leaves the sum unchanged, bit for bit.
+        previous = rankAt(i);
+        const double z = previous - 1.0;
+        double sum = oddNode(s, static_cast<int>(z));
+        for (int l = 1; l < levels; ++l)
+            sum += oddNode(s + start[l], static_cast<int>(z * inverse[l]));
+        deliver(i, sum);
+    }
+}
+
+// Work vectors of partialSum2D, kept across the four passes of one covariance.
+struct PartialSumWorkspace
+{
+    explicit PartialSumWorkspace(int n)
+        : cy(n)
+    {
+    }
+    QVector<double> cy;
+    QVector<double> tree;
+};
+
+// partialSum2D for n elements whose sizes have been checked: hands deliver(i, result[i]) the
+// result of every input position i. The results are formed in x order, as the tree sums
+// arrive, so the prefix sums in x order run along instead of being stored.
+template <typename Deliver>
+void partialSum(const double *w, const OrderTable &xTable, const OrderTable &yTable,
+    PartialSumWorkspace &work, Deliver deliver)
+{
+    const int n = xTable.size();
+    const OrderRecord *xRecords = xTable.constData();
+    const OrderRecord *yRecords = yTable.constData();
+    double *cy = work.cy.data();
+    cy[0] = 0.0;
+    for (int k = 1; k < n; ++k)
+        cy[k] = cy[k - 1] + w[orderIndex(yRecords[k - 1])];
+    double total = 0.0;
+    for (int k = 0; k < n; ++k)
+        total += w[k];
+
+    // The element at x-sorted position p has x rank p + 1; cx is the exclusive prefix sum.
+    double cx = 0.0;
+    treeSums([yRecords](int p) { return static_cast<double>(rank(yRecords[p])); }, w, n, work.tree,
+        [&](int p, double g) {
+            deliver(orderIndex(xRecords[p]),
+                4.0 * g + ((total - w[p]) - 2.0 * cy[rank(yRecords[p]) - 1]) - 2.0 * cx);
+            cx += w[p];
+        });
+}
+
+// A key whose unsigned order is the numeric order of v (not NaN); -0.0 and 0.0 share one.
+std::uint64_t orderKey(double v)
+{
+    if (v == 0.0)
+        v = 0.0;
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return (bits >> 63) ? ~bits : bits | (std::uint64_t(1) << 63);
+}
+
+// Positions 0 ... n-1 sorted by key, equal keys in position order: a stable LSD radix sort
+// of 11-bit digits, skipping digits that all keys share.
+void sortPositionsByKey(QVector<std::uint64_t> &keys, int *positions)
+{
+    const int n = keys.size();
+    QVector<std::uint64_t> keyBuffer(n);
+    QVector<int> positionBuffer(n);
+    std::uint64_t *key = keys.data();
+    std::uint64_t *otherKey = keyBuffer.data();
+    int *position = positions;
+    int *otherPosition = positionBuffer.data();
+    const int bits = 11;
+    const int buckets = 1 << bits;
+    QVector<int> counts(buckets);
+    for (int shift = 0; shift < 64; shift += bits) {
+        int *count = counts.data();
+        std::fill(count, count + buckets, 0);
+        for (int i = 0; i < n; ++i)
+            ++count[(key[i] >> shift) & (buckets - 1)];
+        if (count[(key[0] >> shift) & (buckets - 1)] == n)
+            continue;
+        int offset = 0;
+        for (int b = 0; b < buckets; ++b) {
+            const int c = count[b];
+            count[b] = offset;
+            offset += c;
+        }
+        for (int i = 0; i < n; ++i) {
+            const int slot = count[(key[i] >> shift) & (buckets - 1)]++;
+            otherKey[slot] = key[i];
+            otherPosition[slot] = position[i];
+        }
+        std::swap(key, otherKey);
+        std::swap(position, otherPosition);
+    }
+    if (position != positions)
+        std::copy(position, position + n, positions);
+}
+
+// Fills table (resized to n) with the order table of v. NaN records go last in position
+// order; the numbers are sorted by a stable sort of their keys over the positions in
+// ascending order, which gives exactly the order of the comparator, a total order.
+void fillOrderTable(const double *v, int n, OrderTable &table)
+{
+    table.resize(n);
+    if (n == 0)
+        return;
+    QVector<std::uint64_t> keys;
+    QVector<int> positions;
+    keys.reserve(n);
+    positions.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        if (!std::isnan(v[i])) {
+            keys.append(orderKey(v[i]));
+            positions.append(i);
+        }
+    }
+    const int numbers = positions.size();
+    for (int i = 0; i < n; ++i)
+        if (std::isnan(v[i]))
+            positions.append(i);
+    if (numbers > 1)
+        sortPositionsByKey(keys, positions.data());
+
+    OrderRecord *records = table.data();
+    for (int p = 0; p < n; ++p) {
+        const int i = positions[p];
+        records[p] = OrderRecord(v[i], i, 1, v[i]);
+    }
+    std::get<2>(records[orderIndex(records[0])]) = 1;
+    for (int p = 1; p < n; ++p) {
+        std::get<2>(records[orderIndex(records[p])]) = p + 1;
+        std::get<3>(records[p]) = cumulativeSum(records[p - 1]) + orderStatistic(records[p]);
+    }
+}
+
+} // namespace
+
+namespace FastDistanceCorrelation {
+
+bool sortAscendingOnFirstElementOfTupleAndThenOnSecondElementOfTuple(
+    const OrderRecord &a, const OrderRecord &b)
+{
+    return precedes(a, b);
+}
+
 OrderTable createVector_orderStatistics_orderIndices_rank_cummulativeSum(QVector<double> v)
 {
-    const int n = v.size();
     OrderTable table;
-    table.reserve(n);
-    for (int i = 0; i < n; ++i)
-        table.append(OrderRecord(v[i], i, 1, v[i]));
-    if (n == 0)
-        return table;
-    std::sort(table.begin(), table.end(),
-        sortAscendingOnFirstElementOfTupleAndThenOnSecondElementOfTuple);
-    std::get<2>(table[orderIndex(table[0])]) = 1;
-    for (int p = 1; p < n; ++p) {
-        std::get<2>(table[orderIndex(table[p])]) = p + 1;
-        std::get<3>(table[p]) = cumulativeSum(table[p - 1]) + orderStatistic(table[p]);
-    }
+    fillOrderTable(v.constData(), v.size(), table);
     return table;
 }
 
@@ -92,67 +299,25 @@ QVector<double> binaryTreeSums(const QVector<double> &y, const QVector<double> &
     QVector<double> gamma(n, 0.0);
     if (n <= 1)
         return gamma;
-    const int levels = static_cast<int>(std::ceil(std::log2(static_cast<double>(n))));
-    QVector<int> powers(levels + 2);
-    for (int k = 0; k <= levels + 1; ++k)
-        powers[k] = static_cast<int>(std::ldexp(1.0, k));
-    QVector<double> tree(powers[levels + 1], 0.0);
-    // Level l starts after the levels below it, of sizes 2^L, 2^(L-1), ...
-    QVector<int> start(levels + 1, 0);
-    for (int l = 1; l <= levels; ++l)
-        start[l] = start[l - 1] + powers[levels - l + 1];
-    double *s = tree.data();
+    QVector<double> tree;
     const double *ranks = y.constData();
-    const double *weights = w.constData();
-    for (int i = 1; i < n; ++i) {
-        const double r = ranks[i - 1];
-        s[static_cast<int>(std::ceil(r)) - 1] += weights[i - 1];
-        for (int l = 1; l < levels; ++l)
-            s[start[l] + static_cast<int>(std::ceil(r / powers[l])) - 1] += weights[i - 1];
-
-        const double z = ranks[i] - 1.0;
-        int t = static_cast<int>(z);
-        if (isOdd(t))
-            gamma[i] += s[t - 1];
-        for (int l = 1; l < levels; ++l) {
-            t = static_cast<int>(z / powers[l]);
-            if (isOdd(t))
-                gamma[i] += s[start[l] + t - 1];
-        }
-    }
+    double *g = gamma.data();
+    treeSums([ranks](int i) { return ranks[i]; }, w.constData(), n, tree,
+        [g](int i, double value) { g[i] = value; });
     return gamma;
 }
 
 QVector<double> partialSum2D(const QVector<double> &x, const QVector<double> &y,
     const QVector<double> &w, const OrderTable &xTable, const OrderTable &yTable)
 {
-    const int nx = x.size();
-    const int ny = y.size();
+    const int n = x.size();
     // Every index below is a rank or position of the same n elements.
-    if (nx == 0 || ny != nx || w.size() != nx || xTable.size() != nx || yTable.size() != nx)
-        return QVector<double>(nx, notANumber);
-    QVector<double> cx(nx);
-    QVector<double> cy(ny);
-    QVector<double> yr(ny);
-    cx[0] = 0.0;
-    for (int k = 1; k < nx; ++k)
-        cx[k] = cx[k - 1] + w[k - 1];
-    cy[0] = 0.0;
-    for (int k = 1; k < ny; ++k)
-        cy[k] = cy[k - 1] + w[orderIndex(yTable[k - 1])];
-    for (int p = 0; p < ny; ++p)
-        yr[p] = rank(yTable[p]);
-    double total = 0.0;
-    for (const double v : w)
-        total += v;
-
-    const QVector<double> g = binaryTreeSums(yr, w);
-    QVector<double> result(nx);
-    for (int i = 0; i < nx; ++i) {
-        const int r = rank(xTable[i]);
-        result[i] = 4.0 * g[r - 1] + ((total - w[r - 1]) - 2.0 * cy[rank(yTable[r - 1]) - 1])
-            - 2.0 * cx[r - 1];
-    }
+    if (n == 0 || y.size() != n || w.size() != n || xTable.size() != n || yTable.size() != n)
+        return QVector<double>(n, notANumber);
+    PartialSumWorkspace work(n);
+    QVector<double> result(n);
+    double *r = result.data();
+    partialSum(w.constData(), xTable, yTable, work, [r](int i, double value) { r[i] = value; });
     return result;
 }
 
@@ -166,43 +331,59 @@ QVector<double> fastDistanceCovarianceSums(
     if (n == 0)
         return sums;
 
-    const OrderTable xTable = createVector_orderStatistics_orderIndices_rank_cummulativeSum(x);
-    const OrderTable yTable = createVector_orderStatistics_orderIndices_rank_cummulativeSum(y);
+    const double *xv = x.constData();
+    const double *yv = y.constData();
+    OrderTable xTable;
+    OrderTable yTable;
+    fillOrderTable(xv, n, xTable);
+    fillOrderTable(yv, n, yTable);
 
     QVector<double> xs(n);
     QVector<double> ys(n);
     for (int p = 0; p < n; ++p) {
         xs[p] = orderStatistic(xTable[p]);
-        ys[p] = y[orderIndex(xTable[p])];
+        ys[p] = yv[orderIndex(xTable[p])];
     }
 
-    QVector<double> rowSumsX(n);
-    QVector<double> rowSumsY(n);
     double sumA = 0.0;
     double sumAB = 0.0;
     double sumB = 0.0;
+    double squaresA = 0.0;
+    double squaresB = 0.0;
     for (int j = 0; j < n; ++j) {
-        const double a = distanceRowSum(xTable, j, x[j]);
-        const double b = distanceRowSum(yTable, j, y[j]);
-        rowSumsX[j] = a;
-        rowSumsY[j] = b;
+        const double a = distanceRowSum(xTable, j, xv[j]);
+        const double b = distanceRowSum(yTable, j, yv[j]);
         sumA += a;
         sumAB += a * b;
         sumB += b;
+        squaresA += a * a;
+        squaresB += b * b;
     }
 
-    const OrderTable ysTable = createVector_orderStatistics_orderIndices_rank_cummulativeSum(ys);
-    QVector<double> w(n, 1.0);
-    const QVector<double> g1 = partialSum2D(xs, ys, w, xTable, ysTable);
-    const QVector<double> gx = partialSum2D(xs, ys, xs, xTable, ysTable);
-    const QVector<double> gy = partialSum2D(xs, ys, ys, xTable, ysTable);
+    // The table of y is done with: its storage takes the table of ys.
+    OrderTable &ysTable = yTable;
+    fillOrderTable(ys.constData(), n, ysTable);
+
+    // The four partial sums g1, gx, gy, gxy of D = sum of x y g1 + gxy - x gy - y gx, taken
+    // in the order g1, gxy, gy, gx so that each term is built as that expression evaluates,
+    // in one vector; one workspace serves all four passes.
+    PartialSumWorkspace work(n);
+    QVector<double> terms(n);
+    QVector<double> weights(n, 1.0);
+    double *t = terms.data();
+    partialSum(weights.constData(), xTable, ysTable, work,
+        [t, xv, yv](int i, double g) { t[i] = xv[i] * yv[i] * g; });
     for (int p = 0; p < n; ++p)
-        w[p] = xs[p] * ys[p];
-    const QVector<double> gxy = partialSum2D(xs, ys, w, xTable, ysTable);
+        weights[p] = xs[p] * ys[p];
+    partialSum(weights.constData(), xTable, ysTable, work, [t](int i, double g) { t[i] += g; });
+    partialSum(
+        ys.constData(), xTable, ysTable, work, [t, xv](int i, double g) { t[i] -= xv[i] * g; });
+    partialSum(
+        xs.constData(), xTable, ysTable, work, [t, yv](int i, double g) { t[i] -= yv[i] * g; });
 
     double d = 0.0;
     for (int i = 0; i < n; ++i)
-        d += x[i] * y[i] * g1[i] + gxy[i] - x[i] * gy[i] - y[i] * gx[i];
+        d += terms[i];
 
     sums[0] = d;
     sums[1] = sumAB;
@@ -211,12 +392,6 @@ QVector<double> fastDistanceCovarianceSums(
         const double q = (n - 1.0) * (static_cast<double>(n) + n);
         sums[3] = MathDescriptives::variance(x) * q;
         sums[4] = q * MathDescriptives::variance(y);
-        double squaresA = 0.0;
-        double squaresB = 0.0;
-        for (int j = 0; j < n; ++j) {
-            squaresA += rowSumsX[j] * rowSumsX[j];
-            squaresB += rowSumsY[j] * rowSumsY[j];
-        }
         sums[5] = squaresA;
         sums[6] = squaresB;
         sums[7] = sumA * sumA;

@@ -96,6 +96,7 @@ class TestFastDistanceCorrelation : public QObject
 private slots:
     void orderTable();
     void orderTableWithNaN();
+    void orderTableMatchesComparatorSort();
     void binaryTree();
     void sums_data();
     void sums();
@@ -143,6 +144,41 @@ void TestFastDistanceCorrelation::orderTableWithNaN()
     QVERIFY(!sortAscendingOnFirstElementOfTupleAndThenOnSecondElementOfTuple(missing, one));
     QVERIFY(!sortAscendingOnFirstElementOfTupleAndThenOnSecondElementOfTuple(missing, missing));
     QVERIFY(!sortAscendingOnFirstElementOfTupleAndThenOnSecondElementOfTuple(one, one));
+}
+
+void TestFastDistanceCorrelation::orderTableMatchesComparatorSort()
+{
+    // The table built directly from the definition: the comparator over all records,
+    // ranks by input position, cumulative sums in sorted order.
+    QRandomGenerator random(4);
+    const double pool[] = { 0.0, -0.0, -1.5, 2.0, 1e300, -1e-300, notANumber, 3.25, -7.0 };
+    for (int n : { 1, 2, 5, 40, 300, 3000 }) {
+        QVector<double> v(n);
+        for (double &value : v)
+            value = n < 40
+                ? pool[random.bounded(9)]
+                : (random.bounded(4) ? random.bounded(-50, 50) * 0.5 : pool[random.bounded(9)]);
+        OrderTable expected;
+        for (int i = 0; i < n; ++i)
+            expected.append(OrderRecord(v[i], i, 1, v[i]));
+        std::sort(expected.begin(), expected.end(),
+            sortAscendingOnFirstElementOfTupleAndThenOnSecondElementOfTuple);
+        for (int p = 0; p < n; ++p) {
+            std::get<2>(expected[std::get<1>(expected[p])]) = p + 1;
+            if (p > 0)
+                std::get<3>(expected[p]) = std::get<3>(expected[p - 1]) + std::get<0>(expected[p]);
+        }
+        const OrderTable actual = createVector_orderStatistics_orderIndices_rank_cummulativeSum(v);
+        QCOMPARE(actual.size(), n);
+        for (int p = 0; p < n; ++p) {
+            const QString where = QString("n %1, p %2").arg(n).arg(p);
+            QVERIFY2(std::get<1>(actual[p]) == std::get<1>(expected[p]), qPrintable(where));
+            QVERIFY2(std::get<2>(actual[p]) == std::get<2>(expected[p]), qPrintable(where));
+            const double a = std::get<3>(actual[p]);
+            const double e = std::get<3>(expected[p]);
+            QVERIFY2(a == e || (std::isnan(a) && std::isnan(e)), qPrintable(where));
+        }
+    }
 }
 
 void TestFastDistanceCorrelation::binaryTree()
