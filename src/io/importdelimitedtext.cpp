@@ -1,0 +1,57 @@
+#include "importdelimitedtext.h"
+
+namespace ImportDelimitedText {
+
+QString delimiterError(int delimiterType, const QString &delimiter)
+{
+    if (delimiterType < 0 || delimiterType > 5)
+        return QStringLiteral("no valid delimiter type");
+    // An empty literal would cut every line into single characters.
+    if (delimiterType == 0 && delimiter.isEmpty())
+        return QStringLiteral("custum delimiter is empty");
+    return QString();
+}
+
+QString columnIndexesError(int row, int first, int second, int numberOfHeaderTokens)
+{
+    const bool valid = 0 <= row && row < first && first < numberOfHeaderTokens
+        && (second == -1 || (first < second && second < numberOfHeaderTokens));
+    if (valid)
+        return QString();
+    return QStringLiteral("invalid column indexes: row identifiers %1, first data column %2, "
+                          "second data column %3, for %4 header tokens")
+        .arg(row)
+        .arg(first)
+        .arg(second)
+        .arg(numberOfHeaderTokens);
+}
+
+int columnStep(int first, int second, int numberOfHeaderTokens)
+{
+    return second == -1 ? numberOfHeaderTokens : second - first;
+}
+
+QVector<QString> columns(const QStringList &tokens, int first, int step)
+{
+    QVector<QString> values;
+    if (first < 0 || step < 1)
+        return values;
+    const int count = tokens.size();
+    if (first < count)
+        values.reserve((count - first + step - 1) / step);
+    for (qint64 position = first; position < count; position += step)
+        values.append(tokens.at(int(position)));
+    return values;
+}
+
+QString caseSensitivityText(Qt::CaseSensitivity caseSensitivity)
+{
+    return caseSensitivity == Qt::CaseSensitive ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+} // namespace ImportDelimitedText

@@ -1,0 +1,45 @@
+#ifndef IMPORTLINEREADER_H
+#define IMPORTLINEREADER_H
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+
+class QIODevice;
+
+// Reads delimited text one line at a time for the imports and their previews: a text-mode
+// readLine, decoded as UTF-8 up to the first zero byte, with every carriage return and line feed
+// removed. The byte position after the last read is published atomically, so that a progress
+// timer in another thread can report it without touching the device.
+class ImportLineReader
+{
+public:
+    explicit ImportLineReader(QIODevice *device = nullptr);
+
+    void setDevice(QIODevice *device);
+    QIODevice *device() const;
+
+    bool atEnd() const;
+    QString readLine();
+    // Reads and drops one line, without decoding it.
+    void skipLine();
+
+    qint64 position() const;
+
+    static QString decodeLine(const QByteArray &bytes);
+
+    // The split of every import: the delimiter block's rule, keeping empty tokens.
+    static QStringList splitLine(const QString &line, int delimiterType, const QString &delimiter,
+        Qt::CaseSensitivity caseSensitivity);
+
+private:
+    void storePosition();
+
+    QIODevice *d_device;
+    QByteArray d_buffer;
+    std::atomic<qint64> d_position;
+};
+
+#endif // IMPORTLINEREADER_H
