@@ -21,6 +21,11 @@ ImportAnnotationsWorkerClass::~ImportAnnotationsWorkerClass()
     stopProgressThread();
 }
 
+const ImportAnnotationsWorkerClass::Parameters &ImportAnnotationsWorkerClass::parameters() const
+{
+    return d_parameters;
+}
+
 void ImportAnnotationsWorkerClass::updateFileProgress()
 {
     emit updateProgress(0, double(d_lineReader.position()));

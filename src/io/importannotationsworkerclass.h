@@ -39,6 +39,8 @@ public:
     ImportAnnotationsWorkerClass(QObject *parent, void *parameters);
     ~ImportAnnotationsWorkerClass() override;
 
+    const Parameters &parameters() const;
+
 public slots:
     void doWork() override;
 

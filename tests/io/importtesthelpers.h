@@ -1,0 +1,76 @@
+#ifndef IMPORTTESTHELPERS_H
+#define IMPORTTESTHELPERS_H
+
+// Runs an import worker as the process controller does (own thread, started -> doWork) and
+// records what it emitted.
+
+#include "basedataset.h"
+#include "baseworkerclass.h"
+
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+struct WorkerRun
+{
+    QStringList lines;      // the non-parameter lines, "<type>|<text>"
+    QStringList parameters; // the parameter lines
+    BaseDataset *dataset = nullptr;
+    int datasetsAnnounced = 0;
+    int begins = 0;
+    int ends = 0;
+};
+
+inline WorkerRun runWorker(BaseWorkerClass *worker, bool interruptFirst = false)
+{
+    WorkerRun run;
+    QThread thread;
+    // Direct connections: the test thread only waits, so nothing runs concurrently with it.
+    QObject::connect(worker, &BaseWorkerClass::appendLogItem, worker,
+        [&run](LogListModel::Type type, const QString &text) {
+            if (type == LogListModel::Parameter)
+                run.parameters.append(text);
+            else
+                run.lines.append(QString::number(int(type)) + QLatin1Char('|') + text);
+        },
+        Qt::DirectConnection);
+    QObject::connect(worker, &BaseWorkerClass::datasetAvailable, worker,
+        [&run](BaseDataset *dataset) {
+            run.dataset = dataset;
+            ++run.datasetsAnnounced;
+        },
+        Qt::DirectConnection);
+    QObject::connect(worker, &BaseWorkerClass::annotationsBeginChange, worker,
+        [&run] { ++run.begins; }, Qt::DirectConnection);
+    QObject::connect(worker, &BaseWorkerClass::annotationsEndChange, worker,
+        [&run] { ++run.ends; }, Qt::DirectConnection);
+    worker->moveToThread(&thread);
+    // start() clears an earlier request, so the request is made once the thread runs.
+    if (interruptFirst)
+        QObject::connect(&thread, &QThread::started, worker,
+            [&thread] { thread.requestInterruption(); }, Qt::DirectConnection);
+    QObject::connect(&thread, &QThread::started, worker, &BaseWorkerClass::doWork);
+    thread.start();
+    const bool finished = thread.wait(20000);
+    if (!finished) {
+        thread.requestInterruption();
+        thread.quit();
+        thread.wait();
+    }
+    delete worker;
+    return run;
+}
+
+inline QString writeFixture(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    file.write(bytes);
+    return path;
+}
+
+#endif // IMPORTTESTHELPERS_H
