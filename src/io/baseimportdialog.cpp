@@ -52,9 +52,9 @@ void BaseImportDialog::initializeWidgets()
             QList<QVariant>());
         d_gridLayout->addWidget(d_dataTypeBlock, row++, 0);
     }
-    d_fileBlock = new SelectFileBuildingBlockWidget(this,
-        QStringLiteral("selectFileBuildingBlockWidget"), QStringLiteral("Select file"),
-        QFileDialog::AcceptOpen, false);
+    d_fileBlock
+        = new SelectFileBuildingBlockWidget(this, QStringLiteral("selectFileBuildingBlockWidget"),
+            QStringLiteral("Select file"), QFileDialog::AcceptOpen, false);
     d_gridLayout->addWidget(d_fileBlock, row++, 0);
     if (dataMatrix) {
         d_natureBlock = new ComboBoxBuildingBlockWidget(this,
@@ -237,9 +237,9 @@ void BaseImportDialog::updateHeaderLabelsWidget()
     if (d_form == DataMatrix && d_natureBlock->pointerToInternalComboBox()->currentIndex() == 1)
         tokens.append(QStringLiteral("[DUMMY]"));
     const int delimiterType = d_delimiterBlock->pointerToInternalComboBox()->currentIndex();
-    const Qt::CaseSensitivity caseSensitivity =
-        d_delimiterBlock->pointerToInternalCheckBox()->isChecked() ? Qt::CaseSensitive
-                                                                   : Qt::CaseInsensitive;
+    const Qt::CaseSensitivity caseSensitivity
+        = d_delimiterBlock->pointerToInternalCheckBox()->isChecked() ? Qt::CaseSensitive
+                                                                     : Qt::CaseInsensitive;
     tokens.append(ImportLineReader::splitLine(
         d_headLines.at(index), delimiterType, d_delimiterBlock->delimiter(), caseSensitivity));
     d_headerLabelsBlock->headerLineChanged(tokens);
@@ -309,7 +309,8 @@ SelectHeaderLabelsBuildingBlockWidget *BaseImportDialog::headerLabelsBlock() con
     return d_headerLabelsBlock;
 }
 
-SelectNumberOfLinesToReadFromHeadAndTailOfFileBuildingBlockWidget *BaseImportDialog::linesBlock() const
+SelectNumberOfLinesToReadFromHeadAndTailOfFileBuildingBlockWidget *
+BaseImportDialog::linesBlock() const
 {
     return d_linesBlock;
 }

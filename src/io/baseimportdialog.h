@@ -23,8 +23,8 @@ class BaseImportDialog : public BaseDialog
 public:
     enum Form { DataMatrix, Annotations };
 
-    BaseImportDialog(QWidget *parent, const QString &title, const QString &identifierForSettings,
-        Form form);
+    BaseImportDialog(
+        QWidget *parent, const QString &title, const QString &identifierForSettings, Form form);
     ~BaseImportDialog() override;
 
     void initializeWidgets() override;

@@ -26,8 +26,8 @@ void ImportAnnotationsDialog::initializeParameters()
     parameters->lineNumberOfHeader = common.lineNumberOfHeader;
     parameters->lineNumberOfFirstDataLine = common.lineNumberOfFirstDataLine;
     parameters->lineNumberOfLastDataLine = common.lineNumberOfLastDataLine;
-    parameters->delimiterType =
-        static_cast<SelectDelimiterBuildingBlockWidget::DelimiterType>(common.delimiterType);
+    parameters->delimiterType
+        = static_cast<SelectDelimiterBuildingBlockWidget::DelimiterType>(common.delimiterType);
     parameters->delimiter = common.delimiter;
     parameters->caseSensitivity = common.caseSensitivity;
     parameters->indexAndLabelOfColumnDefiningRowIdentifiers = common.rowIdentifiers;

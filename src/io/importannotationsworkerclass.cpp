@@ -49,7 +49,8 @@ void ImportAnnotationsWorkerClass::doWork()
     emit appendLogItem(LogListModel::Parameter,
         QStringLiteral("import ") + o + QStringLiteral(" annotations for dataset ")
             + quoted(p.dataset->name()));
-    emit appendLogItem(LogListModel::Parameter, QStringLiteral("path to file: ") + quoted(p.pathToFile));
+    emit appendLogItem(
+        LogListModel::Parameter, QStringLiteral("path to file: ") + quoted(p.pathToFile));
     emit appendLogItem(LogListModel::Parameter,
         QStringLiteral("line number of header containing annotation labels: ")
             + QString::number(p.lineNumberOfHeader));
@@ -81,7 +82,8 @@ void ImportAnnotationsWorkerClass::doWork()
                 + QStringLiteral(", case sensitive: ")
                 + ImportDelimitedText::caseSensitivityText(p.caseSensitivity));
 
-    const QString delimiterError = ImportDelimitedText::delimiterError(p.delimiterType, p.delimiter);
+    const QString delimiterError
+        = ImportDelimitedText::delimiterError(p.delimiterType, p.delimiter);
     if (!delimiterError.isNull()) {
         emit appendLogItem(LogListModel::Error, delimiterError);
         QThread::currentThread()->quit();
@@ -102,8 +104,8 @@ void ImportAnnotationsWorkerClass::doWork()
     d_lineReader.setDevice(&d_file);
 
     emit startProgress(0, QStringLiteral("Importing file"), 0.0, double(d_file.size()));
-    connect(d_progressTimer, &QTimer::timeout, this, &ImportAnnotationsWorkerClass::updateFileProgress,
-        Qt::DirectConnection);
+    connect(d_progressTimer, &QTimer::timeout, this,
+        &ImportAnnotationsWorkerClass::updateFileProgress, Qt::DirectConnection);
     d_progressThread.start(QThread::InheritPriority);
 
     // n counts the lines actually read, so that a file ending early is always noticed.
@@ -118,7 +120,8 @@ void ImportAnnotationsWorkerClass::doWork()
         d_lineReader.readLine(), p.delimiterType, p.delimiter, p.caseSensitivity);
     const int numberOfHeaderTokens = headerTokens.size();
     if (numberOfHeaderTokens < 2) {
-        emit appendLogItem(LogListModel::Error, QStringLiteral("header line needs at least two columns"));
+        emit appendLogItem(
+            LogListModel::Error, QStringLiteral("header line needs at least two columns"));
         QThread::currentThread()->quit();
         return;
     }
@@ -133,7 +136,8 @@ void ImportAnnotationsWorkerClass::doWork()
         QThread::currentThread()->quit();
         return;
     }
-    const int step = ImportDelimitedText::columnStep(firstColumn, secondColumn, numberOfHeaderTokens);
+    const int step
+        = ImportDelimitedText::columnStep(firstColumn, secondColumn, numberOfHeaderTokens);
 
     const QUuid uuid = p.dataset->universallyUniqueIdentifier();
     emit annotationsBeginChange(uuid, orientation);

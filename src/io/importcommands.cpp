@@ -36,7 +36,8 @@ bool importAnnotations(QWidget *parent, QStatusBar *statusBar, BaseMatrix::Orien
         return refuse();
 
     ImportAnnotationsDialog dialog(parent,
-        row ? QStringLiteral("Import row annotations") : QStringLiteral("Import column annotations"),
+        row ? QStringLiteral("Import row annotations")
+            : QStringLiteral("Import column annotations"),
         row ? QStringLiteral("importRowAnnotationsDialog")
             : QStringLiteral("importColumnAnnotationsDialog"));
     if (dialog.exec() != QDialog::Accepted)

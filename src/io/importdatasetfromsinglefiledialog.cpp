@@ -26,13 +26,13 @@ void ImportDatasetFromSingleFileDialog::initializeParameters()
     const CommonParameters common = commonParameters();
     parameters->datasetDataType = dataTypeBlock()->pointerToInternalComboBox()->currentText();
     parameters->pathToFile = common.pathToFile;
-    parameters->natureOfFirstLabelInHeader =
-        natureBlock()->pointerToInternalComboBox()->currentIndex() != 0 ? 1 : 0;
+    parameters->natureOfFirstLabelInHeader
+        = natureBlock()->pointerToInternalComboBox()->currentIndex() != 0 ? 1 : 0;
     parameters->lineNumberOfHeader = common.lineNumberOfHeader;
     parameters->lineNumberOfFirstDataLine = common.lineNumberOfFirstDataLine;
     parameters->lineNumberOfLastDataLine = common.lineNumberOfLastDataLine;
-    parameters->delimiterType =
-        static_cast<SelectDelimiterBuildingBlockWidget::DelimiterType>(common.delimiterType);
+    parameters->delimiterType
+        = static_cast<SelectDelimiterBuildingBlockWidget::DelimiterType>(common.delimiterType);
     parameters->delimiter = common.delimiter;
     parameters->caseSensitivity = common.caseSensitivity;
     parameters->indexAndLabelOfColumnDefiningRowIdentifiers = common.rowIdentifiers;

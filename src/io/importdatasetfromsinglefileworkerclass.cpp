@@ -78,9 +78,10 @@ void ImportDatasetFromSingleFileWorkerClass::doWork()
     const Parameters &p = d_parameters;
     emit processStarted(QStringLiteral("Import dataset from single file"));
 
-    emit appendLogItem(LogListModel::Parameter,
-        QStringLiteral("import data type: ") + quoted(p.datasetDataType));
-    emit appendLogItem(LogListModel::Parameter, QStringLiteral("path to file: ") + quoted(p.pathToFile));
+    emit appendLogItem(
+        LogListModel::Parameter, QStringLiteral("import data type: ") + quoted(p.datasetDataType));
+    emit appendLogItem(
+        LogListModel::Parameter, QStringLiteral("path to file: ") + quoted(p.pathToFile));
     emit appendLogItem(LogListModel::Parameter,
         p.natureOfFirstLabelInHeader != 0
             ? QStringLiteral("first label in header mode: represents first column with data")
@@ -116,12 +117,12 @@ void ImportDatasetFromSingleFileWorkerClass::doWork()
                 + ImportDelimitedText::caseSensitivityText(p.caseSensitivity));
 
     if (!d_baseDataset) {
-        fail(LogListModel::Error,
-            QStringLiteral("unknown data type ") + quoted(p.datasetDataType));
+        fail(LogListModel::Error, QStringLiteral("unknown data type ") + quoted(p.datasetDataType));
         return;
     }
 
-    const QString delimiterError = ImportDelimitedText::delimiterError(p.delimiterType, p.delimiter);
+    const QString delimiterError
+        = ImportDelimitedText::delimiterError(p.delimiterType, p.delimiter);
     if (!delimiterError.isNull()) {
         fail(LogListModel::Error, delimiterError);
         return;
@@ -162,11 +163,12 @@ void ImportDatasetFromSingleFileWorkerClass::doWork()
         fail(LogListModel::Error, indexError);
         return;
     }
-    const int step = ImportDelimitedText::columnStep(firstColumn, secondColumn, numberOfHeaderTokens);
+    const int step
+        = ImportDelimitedText::columnStep(firstColumn, secondColumn, numberOfHeaderTokens);
 
     Header &columnHeader = d_baseDataset->header(BaseMatrix::column);
-    const QVector<QString> columnIdentifiers =
-        ImportDelimitedText::columns(headerTokens, firstColumn, step);
+    const QVector<QString> columnIdentifiers
+        = ImportDelimitedText::columns(headerTokens, firstColumn, step);
     for (const QString &identifier : columnIdentifiers)
         columnHeader.append(identifier);
     const int numberOfColumns = columnIdentifiers.size();
@@ -201,8 +203,9 @@ void ImportDatasetFromSingleFileWorkerClass::doWork()
         const QVector<QString> values = ImportDelimitedText::columns(tokens, firstColumn, step);
         if (values.size() != numberOfColumns) {
             fail(LogListModel::Error,
-                QStringLiteral("at line number %1 the number of data tokens %2 is unequal to the %3 "
-                               "column labels detected in the header line")
+                QStringLiteral(
+                    "at line number %1 the number of data tokens %2 is unequal to the %3 "
+                    "column labels detected in the header line")
                     .arg(n)
                     .arg(values.size())
                     .arg(numberOfColumns));
@@ -212,8 +215,8 @@ void ImportDatasetFromSingleFileWorkerClass::doWork()
         conversionErrors.clear();
         if (!d_baseDataset->appendVector<QString>(
                 tokens.value(rowColumn), values, BaseMatrix::row, &conversionErrors))
-            emit appendLogItem(LogListModel::Warning,
-                QStringLiteral("at line %1 ").arg(n) + conversionErrors);
+            emit appendLogItem(
+                LogListModel::Warning, QStringLiteral("at line %1 ").arg(n) + conversionErrors);
 
         if (QThread::currentThread()->isInterruptionRequested()) {
             fail(LogListModel::Message, QString());

@@ -25,8 +25,8 @@ public:
         int lineNumberOfHeader = -1;
         int lineNumberOfFirstDataLine = -1;
         int lineNumberOfLastDataLine = -1;
-        SelectDelimiterBuildingBlockWidget::DelimiterType delimiterType =
-            SelectDelimiterBuildingBlockWidget::Custum;
+        SelectDelimiterBuildingBlockWidget::DelimiterType delimiterType
+            = SelectDelimiterBuildingBlockWidget::Custum;
         QString delimiter;
         Qt::CaseSensitivity caseSensitivity = Qt::CaseSensitive;
         QPair<int, QString> indexAndLabelOfColumnDefiningRowIdentifiers { 0, QString() };

@@ -15,7 +15,7 @@
 
 struct WorkerRun
 {
-    QStringList lines;      // the non-parameter lines, "<type>|<text>"
+    QStringList lines; // the non-parameter lines, "<type>|<text>"
     QStringList parameters; // the parameter lines
     BaseDataset *dataset = nullptr;
     int datasetsAnnounced = 0;
@@ -28,7 +28,8 @@ inline WorkerRun runWorker(BaseWorkerClass *worker, bool interruptFirst = false)
     WorkerRun run;
     QThread thread;
     // Direct connections: the test thread only waits, so nothing runs concurrently with it.
-    QObject::connect(worker, &BaseWorkerClass::appendLogItem, worker,
+    QObject::connect(
+        worker, &BaseWorkerClass::appendLogItem, worker,
         [&run](LogListModel::Type type, const QString &text) {
             if (type == LogListModel::Parameter)
                 run.parameters.append(text);
@@ -36,21 +37,25 @@ inline WorkerRun runWorker(BaseWorkerClass *worker, bool interruptFirst = false)
                 run.lines.append(QString::number(int(type)) + QLatin1Char('|') + text);
         },
         Qt::DirectConnection);
-    QObject::connect(worker, &BaseWorkerClass::datasetAvailable, worker,
+    QObject::connect(
+        worker, &BaseWorkerClass::datasetAvailable, worker,
         [&run](BaseDataset *dataset) {
             run.dataset = dataset;
             ++run.datasetsAnnounced;
         },
         Qt::DirectConnection);
-    QObject::connect(worker, &BaseWorkerClass::annotationsBeginChange, worker,
-        [&run] { ++run.begins; }, Qt::DirectConnection);
-    QObject::connect(worker, &BaseWorkerClass::annotationsEndChange, worker,
-        [&run] { ++run.ends; }, Qt::DirectConnection);
+    QObject::connect(
+        worker, &BaseWorkerClass::annotationsBeginChange, worker, [&run] { ++run.begins; },
+        Qt::DirectConnection);
+    QObject::connect(
+        worker, &BaseWorkerClass::annotationsEndChange, worker, [&run] { ++run.ends; },
+        Qt::DirectConnection);
     worker->moveToThread(&thread);
     // start() clears an earlier request, so the request is made once the thread runs.
     if (interruptFirst)
-        QObject::connect(&thread, &QThread::started, worker,
-            [&thread] { thread.requestInterruption(); }, Qt::DirectConnection);
+        QObject::connect(
+            &thread, &QThread::started, worker, [&thread] { thread.requestInterruption(); },
+            Qt::DirectConnection);
     QObject::connect(&thread, &QThread::started, worker, &BaseWorkerClass::doWork);
     thread.start();
     const bool finished = thread.wait(20000);

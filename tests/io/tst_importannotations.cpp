@@ -18,11 +18,12 @@ namespace {
 QSharedPointer<BaseDataset> twoByTwo()
 {
     QSharedPointer<BaseDataset> dataset(new Dataset<double>(nullptr));
-    dataset->header(BaseMatrix::column).append(QStringList { QStringLiteral("s1"), QStringLiteral("s2") });
-    dataset->appendVector<QString>(
-        QStringLiteral("g1"), QVector<QString> { QStringLiteral("1"), QStringLiteral("2") }, BaseMatrix::row);
-    dataset->appendVector<QString>(
-        QStringLiteral("g2"), QVector<QString> { QStringLiteral("3"), QStringLiteral("4") }, BaseMatrix::row);
+    dataset->header(BaseMatrix::column)
+        .append(QStringList { QStringLiteral("s1"), QStringLiteral("s2") });
+    dataset->appendVector<QString>(QStringLiteral("g1"),
+        QVector<QString> { QStringLiteral("1"), QStringLiteral("2") }, BaseMatrix::row);
+    dataset->appendVector<QString>(QStringLiteral("g2"),
+        QVector<QString> { QStringLiteral("3"), QStringLiteral("4") }, BaseMatrix::row);
     return dataset;
 }
 
@@ -46,8 +47,8 @@ Parameters defaults(const QSharedPointer<BaseDataset> &dataset, const QString &p
 QString value(const QSharedPointer<BaseDataset> &dataset, BaseMatrix::Orientation orientation,
     const char *identifier, const char *label)
 {
-    const QVariant stored = dataset->annotations(orientation).value(
-        QLatin1String(identifier), QLatin1String(label));
+    const QVariant stored
+        = dataset->annotations(orientation).value(QLatin1String(identifier), QLatin1String(label));
     return stored.isValid() ? stored.toString() : QStringLiteral("<none>");
 }
 
@@ -90,7 +91,8 @@ void TestImportAnnotations::example()
     QCOMPARE(value(dataset, BaseMatrix::row, "g9", "group"), QStringLiteral("<none>"));
     QCOMPARE(run.begins, 1);
     QCOMPARE(run.ends, 1);
-    QCOMPARE(run.parameters.first(), QStringLiteral("import row annotations for dataset \"New dataset\""));
+    QCOMPARE(run.parameters.first(),
+        QStringLiteral("import row annotations for dataset \"New dataset\""));
 
     // Only the first annotation column without a second one.
     QSharedPointer<BaseDataset> other = twoByTwo();
@@ -135,8 +137,8 @@ void TestImportAnnotations::discordantValueStays()
 void TestImportAnnotations::countErrorRemovesOnlyThisImportsLabels()
 {
     QSharedPointer<BaseDataset> dataset = twoByTwo();
-    dataset->annotations(BaseMatrix::row).appendValue<QString>(
-        QStringLiteral("g2"), QStringLiteral("group"), QStringLiteral("old"));
+    dataset->annotations(BaseMatrix::row)
+        .appendValue<QString>(QStringLiteral("g2"), QStringLiteral("group"), QStringLiteral("old"));
     Parameters p = defaults(dataset,
         writeFixture(d_dir, QStringLiteral("c.txt"), "id\tgroup\tbatch\ng1\tA\t1\ng2\tB\n"));
     WorkerRun run = runWorker(new ImportAnnotationsWorkerClass(nullptr, &p));
@@ -147,7 +149,8 @@ void TestImportAnnotations::countErrorRemovesOnlyThisImportsLabels()
                            "detected in the header line"),
             QStringLiteral("2|the number of annotation tokens 1 is unequal to the 2 annotation "
                            "labels detected in the header line") }));
-    QCOMPARE(dataset->annotations(BaseMatrix::row).labels(), QStringList { QStringLiteral("group") });
+    QCOMPARE(
+        dataset->annotations(BaseMatrix::row).labels(), QStringList { QStringLiteral("group") });
     QCOMPARE(value(dataset, BaseMatrix::row, "g2", "group"), QStringLiteral("old"));
     QCOMPARE(value(dataset, BaseMatrix::row, "g1", "batch"), QStringLiteral("<none>"));
     QCOMPARE(run.begins, 1);
@@ -162,8 +165,8 @@ void TestImportAnnotations::refusalsBeforeTheBegin_data()
     QTest::addColumn<int>("rowColumn");
     QTest::addColumn<QString>("error");
     QTest::newRow("missing file") << QByteArray() << true << 1 << 0 << "could not open file ";
-    QTest::newRow("one-token header") << QByteArray("id\ng1\n") << false << 1 << 0
-                                      << "header line needs at least two columns";
+    QTest::newRow("one-token header")
+        << QByteArray("id\ng1\n") << false << 1 << 0 << "header line needs at least two columns";
     QTest::newRow("empty file") << QByteArray() << false << 1 << 0
                                 << "header line needs at least two columns";
     QTest::newRow("UTF-16 header") << QByteArray("i\0d\0\t\0g\0\n\0", 10) << false << 1 << 0
@@ -171,10 +174,10 @@ void TestImportAnnotations::refusalsBeforeTheBegin_data()
     QTest::newRow("invalid indexes") << exampleFile << false << 1 << 1
                                      << "invalid column indexes: row identifiers 1, first data "
                                         "column 1, second data column 2, for 3 header tokens";
-    QTest::newRow("empty custom delimiter") << exampleFile << false << 0 << 0
-                                            << "custum delimiter is empty";
-    QTest::newRow("delimiter type outside the list") << exampleFile << false << 7 << 0
-                                                     << "no valid delimiter type";
+    QTest::newRow("empty custom delimiter")
+        << exampleFile << false << 0 << 0 << "custum delimiter is empty";
+    QTest::newRow("delimiter type outside the list")
+        << exampleFile << false << 7 << 0 << "no valid delimiter type";
 }
 
 void TestImportAnnotations::refusalsBeforeTheBegin()
@@ -195,8 +198,8 @@ void TestImportAnnotations::refusalsBeforeTheBegin()
     WorkerRun run = runWorker(new ImportAnnotationsWorkerClass(nullptr, &p));
     QCOMPARE(run.lines.size(), 1);
     if (missing)
-        QVERIFY2(run.lines.first().startsWith(QStringLiteral("2|could not open file \"") + path
-                     + QStringLiteral("\" -> ")),
+        QVERIFY2(run.lines.first().startsWith(
+                     QStringLiteral("2|could not open file \"") + path + QStringLiteral("\" -> ")),
             qPrintable(run.lines.first()));
     else
         QCOMPARE(run.lines.first(), QStringLiteral("2|") + error);
@@ -212,7 +215,8 @@ void TestImportAnnotations::pairedSignals_data()
     QTest::addColumn<bool>("interrupt");
     QTest::addColumn<QStringList>("labels");
     QTest::newRow("end of file") << exampleFile << -1 << false
-                                 << QStringList { QStringLiteral("group"), QStringLiteral("batch") };
+                                 << QStringList { QStringLiteral("group"),
+                                        QStringLiteral("batch") };
     QTest::newRow("last line") << exampleFile << 2 << false
                                << QStringList { QStringLiteral("group"), QStringLiteral("batch") };
     QTest::newRow("count error") << QByteArray("id\tgroup\tbatch\ng1\tA\n") << -1 << false
@@ -259,7 +263,8 @@ void TestImportAnnotations::columnAnnotations()
     p.orientation = BaseMatrix::row;
     p.pathToFile = writeFixture(d_dir, QStringLiteral("col2.txt"), "id\ttissue\ns2\tliver\n");
     runWorker(new ImportAnnotationsWorkerClass(nullptr, &p));
-    QCOMPARE(other->annotations(BaseMatrix::row).labels(), QStringList { QStringLiteral("tissue") });
+    QCOMPARE(
+        other->annotations(BaseMatrix::row).labels(), QStringList { QStringLiteral("tissue") });
     QCOMPARE(value(other, BaseMatrix::row, "g1", "tissue"), QStringLiteral("<none>"));
 }
 

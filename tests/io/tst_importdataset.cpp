@@ -50,8 +50,9 @@ QString rowsOf(BaseDataset *dataset)
 
 QString columnsOf(BaseDataset *dataset)
 {
-    return dataset->header(BaseMatrix::column).identifiersAndIndexes(false).first.join(
-        QLatin1Char(','));
+    return dataset->header(BaseMatrix::column)
+        .identifiersAndIndexes(false)
+        .first.join(QLatin1Char(','));
 }
 
 QString warning(const QString &text)
@@ -125,33 +126,36 @@ void TestImportDataset::import_data()
                                                  "to the 6 tokens detected in the header line")) }
                + summary(2, 3));
     QTest::newRow("step 2, short line fails")
-        << QByteArray("id\ta\tb\tc\td\te\ng1\t1\t2\t3\t4\t5\ng2\t1\t2\t3\t4\t5\t6\ng3\t1\t2\t3\t4\n")
+        << QByteArray(
+               "id\ta\tb\tc\td\te\ng1\t1\t2\t3\t4\t5\ng2\t1\t2\t3\t4\t5\t6\ng3\t1\t2\t3\t4\n")
         << d << 0 << 2 << 4 << 0 << 1 << 3 << 1 << tab << false << ""
         << ""
         << QStringList { warning(QStringLiteral("the number of tokens read at line 3 is unequal "
                                                 "to the 6 tokens detected in the header line")),
                warning(QStringLiteral("the number of tokens read at line 4 is unequal to the 6 "
                                       "tokens detected in the header line")),
-               error(QStringLiteral("at line number 4 the number of data tokens 2 is unequal to the "
-                                    "3 column labels detected in the header line")) };
+               error(
+                   QStringLiteral("at line number 4 the number of data tokens 2 is unequal to the "
+                                  "3 column labels detected in the header line")) };
     QTest::newRow("no second column") << QByteArray("id\ts1\ts2\ts3\ng1\t1\t2\t3\n") << d << 0 << 2
                                       << 2 << 0 << 1 << -1 << 1 << tab << true << "g1=1"
                                       << "s1" << summary(1, 1);
 
     const QByteArray threeLines("id\ts1\ng1\t1\ng2\t2\n");
-    const QString endOfFile = warning(QStringLiteral("could not read until last data line requested"));
-    QTest::newRow("last beyond the end") << threeLines << d << 0 << 2 << 5 << 0 << 1 << -1 << 1
-                                         << tab << true << "g1=1;g2=2"
-                                         << "s1" << (QStringList { endOfFile } + summary(2, 1));
+    const QString endOfFile
+        = warning(QStringLiteral("could not read until last data line requested"));
+    QTest::newRow("last beyond the end")
+        << threeLines << d << 0 << 2 << 5 << 0 << 1 << -1 << 1 << tab << true << "g1=1;g2=2"
+        << "s1" << (QStringList { endOfFile } + summary(2, 1));
     QTest::newRow("last -1") << threeLines << d << 0 << 2 << -1 << 0 << 1 << -1 << 1 << tab << true
                              << "g1=1;g2=2"
                              << "s1" << (QStringList { endOfFile } + summary(2, 1));
-    QTest::newRow("first beyond the end") << threeLines << d << 0 << 10 << 12 << 0 << 1 << -1 << 1
-                                          << tab << true << ""
-                                          << "s1" << (QStringList { endOfFile } + summary(0, 1));
-    QTest::newRow("huge line numbers") << threeLines << d << 0 << INT_MAX << INT_MAX << 0 << 1 << -1
-                                       << 1 << tab << true << ""
-                                       << "s1" << (QStringList { endOfFile } + summary(0, 1));
+    QTest::newRow("first beyond the end")
+        << threeLines << d << 0 << 10 << 12 << 0 << 1 << -1 << 1 << tab << true << ""
+        << "s1" << (QStringList { endOfFile } + summary(0, 1));
+    QTest::newRow("huge line numbers")
+        << threeLines << d << 0 << INT_MAX << INT_MAX << 0 << 1 << -1 << 1 << tab << true << ""
+        << "s1" << (QStringList { endOfFile } + summary(0, 1));
     QTest::newRow("zero byte cuts the line")
         << QByteArray("id\ts1\ts2\ts3\ng1\t1\t2\t3\0junk\n", 30) << d << 0 << 2 << 2 << 0 << 1 << 2
         << 1 << tab << true << "g1=1,2,3"
@@ -163,28 +167,27 @@ void TestImportDataset::import_data()
                                       "tokens: \"%2\"")
                            .arg(QLatin1String(type), QLatin1String(token)));
     };
-    QTest::newRow("int from text") << QByteArray("id\ts1\ng1\tx\n") << "int" << 0 << 2 << 2 << 0 << 1
-                                   << -1 << 1 << tab << true << "g1=0"
-                                   << "s1"
-                                   << (QStringList { conversion("int", "x") } + summary(1, 1));
+    QTest::newRow("int from text")
+        << QByteArray("id\ts1\ng1\tx\n") << "int" << 0 << 2 << 2 << 0 << 1 << -1 << 1 << tab << true
+        << "g1=0"
+        << "s1" << (QStringList { conversion("int", "x") } + summary(1, 1));
     QTest::newRow("int overflow") << QByteArray("id\ts1\ng1\t3000000000\n") << "int" << 0 << 2 << 2
                                   << 0 << 1 << -1 << 1 << tab << true << "g1=0"
                                   << "s1"
                                   << (QStringList { conversion("int", "3000000000") }
                                          + summary(1, 1));
-    QTest::newRow("short overflow") << QByteArray("id\ts1\ng1\t40000\n") << "short" << 0 << 2 << 2
-                                    << 0 << 1 << -1 << 1 << tab << true << "g1=0"
-                                    << "s1"
-                                    << (QStringList { conversion("short", "40000") }
-                                           + summary(1, 1));
+    QTest::newRow("short overflow")
+        << QByteArray("id\ts1\ng1\t40000\n") << "short" << 0 << 2 << 2 << 0 << 1 << -1 << 1 << tab
+        << true << "g1=0"
+        << "s1" << (QStringList { conversion("short", "40000") } + summary(1, 1));
     QTest::newRow("unsigned char overflow")
         << QByteArray("id\ts1\ng1\t256\n") << "unsigned char" << 0 << 2 << 2 << 0 << 1 << -1 << 1
         << tab << true << "g1=0"
         << "s1" << (QStringList { conversion("uchar", "256") } + summary(1, 1));
-    QTest::newRow("unsigned char in range") << QByteArray("id\ts1\ng1\t200\n") << "unsigned char"
-                                            << 0 << 2 << 2 << 0 << 1 << -1 << 1 << tab << true
-                                            << "g1=200"
-                                            << "s1" << summary(1, 1);
+    QTest::newRow("unsigned char in range")
+        << QByteArray("id\ts1\ng1\t200\n") << "unsigned char" << 0 << 2 << 2 << 0 << 1 << -1 << 1
+        << tab << true << "g1=200"
+        << "s1" << summary(1, 1);
     QTest::newRow("duplicate identifiers") << QByteArray("id\ts1\ng1\t1\ng1\t2\n") << d << 0 << 2
                                            << 3 << 0 << 1 << -1 << 1 << tab << true << "g1=1;g1=2"
                                            << "s1" << summary(2, 1);
@@ -205,15 +208,17 @@ void TestImportDataset::import_data()
         << QByteArray("id\ts1\ts2\ng1\t1\t2\n") << d << 0 << 2 << 2 << 2 << 1 << -1 << 1 << tab
         << false << ""
         << ""
-        << QStringList { error(QStringLiteral("invalid column indexes: row identifiers 2, first data "
-                                              "column 1, second data column -1, for 3 header "
-                                              "tokens")) };
+        << QStringList { error(
+               QStringLiteral("invalid column indexes: row identifiers 2, first data "
+                              "column 1, second data column -1, for 3 header "
+                              "tokens")) };
     QTest::newRow("one-token header")
         << QByteArray("id\ng1\t1\n") << d << 0 << 2 << 2 << 0 << 1 << 2 << 1 << tab << false << ""
         << ""
-        << QStringList { error(QStringLiteral("invalid column indexes: row identifiers 0, first data "
-                                              "column 1, second data column 2, for 1 header "
-                                              "tokens")) };
+        << QStringList { error(
+               QStringLiteral("invalid column indexes: row identifiers 0, first data "
+                              "column 1, second data column 2, for 1 header "
+                              "tokens")) };
     QTest::newRow("empty file") << QByteArray() << d << 0 << 2 << 2 << 0 << 1 << 2 << 1 << tab
                                 << false << ""
                                 << ""
@@ -231,16 +236,17 @@ void TestImportDataset::import_data()
         << ""
         << QStringList { warning(QStringLiteral("the number of tokens read at line 2 is unequal to "
                                                 "the 3 tokens detected in the header line")),
-               error(QStringLiteral("at line number 2 the number of data tokens 3 is unequal to the "
-                                    "2 column labels detected in the header line")) };
+               error(
+                   QStringLiteral("at line number 2 the number of data tokens 3 is unequal to the "
+                                  "2 column labels detected in the header line")) };
     QTest::newRow("R-style header, nature 0, one column")
         << QByteArray("s1\ts2\ts3\ng1\t1\t2\t3\ng2\t4\t5\t6\n") << d << 0 << 2 << 3 << 0 << 1 << -1
         << 1 << tab << true << "g1=1;g2=4"
         << "s2"
         << (QStringList { warning(QStringLiteral("the number of tokens read at line 2 is unequal "
                                                  "to the 3 tokens detected in the header line")),
-               warning(QStringLiteral("the number of tokens read at line 3 is unequal to the 3 "
-                                      "tokens detected in the header line")) }
+                warning(QStringLiteral("the number of tokens read at line 3 is unequal to the 3 "
+                                       "tokens detected in the header line")) }
                + summary(2, 1));
     QTest::newRow("quotes are kept")
         << QByteArray("id\ts1\n\"g1\"\t\"1.5\"\n") << d << 0 << 2 << 2 << 0 << 1 << -1 << 1 << tab
@@ -250,8 +256,8 @@ void TestImportDataset::import_data()
                                                  "the following tokens: \"\"1.5\"\"")) }
                + summary(1, 1));
     QTest::newRow("empty cell, double")
-        << QByteArray("id\ts1\ts2\ng1\t\t2\n") << d << 0 << 2 << 2 << 0 << 1 << 2 << 1 << tab << true
-        << "g1=nan,2"
+        << QByteArray("id\ts1\ts2\ng1\t\t2\n") << d << 0 << 2 << 2 << 0 << 1 << 2 << 1 << tab
+        << true << "g1=nan,2"
         << "s1,s2"
         << (QStringList { warning(QStringLiteral("at line 2 conversion error(s) to type double for "
                                                  "the following tokens: \"\"")) }
@@ -273,41 +279,42 @@ void TestImportDataset::import_data()
         << QByteArray("id\ts1\ng1\t1\t\n") << d << 0 << 2 << 2 << 0 << 1 << 2 << 1 << tab << false
         << ""
         << ""
-        << QStringList { error(QStringLiteral("invalid column indexes: row identifiers 0, first data "
-                                              "column 1, second data column 2, for 2 header "
-                                              "tokens")) };
+        << QStringList { error(
+               QStringLiteral("invalid column indexes: row identifiers 0, first data "
+                              "column 1, second data column 2, for 2 header "
+                              "tokens")) };
     QTest::newRow("trailing tab on data lines, step 1")
         << QByteArray("id\ts1\ts2\ng1\t1\t2\t\n") << d << 0 << 2 << 2 << 0 << 1 << 2 << 1 << tab
         << false << ""
         << ""
         << QStringList { warning(QStringLiteral("the number of tokens read at line 2 is unequal to "
                                                 "the 3 tokens detected in the header line")),
-               error(QStringLiteral("at line number 2 the number of data tokens 3 is unequal to the "
-                                    "2 column labels detected in the header line")) };
+               error(
+                   QStringLiteral("at line number 2 the number of data tokens 3 is unequal to the "
+                                  "2 column labels detected in the header line")) };
     QTest::newRow("ends in an empty line")
         << QByteArray("id\ts1\ng1\t1\n\n") << d << 0 << 2 << 3 << 0 << 1 << -1 << 1 << tab << false
         << ""
         << ""
         << QStringList { warning(QStringLiteral("the number of tokens read at line 3 is unequal to "
                                                 "the 2 tokens detected in the header line")),
-               error(QStringLiteral("at line number 3 the number of data tokens 0 is unequal to the "
-                                    "1 column labels detected in the header line")) };
-    QTest::newRow("carriage returns only")
-        << QByteArray("id\ts1\rg1\t1\r") << d << 0 << 2 << -1 << 0 << 1 << -1 << 1 << tab << true
-        << ""
-        << "s1g1" << (QStringList { endOfFile } + summary(0, 1));
-    QTest::newRow("UTF-16 text")
-        << QByteArray("i\0d\0\t\0s\0\n\0g\0\t\0\x31\0\n\0", 18) << d << 0 << 2 << 2 << 0 << 1 << -1
-        << 1 << tab << false << ""
-        << ""
-        << QStringList { error(QStringLiteral("invalid column indexes: row identifiers 0, first data "
-                                              "column 1, second data column -1, for 1 header "
-                                              "tokens")) };
-    QTest::newRow("bytes that are no UTF-8") << QByteArray("id\ts\xff\ng\xfe\t1\n") << d << 0 << 2
-                                             << 2 << 0 << 1 << -1 << 1 << tab << true
-                                             << QString::fromUtf8("g\xEF\xBF\xBD=1")
-                                             << QString::fromUtf8("s\xEF\xBF\xBD")
-                                             << summary(1, 1);
+               error(
+                   QStringLiteral("at line number 3 the number of data tokens 0 is unequal to the "
+                                  "1 column labels detected in the header line")) };
+    QTest::newRow("carriage returns only") << QByteArray("id\ts1\rg1\t1\r") << d << 0 << 2 << -1
+                                           << 0 << 1 << -1 << 1 << tab << true << ""
+                                           << "s1g1" << (QStringList { endOfFile } + summary(0, 1));
+    QTest::newRow("UTF-16 text") << QByteArray("i\0d\0\t\0s\0\n\0g\0\t\0\x31\0\n\0", 18) << d << 0
+                                 << 2 << 2 << 0 << 1 << -1 << 1 << tab << false << ""
+                                 << ""
+                                 << QStringList { error(QStringLiteral(
+                                        "invalid column indexes: row identifiers 0, first data "
+                                        "column 1, second data column -1, for 1 header "
+                                        "tokens")) };
+    QTest::newRow("bytes that are no UTF-8")
+        << QByteArray("id\ts\xff\ng\xfe\t1\n") << d << 0 << 2 << 2 << 0 << 1 << -1 << 1 << tab
+        << true << QString::fromUtf8("g\xEF\xBF\xBD=1") << QString::fromUtf8("s\xEF\xBF\xBD")
+        << summary(1, 1);
 }
 
 void TestImportDataset::import()
@@ -353,8 +360,10 @@ void TestImportDataset::import()
 void TestImportDataset::sameAsLineFeedFile_data()
 {
     QTest::addColumn<QByteArray>("file");
-    QTest::newRow("CRLF with a last line end") << QByteArray("id\ts1\ts2\r\ng1\t1\t2\r\ng2\t3\t4\r\n");
-    QTest::newRow("CRLF without a last line end") << QByteArray("id\ts1\ts2\r\ng1\t1\t2\r\ng2\t3\t4");
+    QTest::newRow("CRLF with a last line end")
+        << QByteArray("id\ts1\ts2\r\ng1\t1\t2\r\ng2\t3\t4\r\n");
+    QTest::newRow("CRLF without a last line end")
+        << QByteArray("id\ts1\ts2\r\ng1\t1\t2\r\ng2\t3\t4");
     QTest::newRow("LF without a last line end") << QByteArray("id\ts1\ts2\ng1\t1\t2\ng2\t3\t4");
 }
 
@@ -382,7 +391,8 @@ void TestImportDataset::parameterLines()
     const QStringList expected { QStringLiteral("import data type: \"double\""),
         QStringLiteral("path to file: \"") + p.pathToFile + QLatin1Char('"'),
         QStringLiteral("first label in header mode: represents column with row identifiers"),
-        QStringLiteral("line number of header: 1"), QStringLiteral("line number of first data line: 2"),
+        QStringLiteral("line number of header: 1"),
+        QStringLiteral("line number of first data line: 2"),
         QStringLiteral("line number of last data line: 2"),
         QStringLiteral("column defining row identifiers: index 0, label \"id\""),
         QStringLiteral("column defining first data column: index 1, label \"s1\""),
@@ -399,8 +409,8 @@ void TestImportDataset::unopenableFile()
     Parameters p = defaults(d_dir.filePath(QStringLiteral("missing.txt")));
     WorkerRun run = runWorker(new ImportDatasetFromSingleFileWorkerClass(nullptr, &p));
     QCOMPARE(run.lines,
-        QStringList { error(QStringLiteral("could not open file \"") + p.pathToFile
-            + QLatin1Char('"')) });
+        QStringList {
+            error(QStringLiteral("could not open file \"") + p.pathToFile + QLatin1Char('"')) });
     QCOMPARE(run.datasetsAnnounced, 0);
 
     // A directory exists but is no file to read.

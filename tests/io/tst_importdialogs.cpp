@@ -108,10 +108,12 @@ QString TestImportDialogs::write(const QString &name, const QByteArray &bytes)
 
 void TestImportDialogs::shortFileIsPreselected()
 {
-    ImportDatasetFromSingleFileDialog dialog(nullptr, QStringLiteral("Import dataset from single file"),
+    ImportDatasetFromSingleFileDialog dialog(nullptr,
+        QStringLiteral("Import dataset from single file"),
         QStringLiteral("importDatasetFromSingleFileDialog"));
     dialog.delimiterBlock()->pointerToInternalComboBox()->setCurrentIndex(1);
-    choose(dialog, write(QStringLiteral("five.txt"), "id\ts1\ts2\ng1\t1\t2\ng2\t3\t4\ng3\t5\t6\ng4\t7\t8\n"));
+    choose(dialog,
+        write(QStringLiteral("five.txt"), "id\ts1\ts2\ng1\t1\t2\ng2\t3\t4\ng3\t5\t6\ng4\t7\t8\n"));
     QCOMPARE(dialog.lineNumberOfFirstTailLine(), 1);
     QCOMPARE(dialog.headLines().size(), 5);
     QCOMPARE(dialog.tailLines(), dialog.headLines());
@@ -179,8 +181,8 @@ void TestImportDialogs::natureSwitchPrependsDummy()
         nullptr, QStringLiteral("Import"), QStringLiteral("importDatasetFromSingleFileDialog"));
     dialog.delimiterBlock()->pointerToInternalComboBox()->setCurrentIndex(1);
     choose(dialog, write(QStringLiteral("r.txt"), "s1\ts2\ng1\t1\t2\n"));
-    QComboBox *rowCombo =
-        dialog.headerLabelsBlock()->pointerToInternalComboBoxLabelDefiningRowIdentifiers();
+    QComboBox *rowCombo
+        = dialog.headerLabelsBlock()->pointerToInternalComboBoxLabelDefiningRowIdentifiers();
     QCOMPARE(itemsOf(rowCombo), (QStringList { QStringLiteral("s1"), QStringLiteral("s2") }));
     dialog.natureBlock()->pointerToInternalComboBox()->setCurrentIndex(1);
     QCOMPARE(itemsOf(rowCombo),
@@ -204,8 +206,10 @@ void TestImportDialogs::longLineIsShortenedButSplitWhole()
     choose(dialog, write(QStringLiteral("wide.txt"), line + '\n'));
     const QString text = QString::fromLatin1(line);
     QCOMPARE(dialog.headerLineBlock()->pointerToInternalComboBox()->itemText(0),
-        text.left(75).simplified() + QStringLiteral(" ...]----[... ") + text.right(75).simplified());
-    QCOMPARE(dialog.headerLabelsBlock()->pointerToInternalComboBoxLabelDefiningRowIdentifiers()->count(),
+        text.left(75).simplified() + QStringLiteral(" ...]----[... ")
+            + text.right(75).simplified());
+    QCOMPARE(
+        dialog.headerLabelsBlock()->pointerToInternalComboBoxLabelDefiningRowIdentifiers()->count(),
         100);
     QCOMPARE(BaseImportDialog::displayForm(QStringLiteral("  a\t b  ")), QStringLiteral("a b"));
 }
@@ -232,9 +236,12 @@ void TestImportDialogs::awkwardFiles_data()
     QTest::addColumn<int>("last");
     QTest::addColumn<QString>("firstLabel");
     QTest::newRow("empty file") << QByteArray() << -1 << -1 << -1 << QString();
-    QTest::newRow("ends in an empty line") << QByteArray("id\ts1\ng1\t1\n\n") << 1 << 2 << 3 << "id";
-    QTest::newRow("carriage returns only") << QByteArray("id\ts1\rg1\t1\r") << 1 << -1 << -1 << "id";
-    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBFid\ts1\ng1\t1\n") << 1 << 2 << 2 << "id";
+    QTest::newRow("ends in an empty line")
+        << QByteArray("id\ts1\ng1\t1\n\n") << 1 << 2 << 3 << "id";
+    QTest::newRow("carriage returns only")
+        << QByteArray("id\ts1\rg1\t1\r") << 1 << -1 << -1 << "id";
+    QTest::newRow("byte-order mark")
+        << QByteArray("\xEF\xBB\xBFid\ts1\ng1\t1\n") << 1 << 2 << 2 << "id";
     QTest::newRow("CRLF") << QByteArray("id\ts1\r\ng1\t1\r\n") << 1 << 2 << 2 << "id";
 }
 
@@ -245,8 +252,8 @@ void TestImportDialogs::awkwardFiles()
     QFETCH(int, first);
     QFETCH(int, last);
     QFETCH(QString, firstLabel);
-    ImportAnnotationsDialog dialog(
-        nullptr, QStringLiteral("Import row annotations"), QStringLiteral("importRowAnnotationsDialog"));
+    ImportAnnotationsDialog dialog(nullptr, QStringLiteral("Import row annotations"),
+        QStringLiteral("importRowAnnotationsDialog"));
     dialog.delimiterBlock()->pointerToInternalComboBox()->setCurrentIndex(1);
     choose(dialog, write(QStringLiteral("awkward.txt"), file));
     const auto *p = static_cast<AnnotationParameters *>(dialog.parameters());
@@ -289,8 +296,9 @@ void TestImportDialogs::noDatasetMessage()
     QFETCH(QString, message);
     QStatusBar statusBar;
     int started = 0;
-    QVERIFY(!ImportCommands::importAnnotations(nullptr, &statusBar,
-        BaseMatrix::Orientation(orientation), [] { return QSharedPointer<BaseDataset>(); },
+    QVERIFY(!ImportCommands::importAnnotations(
+        nullptr, &statusBar, BaseMatrix::Orientation(orientation),
+        [] { return QSharedPointer<BaseDataset>(); },
         [&started](BaseWorkerClass *worker) {
             ++started;
             delete worker;
@@ -305,8 +313,8 @@ void TestImportDialogs::annotationCommandWritesOrientationAndDataset()
     QStatusBar statusBar;
     ImportAnnotationsWorkerClass *started = nullptr;
     answerNextDialog(true);
-    QVERIFY(ImportCommands::importAnnotations(nullptr, &statusBar, BaseMatrix::column,
-        [&dataset] { return dataset; },
+    QVERIFY(ImportCommands::importAnnotations(
+        nullptr, &statusBar, BaseMatrix::column, [&dataset] { return dataset; },
         [&started](BaseWorkerClass *worker) {
             started = qobject_cast<ImportAnnotationsWorkerClass *>(worker);
         }));
@@ -331,7 +339,8 @@ void TestImportDialogs::datasetGoneAtAcceptanceStartsNothing()
     int started = 0;
     QStatusBar statusBar;
     answerNextDialog(true);
-    QVERIFY(!ImportCommands::importAnnotations(nullptr, &statusBar, BaseMatrix::row,
+    QVERIFY(!ImportCommands::importAnnotations(
+        nullptr, &statusBar, BaseMatrix::row,
         [&] { return ++asked == 1 ? dataset : QSharedPointer<BaseDataset>(); },
         [&started](BaseWorkerClass *worker) {
             ++started;
