@@ -119,8 +119,10 @@ void LeveneF<T>::calculateStatistic()
         const double sum = MathDescriptives::sum(group);
         const double meanDeviation = sum / group.size();
         meanDeviations[i] = meanDeviation;
+        double groupSquares = 0.0;
         for (const T z : group)
-            withinSquares += (z - meanDeviation) * (z - meanDeviation);
+            groupSquares += (z - meanDeviation) * (z - meanDeviation);
+        withinSquares += groupSquares;
         total += sum;
     }
     const double grandMean = total / n;

@@ -46,10 +46,12 @@ inline void group(const QVector<double> &values, const QVector<unsigned int> &sa
         sizes[0] = zeros;
         sizes[1] = ones;
     } else {
-        for (int i = 0; i < n; ++i) {
-            if (s[i] < k)
-                ++sizes[static_cast<int>(s[i])];
-        }
+        // Bin k collects the values without a group; a select, not a branch, picks the bin.
+        QVarLengthArray<int, 17> counts(numberOfGroups + 1);
+        std::fill(counts.begin(), counts.end(), 0);
+        for (int i = 0; i < n; ++i)
+            ++counts[static_cast<int>(s[i] < k ? s[i] : k)];
+        std::copy(counts.begin(), counts.begin() + numberOfGroups, sizes.begin());
     }
     if (numberOfGroups == 2) {
         // Branch-free for the two-sample tests, whose codes are random after a permutation:
@@ -75,15 +77,18 @@ inline void group(const QVector<double> &values, const QVector<unsigned int> &sa
         }
         return;
     }
-    QVarLengthArray<double *, 16> out(numberOfGroups);
+    QVarLengthArray<double *, 17> out(numberOfGroups + 1);
     for (int g = 0; g < numberOfGroups; ++g) {
         QVector<double> &target = groups[g];
         target.resize(sizes[g]);
         out[g] = target.data();
     }
+    double discarded = 0.0;
+    out[numberOfGroups] = &discarded;
     for (int i = 0; i < n; ++i) {
-        if (s[i] < k)
-            *out[static_cast<int>(s[i])]++ = v[i];
+        const int bin = static_cast<int>(s[i] < k ? s[i] : k);
+        *out[bin] = v[i];
+        out[bin] += bin != numberOfGroups;
     }
 }
 
