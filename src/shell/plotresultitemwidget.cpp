@@ -1,0 +1,45 @@
+#include "plotresultitemwidget.h"
+
+#include <QVBoxLayout>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+
+class Ui_PlotResultItemWidget
+{
+public:
+    void setupUi(QWidget *PlotResultItemWidget)
+    {
+        PlotResultItemWidget->setObjectName(QStringLiteral("PlotResultItemWidget"));
+        PlotResultItemWidget->resize(400, 300);
+        PlotResultItemWidget->setWindowTitle(QStringLiteral("Form"));
+    }
+};
+
+PlotResultItemWidget::PlotResultItemWidget(
+    QWidget *parent, QSharedPointer<PlotResultItem> plotResultItem)
+    : QWidget(parent)
+    , ui(new Ui_PlotResultItemWidget)
+    , d_plotResultItem(plotResultItem)
+{
+    ui->setupUi(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (d_plotResultItem)
+        d_chart = d_plotResultItem->chart();
+    d_chartView = new QtCharts::QChartView(this);
+    if (d_chart)
+        d_chartView->setChart(d_chart.data());
+    layout->addWidget(d_chartView);
+}
+
+PlotResultItemWidget::~PlotResultItemWidget()
+{
+    // The view deletes the chart it shows: hand it an empty one so the item's chart survives.
+    d_chartView->setChart(new QtCharts::QChart());
+    delete ui;
+}
+
+QtCharts::QChartView *PlotResultItemWidget::chartView()
+{
+    return d_chartView;
+}

@@ -1,0 +1,21 @@
+#ifndef SPLASHWIDGET_H
+#define SPLASHWIDGET_H
+
+#include <QWidget>
+
+class Ui_SplashWidget;
+
+// Page 0 of the central viewer: shown whenever the selection has no page of its own.
+class SplashWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SplashWidget(QWidget *parent = nullptr);
+    ~SplashWidget() override;
+
+private:
+    Ui_SplashWidget *ui;
+};
+
+#endif // SPLASHWIDGET_H

@@ -1,0 +1,179 @@
+#include "stackedwidget.h"
+
+#include "datasetwidget.h"
+#include "plotresultitem.h"
+#include "plotresultitemwidget.h"
+#include "splashwidget.h"
+#include "tableresultitem.h"
+#include "tableresultitemwidget.h"
+#include "textresultitem.h"
+#include "textresultitemwidget.h"
+
+#include <QtCharts/QChartView>
+
+StackedWidget::StackedWidget(QWidget *parent)
+    : QStackedWidget(parent)
+{
+    addWidget(new SplashWidget(this));
+}
+
+StackedWidget::~StackedWidget() = default;
+
+DatasetWidget *StackedWidget::datasetPage(const QUuid &uuid) const
+{
+    return qobject_cast<DatasetWidget *>(d_uuidToWidget.value(uuid, nullptr));
+}
+
+QWidget *StackedWidget::widget(const QUuid &uuid) const
+{
+    return d_uuidToWidget.value(uuid, nullptr);
+}
+
+void StackedWidget::setDatasetPagesReadOnly(bool readOnly)
+{
+    d_datasetPagesReadOnly = readOnly;
+    for (QWidget *page : qAsConst(d_uuidToWidget))
+        if (auto *datasetWidget = qobject_cast<DatasetWidget *>(page))
+            datasetWidget->setReadOnly(readOnly);
+}
+
+bool StackedWidget::datasetPagesReadOnly() const
+{
+    return d_datasetPagesReadOnly;
+}
+
+QtCharts::QChartView *StackedWidget::currentChartView()
+{
+    if (auto *page = qobject_cast<PlotResultItemWidget *>(currentWidget()))
+        return page->chartView();
+    return nullptr;
+}
+
+QAbstractItemModel *StackedWidget::currentTableModel()
+{
+    if (auto *page = qobject_cast<DatasetWidget *>(currentWidget()))
+        return page->currentTableModel();
+    if (auto *page = qobject_cast<TableResultItemWidget *>(currentWidget()))
+        return page->currentTableModel();
+    return nullptr;
+}
+
+QAbstractItemView *StackedWidget::currentTableView()
+{
+    if (auto *page = qobject_cast<DatasetWidget *>(currentWidget()))
+        return page->currentTableView();
+    if (auto *page = qobject_cast<TableResultItemWidget *>(currentWidget()))
+        return page->currentTableView();
+    return nullptr;
+}
+
+int StackedWidget::indexOfSelectedTabInDatasetWidget()
+{
+    if (auto *page = qobject_cast<DatasetWidget *>(currentWidget()))
+        return page->indexOfSelectedTab();
+    return -1;
+}
+
+void StackedWidget::addDataset(const QSharedPointer<BaseDataset> &baseDataset)
+{
+    if (!baseDataset)
+        return;
+    const QUuid uuid = baseDataset->universallyUniqueIdentifier();
+    if (d_uuidToWidget.contains(uuid))
+        return;
+    auto *page = new DatasetWidget(nullptr, baseDataset);
+    page->setReadOnly(d_datasetPagesReadOnly);
+    connect(page, &DatasetWidget::appendLogItem, this, &StackedWidget::appendLogItem);
+    d_uuidToWidget.insert(uuid, page);
+    addWidget(page);
+}
+
+void StackedWidget::addResultItem(const QSharedPointer<BaseResultItem> &resultItem)
+{
+    if (!resultItem)
+        return;
+    const QUuid uuid = resultItem->universallyUniqueIdentifier();
+    if (d_uuidToWidget.contains(uuid))
+        return;
+    QWidget *page = nullptr;
+    switch (resultItem->type()) {
+    case 0:
+        if (auto item = qSharedPointerObjectCast<TableResultItem>(resultItem))
+            page = new TableResultItemWidget(nullptr, item);
+        break;
+    case 1:
+        if (auto item = qSharedPointerObjectCast<PlotResultItem>(resultItem))
+            page = new PlotResultItemWidget(nullptr, item);
+        break;
+    case 2:
+        if (auto item = qSharedPointerObjectCast<TextResultItem>(resultItem))
+            page = new TextResultItemWidget(nullptr, item);
+        break;
+    default:
+        break;
+    }
+    if (!page)
+        return;
+    d_uuidToWidget.insert(uuid, page);
+    addWidget(page);
+}
+
+void StackedWidget::annotationsBeginChange(const QUuid &uuid, BaseMatrix::Orientation orientation)
+{
+    if (DatasetWidget *page = datasetPage(uuid))
+        page->annotationsBeginChange(orientation);
+}
+
+void StackedWidget::annotationsEndChange(const QUuid &uuid, BaseMatrix::Orientation orientation)
+{
+    if (DatasetWidget *page = datasetPage(uuid))
+        page->annotationsEndChange(orientation);
+}
+
+void StackedWidget::datasetBeginChange(const QUuid &uuid)
+{
+    if (DatasetWidget *page = datasetPage(uuid))
+        page->beginChange();
+}
+
+void StackedWidget::datasetEndChange(const QUuid &uuid)
+{
+    if (DatasetWidget *page = datasetPage(uuid))
+        page->endChange();
+}
+
+void StackedWidget::matrixDataBeginChange(const QUuid &uuid)
+{
+    if (DatasetWidget *page = datasetPage(uuid))
+        page->matrixDataBeginChange();
+}
+
+void StackedWidget::matrixDataEndChange(const QUuid &uuid)
+{
+    if (DatasetWidget *page = datasetPage(uuid))
+        page->matrixDataEndChange();
+}
+
+void StackedWidget::removeWidget(const QUuid &uuid)
+{
+    QWidget *page = d_uuidToWidget.take(uuid);
+    if (!page)
+        return;
+    QStackedWidget::removeWidget(page);
+    delete page;
+}
+
+void StackedWidget::setCurrentWidget(const QUuid &uuid)
+{
+    QWidget *page = d_uuidToWidget.value(uuid, nullptr);
+    if (page)
+        QStackedWidget::setCurrentWidget(page);
+    else
+        setCurrentIndex(0);
+}
+
+void StackedWidget::showSelectedOnly(const QUuid &uuid, bool showSelectedOnly)
+{
+    if (DatasetWidget *page = datasetPage(uuid))
+        page->showSelectedOnly(showSelectedOnly);
+}

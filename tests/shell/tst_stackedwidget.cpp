@@ -1,0 +1,332 @@
+#include "annotationsmodel.h"
+#include "datasetfixture.h"
+#include "datasetwidget.h"
+#include "matrixmodel.h"
+#include "plotresultitem.h"
+#include "plotresultitemwidget.h"
+#include "splashwidget.h"
+#include "stackedwidget.h"
+#include "tableresultitem.h"
+#include "tableresultitemwidget.h"
+#include "textresultitem.h"
+#include "textresultitemwidget.h"
+
+#include <QAbstractItemModelTester>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextEdit>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtTest>
+
+#include <limits>
+
+using QtCharts::QChart;
+using QtCharts::QLineSeries;
+
+namespace {
+
+// A result item of a kind that has no page.
+class OtherResultItem : public BaseResultItem
+{
+public:
+    OtherResultItem()
+        : BaseResultItem(nullptr, "other")
+    {
+        setType(3);
+    }
+};
+
+QSharedPointer<TableResultItem> makeTable(const QVector<double> &values)
+{
+    QSharedPointer<TableResultItem> item(new TableResultItem(nullptr, "table"));
+    QStringList rows;
+    QVector<QVector<double>> data;
+    for (int i = 0; i < values.count(); ++i) {
+        rows << QStringLiteral("r%1").arg(i);
+        data << QVector<double> { double(i), values.at(i) };
+    }
+    item->setTableData<double>({ "i", "c" }, rows, data);
+    return item;
+}
+
+} // namespace
+
+class TestStackedWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void splashPage();
+    void pagesByKind();
+    void removedDatasetIgnoresLaterSignals();
+    void routesChangesToDatasetPages();
+    void plotPageLeavesChartIntact();
+    void tableSortsNumerically_data();
+    void tableSortsNumerically();
+    void tablePageIsReadOnly();
+    void textPageShowsRichTextAndKeepsItem();
+    void gettersByCurrentPage();
+    void readOnlyDatasetPages();
+    void forwardsLogItems();
+};
+
+void TestStackedWidget::initTestCase()
+{
+    QCoreApplication::setOrganizationName("Corvala team");
+    QCoreApplication::setApplicationVersion("5.0.1");
+}
+
+void TestStackedWidget::splashPage()
+{
+    StackedWidget stack;
+    QCOMPARE(stack.count(), 1);
+    QCOMPARE(stack.currentIndex(), 0);
+    auto *splash = qobject_cast<SplashWidget *>(stack.currentWidget());
+    QVERIFY(splash);
+    QCOMPARE(splash->findChild<QLabel *>("label1")->text(), QString("Corvala"));
+    QCOMPARE(splash->findChild<QLabel *>("label2")->text(), QString("Developed by Corvala team"));
+    QCOMPARE(splash->findChild<QLabel *>("label3")->text(), QString("Last modified on 5.0.1"));
+}
+
+void TestStackedWidget::pagesByKind()
+{
+    StackedWidget stack;
+    auto dataset = makeFixtureDataset();
+    auto table = makeTable({ 1, 2 });
+    QSharedPointer<TextResultItem> text(new TextResultItem(nullptr, "text"));
+    QSharedPointer<PlotResultItem> plot(
+        new PlotResultItem(nullptr, "plot", QSharedPointer<QChart>(new QChart())));
+    QSharedPointer<BaseResultItem> other(new OtherResultItem());
+    stack.addDataset(dataset);
+    stack.addResultItem(table);
+    stack.addResultItem(text);
+    stack.addResultItem(plot);
+    stack.addResultItem(other);
+    QCOMPARE(stack.count(), 5);
+    QCOMPARE(stack.currentIndex(), 0);
+    QVERIFY(qobject_cast<DatasetWidget *>(stack.widget(dataset->universallyUniqueIdentifier())));
+    QVERIFY(
+        qobject_cast<TableResultItemWidget *>(stack.widget(table->universallyUniqueIdentifier())));
+    QVERIFY(
+        qobject_cast<TextResultItemWidget *>(stack.widget(text->universallyUniqueIdentifier())));
+    QVERIFY(
+        qobject_cast<PlotResultItemWidget *>(stack.widget(plot->universallyUniqueIdentifier())));
+    QVERIFY(!stack.widget(other->universallyUniqueIdentifier()));
+
+    stack.setCurrentWidget(text->universallyUniqueIdentifier());
+    QCOMPARE(stack.currentWidget(), stack.widget(text->universallyUniqueIdentifier()));
+    stack.setCurrentWidget(QUuid::createUuid());
+    QCOMPARE(stack.currentIndex(), 0);
+    stack.setCurrentWidget(other->universallyUniqueIdentifier());
+    QCOMPARE(stack.currentIndex(), 0);
+}
+
+void TestStackedWidget::removedDatasetIgnoresLaterSignals()
+{
+    StackedWidget stack;
+    auto dataset = makeFixtureDataset();
+    const QUuid uuid = dataset->universallyUniqueIdentifier();
+    stack.addDataset(dataset);
+    QPointer<QWidget> page = stack.widget(uuid);
+    QVERIFY(page);
+    stack.removeWidget(uuid);
+    QVERIFY(page.isNull());
+    QCOMPARE(stack.count(), 1);
+    stack.datasetBeginChange(uuid);
+    stack.datasetEndChange(uuid);
+    stack.showSelectedOnly(uuid, true);
+    stack.removeWidget(uuid);
+    QCOMPARE(stack.count(), 1);
+}
+
+void TestStackedWidget::routesChangesToDatasetPages()
+{
+    StackedWidget stack;
+    auto dataset = makeFixtureDataset();
+    const QUuid uuid = dataset->universallyUniqueIdentifier();
+    stack.addDataset(dataset);
+    auto *page = qobject_cast<DatasetWidget *>(stack.widget(uuid));
+    // The models themselves: a proxy keeps its old mapping until the reset ends.
+    QAbstractItemModel *matrix = page->matrixModel();
+    QAbstractItemModel *rows = page->annotationsModel(BaseMatrix::row);
+    QAbstractItemModel *columns = page->annotationsModel(BaseMatrix::column);
+    stack.datasetBeginChange(uuid);
+    QCOMPARE(matrix->rowCount() + rows->rowCount() + columns->rowCount(), 0);
+    stack.datasetEndChange(uuid);
+    QCOMPARE(matrix->rowCount(), 2);
+    stack.matrixDataBeginChange(uuid);
+    QCOMPARE(matrix->rowCount(), 0);
+    QCOMPARE(rows->rowCount(), 2);
+    stack.matrixDataEndChange(uuid);
+    stack.annotationsBeginChange(uuid, BaseMatrix::row);
+    QCOMPARE(rows->rowCount(), 0);
+    QCOMPARE(columns->rowCount(), 3);
+    stack.annotationsEndChange(uuid, BaseMatrix::row);
+    QCOMPARE(rows->rowCount(), 2);
+    stack.showSelectedOnly(uuid, true);
+    QCOMPARE(page->tableView(0)->model()->rowCount(), 1);
+    QCOMPARE(page->tableView(0)->model()->columnCount(), 2);
+}
+
+void TestStackedWidget::plotPageLeavesChartIntact()
+{
+    auto *chart = new QChart();
+    auto *series = new QLineSeries();
+    series->append(0, 1);
+    series->append(1, 3);
+    chart->addSeries(series);
+    QSharedPointer<PlotResultItem> plot(
+        new PlotResultItem(nullptr, "plot", QSharedPointer<QChart>(chart)));
+    QPointer<QChart> watched(chart);
+    StackedWidget stack;
+    const QUuid uuid = plot->universallyUniqueIdentifier();
+    stack.addResultItem(plot);
+    stack.setCurrentWidget(uuid);
+    QCOMPARE(stack.currentChartView()->chart(), chart);
+    stack.removeWidget(uuid);
+    QVERIFY(!watched.isNull());
+    QCOMPARE(chart->series().count(), 1);
+    QCOMPARE(qobject_cast<QLineSeries *>(chart->series().first())->count(), 2);
+
+    stack.addResultItem(plot);
+    stack.setCurrentWidget(uuid);
+    QCOMPARE(stack.currentChartView()->chart(), chart);
+    stack.removeWidget(uuid);
+    QVERIFY(!watched.isNull());
+}
+
+void TestStackedWidget::tableSortsNumerically_data()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::addColumn<QVector<double>>("values");
+    QTest::addColumn<QVector<double>>("ascending");
+    // Text order would put 100 before 9.
+    QTest::newRow("numbers") << QVector<double> { 10, 9, 100 } << QVector<double> { 9, 10, 100 };
+    QTest::newRow("NaN last") << QVector<double> { 10, nan, 9, 100 }
+                              << QVector<double> { 9, 10, 100, nan };
+}
+
+void TestStackedWidget::tableSortsNumerically()
+{
+    QFETCH(QVector<double>, values);
+    QFETCH(QVector<double>, ascending);
+    TableResultItemWidget page(nullptr, makeTable(values));
+    QAbstractItemModel *model = page.currentTableModel();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    auto *view = qobject_cast<QTableView *>(page.currentTableView());
+    QVERIFY(view->isSortingEnabled());
+    view->sortByColumn(1, Qt::AscendingOrder);
+    QCOMPARE(model->rowCount(), ascending.count());
+    for (int row = 0; row < ascending.count(); ++row) {
+        const double shown = model->index(row, 1).data().toDouble();
+        if (std::isnan(ascending.at(row)))
+            QVERIFY(std::isnan(shown));
+        else
+            QCOMPARE(shown, ascending.at(row));
+    }
+}
+
+void TestStackedWidget::tablePageIsReadOnly()
+{
+    QSharedPointer<TableResultItem> item(new TableResultItem(nullptr, "table"));
+    item->setTableData<double>({ "a", "c" }, { "r" }, { { 1.0, 2.0 } });
+    TableResultItemWidget page(nullptr, item);
+    QAbstractItemModel *model = page.currentTableModel();
+    const QModelIndex cell = model->index(0, 1);
+    QVERIFY(!(cell.flags() & Qt::ItemIsEditable));
+    QVERIFY(!model->setData(cell, 5.0));
+    QCOMPARE(cell.data().toDouble(), 2.0);
+    QCOMPARE(cell.data(Qt::StatusTipRole).toString(),
+        QString("row index 0, column index 1 - \"r\", \"c\""));
+    QVERIFY(!cell.data(Qt::EditRole).isValid());
+    QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QString("c"));
+    QCOMPARE(model->headerData(0, Qt::Vertical, Qt::StatusTipRole).toString(), QString("index 0"));
+    QVERIFY(!model->headerData(2, Qt::Horizontal).isValid());
+}
+
+void TestStackedWidget::textPageShowsRichTextAndKeepsItem()
+{
+    QSharedPointer<TextResultItem> item(new TextResultItem(nullptr, "text"));
+    item->setText("<b>x</b>");
+    TextResultItemWidget page(nullptr, item);
+    auto *edit = page.findChild<QTextEdit *>("textEdit");
+    QVERIFY(edit);
+    QCOMPARE(edit->toPlainText(), QString("x"));
+    QVERIFY(!edit->isReadOnly());
+    edit->setPlainText("changed");
+    QCOMPARE(item->text(), QString("<b>x</b>"));
+
+    item->setText("a < b");
+    TextResultItemWidget plain(nullptr, item);
+    QCOMPARE(plain.findChild<QTextEdit *>("textEdit")->toPlainText(), QString("a < b"));
+}
+
+void TestStackedWidget::gettersByCurrentPage()
+{
+    StackedWidget stack;
+    QVERIFY(!stack.currentChartView());
+    QVERIFY(!stack.currentTableModel());
+    QVERIFY(!stack.currentTableView());
+    QCOMPARE(stack.indexOfSelectedTabInDatasetWidget(), -1);
+
+    auto dataset = makeFixtureDataset();
+    auto table = makeTable({ 1 });
+    stack.addDataset(dataset);
+    stack.addResultItem(table);
+
+    stack.setCurrentWidget(table->universallyUniqueIdentifier());
+    QCOMPARE(stack.indexOfSelectedTabInDatasetWidget(), -1);
+    QVERIFY(!stack.currentChartView());
+    auto *tablePage = qobject_cast<TableResultItemWidget *>(stack.currentWidget());
+    QCOMPARE(stack.currentTableModel(), tablePage->currentTableModel());
+    QCOMPARE(stack.currentTableView(), tablePage->currentTableView());
+
+    stack.setCurrentWidget(dataset->universallyUniqueIdentifier());
+    auto *page = qobject_cast<DatasetWidget *>(stack.currentWidget());
+    page->findChild<QTabWidget *>("tabWidget")->setCurrentIndex(2);
+    QCOMPARE(stack.indexOfSelectedTabInDatasetWidget(), 2);
+    QCOMPARE(stack.currentTableModel(), page->tableView(2)->model());
+    QCOMPARE(stack.currentTableView(), page->tableView(2));
+    QVERIFY(!stack.currentChartView());
+}
+
+void TestStackedWidget::readOnlyDatasetPages()
+{
+    StackedWidget stack;
+    auto first = makeFixtureDataset();
+    stack.addDataset(first);
+    stack.setDatasetPagesReadOnly(true);
+    auto second = makeFixtureDataset();
+    stack.addDataset(second);
+    auto *firstPage
+        = qobject_cast<DatasetWidget *>(stack.widget(first->universallyUniqueIdentifier()));
+    auto *secondPage
+        = qobject_cast<DatasetWidget *>(stack.widget(second->universallyUniqueIdentifier()));
+    QVERIFY(firstPage->isReadOnly());
+    QVERIFY(secondPage->isReadOnly());
+    stack.setDatasetPagesReadOnly(false);
+    QVERIFY(!firstPage->isReadOnly());
+    QVERIFY(!secondPage->isReadOnly());
+}
+
+void TestStackedWidget::forwardsLogItems()
+{
+    StackedWidget stack;
+    auto dataset = makeFixtureDataset();
+    stack.addDataset(dataset);
+    QSignalSpy log(&stack, &StackedWidget::appendLogItem);
+    auto *page
+        = qobject_cast<DatasetWidget *>(stack.widget(dataset->universallyUniqueIdentifier()));
+    emit page->appendLogItem(LogListModel::Warning, "w");
+    QCOMPARE(log.count(), 1);
+    QCOMPARE(log.at(0).at(1).toString(), QString("w"));
+}
+
+QTEST_MAIN(TestStackedWidget)
+#include "tst_stackedwidget.moc"
