@@ -1,0 +1,536 @@
+#include "mainwindow.h"
+
+#include "basedataset.h"
+#include "baseresultitem.h"
+#include "logwidget.h"
+#include "progresswidget.h"
+#include "projectsandresultsoverviewwidget.h"
+#include "result.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+
+namespace {
+struct ActionRow
+{
+    const char *objectName;
+    const char *text;
+};
+
+// In the order of creation.
+const ActionRow actionRows[] = {
+    {"actionData_matrix_from_a_single_file", "Data matrix from a single file"},
+    {"actionSave", "Save"},
+    {"actionOpen", "Open"},
+    {"actionTab_delimited_text_file", "Tab-delimited text file"},
+    {"actionRow_annotations", "Row annotations"},
+    {"actionColumn_annotations", "Column annotations"},
+    {"actionClose", "Close"},
+    {"actionClose_all", "Close all"},
+    {"actionPlot_to_image_file", "Plot to image file"},
+    {"actionEdit_plot_appearance", "Edit plot appearance"},
+    {"actionVertical_bar_plots", "Vertical bar plots"},
+    {"actionVertical_percentage_bar_plots", "Vertical percentage bar plots"},
+    {"actionVertical_stacked_bar_plots", "Vertical stacked bar plots"},
+    {"actionHorizontal_bar_plots", "Horizontal bar plots"},
+    {"actionHorizontal_percentage_bar_plots", "Horizontal percentage bar plots"},
+    {"actionHorizontal_stacked_bar_plots", "Horizontal stacked bar plots"},
+    {"actionDummy", "dummy"},
+    {"actionTranspose", "Transpose"},
+    {"actionGenomic_mapping_rank_on_x_axis_Homo_Sapiens_plots",
+        "Genomic mapping rank on x-axis (Homo Sapiens) plots"},
+    {"actionHistogram_plots", "Histogram plots"},
+    {"actionBox_and_whiskers_plots", "Box and whiskers plots"},
+    {"actionRank_on_x_axis_plots", "Rank on x-axis plots"},
+    {"actionMerge_datasets", "Merge datasets"},
+    {"actionIndependent_component_analysis", "Independent component analysis"},
+    {"actionGenomic_mapping_on_x_axis_Homo_Sapiens_plots",
+        "Genomic mapping on x-axis (Homo Sapiens) plots"},
+    {"actionSplitIdentifiers", "Split"},
+    {"actionTransformDataMatrix", "Data matrix"},
+    {"actionCompare_samples_continuous", "Compare samples (continuous)"},
+    {"actionModify_with_regular_expression", "Modify with regular expression"},
+    {"actionSelect_With_regular_expression", "With regular expression"},
+    {"actionSelect_With_tokens", "With tokens"},
+    {"actionPie_plots", "Pie plots"},
+    {"actionDeduplicateIdentifiers", "Deduplicate"},
+    {"actionCreate_MD5_hash_sum_for_files", "Create MD5 hash sum for files"},
+    {"actionDescriptives", "Descriptives"},
+    {"actionPrincipal_component_analysis", "Principal component analysis"},
+    {"actionCreate_Gene_Network", "Create Gene Network"},
+    {"actionModule_scores", "Module scores"},
+    {"actionReplace_with_annotation_value", "Replace with annotation value"},
+    {"actionCalculate_distance_matrix", "Calculate distance matrix"},
+    {"actionGene_set_enrichment_analysis", "Gene set enrichment analysis"},
+    {"actionJSON_file", "JSON file"},
+};
+
+// Enabled state per selection: project, dataset, result, result item, nothing. '1' on, '0' off,
+// 't' on for a table item, 'c' on for a plot item. Actions absent here are never touched.
+struct EnablingRow
+{
+    const char *objectName;
+    const char *states;
+};
+
+const EnablingRow enablingRows[] = {
+    {"actionOpen", "11111"},
+    {"actionSave", "11110"},
+    {"actionClose", "11110"},
+    {"actionData_matrix_from_a_single_file", "11001"},
+    {"actionRow_annotations", "01000"},
+    {"actionColumn_annotations", "01000"},
+    {"actionTab_delimited_text_file", "010t0"},
+    {"actionJSON_file", "01000"},
+    {"actionTranspose", "01000"},
+    {"actionSplitIdentifiers", "01000"},
+    {"actionModify_with_regular_expression", "01000"},
+    {"actionDeduplicateIdentifiers", "01000"},
+    {"actionReplace_with_annotation_value", "01000"},
+    {"actionTransformDataMatrix", "01000"},
+    {"actionSelect_With_regular_expression", "01000"},
+    {"actionSelect_With_tokens", "01000"},
+    {"actionPlot_to_image_file", "000c0"},
+    {"actionEdit_plot_appearance", "000c0"},
+    {"actionVertical_bar_plots", "01000"},
+    {"actionVertical_percentage_bar_plots", "01000"},
+    {"actionVertical_stacked_bar_plots", "01000"},
+    {"actionHorizontal_bar_plots", "01000"},
+    {"actionHorizontal_percentage_bar_plots", "01000"},
+    {"actionHorizontal_stacked_bar_plots", "01000"},
+    {"actionHistogram_plots", "01000"},
+    {"actionBox_and_whiskers_plots", "01000"},
+    {"actionPie_plots", "01000"},
+    {"actionGenomic_mapping_rank_on_x_axis_Homo_Sapiens_plots", "01000"},
+    {"actionGenomic_mapping_on_x_axis_Homo_Sapiens_plots", "01000"},
+    {"actionRank_on_x_axis_plots", "01000"},
+    {"actionIndependent_component_analysis", "01000"},
+    {"actionPrincipal_component_analysis", "01000"},
+    {"actionCompare_samples_continuous", "01000"},
+    {"actionDescriptives", "01000"},
+    {"actionModule_scores", "01000"},
+    {"actionCreate_Gene_Network", "01000"},
+};
+
+constexpr int maximumNumberOfRecentlyOpenedFiles = 10;
+constexpr int tableItemType = 0;
+constexpr int plotItemType = 1;
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
+{
+    setupUi();
+
+    auto *overview = d_overview;
+    connect(overview, &ProjectsAndResultsOverviewWidget::datasetNameChanged, this,
+        &MainWindow::nameOfCurrentSelectedDatasetChanged);
+    connect(overview, &ProjectsAndResultsOverviewWidget::datasetSelected, this,
+        &MainWindow::datasetSelected);
+    connect(overview, &ProjectsAndResultsOverviewWidget::resultItemNameChanged, this,
+        &MainWindow::nameOfCurrentSelectedResultItemChanged);
+    connect(overview, &ProjectsAndResultsOverviewWidget::resultItemSelected, this,
+        &MainWindow::resultItemSelected);
+    connect(overview, &ProjectsAndResultsOverviewWidget::resultNameChanged, this,
+        &MainWindow::nameOfCurrentSelectedResultChanged);
+    connect(overview, &ProjectsAndResultsOverviewWidget::resultSelected, this,
+        &MainWindow::resultSelected);
+    connect(overview, &ProjectsAndResultsOverviewWidget::projectSelected, this,
+        &MainWindow::projectSelected);
+    connect(overview, &ProjectsAndResultsOverviewWidget::projectNameChanged, this,
+        &MainWindow::nameOfCurrentSelectedProjectChanged);
+    connect(overview, &ProjectsAndResultsOverviewWidget::noValidItemSelected, this,
+        &MainWindow::noValidItemSelectedInProjectsAndResultsOverviewWidget);
+
+    ProcessControler *controler = &d_processControler;
+    connect(controler, &ProcessControler::addToRecentlyOpenedFiles, this,
+        &MainWindow::addToRecentlyOpenedFiles);
+    connect(controler, &ProcessControler::appendLogItem, d_logWidget, &LogWidget::appendLogItem);
+    connect(controler, &ProcessControler::datasetAvailable, overview,
+        &ProjectsAndResultsOverviewWidget::addDataset);
+    connect(controler, &ProcessControler::processStarted, d_progressWidget,
+        &ProgressWidget::startProcess);
+    connect(controler, &ProcessControler::processStopped, d_progressWidget,
+        &ProgressWidget::stopProcess);
+    connect(controler, &ProcessControler::projectAvailable, overview,
+        &ProjectsAndResultsOverviewWidget::addProject);
+    connect(controler, &ProcessControler::resultAvailable, overview,
+        &ProjectsAndResultsOverviewWidget::addResult);
+    connect(controler, &ProcessControler::resultItemAvailable, overview,
+        &ProjectsAndResultsOverviewWidget::addResultItem);
+    connect(controler, &ProcessControler::startProgress, d_progressWidget,
+        &ProgressWidget::startProgress);
+    connect(controler, &ProcessControler::stopProgress, d_progressWidget,
+        &ProgressWidget::stopProgress);
+    connect(controler, &ProcessControler::updateProgress, d_progressWidget,
+        &ProgressWidget::updateProgress);
+    connect(d_progressWidget, &ProgressWidget::cancelWorkerThread, controler,
+        &ProcessControler::cancelWorkerThread);
+    connect(d_progressWidget, &ProgressWidget::appendLogItem, d_logWidget,
+        &LogWidget::appendLogItem);
+
+    setWindowTitle(QApplication::applicationName());
+    readApplicationSettings();
+    connectActionsInMenuToSlots();
+    projectSelected();
+    createRecentlyOpenedActions();
+    updateRecentlyOpenedActions();
+}
+
+MainWindow::~MainWindow()
+{
+    // A worker thread still running when its QThread is destroyed would end the program.
+    d_processControler.cancelAndWait();
+    writeApplicationSettings();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (d_processControler.processRunning()) {
+        setEnabled(false);
+        d_processControler.cancelAndWait();
+        setEnabled(true);
+    }
+    event->accept();
+}
+
+void MainWindow::setupUi()
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("MainWindow"));
+    resize(911, 590);
+
+    for (const ActionRow &row : actionRows) {
+        auto *action = new QAction(this);
+        action->setObjectName(QLatin1String(row.objectName));
+        action->setText(tr(row.text));
+        d_actions.insert(action->objectName(), action);
+    }
+    action("actionData_matrix_from_a_single_file")
+        ->setToolTip(tr("Import dataset from a single file"));
+    action("actionTab_delimited_text_file")->setEnabled(false);
+
+    auto *centralWidget = new QWidget(this);
+    centralWidget->setObjectName(QStringLiteral("centralWidget"));
+    auto *gridLayout = new QGridLayout(centralWidget);
+    gridLayout->setObjectName(QStringLiteral("gridLayout"));
+    gridLayout->setSpacing(6);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    d_splitterHorizontal = new QSplitter(Qt::Vertical, centralWidget);
+    d_splitterHorizontal->setObjectName(QStringLiteral("splitter_horizontal"));
+    d_splitterVertical = new QSplitter(Qt::Horizontal, d_splitterHorizontal);
+    d_splitterVertical->setObjectName(QStringLiteral("splitter_vertical"));
+    d_overview = new ProjectsAndResultsOverviewWidget(d_splitterVertical);
+    d_overview->setObjectName(QStringLiteral("projectsAndResultsOverviewWidget"));
+    // The dataset and result pages take this place once the stacked viewer is built.
+    d_viewer = new QWidget(d_splitterVertical);
+    d_viewer->setObjectName(QStringLiteral("stackedWidget_viewer"));
+    d_splitterVertical->addWidget(d_overview);
+    d_splitterVertical->addWidget(d_viewer);
+    d_splitterHorizontal->addWidget(d_splitterVertical);
+    d_tabWidget = new QTabWidget(d_splitterHorizontal);
+    d_tabWidget->setObjectName(QStringLiteral("tabWidget_mainWindowBottom"));
+    d_tabWidget->setTabPosition(QTabWidget::South);
+    d_tabWidget->setDocumentMode(true);
+    d_tabWidget->setStyleSheet(QStringLiteral(
+        "QTabBar::tab { background-color: rgb(0, 0, 0); color: rgb(255, 255, 255); }"
+        "QTabBar::tab:selected { text-decoration: underline; }"));
+    d_progressWidget = new ProgressWidget;
+    d_progressWidget->setObjectName(QStringLiteral("progressWidget"));
+    d_tabWidget->addTab(d_progressWidget, QString());
+    d_logWidget = new LogWidget;
+    d_logWidget->setObjectName(QStringLiteral("logWidget"));
+    d_tabWidget->addTab(d_logWidget, QString());
+    d_splitterHorizontal->addWidget(d_tabWidget);
+    gridLayout->addWidget(d_splitterHorizontal, 0, 0, 1, 1);
+    setCentralWidget(centralWidget);
+
+    auto *menuBar = new QMenuBar(this);
+    menuBar->setObjectName(QStringLiteral("menuBar"));
+    menuBar->setGeometry(QRect(0, 0, 911, 22));
+    auto newMenu = [this](QWidget *parent, const char *objectName, const char *title) {
+        auto *menu = new QMenu(parent);
+        menu->setObjectName(QLatin1String(objectName));
+        menu->setTitle(tr(title));
+        return menu;
+    };
+    QMenu *menuFile = newMenu(menuBar, "menuFile", "File");
+    QMenu *menuImport = newMenu(menuFile, "menuImport", "Import");
+    QMenu *menuExport = newMenu(menuFile, "menuExport", "Export");
+    d_menuRecentlyOpened = newMenu(menuFile, "menuRecently_opened", "Recently opened");
+    QMenu *menuPlots = newMenu(menuBar, "menuPlots", "Plots");
+    QMenu *menuBarPlots = newMenu(menuPlots, "menuBar_plots", "Bar plots");
+    QMenu *menuScatterPlots = newMenu(menuPlots, "menuScatter_plots", "Scatter plots");
+    QMenu *menuData = newMenu(menuBar, "menuData", "Data");
+    QMenu *menuIdentifiers = newMenu(menuData, "menuIdentifiers", "Identifiers");
+    QMenu *menuTransform = newMenu(menuData, "menuTransform", "Transform");
+    QMenu *menuSelect = newMenu(menuData, "menuSelect", "Select");
+    QMenu *menuAnalyses = newMenu(menuBar, "menuAnalyses", "Analyses");
+    QMenu *menuComponentAnalyses =
+        newMenu(menuAnalyses, "menuComponent_analyses", "Component analyses");
+    QMenu *menuTools = newMenu(menuBar, "menuTools", "Tools");
+
+    // A null entry is a separator, a menu entry a submenu.
+    auto fill = [this](QMenu *menu, std::initializer_list<const char *> entries,
+                    std::initializer_list<QMenu *> submenus = {}) {
+        auto submenu = submenus.begin();
+        for (const char *entry : entries) {
+            if (!entry)
+                menu->addSeparator();
+            else if (qstrcmp(entry, "menu") == 0)
+                menu->addMenu(*submenu++);
+            else
+                menu->addAction(action(entry));
+        }
+    };
+    fill(menuFile,
+        {"actionOpen", "actionSave", nullptr, "actionClose", "actionClose_all", nullptr, "menu",
+            "menu", nullptr, "menu"},
+        {menuImport, menuExport, d_menuRecentlyOpened});
+    fill(menuImport, {"actionData_matrix_from_a_single_file", nullptr, "actionRow_annotations",
+                         "actionColumn_annotations"});
+    fill(menuExport,
+        {"actionTab_delimited_text_file", "actionPlot_to_image_file", "actionJSON_file"});
+    fill(menuData,
+        {"actionTranspose", "actionMerge_datasets", nullptr, "menu", "menu", "menu", nullptr},
+        {menuIdentifiers, menuTransform, menuSelect});
+    fill(menuIdentifiers, {"actionSplitIdentifiers", "actionModify_with_regular_expression",
+                              "actionDeduplicateIdentifiers", "actionReplace_with_annotation_value"});
+    fill(menuTransform, {"actionTransformDataMatrix"});
+    fill(menuSelect, {"actionSelect_With_regular_expression", "actionSelect_With_tokens"});
+    fill(menuPlots,
+        {"actionEdit_plot_appearance", nullptr, "actionBox_and_whiskers_plots",
+            "actionHistogram_plots", "actionPie_plots", "menu", "menu"},
+        {menuBarPlots, menuScatterPlots});
+    fill(menuBarPlots,
+        {"actionVertical_bar_plots", "actionVertical_percentage_bar_plots",
+            "actionVertical_stacked_bar_plots", "actionHorizontal_bar_plots",
+            "actionHorizontal_percentage_bar_plots", "actionHorizontal_stacked_bar_plots"});
+    fill(menuScatterPlots, {"actionGenomic_mapping_rank_on_x_axis_Homo_Sapiens_plots",
+                               "actionGenomic_mapping_on_x_axis_Homo_Sapiens_plots",
+                               "actionRank_on_x_axis_plots"});
+    fill(menuAnalyses,
+        {"actionCalculate_distance_matrix", "actionCompare_samples_continuous",
+            "actionDescriptives", "actionGene_set_enrichment_analysis", "actionModule_scores",
+            nullptr, "menu"},
+        {menuComponentAnalyses});
+    fill(menuComponentAnalyses,
+        {"actionIndependent_component_analysis", "actionPrincipal_component_analysis"});
+    fill(menuTools, {"actionCreate_MD5_hash_sum_for_files", "actionCreate_Gene_Network"});
+    for (QMenu *menu : {menuFile, menuData, menuPlots, menuAnalyses, menuTools})
+        menuBar->addMenu(menu);
+    setMenuBar(menuBar);
+
+    auto *statusBar = new QStatusBar(this);
+    statusBar->setObjectName(QStringLiteral("statusBar"));
+    setStatusBar(statusBar);
+
+    setWindowTitle(tr("MainWindow"));
+    d_tabWidget->setTabText(0, tr("Progress"));
+    d_tabWidget->setTabText(1, tr("Log"));
+    d_tabWidget->setCurrentIndex(0);
+}
+
+QAction *MainWindow::action(const char *objectName) const
+{
+    return d_actions.value(QLatin1String(objectName));
+}
+
+void MainWindow::readApplicationSettings()
+{
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("mainWindow"));
+    if (settings.contains(QStringLiteral("state")))
+        restoreState(settings.value(QStringLiteral("state")).toByteArray(), 0);
+    if (settings.contains(QStringLiteral("geometry")))
+        restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
+    if (settings.contains(QStringLiteral("splitter_horizontal/state")))
+        d_splitterHorizontal->restoreState(
+            settings.value(QStringLiteral("splitter_horizontal/state")).toByteArray());
+    if (settings.contains(QStringLiteral("splitter_vertical/state")))
+        d_splitterVertical->restoreState(
+            settings.value(QStringLiteral("splitter_vertical/state")).toByteArray());
+    if (settings.contains(QStringLiteral("tabWidget_mainWindowBottom/currentIndex")))
+        d_tabWidget->setCurrentIndex(
+            settings.value(QStringLiteral("tabWidget_mainWindowBottom/currentIndex")).toInt());
+    if (settings.contains(QStringLiteral("nameOfRecentlyOpenedFiles")) &&
+        settings.contains(QStringLiteral("pathOfRecentlyOpenedFiles"))) {
+        d_nameOfRecentlyOpenedFiles =
+            settings.value(QStringLiteral("nameOfRecentlyOpenedFiles")).toStringList();
+        d_pathOfRecentlyOpenedFiles =
+            settings.value(QStringLiteral("pathOfRecentlyOpenedFiles")).toStringList();
+        // Mismatched lists would pair a name with the wrong file.
+        if (d_nameOfRecentlyOpenedFiles.size() != d_pathOfRecentlyOpenedFiles.size()) {
+            d_nameOfRecentlyOpenedFiles.clear();
+            d_pathOfRecentlyOpenedFiles.clear();
+        }
+    }
+    settings.endGroup();
+}
+
+void MainWindow::writeApplicationSettings() const
+{
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("mainWindow"));
+    settings.setValue(QStringLiteral("state"), saveState(0));
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    settings.setValue(
+        QStringLiteral("splitter_horizontal/state"), d_splitterHorizontal->saveState());
+    settings.setValue(QStringLiteral("splitter_vertical/state"), d_splitterVertical->saveState());
+    settings.setValue(
+        QStringLiteral("tabWidget_mainWindowBottom/currentIndex"), d_tabWidget->currentIndex());
+    settings.setValue(QStringLiteral("nameOfRecentlyOpenedFiles"), d_nameOfRecentlyOpenedFiles);
+    settings.setValue(QStringLiteral("pathOfRecentlyOpenedFiles"), d_pathOfRecentlyOpenedFiles);
+    settings.endGroup();
+}
+
+void MainWindow::connectActionsInMenuToSlots()
+{
+    // Only the shell's own commands; the others join as their dialogs and workers are built.
+    connect(action("actionClose"), &QAction::triggered, this, &MainWindow::close);
+    connect(action("actionClose_all"), &QAction::triggered, this, &MainWindow::closeAll);
+}
+
+void MainWindow::createRecentlyOpenedActions()
+{
+    for (int i = 0; i < maximumNumberOfRecentlyOpenedFiles; ++i) {
+        auto *recentAction = new QAction(this);
+        recentAction->setVisible(false);
+        d_recentlyOpenedFilesActions.append(recentAction);
+        d_menuRecentlyOpened->addAction(recentAction);
+    }
+    d_menuRecentlyOpened->addSeparator();
+    d_clearRecentlyOpenedFilesAction = new QAction(tr("Clear recent projects"), this);
+    connect(d_clearRecentlyOpenedFilesAction, &QAction::triggered, this,
+        &MainWindow::clearRecentlyOpenedFiles);
+    d_menuRecentlyOpened->addAction(d_clearRecentlyOpenedFilesAction);
+}
+
+void MainWindow::updateRecentlyOpenedActions()
+{
+    // Files gone from disk drop out, so an older entry may show again.
+    for (int i = d_pathOfRecentlyOpenedFiles.size() - 1; i >= 0; --i) {
+        if (!QFileInfo::exists(d_pathOfRecentlyOpenedFiles.at(i))) {
+            d_pathOfRecentlyOpenedFiles.removeAt(i);
+            d_nameOfRecentlyOpenedFiles.removeAt(i);
+        }
+    }
+    for (int i = 0; i < d_recentlyOpenedFilesActions.size(); ++i) {
+        QAction *recentAction = d_recentlyOpenedFilesActions.at(i);
+        if (i < d_pathOfRecentlyOpenedFiles.size()) {
+            recentAction->setText(QStringLiteral("\"%1\" - \"%2\"")
+                                      .arg(d_nameOfRecentlyOpenedFiles.at(i),
+                                          d_pathOfRecentlyOpenedFiles.at(i)));
+            recentAction->setData(d_pathOfRecentlyOpenedFiles.at(i));
+            recentAction->setVisible(true);
+        } else {
+            recentAction->setVisible(false);
+        }
+    }
+}
+
+void MainWindow::addToRecentlyOpenedFiles(QString name, QString path)
+{
+    const int index = d_pathOfRecentlyOpenedFiles.indexOf(path);
+    if (index >= 0) {
+        d_pathOfRecentlyOpenedFiles.removeAt(index);
+        d_nameOfRecentlyOpenedFiles.removeAt(index);
+    }
+    d_pathOfRecentlyOpenedFiles.prepend(path);
+    d_nameOfRecentlyOpenedFiles.prepend(name);
+    updateRecentlyOpenedActions();
+}
+
+void MainWindow::clearRecentlyOpenedFiles()
+{
+    d_nameOfRecentlyOpenedFiles.clear();
+    d_pathOfRecentlyOpenedFiles.clear();
+    updateRecentlyOpenedActions();
+}
+
+void MainWindow::close()
+{
+    d_overview->removeCurrentSelected();
+}
+
+void MainWindow::closeAll()
+{
+    d_overview->removeAll();
+}
+
+void MainWindow::applyEnabling(int column)
+{
+    const QSharedPointer<BaseResultItem> resultItem = d_overview->currentResultItem();
+    const int itemType = resultItem ? resultItem->type() : -1;
+    for (const EnablingRow &row : enablingRows) {
+        const char state = row.states[column];
+        bool enabled = state == '1';
+        if (state == 't')
+            enabled = itemType == tableItemType;
+        else if (state == 'c')
+            enabled = itemType == plotItemType;
+        action(row.objectName)->setEnabled(enabled);
+    }
+}
+
+void MainWindow::projectSelected()
+{
+    applyEnabling(0);
+    nameOfCurrentSelectedProjectChanged();
+}
+
+void MainWindow::datasetSelected()
+{
+    applyEnabling(1);
+    nameOfCurrentSelectedDatasetChanged();
+}
+
+void MainWindow::resultSelected()
+{
+    applyEnabling(2);
+    nameOfCurrentSelectedResultChanged();
+}
+
+void MainWindow::resultItemSelected()
+{
+    applyEnabling(3);
+    nameOfCurrentSelectedResultItemChanged();
+}
+
+void MainWindow::noValidItemSelectedInProjectsAndResultsOverviewWidget()
+{
+    applyEnabling(4);
+    action("actionClose")->setText(tr("Close"));
+}
+
+void MainWindow::nameOfCurrentSelectedProjectChanged()
+{
+    if (const QSharedPointer<Project> project = d_overview->currentProject())
+        action("actionClose")->setText(tr("Close project \"%1\"").arg(project->name()));
+}
+
+void MainWindow::nameOfCurrentSelectedDatasetChanged()
+{
+    if (const QSharedPointer<BaseDataset> dataset = d_overview->currentDataset())
+        action("actionClose")->setText(tr("Close dataset \"%1\"").arg(dataset->name()));
+}
+
+void MainWindow::nameOfCurrentSelectedResultChanged()
+{
+    if (const QSharedPointer<Result> result = d_overview->currentResult())
+        action("actionClose")->setText(tr("Close result \"%1\"").arg(result->name()));
+}
+
+void MainWindow::nameOfCurrentSelectedResultItemChanged()
+{
+    if (const QSharedPointer<BaseResultItem> resultItem = d_overview->currentResultItem())
+        action("actionClose")->setText(tr("Close result item \"%1\"").arg(resultItem->name()));
+}

@@ -1,0 +1,72 @@
+#ifndef MAINWINDOW_H
+#define MAINWINDOW_H
+
+#include "processcontroler.h"
+
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QStringList>
+
+class LogWidget;
+class ProgressWidget;
+class ProjectsAndResultsOverviewWidget;
+class QAction;
+class QMenu;
+class QSplitter;
+class QTabWidget;
+
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void addToRecentlyOpenedFiles(QString name, QString path);
+    void clearRecentlyOpenedFiles();
+    void close();
+    void closeAll();
+    void datasetSelected();
+    void projectSelected();
+    void nameOfCurrentSelectedDatasetChanged();
+    void nameOfCurrentSelectedProjectChanged();
+    void nameOfCurrentSelectedResultChanged();
+    void nameOfCurrentSelectedResultItemChanged();
+    void noValidItemSelectedInProjectsAndResultsOverviewWidget();
+    void resultSelected();
+    void resultItemSelected();
+
+private:
+    void setupUi();
+    void readApplicationSettings();
+    void writeApplicationSettings() const;
+    void connectActionsInMenuToSlots();
+    void createRecentlyOpenedActions();
+    void updateRecentlyOpenedActions();
+    void applyEnabling(int column);
+    QAction *action(const char *objectName) const;
+
+    QAction *d_clearRecentlyOpenedFilesAction = nullptr;
+    ProcessControler d_processControler;
+    QStringList d_nameOfRecentlyOpenedFiles;
+    QStringList d_pathOfRecentlyOpenedFiles;
+    QList<QAction *> d_recentlyOpenedFilesActions;
+
+    QHash<QString, QAction *> d_actions;
+    QMenu *d_menuRecentlyOpened = nullptr;
+    QSplitter *d_splitterHorizontal = nullptr;
+    QSplitter *d_splitterVertical = nullptr;
+    ProjectsAndResultsOverviewWidget *d_overview = nullptr;
+    QWidget *d_viewer = nullptr;
+    QTabWidget *d_tabWidget = nullptr;
+    ProgressWidget *d_progressWidget = nullptr;
+    LogWidget *d_logWidget = nullptr;
+};
+
+#endif // MAINWINDOW_H
