@@ -28,50 +28,50 @@ struct ActionRow
 
 // In the order of creation.
 const ActionRow actionRows[] = {
-    {"actionData_matrix_from_a_single_file", "Data matrix from a single file"},
-    {"actionSave", "Save"},
-    {"actionOpen", "Open"},
-    {"actionTab_delimited_text_file", "Tab-delimited text file"},
-    {"actionRow_annotations", "Row annotations"},
-    {"actionColumn_annotations", "Column annotations"},
-    {"actionClose", "Close"},
-    {"actionClose_all", "Close all"},
-    {"actionPlot_to_image_file", "Plot to image file"},
-    {"actionEdit_plot_appearance", "Edit plot appearance"},
-    {"actionVertical_bar_plots", "Vertical bar plots"},
-    {"actionVertical_percentage_bar_plots", "Vertical percentage bar plots"},
-    {"actionVertical_stacked_bar_plots", "Vertical stacked bar plots"},
-    {"actionHorizontal_bar_plots", "Horizontal bar plots"},
-    {"actionHorizontal_percentage_bar_plots", "Horizontal percentage bar plots"},
-    {"actionHorizontal_stacked_bar_plots", "Horizontal stacked bar plots"},
-    {"actionDummy", "dummy"},
-    {"actionTranspose", "Transpose"},
-    {"actionGenomic_mapping_rank_on_x_axis_Homo_Sapiens_plots",
-        "Genomic mapping rank on x-axis (Homo Sapiens) plots"},
-    {"actionHistogram_plots", "Histogram plots"},
-    {"actionBox_and_whiskers_plots", "Box and whiskers plots"},
-    {"actionRank_on_x_axis_plots", "Rank on x-axis plots"},
-    {"actionMerge_datasets", "Merge datasets"},
-    {"actionIndependent_component_analysis", "Independent component analysis"},
-    {"actionGenomic_mapping_on_x_axis_Homo_Sapiens_plots",
-        "Genomic mapping on x-axis (Homo Sapiens) plots"},
-    {"actionSplitIdentifiers", "Split"},
-    {"actionTransformDataMatrix", "Data matrix"},
-    {"actionCompare_samples_continuous", "Compare samples (continuous)"},
-    {"actionModify_with_regular_expression", "Modify with regular expression"},
-    {"actionSelect_With_regular_expression", "With regular expression"},
-    {"actionSelect_With_tokens", "With tokens"},
-    {"actionPie_plots", "Pie plots"},
-    {"actionDeduplicateIdentifiers", "Deduplicate"},
-    {"actionCreate_MD5_hash_sum_for_files", "Create MD5 hash sum for files"},
-    {"actionDescriptives", "Descriptives"},
-    {"actionPrincipal_component_analysis", "Principal component analysis"},
-    {"actionCreate_Gene_Network", "Create Gene Network"},
-    {"actionModule_scores", "Module scores"},
-    {"actionReplace_with_annotation_value", "Replace with annotation value"},
-    {"actionCalculate_distance_matrix", "Calculate distance matrix"},
-    {"actionGene_set_enrichment_analysis", "Gene set enrichment analysis"},
-    {"actionJSON_file", "JSON file"},
+    { "actionData_matrix_from_a_single_file", "Data matrix from a single file" },
+    { "actionSave", "Save" },
+    { "actionOpen", "Open" },
+    { "actionTab_delimited_text_file", "Tab-delimited text file" },
+    { "actionRow_annotations", "Row annotations" },
+    { "actionColumn_annotations", "Column annotations" },
+    { "actionClose", "Close" },
+    { "actionClose_all", "Close all" },
+    { "actionPlot_to_image_file", "Plot to image file" },
+    { "actionEdit_plot_appearance", "Edit plot appearance" },
+    { "actionVertical_bar_plots", "Vertical bar plots" },
+    { "actionVertical_percentage_bar_plots", "Vertical percentage bar plots" },
+    { "actionVertical_stacked_bar_plots", "Vertical stacked bar plots" },
+    { "actionHorizontal_bar_plots", "Horizontal bar plots" },
+    { "actionHorizontal_percentage_bar_plots", "Horizontal percentage bar plots" },
+    { "actionHorizontal_stacked_bar_plots", "Horizontal stacked bar plots" },
+    { "actionDummy", "dummy" },
+    { "actionTranspose", "Transpose" },
+    { "actionGenomic_mapping_rank_on_x_axis_Homo_Sapiens_plots",
+        "Genomic mapping rank on x-axis (Homo Sapiens) plots" },
+    { "actionHistogram_plots", "Histogram plots" },
+    { "actionBox_and_whiskers_plots", "Box and whiskers plots" },
+    { "actionRank_on_x_axis_plots", "Rank on x-axis plots" },
+    { "actionMerge_datasets", "Merge datasets" },
+    { "actionIndependent_component_analysis", "Independent component analysis" },
+    { "actionGenomic_mapping_on_x_axis_Homo_Sapiens_plots",
+        "Genomic mapping on x-axis (Homo Sapiens) plots" },
+    { "actionSplitIdentifiers", "Split" },
+    { "actionTransformDataMatrix", "Data matrix" },
+    { "actionCompare_samples_continuous", "Compare samples (continuous)" },
+    { "actionModify_with_regular_expression", "Modify with regular expression" },
+    { "actionSelect_With_regular_expression", "With regular expression" },
+    { "actionSelect_With_tokens", "With tokens" },
+    { "actionPie_plots", "Pie plots" },
+    { "actionDeduplicateIdentifiers", "Deduplicate" },
+    { "actionCreate_MD5_hash_sum_for_files", "Create MD5 hash sum for files" },
+    { "actionDescriptives", "Descriptives" },
+    { "actionPrincipal_component_analysis", "Principal component analysis" },
+    { "actionCreate_Gene_Network", "Create Gene Network" },
+    { "actionModule_scores", "Module scores" },
+    { "actionReplace_with_annotation_value", "Replace with annotation value" },
+    { "actionCalculate_distance_matrix", "Calculate distance matrix" },
+    { "actionGene_set_enrichment_analysis", "Gene set enrichment analysis" },
+    { "actionJSON_file", "JSON file" },
 };
 
 // Enabled state per selection: project, dataset, result, result item, nothing. '1' on, '0' off,
@@ -83,42 +83,42 @@ struct EnablingRow
 };
 
 const EnablingRow enablingRows[] = {
-    {"actionOpen", "11111"},
-    {"actionSave", "11110"},
-    {"actionClose", "11110"},
-    {"actionData_matrix_from_a_single_file", "11001"},
-    {"actionRow_annotations", "01000"},
-    {"actionColumn_annotations", "01000"},
-    {"actionTab_delimited_text_file", "010t0"},
-    {"actionJSON_file", "01000"},
-    {"actionTranspose", "01000"},
-    {"actionSplitIdentifiers", "01000"},
-    {"actionModify_with_regular_expression", "01000"},
-    {"actionDeduplicateIdentifiers", "01000"},
-    {"actionReplace_with_annotation_value", "01000"},
-    {"actionTransformDataMatrix", "01000"},
-    {"actionSelect_With_regular_expression", "01000"},
-    {"actionSelect_With_tokens", "01000"},
-    {"actionPlot_to_image_file", "000c0"},
-    {"actionEdit_plot_appearance", "000c0"},
-    {"actionVertical_bar_plots", "01000"},
-    {"actionVertical_percentage_bar_plots", "01000"},
-    {"actionVertical_stacked_bar_plots", "01000"},
-    {"actionHorizontal_bar_plots", "01000"},
-    {"actionHorizontal_percentage_bar_plots", "01000"},
-    {"actionHorizontal_stacked_bar_plots", "01000"},
-    {"actionHistogram_plots", "01000"},
-    {"actionBox_and_whiskers_plots", "01000"},
-    {"actionPie_plots", "01000"},
-    {"actionGenomic_mapping_rank_on_x_axis_Homo_Sapiens_plots", "01000"},
-    {"actionGenomic_mapping_on_x_axis_Homo_Sapiens_plots", "01000"},
-    {"actionRank_on_x_axis_plots", "01000"},
-    {"actionIndependent_component_analysis", "01000"},
-    {"actionPrincipal_component_analysis", "01000"},
-    {"actionCompare_samples_continuous", "01000"},
-    {"actionDescriptives", "01000"},
-    {"actionModule_scores", "01000"},
-    {"actionCreate_Gene_Network", "01000"},
+    { "actionOpen", "11111" },
+    { "actionSave", "11110" },
+    { "actionClose", "11110" },
+    { "actionData_matrix_from_a_single_file", "11001" },
+    { "actionRow_annotations", "01000" },
+    { "actionColumn_annotations", "01000" },
+    { "actionTab_delimited_text_file", "010t0" },
+    { "actionJSON_file", "01000" },
+    { "actionTranspose", "01000" },
+    { "actionSplitIdentifiers", "01000" },
+    { "actionModify_with_regular_expression", "01000" },
+    { "actionDeduplicateIdentifiers", "01000" },
+    { "actionReplace_with_annotation_value", "01000" },
+    { "actionTransformDataMatrix", "01000" },
+    { "actionSelect_With_regular_expression", "01000" },
+    { "actionSelect_With_tokens", "01000" },
+    { "actionPlot_to_image_file", "000c0" },
+    { "actionEdit_plot_appearance", "000c0" },
+    { "actionVertical_bar_plots", "01000" },
+    { "actionVertical_percentage_bar_plots", "01000" },
+    { "actionVertical_stacked_bar_plots", "01000" },
+    { "actionHorizontal_bar_plots", "01000" },
+    { "actionHorizontal_percentage_bar_plots", "01000" },
+    { "actionHorizontal_stacked_bar_plots", "01000" },
+    { "actionHistogram_plots", "01000" },
+    { "actionBox_and_whiskers_plots", "01000" },
+    { "actionPie_plots", "01000" },
+    { "actionGenomic_mapping_rank_on_x_axis_Homo_Sapiens_plots", "01000" },
+    { "actionGenomic_mapping_on_x_axis_Homo_Sapiens_plots", "01000" },
+    { "actionRank_on_x_axis_plots", "01000" },
+    { "actionIndependent_component_analysis", "01000" },
+    { "actionPrincipal_component_analysis", "01000" },
+    { "actionCompare_samples_continuous", "01000" },
+    { "actionDescriptives", "01000" },
+    { "actionModule_scores", "01000" },
+    { "actionCreate_Gene_Network", "01000" },
 };
 
 constexpr int maximumNumberOfRecentlyOpenedFiles = 10;
@@ -126,7 +126,8 @@ constexpr int tableItemType = 0;
 constexpr int plotItemType = 1;
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
 {
     setupUi();
 
@@ -174,8 +175,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
         &ProgressWidget::updateProgress);
     connect(d_progressWidget, &ProgressWidget::cancelWorkerThread, controler,
         &ProcessControler::cancelWorkerThread);
-    connect(d_progressWidget, &ProgressWidget::appendLogItem, d_logWidget,
-        &LogWidget::appendLogItem);
+    connect(
+        d_progressWidget, &ProgressWidget::appendLogItem, d_logWidget, &LogWidget::appendLogItem);
 
     setWindowTitle(QApplication::applicationName());
     readApplicationSettings();
@@ -240,9 +241,9 @@ void MainWindow::setupUi()
     d_tabWidget->setObjectName(QStringLiteral("tabWidget_mainWindowBottom"));
     d_tabWidget->setTabPosition(QTabWidget::South);
     d_tabWidget->setDocumentMode(true);
-    d_tabWidget->setStyleSheet(QStringLiteral(
-        "QTabBar::tab { background-color: rgb(0, 0, 0); color: rgb(255, 255, 255); }"
-        "QTabBar::tab:selected { text-decoration: underline; }"));
+    d_tabWidget->setStyleSheet(
+        QStringLiteral("QTabBar::tab { background-color: rgb(0, 0, 0); color: rgb(255, 255, 255); }"
+                       "QTabBar::tab:selected { text-decoration: underline; }"));
     d_progressWidget = new ProgressWidget;
     d_progressWidget->setObjectName(QStringLiteral("progressWidget"));
     d_tabWidget->addTab(d_progressWidget, QString());
@@ -274,8 +275,8 @@ void MainWindow::setupUi()
     QMenu *menuTransform = newMenu(menuData, "menuTransform", "Transform");
     QMenu *menuSelect = newMenu(menuData, "menuSelect", "Select");
     QMenu *menuAnalyses = newMenu(menuBar, "menuAnalyses", "Analyses");
-    QMenu *menuComponentAnalyses =
-        newMenu(menuAnalyses, "menuComponent_analyses", "Component analyses");
+    QMenu *menuComponentAnalyses
+        = newMenu(menuAnalyses, "menuComponent_analyses", "Component analyses");
     QMenu *menuTools = newMenu(menuBar, "menuTools", "Tools");
 
     // A null entry is a separator, a menu entry a submenu.
@@ -292,40 +293,42 @@ void MainWindow::setupUi()
         }
     };
     fill(menuFile,
-        {"actionOpen", "actionSave", nullptr, "actionClose", "actionClose_all", nullptr, "menu",
-            "menu", nullptr, "menu"},
-        {menuImport, menuExport, d_menuRecentlyOpened});
-    fill(menuImport, {"actionData_matrix_from_a_single_file", nullptr, "actionRow_annotations",
-                         "actionColumn_annotations"});
+        { "actionOpen", "actionSave", nullptr, "actionClose", "actionClose_all", nullptr, "menu",
+            "menu", nullptr, "menu" },
+        { menuImport, menuExport, d_menuRecentlyOpened });
+    fill(menuImport,
+        { "actionData_matrix_from_a_single_file", nullptr, "actionRow_annotations",
+            "actionColumn_annotations" });
     fill(menuExport,
-        {"actionTab_delimited_text_file", "actionPlot_to_image_file", "actionJSON_file"});
+        { "actionTab_delimited_text_file", "actionPlot_to_image_file", "actionJSON_file" });
     fill(menuData,
-        {"actionTranspose", "actionMerge_datasets", nullptr, "menu", "menu", "menu", nullptr},
-        {menuIdentifiers, menuTransform, menuSelect});
-    fill(menuIdentifiers, {"actionSplitIdentifiers", "actionModify_with_regular_expression",
-                              "actionDeduplicateIdentifiers", "actionReplace_with_annotation_value"});
-    fill(menuTransform, {"actionTransformDataMatrix"});
-    fill(menuSelect, {"actionSelect_With_regular_expression", "actionSelect_With_tokens"});
+        { "actionTranspose", "actionMerge_datasets", nullptr, "menu", "menu", "menu", nullptr },
+        { menuIdentifiers, menuTransform, menuSelect });
+    fill(menuIdentifiers,
+        { "actionSplitIdentifiers", "actionModify_with_regular_expression",
+            "actionDeduplicateIdentifiers", "actionReplace_with_annotation_value" });
+    fill(menuTransform, { "actionTransformDataMatrix" });
+    fill(menuSelect, { "actionSelect_With_regular_expression", "actionSelect_With_tokens" });
     fill(menuPlots,
-        {"actionEdit_plot_appearance", nullptr, "actionBox_and_whiskers_plots",
-            "actionHistogram_plots", "actionPie_plots", "menu", "menu"},
-        {menuBarPlots, menuScatterPlots});
+        { "actionEdit_plot_appearance", nullptr, "actionBox_and_whiskers_plots",
+            "actionHistogram_plots", "actionPie_plots", "menu", "menu" },
+        { menuBarPlots, menuScatterPlots });
     fill(menuBarPlots,
-        {"actionVertical_bar_plots", "actionVertical_percentage_bar_plots",
+        { "actionVertical_bar_plots", "actionVertical_percentage_bar_plots",
             "actionVertical_stacked_bar_plots", "actionHorizontal_bar_plots",
-            "actionHorizontal_percentage_bar_plots", "actionHorizontal_stacked_bar_plots"});
-    fill(menuScatterPlots, {"actionGenomic_mapping_rank_on_x_axis_Homo_Sapiens_plots",
-                               "actionGenomic_mapping_on_x_axis_Homo_Sapiens_plots",
-                               "actionRank_on_x_axis_plots"});
+            "actionHorizontal_percentage_bar_plots", "actionHorizontal_stacked_bar_plots" });
+    fill(menuScatterPlots,
+        { "actionGenomic_mapping_rank_on_x_axis_Homo_Sapiens_plots",
+            "actionGenomic_mapping_on_x_axis_Homo_Sapiens_plots", "actionRank_on_x_axis_plots" });
     fill(menuAnalyses,
-        {"actionCalculate_distance_matrix", "actionCompare_samples_continuous",
+        { "actionCalculate_distance_matrix", "actionCompare_samples_continuous",
             "actionDescriptives", "actionGene_set_enrichment_analysis", "actionModule_scores",
-            nullptr, "menu"},
-        {menuComponentAnalyses});
+            nullptr, "menu" },
+        { menuComponentAnalyses });
     fill(menuComponentAnalyses,
-        {"actionIndependent_component_analysis", "actionPrincipal_component_analysis"});
-    fill(menuTools, {"actionCreate_MD5_hash_sum_for_files", "actionCreate_Gene_Network"});
-    for (QMenu *menu : {menuFile, menuData, menuPlots, menuAnalyses, menuTools})
+        { "actionIndependent_component_analysis", "actionPrincipal_component_analysis" });
+    fill(menuTools, { "actionCreate_MD5_hash_sum_for_files", "actionCreate_Gene_Network" });
+    for (QMenu *menu : { menuFile, menuData, menuPlots, menuAnalyses, menuTools })
         menuBar->addMenu(menu);
     setMenuBar(menuBar);
 
@@ -361,12 +364,12 @@ void MainWindow::readApplicationSettings()
     if (settings.contains(QStringLiteral("tabWidget_mainWindowBottom/currentIndex")))
         d_tabWidget->setCurrentIndex(
             settings.value(QStringLiteral("tabWidget_mainWindowBottom/currentIndex")).toInt());
-    if (settings.contains(QStringLiteral("nameOfRecentlyOpenedFiles")) &&
-        settings.contains(QStringLiteral("pathOfRecentlyOpenedFiles"))) {
-        d_nameOfRecentlyOpenedFiles =
-            settings.value(QStringLiteral("nameOfRecentlyOpenedFiles")).toStringList();
-        d_pathOfRecentlyOpenedFiles =
-            settings.value(QStringLiteral("pathOfRecentlyOpenedFiles")).toStringList();
+    if (settings.contains(QStringLiteral("nameOfRecentlyOpenedFiles"))
+        && settings.contains(QStringLiteral("pathOfRecentlyOpenedFiles"))) {
+        d_nameOfRecentlyOpenedFiles
+            = settings.value(QStringLiteral("nameOfRecentlyOpenedFiles")).toStringList();
+        d_pathOfRecentlyOpenedFiles
+            = settings.value(QStringLiteral("pathOfRecentlyOpenedFiles")).toStringList();
         // Mismatched lists would pair a name with the wrong file.
         if (d_nameOfRecentlyOpenedFiles.size() != d_pathOfRecentlyOpenedFiles.size()) {
             d_nameOfRecentlyOpenedFiles.clear();
@@ -426,9 +429,9 @@ void MainWindow::updateRecentlyOpenedActions()
     for (int i = 0; i < d_recentlyOpenedFilesActions.size(); ++i) {
         QAction *recentAction = d_recentlyOpenedFilesActions.at(i);
         if (i < d_pathOfRecentlyOpenedFiles.size()) {
-            recentAction->setText(QStringLiteral("\"%1\" - \"%2\"")
-                                      .arg(d_nameOfRecentlyOpenedFiles.at(i),
-                                          d_pathOfRecentlyOpenedFiles.at(i)));
+            recentAction->setText(
+                QStringLiteral("\"%1\" - \"%2\"")
+                    .arg(d_nameOfRecentlyOpenedFiles.at(i), d_pathOfRecentlyOpenedFiles.at(i)));
             recentAction->setData(d_pathOfRecentlyOpenedFiles.at(i));
             recentAction->setVisible(true);
         } else {

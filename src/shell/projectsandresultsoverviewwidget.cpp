@@ -22,18 +22,18 @@ QTreeWidgetItem *newTreeItem(const QString &name, const QUuid &uuid, int type)
 } // namespace
 
 ProjectsAndResultsOverviewWidget::ProjectsAndResultsOverviewWidget(QWidget *parent)
-    : QWidget(parent),
-      d_comboBox(new QComboBox(this)),
-      d_stackedWidget(new QStackedWidget(this)),
-      d_projectsTree(new QTreeWidget),
-      d_resultsTree(new QTreeWidget)
+    : QWidget(parent)
+    , d_comboBox(new QComboBox(this))
+    , d_stackedWidget(new QStackedWidget(this))
+    , d_projectsTree(new QTreeWidget)
+    , d_resultsTree(new QTreeWidget)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    d_comboBox->addItems({tr("Projects"), tr("Results")});
+    d_comboBox->addItems({ tr("Projects"), tr("Results") });
     layout->addWidget(d_comboBox);
     layout->addWidget(d_stackedWidget);
-    for (QTreeWidget *tree : {d_projectsTree, d_resultsTree}) {
+    for (QTreeWidget *tree : { d_projectsTree, d_resultsTree }) {
         tree->setHeaderHidden(true);
         d_stackedWidget->addWidget(tree);
         connect(tree, &QTreeWidget::currentItemChanged, this,
@@ -59,10 +59,10 @@ ProjectsAndResultsOverviewWidget::ProjectsAndResultsOverviewWidget(QWidget *pare
     connect(&d_resultList, &ResultList::resultNameChanged, this,
         &ProjectsAndResultsOverviewWidget::resultNameChanged);
     // The lists emit under their write lock: rebuild later, never from inside the signal.
-    for (auto signal : {&ProjectList::datasetNameChanged, &ProjectList::projectNameChanged})
+    for (auto signal : { &ProjectList::datasetNameChanged, &ProjectList::projectNameChanged })
         connect(&d_projectList, signal, this, &ProjectsAndResultsOverviewWidget::rebuildTrees,
             Qt::QueuedConnection);
-    for (auto signal : {&ResultList::resultItemNameChanged, &ResultList::resultNameChanged})
+    for (auto signal : { &ResultList::resultItemNameChanged, &ResultList::resultNameChanged })
         connect(&d_resultList, signal, this, &ProjectsAndResultsOverviewWidget::rebuildTrees,
             Qt::QueuedConnection);
 
@@ -227,10 +227,10 @@ void ProjectsAndResultsOverviewWidget::makeCurrent(ItemType type, const QUuid &u
     d_currentUuid = uuid;
     rebuildTrees();
     if (type == Project_ || type == Dataset_ || type == None_)
-        d_comboBox->setCurrentIndex(type == None_ && d_resultList.numberOfResults() > 0 &&
-                                            d_comboBox->currentIndex() == 1
-                                        ? 1
-                                        : 0);
+        d_comboBox->setCurrentIndex(
+            type == None_ && d_resultList.numberOfResults() > 0 && d_comboBox->currentIndex() == 1
+                ? 1
+                : 0);
     else
         d_comboBox->setCurrentIndex(1);
     if (type == None_ && d_resultList.numberOfResults() == 0)
@@ -270,14 +270,14 @@ void ProjectsAndResultsOverviewWidget::rebuildTrees()
     QTreeWidgetItem *current = nullptr;
     for (int i = 0; i < d_projectList.numberOfProjects(); ++i) {
         const QSharedPointer<Project> project = d_projectList.projectAt(i);
-        QTreeWidgetItem *projectItem =
-            newTreeItem(project->name(), project->universallyUniqueIdentifier(), Project_);
+        QTreeWidgetItem *projectItem
+            = newTreeItem(project->name(), project->universallyUniqueIdentifier(), Project_);
         if (project->universallyUniqueIdentifier() == d_currentUuid)
             current = projectItem;
         for (int j = 0; j < project->numberOfDatasets(); ++j) {
             const QSharedPointer<BaseDataset> dataset = project->baseDatasetAt(j);
-            QTreeWidgetItem *item =
-                newTreeItem(dataset->name(), dataset->universallyUniqueIdentifier(), Dataset_);
+            QTreeWidgetItem *item
+                = newTreeItem(dataset->name(), dataset->universallyUniqueIdentifier(), Dataset_);
             projectItem->addChild(item);
             if (dataset->universallyUniqueIdentifier() == d_currentUuid)
                 current = item;
@@ -287,16 +287,18 @@ void ProjectsAndResultsOverviewWidget::rebuildTrees()
     }
     for (int i = 0; i < d_resultList.numberOfResults(); ++i) {
         const QSharedPointer<Result> result = d_resultList.resultAt(i);
-        QTreeWidgetItem *resultItem =
-            newTreeItem(result->name(), result->universallyUniqueIdentifier(), Result_);
+        QTreeWidgetItem *resultItem
+            = newTreeItem(result->name(), result->universallyUniqueIdentifier(), Result_);
         if (result->universallyUniqueIdentifier() == d_currentUuid)
             current = resultItem;
         for (int j = 0; j < result->numberOfResultItems(); ++j) {
             const QSharedPointer<BaseResultItem> baseResultItem = result->baseResultItemAt(j);
             const int type = baseResultItem->type();
-            QTreeWidgetItem *item = newTreeItem(baseResultItem->name(),
-                baseResultItem->universallyUniqueIdentifier(),
-                type == 0 ? TableItem_ : type == 1 ? PlotItem_ : TextItem_);
+            QTreeWidgetItem *item
+                = newTreeItem(baseResultItem->name(), baseResultItem->universallyUniqueIdentifier(),
+                    type == 0       ? TableItem_
+                        : type == 1 ? PlotItem_
+                                    : TextItem_);
             resultItem->addChild(item);
             if (baseResultItem->universallyUniqueIdentifier() == d_currentUuid)
                 current = item;

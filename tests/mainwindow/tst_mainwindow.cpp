@@ -71,7 +71,8 @@ void TestMainWindow::firstStart()
     for (QAction *action : recent->actions())
         if (action->isVisible())
             visible << (action->isSeparator() ? QStringLiteral("|") : action->text());
-    QCOMPARE(visible, QStringList({QStringLiteral("|"), QStringLiteral("Clear recent projects")}));
+    QCOMPARE(
+        visible, QStringList({ QStringLiteral("|"), QStringLiteral("Clear recent projects") }));
 }
 
 void TestMainWindow::selectionRetitlesCloseAndSwitchesActions()
@@ -93,9 +94,9 @@ void TestMainWindow::selectionRetitlesCloseAndSwitchesActions()
     QVERIFY(!enabled("actionSave"));
     QVERIFY(enabled("actionOpen"));
     QVERIFY(enabled("actionData_matrix_from_a_single_file"));
-    for (const char *always : {"actionClose_all", "actionMerge_datasets",
-             "actionCalculate_distance_matrix", "actionGene_set_enrichment_analysis",
-             "actionCreate_MD5_hash_sum_for_files"})
+    for (const char *always :
+        { "actionClose_all", "actionMerge_datasets", "actionCalculate_distance_matrix",
+            "actionGene_set_enrichment_analysis", "actionCreate_MD5_hash_sum_for_files" })
         QVERIFY2(enabled(always), always);
     QCOMPARE(window.windowTitle(), QStringLiteral("Corvala 5"));
 }
@@ -140,9 +141,9 @@ void TestMainWindow::settingsRoundTrip()
     QSettings settings;
     settings.beginGroup(QStringLiteral("mainWindow"));
     QCOMPARE(settings.allKeys().size(), 7);
-    for (const char *key : {"state", "geometry", "splitter_horizontal/state",
+    for (const char *key : { "state", "geometry", "splitter_horizontal/state",
              "splitter_vertical/state", "tabWidget_mainWindowBottom/currentIndex",
-             "nameOfRecentlyOpenedFiles", "pathOfRecentlyOpenedFiles"})
+             "nameOfRecentlyOpenedFiles", "pathOfRecentlyOpenedFiles" })
         QVERIFY2(settings.contains(QLatin1String(key)), key);
     QCOMPARE(settings.value(QStringLiteral("pathOfRecentlyOpenedFiles")).toStringList(),
         QStringList(path));
@@ -157,14 +158,15 @@ void TestMainWindow::settingsRoundTrip()
         window.findChild<QMenu *>(QStringLiteral("menuRecently_opened"))->actions())
         if (action->isVisible() && !action->isSeparator())
             shown << action->text();
-    QCOMPARE(shown, QStringList({QStringLiteral("\"P\" - \"%1\"").arg(path),
-                        QStringLiteral("Clear recent projects")}));
+    QCOMPARE(shown,
+        QStringList({ QStringLiteral("\"P\" - \"%1\"").arg(path),
+            QStringLiteral("Clear recent projects") }));
 }
 
 void TestMainWindow::recentlyOpenedOnlyAsPair()
 {
-    QSettings().setValue(QStringLiteral("mainWindow/nameOfRecentlyOpenedFiles"),
-        QStringList(QStringLiteral("A")));
+    QSettings().setValue(
+        QStringLiteral("mainWindow/nameOfRecentlyOpenedFiles"), QStringList(QStringLiteral("A")));
     MainWindow window;
     int shown = 0;
     for (QAction *action :
@@ -176,14 +178,14 @@ void TestMainWindow::recentlyOpenedOnlyAsPair()
 void TestMainWindow::registration()
 {
     for (const char *name :
-        {"BaseMatrix::Orientation", "LogListModel::Type", "QAbstractSeries::SeriesType"})
+        { "BaseMatrix::Orientation", "LogListModel::Type", "QAbstractSeries::SeriesType" })
         QVERIFY2(QMetaType::type(name) != 0, name);
     QCOMPARE(QMetaType::type("Vector::double"), qMetaTypeId<QVector<double>>());
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("pair.ini"));
     const PairOfQStringListAndIntList pair(
-        QStringList({QStringLiteral("a"), QStringLiteral("b")}), QList<int>({3, 1}));
+        QStringList({ QStringLiteral("a"), QStringLiteral("b") }), QList<int>({ 3, 1 }));
     {
         QSettings settings(file, QSettings::IniFormat);
         settings.setValue(QStringLiteral("pair"), QVariant::fromValue(pair));
