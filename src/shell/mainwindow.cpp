@@ -6,6 +6,7 @@
 #include "progresswidget.h"
 #include "projectsandresultsoverviewwidget.h"
 #include "result.h"
+#include "stackedwidget.h"
 
 #include <QAction>
 #include <QApplication>
@@ -151,6 +152,19 @@ MainWindow::MainWindow(QWidget *parent)
     connect(overview, &ProjectsAndResultsOverviewWidget::noValidItemSelected, this,
         &MainWindow::noValidItemSelectedInProjectsAndResultsOverviewWidget);
 
+    StackedWidget *viewer = d_viewer;
+    connect(overview, &ProjectsAndResultsOverviewWidget::datasetAdded, viewer,
+        &StackedWidget::addDataset);
+    connect(overview, &ProjectsAndResultsOverviewWidget::datasetRemoved, viewer,
+        &StackedWidget::removeWidget);
+    connect(overview, &ProjectsAndResultsOverviewWidget::itemActivated, viewer,
+        &StackedWidget::setCurrentWidget);
+    connect(overview, &ProjectsAndResultsOverviewWidget::resultItemAdded, viewer,
+        &StackedWidget::addResultItem);
+    connect(overview, &ProjectsAndResultsOverviewWidget::resultItemRemoved, viewer,
+        &StackedWidget::removeWidget);
+    connect(viewer, &StackedWidget::appendLogItem, d_logWidget, &LogWidget::appendLogItem);
+
     ProcessControler *controler = &d_processControler;
     connect(controler, &ProcessControler::addToRecentlyOpenedFiles, this,
         &MainWindow::addToRecentlyOpenedFiles);
@@ -231,8 +245,7 @@ void MainWindow::setupUi()
     d_splitterVertical->setObjectName(QStringLiteral("splitter_vertical"));
     d_overview = new ProjectsAndResultsOverviewWidget(d_splitterVertical);
     d_overview->setObjectName(QStringLiteral("projectsAndResultsOverviewWidget"));
-    // The dataset and result pages take this place once the stacked viewer is built.
-    d_viewer = new QWidget(d_splitterVertical);
+    d_viewer = new StackedWidget(d_splitterVertical);
     d_viewer->setObjectName(QStringLiteral("stackedWidget_viewer"));
     d_splitterVertical->addWidget(d_overview);
     d_splitterVertical->addWidget(d_viewer);

@@ -15,6 +15,7 @@ class QAction;
 class QMenu;
 class QSplitter;
 class QTabWidget;
+class StackedWidget;
 
 class MainWindow : public QMainWindow
 {
@@ -63,7 +64,7 @@ private:
     QSplitter *d_splitterHorizontal = nullptr;
     QSplitter *d_splitterVertical = nullptr;
     ProjectsAndResultsOverviewWidget *d_overview = nullptr;
-    QWidget *d_viewer = nullptr;
+    StackedWidget *d_viewer = nullptr;
     QTabWidget *d_tabWidget = nullptr;
     ProgressWidget *d_progressWidget = nullptr;
     LogWidget *d_logWidget = nullptr;
