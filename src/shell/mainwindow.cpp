@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QMenu>
@@ -451,6 +453,46 @@ void MainWindow::updateRecentlyOpenedActions()
             recentAction->setVisible(false);
         }
     }
+}
+
+QString MainWindow::selectFile(QFileDialog::AcceptMode acceptMode, const QString &directory,
+                               const QString &fileName, const QStringList &nameFilters,
+                               const QString &defaultSuffix) const
+{
+    QFileDialog fileDialog(nullptr, QApplication::applicationName() + QStringLiteral(" - Select file"));
+    fileDialog.setAcceptMode(acceptMode);
+    if (!defaultSuffix.isEmpty())
+        fileDialog.setDefaultSuffix(defaultSuffix);
+
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("MainWindow/fileDialog"));
+    if (settings.contains(QStringLiteral("state")))
+        fileDialog.restoreState(settings.value(QStringLiteral("state")).toByteArray());
+    if (settings.contains(QStringLiteral("geometry")))
+        fileDialog.restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
+    if (!directory.isEmpty())
+        fileDialog.setDirectory(directory);
+    else if (settings.contains(QStringLiteral("lastDirectory")))
+        fileDialog.setDirectory(
+                QDir(settings.value(QStringLiteral("lastDirectory")).toString()).absolutePath());
+    if (!fileName.isEmpty())
+        fileDialog.selectFile(fileName);
+    if (!nameFilters.isEmpty())
+        fileDialog.setNameFilters(nameFilters);
+    settings.endGroup();
+
+    if (fileDialog.exec() != QDialog::Accepted)
+        return QString();
+
+    QSettings accepted;
+    accepted.beginGroup(QStringLiteral("MainWindow/fileDialog"));
+    accepted.setValue(QStringLiteral("state"), fileDialog.saveState());
+    accepted.setValue(QStringLiteral("geometry"), fileDialog.saveGeometry());
+    accepted.setValue(QStringLiteral("lastDirectory"), fileDialog.directory().path());
+    accepted.endGroup();
+
+    const QStringList selectedFiles = fileDialog.selectedFiles();
+    return selectedFiles.isEmpty() ? QString() : selectedFiles.first();
 }
 
 void MainWindow::addToRecentlyOpenedFiles(QString name, QString path)

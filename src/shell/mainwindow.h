@@ -3,6 +3,7 @@
 
 #include "processcontroler.h"
 
+#include <QFileDialog>
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
@@ -50,6 +51,9 @@ private:
     void connectActionsInMenuToSlots();
     void createRecentlyOpenedActions();
     void updateRecentlyOpenedActions();
+    QString selectFile(QFileDialog::AcceptMode acceptMode, const QString &directory,
+                       const QString &fileName, const QStringList &nameFilters,
+                       const QString &defaultSuffix) const;
     void applyEnabling(int column);
     QAction *action(const char *objectName) const;
 
