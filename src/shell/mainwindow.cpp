@@ -2,6 +2,7 @@
 
 #include "basedataset.h"
 #include "baseresultitem.h"
+#include "importcommands.h"
 #include "logwidget.h"
 #include "progresswidget.h"
 #include "projectsandresultsoverviewwidget.h"
@@ -415,6 +416,12 @@ void MainWindow::connectActionsInMenuToSlots()
     // Only the shell's own commands; the others join as their dialogs and workers are built.
     connect(action("actionClose"), &QAction::triggered, this, &MainWindow::close);
     connect(action("actionClose_all"), &QAction::triggered, this, &MainWindow::closeAll);
+    connect(action("actionData_matrix_from_a_single_file"), &QAction::triggered, this,
+        &MainWindow::importDataMatrixFromSingleFile);
+    connect(action("actionRow_annotations"), &QAction::triggered, this,
+        &MainWindow::importRowAnnotations);
+    connect(action("actionColumn_annotations"), &QAction::triggered, this,
+        &MainWindow::importColumnAnnotations);
 }
 
 void MainWindow::createRecentlyOpenedActions()
@@ -591,4 +598,24 @@ void MainWindow::nameOfCurrentSelectedResultItemChanged()
 {
     if (const QSharedPointer<BaseResultItem> resultItem = d_overview->currentResultItem())
         action("actionClose")->setText(tr("Close result item \"%1\"").arg(resultItem->name()));
+}
+
+void MainWindow::importColumnAnnotations()
+{
+    ImportCommands::importAnnotations(this, statusBar(), BaseMatrix::column,
+        [this] { return d_overview->currentDataset(); },
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::importDataMatrixFromSingleFile()
+{
+    ImportCommands::importDataMatrixFromSingleFile(
+        this, [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::importRowAnnotations()
+{
+    ImportCommands::importAnnotations(this, statusBar(), BaseMatrix::row,
+        [this] { return d_overview->currentDataset(); },
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
 }

@@ -35,6 +35,9 @@ private slots:
     void close();
     void closeAll();
     void datasetSelected();
+    void importColumnAnnotations();
+    void importDataMatrixFromSingleFile();
+    void importRowAnnotations();
     void projectSelected();
     void nameOfCurrentSelectedDatasetChanged();
     void nameOfCurrentSelectedProjectChanged();
