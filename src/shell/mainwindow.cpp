@@ -4,15 +4,21 @@
 #include "baseresultitem.h"
 #include "importcommands.h"
 #include "logwidget.h"
+#include "opendatasetworkerclass.h"
+#include "openprojectworkerclass.h"
 #include "progresswidget.h"
 #include "projectsandresultsoverviewwidget.h"
 #include "result.h"
+#include "savedatasetworkerclass.h"
+#include "saveprojectworkerclass.h"
 #include "stackedwidget.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDataStream>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -422,6 +428,8 @@ void MainWindow::connectActionsInMenuToSlots()
         &MainWindow::importRowAnnotations);
     connect(action("actionColumn_annotations"), &QAction::triggered, this,
         &MainWindow::importColumnAnnotations);
+    connect(action("actionOpen"), &QAction::triggered, this, QOverload<>::of(&MainWindow::open));
+    connect(action("actionSave"), &QAction::triggered, this, &MainWindow::save);
 }
 
 void MainWindow::createRecentlyOpenedActions()
@@ -429,6 +437,7 @@ void MainWindow::createRecentlyOpenedActions()
     for (int i = 0; i < maximumNumberOfRecentlyOpenedFiles; ++i) {
         auto *recentAction = new QAction(this);
         recentAction->setVisible(false);
+        connect(recentAction, &QAction::triggered, this, &MainWindow::openRecentlyOpenedFile);
         d_recentlyOpenedFilesActions.append(recentAction);
         d_menuRecentlyOpened->addAction(recentAction);
     }
@@ -454,7 +463,7 @@ void MainWindow::updateRecentlyOpenedActions()
             recentAction->setText(
                 QStringLiteral("\"%1\" - \"%2\"")
                     .arg(d_nameOfRecentlyOpenedFiles.at(i), d_pathOfRecentlyOpenedFiles.at(i)));
-            recentAction->setData(d_pathOfRecentlyOpenedFiles.at(i));
+            recentAction->setProperty("path", d_pathOfRecentlyOpenedFiles.at(i));
             recentAction->setVisible(true);
         } else {
             recentAction->setVisible(false);
@@ -519,6 +528,74 @@ void MainWindow::clearRecentlyOpenedFiles()
     d_nameOfRecentlyOpenedFiles.clear();
     d_pathOfRecentlyOpenedFiles.clear();
     updateRecentlyOpenedActions();
+}
+
+void MainWindow::open()
+{
+    const QString path = selectFile(QFileDialog::AcceptOpen, QString(), QString(),
+        { QStringLiteral("Corvala files (*.pfile *.dfile *.rfile *.plot)") }, QString());
+    if (!path.isEmpty())
+        open(path);
+}
+
+void MainWindow::open(const QString &path)
+{
+    QString beginMarker;
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            d_logWidget->appendLogItem(LogListModel::Error,
+                QStringLiteral("could not open file \"") + path + QLatin1Char('"'));
+            return;
+        }
+        QDataStream in(&file);
+        in >> beginMarker;
+    }
+
+    QString pathToFile = path;
+    if (beginMarker == QLatin1String("_Project_begin#"))
+        d_processControler.startProcess(new OpenProjectWorkerClass(nullptr, &pathToFile));
+    else if (beginMarker == QLatin1String("_Dataset_begin#"))
+        d_processControler.startProcess(new OpenDatasetWorkerClass(nullptr, &pathToFile));
+}
+
+void MainWindow::openRecentlyOpenedFile()
+{
+    if (const auto *recentAction = qobject_cast<QAction *>(sender()))
+        open(recentAction->property("path").toString());
+}
+
+void MainWindow::save()
+{
+    switch (d_overview->currentSelectedItemType()) {
+    case ProjectsAndResultsOverviewWidget::Project_: {
+        const QSharedPointer<Project> project = d_overview->currentProject();
+        if (!project)
+            break;
+        SaveProjectWorkerClass::Parameters parameters;
+        parameters.pathToFile = selectFile(QFileDialog::AcceptSave, QString(), project->name(),
+            { QStringLiteral("project file (*.pfile)") }, QStringLiteral("pfile"));
+        parameters.project = project;
+        if (!parameters.pathToFile.isEmpty())
+            d_processControler.startProcess(new SaveProjectWorkerClass(nullptr, &parameters));
+        break;
+    }
+    case ProjectsAndResultsOverviewWidget::Dataset_: {
+        const QSharedPointer<BaseDataset> dataset = d_overview->currentDataset();
+        if (!dataset)
+            break;
+        SaveDatasetWorkerClass::Parameters parameters;
+        parameters.pathToFile = selectFile(QFileDialog::AcceptSave, QString(), dataset->name(),
+            { QStringLiteral("dataset file (*.dfile)") }, QStringLiteral("dfile"));
+        parameters.dataset = dataset;
+        if (!parameters.pathToFile.isEmpty())
+            d_processControler.startProcess(new SaveDatasetWorkerClass(nullptr, &parameters));
+        break;
+    }
+    default:
+        // Plot files come with the charts; results and other items are not saved.
+        break;
+    }
 }
 
 void MainWindow::close()

@@ -26,6 +26,9 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
+    // Starts the reader that the file's first string names; any other file starts nothing.
+    void open(const QString &path);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -38,6 +41,8 @@ private slots:
     void importColumnAnnotations();
     void importDataMatrixFromSingleFile();
     void importRowAnnotations();
+    void open();
+    void openRecentlyOpenedFile();
     void projectSelected();
     void nameOfCurrentSelectedDatasetChanged();
     void nameOfCurrentSelectedProjectChanged();
@@ -46,6 +51,7 @@ private slots:
     void noValidItemSelectedInProjectsAndResultsOverviewWidget();
     void resultSelected();
     void resultItemSelected();
+    void save();
 
 private:
     void setupUi();

@@ -1,0 +1,93 @@
+#include "openprojectworkerclass.h"
+
+#include "basedataset.h"
+#include "header.h"
+#include "project.h"
+
+#include <QDataStream>
+#include <QThread>
+
+#include <memory>
+
+OpenProjectWorkerClass::OpenProjectWorkerClass(QObject *parent, void *parameters)
+    : BaseWorkerClass(parent)
+    , d_pathToFile(*static_cast<QString *>(parameters))
+{
+}
+
+OpenProjectWorkerClass::~OpenProjectWorkerClass()
+{
+    // The progress tick reads the counting device: stop it before the device and file go.
+    stopProgressThread();
+}
+
+void OpenProjectWorkerClass::updateFileProgress()
+{
+    emit updateProgress(0, double(d_countingDevice.bytesConsumed()));
+}
+
+void OpenProjectWorkerClass::doWork()
+{
+    const QString &path = d_pathToFile;
+    const QString quotedPath = QLatin1Char('"') + path + QLatin1Char('"');
+    emit processStarted(QStringLiteral("Open project"));
+    emit appendLogItem(LogListModel::Parameter, QStringLiteral("path to file: ") + quotedPath);
+
+    d_file.setFileName(path);
+    if (!d_file.open(QIODevice::ReadOnly)) {
+        emit appendLogItem(LogListModel::Error,
+            QStringLiteral("could not open file ") + quotedPath + QStringLiteral(" -> ")
+                + d_file.errorString());
+        QThread::currentThread()->quit();
+        return;
+    }
+
+    emit startProgress(0, QStringLiteral("Opening project"), 0.0, double(d_file.size()));
+    d_countingDevice.setDevice(&d_file);
+    const bool deviceOpen = d_countingDevice.open(QIODevice::ReadOnly);
+    connect(d_progressTimer, &QTimer::timeout, this, &OpenProjectWorkerClass::updateFileProgress,
+        Qt::DirectConnection);
+    d_progressThread.start(QThread::InheritPriority);
+
+    auto project = std::make_unique<Project>(nullptr);
+    bool complete = false;
+    if (deviceOpen) {
+        QDataStream in(&d_countingDevice);
+        in >> *project;
+        // A reader that found no begin marker leaves the device at the start.
+        complete = in.status() == QDataStream::Ok && d_countingDevice.pos() > 0;
+    }
+    emit stopProgress(0);
+
+    if (!complete) {
+        emit appendLogItem(LogListModel::Error,
+            QStringLiteral("could not read file ") + quotedPath
+                + QStringLiteral(" -> damaged or incomplete record"));
+        QThread::currentThread()->quit();
+        return;
+    }
+
+    emit appendLogItem(LogListModel::Message,
+        QStringLiteral("project name: \"") + project->name() + QLatin1Char('"'));
+    const int numberOfDatasets = project->numberOfDatasets();
+    emit appendLogItem(LogListModel::Message,
+        QStringLiteral("number of datasets present: ") + QString::number(numberOfDatasets));
+    for (int i = 0; i < numberOfDatasets; ++i) {
+        const QSharedPointer<BaseDataset> dataset = project->baseDatasetAt(i);
+        const QString quotedName = QLatin1Char('"') + dataset->name() + QLatin1Char('"');
+        emit appendLogItem(LogListModel::Message,
+            QStringLiteral("dataset ") + QString::number(i + 1) + QStringLiteral(": ")
+                + quotedName);
+        emit appendLogItem(LogListModel::Message,
+            quotedName + QStringLiteral(" -> number of rows: ")
+                + QString::number(dataset->header(BaseMatrix::row).count(false)));
+        emit appendLogItem(LogListModel::Message,
+            quotedName + QStringLiteral(" -> number of columns: ")
+                + QString::number(dataset->header(BaseMatrix::column).count(false)));
+    }
+
+    const QString name = project->name();
+    announceProject(project.release());
+    emit addToRecentlyOpenedFiles(name, path);
+    QThread::currentThread()->quit();
+}

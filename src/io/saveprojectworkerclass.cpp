@@ -1,0 +1,31 @@
+#include "saveprojectworkerclass.h"
+
+#include "project.h"
+#include "recordfilesaver.h"
+
+#include <QDataStream>
+#include <QThread>
+
+SaveProjectWorkerClass::SaveProjectWorkerClass(QObject *parent, void *parameters)
+    : BaseWorkerClass(parent)
+    , d_parameters(*static_cast<Parameters *>(parameters))
+{
+}
+
+SaveProjectWorkerClass::~SaveProjectWorkerClass() = default;
+
+void SaveProjectWorkerClass::doWork()
+{
+    const QString &path = d_parameters.pathToFile;
+    const QSharedPointer<Project> project = d_parameters.project;
+    emit processStarted(QStringLiteral("Save project"));
+    emit appendLogItem(
+        LogListModel::Parameter, QStringLiteral("path to file: \"") + path + QLatin1Char('"'));
+    if (project) {
+        emit appendLogItem(LogListModel::Parameter,
+            QStringLiteral("project to save: \"") + project->name() + QLatin1Char('"'));
+        RecordFileSaver::save(this, path, QStringLiteral("Saving project"),
+            [&project](QDataStream &out) { out << *project; });
+    }
+    QThread::currentThread()->quit();
+}

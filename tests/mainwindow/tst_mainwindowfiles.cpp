@@ -1,0 +1,365 @@
+#include "basedataset.h"
+#include "dataset.h"
+#include "logwidget.h"
+#include "mainwindow.h"
+#include "mainwindowmetatypes.h"
+#include "project.h"
+#include "projectsandresultsoverviewwidget.h"
+#include "result.h"
+#include "tableresultitem.h"
+#include "textresultitem.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QDataStream>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Overview = ProjectsAndResultsOverviewWidget;
+
+Overview *overviewOf(MainWindow &window)
+{
+    return window.findChild<Overview *>();
+}
+
+int numberOfDatasets(Overview *overview)
+{
+    int count = 0;
+    const ProjectList &projects = overview->projectList();
+    for (int i = 0; i < projects.numberOfProjects(); ++i)
+        count += projects.projectAt(i)->numberOfDatasets();
+    return count;
+}
+
+// The messages of the log, without their time stamps.
+QStringList logLines(MainWindow &window)
+{
+    LogListModel *model = window.findChild<LogWidget *>()->logListModel();
+    QStringList lines;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString text = model->data(model->index(row)).toString();
+        lines << text.section(QLatin1Char('\t'), 1);
+    }
+    return lines;
+}
+
+QByteArray bytesOf(const std::function<void(QDataStream &)> &write)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream out(&buffer);
+    write(out);
+    return bytes;
+}
+
+BaseDataset *makeDataset(const QString &name)
+{
+    auto *dataset = new Dataset<double>();
+    dataset->header(BaseMatrix::column).append(QStringList { "c0", "c1" });
+    dataset->appendVector<double>("r0", QVector<double> { 1, 2 }, BaseMatrix::row);
+    dataset->setName(name);
+    return dataset;
+}
+
+QByteArray datasetFile(const QString &name)
+{
+    std::unique_ptr<BaseDataset> dataset(makeDataset(name));
+    return bytesOf([&dataset](QDataStream &out) { out << *dataset; });
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
+// What the file dialog showed, answered from a zero-delay timer once it runs modally: accepted
+// with the path, or rejected for an empty path.
+struct DialogAnswer
+{
+    bool shown = false;
+    QString proposedName;
+    QStringList nameFilters;
+    QString defaultSuffix;
+    QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
+};
+
+void answerFileDialog(DialogAnswer *answer, const QString &path, int triesLeft = 50)
+{
+    QTimer::singleShot(triesLeft == 50 ? 0 : 10, [answer, path, triesLeft] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (triesLeft > 0)
+                answerFileDialog(answer, path, triesLeft - 1);
+            return;
+        }
+        answer->shown = true;
+        if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            answer->proposedName = edit->text();
+        answer->nameFilters = dialog->nameFilters();
+        answer->defaultSuffix = dialog->defaultSuffix();
+        answer->acceptMode = dialog->acceptMode();
+        if (path.isEmpty()) {
+            dialog->reject();
+        } else {
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+}
+
+} // namespace
+
+class TestMainWindowFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void openDispatch_data();
+    void openDispatch();
+    void openMissingPath();
+    void openThroughDialog();
+    void save_data();
+    void save();
+    void cancelledSaveStartsNothing();
+    void recentEntryReopens();
+
+private:
+    QTemporaryDir d_settingsDir;
+};
+
+void TestMainWindowFiles::initTestCase()
+{
+    QVERIFY(d_settingsDir.isValid());
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, d_settingsDir.path());
+    QCoreApplication::setOrganizationName(QStringLiteral("Mirelle Dovan"));
+    QCoreApplication::setApplicationName(QStringLiteral("Corvala 5"));
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    registerMainWindowMetaTypes();
+}
+
+void TestMainWindowFiles::init()
+{
+    QSettings().clear();
+}
+
+void TestMainWindowFiles::openDispatch_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("projects"); // afterwards; the window starts with one
+    QTest::addColumn<int>("datasets"); // in all projects afterwards
+
+    Project project;
+    project.setName(QStringLiteral("P"));
+    project.appendDataset(makeDataset(QStringLiteral("A")));
+    QTest::newRow("project file") << bytesOf([&project](QDataStream &out) { out << project; }) << 2
+                                  << 1;
+    QTest::newRow("dataset file") << datasetFile(QStringLiteral("D")) << 1 << 1;
+    auto marker = [](const char *text) {
+        return bytesOf([text](QDataStream &out) { out << QString::fromLatin1(text); });
+    };
+    QTest::newRow("result marker") << marker("_Result_begin#") << 1 << 0;
+    QTest::newRow("plot marker") << marker("_Plot_begin#") << 1 << 0;
+    QTest::newRow("empty file") << QByteArray() << 1 << 0;
+    QTest::newRow("text file") << QByteArray("id\ts1\ng1\t1\n") << 1 << 0;
+}
+
+void TestMainWindowFiles::openDispatch()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, projects);
+    QFETCH(int, datasets);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("file"), bytes);
+    QVERIFY(!path.isEmpty());
+
+    MainWindow window;
+    Overview *overview = overviewOf(window);
+    const QStringList before = logLines(window);
+    window.open(path);
+    if (projects == 1 && datasets == 0) {
+        // Nothing started: no worker logs its path, no process starts.
+        QTest::qWait(200);
+        QCOMPARE(logLines(window), before);
+    } else {
+        QTRY_COMPARE(overview->projectList().numberOfProjects(), projects);
+        QTRY_COMPARE(numberOfDatasets(overview), datasets);
+        QTRY_VERIFY(logLines(window).contains("path to file: \"" + path + '"'));
+    }
+    QCOMPARE(overview->projectList().numberOfProjects(), projects);
+}
+
+void TestMainWindowFiles::openMissingPath()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gone.pfile"));
+    MainWindow window;
+    const QStringList before = logLines(window);
+    window.open(path);
+    // Written straight to the log, before any event is processed.
+    QCOMPARE(logLines(window), before + QStringList("could not open file \"" + path + '"'));
+}
+
+void TestMainWindowFiles::openThroughDialog()
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("d.dfile"), datasetFile("D"));
+    MainWindow window;
+    DialogAnswer answer;
+    answerFileDialog(&answer, path);
+    window.findChild<QAction *>(QStringLiteral("actionOpen"))->trigger();
+    QVERIFY(answer.shown);
+    QCOMPARE(answer.acceptMode, QFileDialog::AcceptOpen);
+    QCOMPARE(answer.nameFilters, QStringList("Corvala files (*.pfile *.dfile *.rfile *.plot)"));
+    QCOMPARE(answer.defaultSuffix, QString());
+    QTRY_COMPARE(numberOfDatasets(overviewOf(window)), 1);
+}
+
+void TestMainWindowFiles::save_data()
+{
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<int>("itemType");
+    QTest::addColumn<bool>("dialog");
+    QTest::addColumn<QString>("proposedName");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("marker");
+
+    QTest::newRow("project") << "project" << int(Overview::Project_) << true << "P"
+                             << "project file (*.pfile)"
+                             << "pfile"
+                             << "_Project_begin#";
+    QTest::newRow("dataset") << "dataset" << int(Overview::Dataset_) << true << "counts"
+                             << "dataset file (*.dfile)"
+                             << "dfile"
+                             << "_Dataset_begin#";
+    QTest::newRow("result") << "result" << int(Overview::Result_) << false << ""
+                            << ""
+                            << ""
+                            << "";
+    QTest::newRow("table item") << "table" << int(Overview::TableItem_) << false << ""
+                                << ""
+                                << ""
+                                << "";
+    QTest::newRow("text item") << "text" << int(Overview::TextItem_) << false << ""
+                               << ""
+                               << ""
+                               << "";
+    QTest::newRow("nothing") << "none" << int(Overview::None_) << false << ""
+                             << ""
+                             << ""
+                             << "";
+}
+
+void TestMainWindowFiles::save()
+{
+    QFETCH(QString, selection);
+    QFETCH(int, itemType);
+    QFETCH(bool, dialog);
+    QFETCH(QString, proposedName);
+    QFETCH(QString, filter);
+    QFETCH(QString, suffix);
+    QFETCH(QString, marker);
+
+    MainWindow window;
+    Overview *overview = overviewOf(window);
+    overview->currentProject()->setName(QStringLiteral("P"));
+    if (selection == "dataset") {
+        QVERIFY(QMetaObject::invokeMethod(
+            overview, "addDataset", Q_ARG(BaseDataset *, makeDataset(QStringLiteral("counts")))));
+    } else if (selection != "project") {
+        QVERIFY(QMetaObject::invokeMethod(
+            overview, "addResult", Q_ARG(Result *, new Result(nullptr, QStringLiteral("R")))));
+        if (selection == "table")
+            QVERIFY(QMetaObject::invokeMethod(overview, "addResultItem",
+                Q_ARG(BaseResultItem *, new TableResultItem(nullptr, QStringLiteral("T")))));
+        if (selection == "text")
+            QVERIFY(QMetaObject::invokeMethod(overview, "addResultItem",
+                Q_ARG(BaseResultItem *, new TextResultItem(nullptr, QStringLiteral("X")))));
+        if (selection == "none")
+            QVERIFY(QMetaObject::invokeMethod(overview, "removeAll"));
+    }
+    QCOMPARE(overview->currentSelectedItemType(), itemType);
+
+    QTemporaryDir dir;
+    // Typed without a suffix: the dialog adds the default one.
+    const QString typed = dir.filePath(QStringLiteral("chosen"));
+    const QStringList before = logLines(window);
+    DialogAnswer answer;
+    answerFileDialog(&answer, typed);
+    window.findChild<QAction *>(QStringLiteral("actionSave"))->trigger();
+    if (!dialog) {
+        QTest::qWait(100);
+        QVERIFY(!answer.shown);
+        QCOMPARE(logLines(window), before);
+        QVERIFY(QDir(dir.path()).isEmpty());
+        return;
+    }
+    QVERIFY(answer.shown);
+    QCOMPARE(answer.acceptMode, QFileDialog::AcceptSave);
+    QCOMPARE(answer.proposedName, proposedName);
+    QCOMPARE(answer.nameFilters, QStringList(filter));
+    QCOMPARE(answer.defaultSuffix, suffix);
+
+    const QString path = typed + '.' + suffix;
+    QTRY_VERIFY(QFileInfo::exists(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QDataStream in(&file);
+    QString first;
+    in >> first;
+    QCOMPARE(first, marker);
+}
+
+void TestMainWindowFiles::cancelledSaveStartsNothing()
+{
+    MainWindow window;
+    const QStringList before = logLines(window);
+    DialogAnswer answer;
+    answerFileDialog(&answer, QString());
+    window.findChild<QAction *>(QStringLiteral("actionSave"))->trigger();
+    QVERIFY(answer.shown);
+    QTest::qWait(100);
+    QCOMPARE(logLines(window), before);
+    QVERIFY(!QSettings().contains(QStringLiteral("MainWindow/fileDialog/lastDirectory")));
+}
+
+void TestMainWindowFiles::recentEntryReopens()
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("d.dfile"), datasetFile("D"));
+    MainWindow window;
+    QVERIFY(QMetaObject::invokeMethod(&window, "addToRecentlyOpenedFiles",
+        Q_ARG(QString, QStringLiteral("old name")), Q_ARG(QString, path)));
+    QMenu *menu = window.findChild<QMenu *>(QStringLiteral("menuRecently_opened"));
+    QAction *entry = menu->actions().first();
+    QCOMPARE(entry->property("path").toString(), path);
+
+    entry->trigger();
+    Overview *overview = overviewOf(window);
+    QTRY_COMPARE(numberOfDatasets(overview), 1);
+    // The reopened file heads the list once, under the name stored in it.
+    QTRY_COMPARE(entry->text(), "\"D\" - \"" + path + '"');
+    QVERIFY(!menu->actions().at(1)->isVisible());
+}
+
+QTEST_MAIN(TestMainWindowFiles)
+#include "tst_mainwindowfiles.moc"
