@@ -148,7 +148,8 @@ void TestDecompositions::tred2_data()
     QTest::addColumn<int>("n");
     const Tred2 single = MatrixOperations::tred2;
     const Tred2 multi = MatrixOperations::tred2_multiThreaded;
-    for (int n : { 1, 2, 3, 5, 8, 13, 30 }) {
+    // 45 and 70 span several panels of the blocked multithreaded form.
+    for (int n : { 1, 2, 3, 5, 8, 13, 30, 45, 70 }) {
         QTest::addRow("single %d", n) << single << n;
         QTest::addRow("multi %d", n) << multi << n;
     }
@@ -187,7 +188,7 @@ void TestDecompositions::tred2()
 
 void TestDecompositions::tred2FormsAgree()
 {
-    for (int n : { 4, 17, 30 }) {
+    for (int n : { 4, 17, 30, 70 }) {
         const Matrix A = randomSymmetric(n, 7u * n);
         for (int threads : { 1, 2, 5 }) {
             PoolSize pool(threads);
@@ -208,7 +209,7 @@ void TestDecompositions::tred2Counter()
     QCOMPARE(expectedCounter(1), 1.0);
     QCOMPARE(expectedCounter(2), 7.0);
     QCOMPARE(expectedCounter(10), 1147.0);
-    for (int n : { 1, 2, 10, 31 }) {
+    for (int n : { 1, 2, 10, 31, 70 }) {
         const Matrix A = randomSymmetric(n, 3u);
         for (Tred2 reduce : { Tred2(MatrixOperations::tred2), Tred2(MatrixOperations::tred2_multiThreaded) }) {
             Matrix a = A;
@@ -311,17 +312,21 @@ void TestDecompositions::eigenRandom_data()
 {
     QTest::addColumn<bool>("multi");
     QTest::addColumn<int>("threads");
-    QTest::newRow("single") << false << 1;
+    QTest::addColumn<int>("n");
+    QTest::newRow("single") << false << 1 << 20;
     for (int threads : { 1, 2, 3, 8 })
-        QTest::addRow("multi, %d threads", threads) << true << threads;
+        QTest::addRow("multi, %d threads", threads) << true << threads << 20;
+    // Several panels of reflectors and blocks of the eigenvector product.
+    QTest::newRow("single, 70") << false << 1 << 70;
+    QTest::newRow("multi, 3 threads, 70") << true << 3 << 70;
 }
 
 void TestDecompositions::eigenRandom()
 {
     QFETCH(bool, multi);
     QFETCH(int, threads);
+    QFETCH(int, n);
     PoolSize pool(threads);
-    const int n = 20;
     const Matrix A = randomSymmetric(n, 2020u);
     Matrix Q = A;
     QVector<double> lambda;
