@@ -2,320 +2,341 @@
 
 #include "basedataset.h"
 #include "baseresultitem.h"
+#include "plotresultitem.h"
+#include "projectlistmodel.h"
+#include "projectlistmodelitem.h"
+#include "resultlistmodel.h"
+#include "resultlistmodelitem.h"
 
 #include <QComboBox>
+#include <QGridLayout>
+#include <QItemSelectionModel>
+#include <QSignalBlocker>
 #include <QStackedWidget>
-#include <QTreeWidget>
-#include <QVBoxLayout>
+#include <QTreeView>
 
 namespace {
-constexpr int uuidRole = Qt::UserRole;
-constexpr int typeRole = Qt::UserRole + 1;
-
-QTreeWidgetItem *newTreeItem(const QString &name, const QUuid &uuid, int type)
-{
-    auto *item = new QTreeWidgetItem(QStringList(name));
-    item->setData(0, uuidRole, uuid);
-    item->setData(0, typeRole, type);
-    return item;
-}
+// Kinds of BaseResultItem::type().
+constexpr int tableItemKind = 0;
+constexpr int plotItemKind = 1;
 } // namespace
 
 ProjectsAndResultsOverviewWidget::ProjectsAndResultsOverviewWidget(QWidget *parent)
     : QWidget(parent)
-    , d_comboBox(new QComboBox(this))
-    , d_stackedWidget(new QStackedWidget(this))
-    , d_projectsTree(new QTreeWidget)
-    , d_resultsTree(new QTreeWidget)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    d_comboBox->addItems({ tr("Projects"), tr("Results") });
-    layout->addWidget(d_comboBox);
-    layout->addWidget(d_stackedWidget);
-    for (QTreeWidget *tree : { d_projectsTree, d_resultsTree }) {
-        tree->setHeaderHidden(true);
-        d_stackedWidget->addWidget(tree);
-        connect(tree, &QTreeWidget::currentItemChanged, this,
-            &ProjectsAndResultsOverviewWidget::currentTreeItemChanged);
-    }
-    connect(d_comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), d_stackedWidget,
-        &QStackedWidget::setCurrentIndex);
+    setupUi();
+    d_projectListModel = new ProjectListModel(this);
+    d_resultListModel = new ResultListModel(this);
+    d_treeViewProjects->setModel(d_projectListModel);
+    d_treeViewResults->setModel(d_resultListModel);
 
-    connect(&d_projectList, &ProjectList::datasetAdded, this,
+    connect(d_comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+        &ProjectsAndResultsOverviewWidget::comboBox_selectOverview_currentIndexChanged);
+    connect(d_treeViewProjects->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        &ProjectsAndResultsOverviewWidget::modelIndexActivated);
+    connect(d_treeViewResults->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        &ProjectsAndResultsOverviewWidget::modelIndexActivated);
+
+    ProjectListModel *projects = d_projectListModel;
+    connect(projects, &ProjectListModel::datasetAdded, this,
         &ProjectsAndResultsOverviewWidget::datasetAdded);
-    connect(&d_projectList, &ProjectList::datasetRemoved, this,
-        &ProjectsAndResultsOverviewWidget::datasetRemoved);
-    connect(&d_projectList, &ProjectList::datasetNameChanged, this,
+    connect(projects, &ProjectListModel::datasetNameChanged, this,
         &ProjectsAndResultsOverviewWidget::datasetNameChanged);
-    connect(&d_projectList, &ProjectList::projectNameChanged, this,
+    connect(projects, &ProjectListModel::datasetRemoved, this,
+        &ProjectsAndResultsOverviewWidget::datasetRemoved);
+    connect(projects, &ProjectListModel::projectRemoved, this,
+        &ProjectsAndResultsOverviewWidget::projectRemoved);
+    connect(projects, &ProjectListModel::projectNameChanged, this,
         &ProjectsAndResultsOverviewWidget::projectNameChanged);
-    connect(&d_resultList, &ResultList::resultItemAdded, this,
+    connect(projects, &ProjectListModel::projectAdded, this,
+        &ProjectsAndResultsOverviewWidget::projectAdded);
+    connect(projects, &ProjectListModel::showSelectedOnly, this,
+        &ProjectsAndResultsOverviewWidget::showSelectedOnly);
+    ResultListModel *results = d_resultListModel;
+    connect(results, &ResultListModel::resultItemAdded, this,
         &ProjectsAndResultsOverviewWidget::resultItemAdded);
-    connect(&d_resultList, &ResultList::resultItemRemoved, this,
-        &ProjectsAndResultsOverviewWidget::resultItemRemoved);
-    connect(&d_resultList, &ResultList::resultItemNameChanged, this,
+    connect(results, &ResultListModel::resultItemNameChanged, this,
         &ProjectsAndResultsOverviewWidget::resultItemNameChanged);
-    connect(&d_resultList, &ResultList::resultNameChanged, this,
+    connect(results, &ResultListModel::resultItemRemoved, this,
+        &ProjectsAndResultsOverviewWidget::resultItemRemoved);
+    connect(results, &ResultListModel::resultRemoved, this,
+        &ProjectsAndResultsOverviewWidget::resultRemoved);
+    connect(results, &ResultListModel::resultNameChanged, this,
         &ProjectsAndResultsOverviewWidget::resultNameChanged);
-    // The lists emit under their write lock: rebuild later, never from inside the signal.
-    for (auto signal : { &ProjectList::datasetNameChanged, &ProjectList::projectNameChanged })
-        connect(&d_projectList, signal, this, &ProjectsAndResultsOverviewWidget::rebuildTrees,
-            Qt::QueuedConnection);
-    for (auto signal : { &ResultList::resultItemNameChanged, &ResultList::resultNameChanged })
-        connect(&d_resultList, signal, this, &ProjectsAndResultsOverviewWidget::rebuildTrees,
-            Qt::QueuedConnection);
+    connect(results, &ResultListModel::resultAdded, this,
+        &ProjectsAndResultsOverviewWidget::resultAdded);
 
-    auto *project = new Project;
-    d_projectList.appendProject(project);
-    makeCurrent(Project_, project->universallyUniqueIdentifier());
+    addProject(new Project);
 }
 
 ProjectsAndResultsOverviewWidget::~ProjectsAndResultsOverviewWidget() = default;
 
+void ProjectsAndResultsOverviewWidget::setupUi()
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("ProjectsAndResultsOverviewWidget"));
+    resize(424, 509);
+    setWindowTitle(tr("Form"));
+    auto *gridLayout = new QGridLayout(this);
+    gridLayout->setObjectName(QStringLiteral("gridLayout"));
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    d_comboBox = new QComboBox(this);
+    d_comboBox->setObjectName(QStringLiteral("comboBox_selectOverview"));
+    d_comboBox->addItems({ tr("Projects"), tr("Results") });
+    gridLayout->addWidget(d_comboBox, 0, 0, 1, 1);
+    d_stackedWidget = new QStackedWidget(this);
+    d_stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
+    gridLayout->addWidget(d_stackedWidget, 1, 0, 1, 1);
+
+    auto addPage = [this](const char *pageName, const char *layoutName, const char *treeName) {
+        auto *page = new QWidget;
+        page->setObjectName(QLatin1String(pageName));
+        auto *layout = new QGridLayout(page);
+        layout->setObjectName(QLatin1String(layoutName));
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *tree = new QTreeView(page);
+        tree->setObjectName(QLatin1String(treeName));
+        tree->setUniformRowHeights(true);
+        tree->setAnimated(true);
+        tree->setHeaderHidden(true);
+        layout->addWidget(tree, 0, 0, 1, 1);
+        d_stackedWidget->addWidget(page);
+        return tree;
+    };
+    d_treeViewProjects = addPage("page_projects", "gridLayout_2", "treeView_projects");
+    d_treeViewProjects->setMouseTracking(false);
+    d_treeViewResults = addPage("page_results", "gridLayout_3", "treeView_results");
+    connect(d_comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), d_stackedWidget,
+        &QStackedWidget::setCurrentIndex);
+}
+
 QSharedPointer<Project> ProjectsAndResultsOverviewWidget::currentProject() const
 {
-    return d_currentType == Project_ ? d_projectList.projectAt(d_currentUuid)
-                                     : QSharedPointer<Project>();
+    QModelIndex index = d_treeViewProjects->currentIndex();
+    if (d_projectListModel->isDatasetRow(index))
+        index = index.parent();
+    if (!d_projectListModel->isProjectRow(index))
+        return {};
+    return d_projectListModel->projectList()->projectAt(index.row());
 }
 
 QSharedPointer<BaseDataset> ProjectsAndResultsOverviewWidget::currentDataset() const
 {
-    if (d_currentType != Dataset_)
+    const QModelIndex index = d_treeViewProjects->currentIndex();
+    if (!d_projectListModel->isDatasetRow(index))
         return {};
-    const QSharedPointer<Project> project = projectOfDataset(d_currentUuid);
-    return project ? project->baseDatasetAt(d_currentUuid) : QSharedPointer<BaseDataset>();
+    const QSharedPointer<Project> project
+        = d_projectListModel->projectList()->projectAt(index.parent().row());
+    return project ? project->baseDatasetAt(index.row()) : QSharedPointer<BaseDataset>();
 }
 
 QSharedPointer<Result> ProjectsAndResultsOverviewWidget::currentResult() const
 {
-    return d_currentType == Result_ ? d_resultList.resultAt(d_currentUuid)
-                                    : QSharedPointer<Result>();
+    QModelIndex index = d_treeViewResults->currentIndex();
+    if (d_resultListModel->isResultItemRow(index))
+        index = index.parent();
+    if (!d_resultListModel->isResultRow(index))
+        return {};
+    return d_resultListModel->resultList()->resultAt(index.row());
 }
 
 QSharedPointer<BaseResultItem> ProjectsAndResultsOverviewWidget::currentResultItem() const
 {
-    if (d_currentType != TextItem_ && d_currentType != TableItem_ && d_currentType != PlotItem_)
+    const QModelIndex index = d_treeViewResults->currentIndex();
+    if (!d_resultListModel->isResultItemRow(index))
         return {};
-    const QSharedPointer<Result> result = resultOfResultItem(d_currentUuid);
-    return result ? result->baseResultItemAt(d_currentUuid) : QSharedPointer<BaseResultItem>();
+    const QSharedPointer<Result> result
+        = d_resultListModel->resultList()->resultAt(index.parent().row());
+    return result ? result->baseResultItemAt(index.row()) : QSharedPointer<BaseResultItem>();
+}
+
+QSharedPointer<PlotResultItem> ProjectsAndResultsOverviewWidget::currentPlotResultItem() const
+{
+    return qSharedPointerObjectCast<PlotResultItem>(currentResultItem());
+}
+
+bool ProjectsAndResultsOverviewWidget::currentSelectedOnly() const
+{
+    const QModelIndex index = d_treeViewProjects->currentIndex();
+    return d_projectListModel->isDatasetRow(index)
+        && d_projectListModel->itemAt(index)->isChecked();
 }
 
 int ProjectsAndResultsOverviewWidget::currentSelectedItemType() const
 {
-    return d_currentType;
+    if (d_comboBox->currentIndex() == 1) {
+        const QModelIndex index = d_treeViewResults->currentIndex();
+        if (d_resultListModel->isResultRow(index))
+            return Result_;
+        if (const QSharedPointer<BaseResultItem> resultItem = currentResultItem()) {
+            switch (resultItem->type()) {
+            case tableItemKind:
+                return TableItem_;
+            case plotItemKind:
+                return PlotItem_;
+            default:
+                return TextItem_;
+            }
+        }
+        return None_;
+    }
+    const QModelIndex index = d_treeViewProjects->currentIndex();
+    if (d_projectListModel->isProjectRow(index))
+        return Project_;
+    if (d_projectListModel->isDatasetRow(index))
+        return Dataset_;
+    return None_;
+}
+
+ProjectListModel *ProjectsAndResultsOverviewWidget::projectListModel() const
+{
+    return d_projectListModel;
 }
 
 const ProjectList &ProjectsAndResultsOverviewWidget::projectList() const
 {
-    return d_projectList;
+    return *d_projectListModel->projectList();
 }
 
-QSharedPointer<Project> ProjectsAndResultsOverviewWidget::projectOfDataset(const QUuid &uuid) const
+void ProjectsAndResultsOverviewWidget::showOverview(int index)
 {
-    for (int i = 0; i < d_projectList.numberOfProjects(); ++i) {
-        const QSharedPointer<Project> project = d_projectList.projectAt(i);
-        if (project && project->baseDatasetAt(uuid))
-            return project;
-    }
-    return {};
-}
-
-QSharedPointer<Result> ProjectsAndResultsOverviewWidget::resultOfResultItem(const QUuid &uuid) const
-{
-    for (int i = 0; i < d_resultList.numberOfResults(); ++i) {
-        const QSharedPointer<Result> result = d_resultList.resultAt(i);
-        if (result && result->baseResultItemAt(uuid))
-            return result;
-    }
-    return {};
-}
-
-void ProjectsAndResultsOverviewWidget::addDataset(BaseDataset *baseDataset)
-{
-    if (!baseDataset)
-        return;
-    QSharedPointer<Project> project;
-    if (d_currentType == Project_)
-        project = currentProject();
-    else if (d_currentType == Dataset_)
-        project = projectOfDataset(d_currentUuid);
-    if (!project) {
-        auto *newProject = new Project;
-        d_projectList.appendProject(newProject);
-        project = d_projectList.projectAt(newProject->universallyUniqueIdentifier());
-    }
-    const QUuid uuid = baseDataset->universallyUniqueIdentifier();
-    project->appendDataset(baseDataset);
-    makeCurrent(Dataset_, uuid);
+    // Only the panel's own emissions are held back; the combo box still turns the page.
+    const QSignalBlocker blocker(this);
+    d_comboBox->setCurrentIndex(index);
 }
 
 void ProjectsAndResultsOverviewWidget::addProject(Project *project)
 {
     if (!project)
         return;
-    const QUuid uuid = project->universallyUniqueIdentifier();
-    d_projectList.appendProject(project);
-    makeCurrent(Project_, uuid);
+    const int row = d_projectListModel->rowCount();
+    d_projectListModel->insertProject(row, project, QModelIndex());
+    d_treeViewProjects->setCurrentIndex(d_projectListModel->index(row, 0));
+    showOverview(0);
+}
+
+void ProjectsAndResultsOverviewWidget::addDataset(BaseDataset *baseDataset)
+{
+    if (!baseDataset)
+        return;
+    QModelIndex projectIndex = d_treeViewProjects->currentIndex();
+    if (!projectIndex.isValid()) {
+        addProject(new Project);
+        projectIndex = d_treeViewProjects->currentIndex();
+    }
+    if (d_projectListModel->isDatasetRow(projectIndex))
+        projectIndex = projectIndex.parent();
+    const int row = d_projectListModel->rowCount(projectIndex);
+    d_projectListModel->insertBaseDataset(row, baseDataset, projectIndex);
+    d_treeViewProjects->expand(projectIndex);
+    d_treeViewProjects->setCurrentIndex(d_projectListModel->index(row, 0, projectIndex));
+    showOverview(0);
 }
 
 void ProjectsAndResultsOverviewWidget::addResult(Result *result)
 {
     if (!result)
         return;
-    const QUuid uuid = result->universallyUniqueIdentifier();
-    d_resultList.appendResult(result);
-    makeCurrent(Result_, uuid);
+    const int row = d_resultListModel->rowCount();
+    d_resultListModel->appendResult(result, QModelIndex());
+    d_treeViewResults->setCurrentIndex(d_resultListModel->index(row, 0));
+    showOverview(1);
 }
 
 void ProjectsAndResultsOverviewWidget::addResultItem(BaseResultItem *baseResultItem)
 {
     if (!baseResultItem)
         return;
-    QSharedPointer<Result> result;
-    if (d_currentType == Result_)
-        result = currentResult();
-    else if (currentResultItem())
-        result = resultOfResultItem(d_currentUuid);
-    if (!result) {
-        auto *newResult = new Result(nullptr, tr("Result item"));
-        d_resultList.appendResult(newResult);
-        result = d_resultList.resultAt(newResult->universallyUniqueIdentifier());
+    QModelIndex resultIndex = d_treeViewResults->currentIndex();
+    if (!resultIndex.isValid()) {
+        const int row = d_resultListModel->rowCount();
+        d_resultListModel->appendResult(new Result(nullptr, tr("Result item")), QModelIndex());
+        d_treeViewResults->setCurrentIndex(d_resultListModel->index(row, 0));
+        showOverview(1);
+        resultIndex = d_treeViewResults->currentIndex();
     }
-    const QUuid uuid = baseResultItem->universallyUniqueIdentifier();
-    const int type = baseResultItem->type();
-    result->appendResultItem(baseResultItem);
-    makeCurrent(type == 0 ? TableItem_ : type == 1 ? PlotItem_ : TextItem_, uuid);
-}
-
-void ProjectsAndResultsOverviewWidget::removeCurrentSelected()
-{
-    const QUuid uuid = d_currentUuid;
-    switch (d_currentType) {
-    case Project_:
-        d_projectList.removeProject(uuid);
-        break;
-    case Dataset_:
-        if (const QSharedPointer<Project> project = projectOfDataset(uuid))
-            project->removeDataset(uuid);
-        break;
-    case Result_:
-        d_resultList.removeResult(uuid);
-        break;
-    case TextItem_:
-    case TableItem_:
-    case PlotItem_:
-        if (const QSharedPointer<Result> result = resultOfResultItem(uuid))
-            result->removeResultItem(uuid);
-        break;
-    case None_:
-        return;
-    }
-    makeCurrent(None_, QUuid());
+    if (d_resultListModel->isResultItemRow(resultIndex))
+        resultIndex = resultIndex.parent();
+    const int row = d_resultListModel->rowCount(resultIndex);
+    d_resultListModel->appendResultItem(baseResultItem, resultIndex);
+    d_treeViewResults->expand(resultIndex);
+    d_treeViewResults->setCurrentIndex(d_resultListModel->index(row, 0, resultIndex));
+    showOverview(1);
 }
 
 void ProjectsAndResultsOverviewWidget::removeAll()
 {
-    d_projectList.removeAllProjects();
-    d_resultList.removeAllResults();
-    makeCurrent(None_, QUuid());
+    modelIndexActivated(QModelIndex(), QModelIndex());
+    d_projectListModel->removeAll();
+    d_resultListModel->removeAll();
+    d_comboBox->setCurrentIndex(0);
 }
 
-void ProjectsAndResultsOverviewWidget::makeCurrent(ItemType type, const QUuid &uuid)
+void ProjectsAndResultsOverviewWidget::removeCurrentSelected()
 {
-    d_currentType = type;
-    d_currentUuid = uuid;
-    rebuildTrees();
-    if (type == Project_ || type == Dataset_ || type == None_)
-        d_comboBox->setCurrentIndex(
-            type == None_ && d_resultList.numberOfResults() > 0 && d_comboBox->currentIndex() == 1
-                ? 1
-                : 0);
-    else
-        d_comboBox->setCurrentIndex(1);
-    if (type == None_ && d_resultList.numberOfResults() == 0)
+    const bool results = d_comboBox->currentIndex() == 1;
+    QTreeView *tree = results ? d_treeViewResults : d_treeViewProjects;
+    QAbstractItemModel *model = tree->model();
+    const QModelIndex index = tree->currentIndex();
+    if (!index.isValid())
+        return;
+    model->removeRows(index.row(), 1, index.parent());
+    if (model->rowCount() == 0)
         d_comboBox->setCurrentIndex(0);
-    announceCurrent();
 }
 
-void ProjectsAndResultsOverviewWidget::announceCurrent()
+void ProjectsAndResultsOverviewWidget::comboBox_selectOverview_currentIndexChanged(int index)
 {
-    if (d_currentType == None_) {
+    const QModelIndex current
+        = (index == 0 ? d_treeViewProjects : d_treeViewResults)->currentIndex();
+    if (!current.isValid()) {
+        emit itemActivated(QUuid());
+        return;
+    }
+    if (index == 0)
+        announceProjectRow(current);
+    else
+        announceResultRow(current);
+}
+
+void ProjectsAndResultsOverviewWidget::modelIndexActivated(
+    const QModelIndex &current, const QModelIndex &) const
+{
+    if (!current.isValid()) {
         emit noValidItemSelected();
         emit itemActivated(QUuid());
         return;
     }
-    emit itemActivated(d_currentUuid);
-    switch (d_currentType) {
-    case Project_:
+    if (sender() == d_treeViewProjects->selectionModel())
+        announceProjectRow(current);
+    else if (sender() == d_treeViewResults->selectionModel())
+        announceResultRow(current);
+    else
+        emit itemActivated(QUuid());
+}
+
+void ProjectsAndResultsOverviewWidget::announceProjectRow(const QModelIndex &index) const
+{
+    const ProjectListModelItem *item = d_projectListModel->itemAt(index);
+    const QObject *object = item ? item->internalObject() : nullptr;
+    if (auto *project = qobject_cast<const Project *>(object)) {
+        emit itemActivated(project->universallyUniqueIdentifier());
         emit projectSelected();
-        break;
-    case Dataset_:
+    } else if (auto *dataset = qobject_cast<const BaseDataset *>(object)) {
+        emit itemActivated(dataset->universallyUniqueIdentifier());
         emit datasetSelected();
-        break;
-    case Result_:
+    }
+}
+
+void ProjectsAndResultsOverviewWidget::announceResultRow(const QModelIndex &index) const
+{
+    const ResultListModelItem *item = d_resultListModel->itemAt(index);
+    const QObject *object = item ? item->internalObject() : nullptr;
+    if (auto *result = qobject_cast<const Result *>(object)) {
+        emit itemActivated(result->universallyUniqueIdentifier());
         emit resultSelected();
-        break;
-    default:
+    } else if (auto *resultItem = qobject_cast<const BaseResultItem *>(object)) {
+        emit itemActivated(resultItem->universallyUniqueIdentifier());
         emit resultItemSelected();
-        break;
     }
-}
-
-void ProjectsAndResultsOverviewWidget::rebuildTrees()
-{
-    d_rebuilding = true;
-    d_projectsTree->clear();
-    d_resultsTree->clear();
-    QTreeWidgetItem *current = nullptr;
-    for (int i = 0; i < d_projectList.numberOfProjects(); ++i) {
-        const QSharedPointer<Project> project = d_projectList.projectAt(i);
-        QTreeWidgetItem *projectItem
-            = newTreeItem(project->name(), project->universallyUniqueIdentifier(), Project_);
-        if (project->universallyUniqueIdentifier() == d_currentUuid)
-            current = projectItem;
-        for (int j = 0; j < project->numberOfDatasets(); ++j) {
-            const QSharedPointer<BaseDataset> dataset = project->baseDatasetAt(j);
-            QTreeWidgetItem *item
-                = newTreeItem(dataset->name(), dataset->universallyUniqueIdentifier(), Dataset_);
-            projectItem->addChild(item);
-            if (dataset->universallyUniqueIdentifier() == d_currentUuid)
-                current = item;
-        }
-        d_projectsTree->addTopLevelItem(projectItem);
-        projectItem->setExpanded(true);
-    }
-    for (int i = 0; i < d_resultList.numberOfResults(); ++i) {
-        const QSharedPointer<Result> result = d_resultList.resultAt(i);
-        QTreeWidgetItem *resultItem
-            = newTreeItem(result->name(), result->universallyUniqueIdentifier(), Result_);
-        if (result->universallyUniqueIdentifier() == d_currentUuid)
-            current = resultItem;
-        for (int j = 0; j < result->numberOfResultItems(); ++j) {
-            const QSharedPointer<BaseResultItem> baseResultItem = result->baseResultItemAt(j);
-            const int type = baseResultItem->type();
-            QTreeWidgetItem *item
-                = newTreeItem(baseResultItem->name(), baseResultItem->universallyUniqueIdentifier(),
-                    type == 0       ? TableItem_
-                        : type == 1 ? PlotItem_
-                                    : TextItem_);
-            resultItem->addChild(item);
-            if (baseResultItem->universallyUniqueIdentifier() == d_currentUuid)
-                current = item;
-        }
-        d_resultsTree->addTopLevelItem(resultItem);
-        resultItem->setExpanded(true);
-    }
-    if (current)
-        current->treeWidget()->setCurrentItem(current);
-    d_rebuilding = false;
-}
-
-void ProjectsAndResultsOverviewWidget::currentTreeItemChanged(QTreeWidgetItem *current)
-{
-    if (d_rebuilding || !current)
-        return;
-    d_currentType = static_cast<ItemType>(current->data(0, typeRole).toInt());
-    d_currentUuid = current->data(0, uuidRole).toUuid();
-    announceCurrent();
 }
