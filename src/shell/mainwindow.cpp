@@ -85,7 +85,8 @@ const ActionRow actionRows[] = {
 };
 
 // Enabled state per selection: project, dataset, result, result item, nothing. '1' on, '0' off,
-// 't' on for a table item, 'c' on for a plot item. Actions absent here are never touched.
+// 't' on when the viewer shows a table, 'c' when it shows a chart. Actions absent here are never
+// touched.
 struct EnablingRow
 {
     const char *objectName;
@@ -132,8 +133,6 @@ const EnablingRow enablingRows[] = {
 };
 
 constexpr int maximumNumberOfRecentlyOpenedFiles = 10;
-constexpr int tableItemType = 0;
-constexpr int plotItemType = 1;
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
@@ -172,14 +171,28 @@ MainWindow::MainWindow(QWidget *parent)
         &StackedWidget::addResultItem);
     connect(overview, &ProjectsAndResultsOverviewWidget::resultItemRemoved, viewer,
         &StackedWidget::removeWidget);
+    connect(overview, &ProjectsAndResultsOverviewWidget::showSelectedOnly, viewer,
+        &StackedWidget::showSelectedOnly);
     connect(viewer, &StackedWidget::appendLogItem, d_logWidget, &LogWidget::appendLogItem);
 
     ProcessControler *controler = &d_processControler;
     connect(controler, &ProcessControler::addToRecentlyOpenedFiles, this,
         &MainWindow::addToRecentlyOpenedFiles);
+    connect(controler, &ProcessControler::annotationsBeginChange, viewer,
+        &StackedWidget::annotationsBeginChange);
+    connect(controler, &ProcessControler::annotationsEndChange, viewer,
+        &StackedWidget::annotationsEndChange);
     connect(controler, &ProcessControler::appendLogItem, d_logWidget, &LogWidget::appendLogItem);
     connect(controler, &ProcessControler::datasetAvailable, overview,
         &ProjectsAndResultsOverviewWidget::addDataset);
+    connect(controler, &ProcessControler::datasetBeginChange, viewer,
+        &StackedWidget::datasetBeginChange);
+    connect(
+        controler, &ProcessControler::datasetEndChange, viewer, &StackedWidget::datasetEndChange);
+    connect(controler, &ProcessControler::matrixDataBeginChange, viewer,
+        &StackedWidget::matrixDataBeginChange);
+    connect(controler, &ProcessControler::matrixDataEndChange, viewer,
+        &StackedWidget::matrixDataEndChange);
     connect(controler, &ProcessControler::processStarted, d_progressWidget,
         &ProgressWidget::startProcess);
     connect(controler, &ProcessControler::processStopped, d_progressWidget,
@@ -200,6 +213,9 @@ MainWindow::MainWindow(QWidget *parent)
         &ProcessControler::cancelWorkerThread);
     connect(
         d_progressWidget, &ProgressWidget::appendLogItem, d_logWidget, &LogWidget::appendLogItem);
+    // Workers read datasets directly, so the pages refuse edits while a command runs.
+    connect(controler, &ProcessControler::processRunningChanged, viewer,
+        &StackedWidget::setDatasetPagesReadOnly);
 
     setWindowTitle(QApplication::applicationName());
     readApplicationSettings();
@@ -472,10 +488,10 @@ void MainWindow::updateRecentlyOpenedActions()
 }
 
 QString MainWindow::selectFile(QFileDialog::AcceptMode acceptMode, const QString &directory,
-                               const QString &fileName, const QStringList &nameFilters,
-                               const QString &defaultSuffix) const
+    const QString &fileName, const QStringList &nameFilters, const QString &defaultSuffix) const
 {
-    QFileDialog fileDialog(nullptr, QApplication::applicationName() + QStringLiteral(" - Select file"));
+    QFileDialog fileDialog(
+        nullptr, QApplication::applicationName() + QStringLiteral(" - Select file"));
     fileDialog.setAcceptMode(acceptMode);
     if (!defaultSuffix.isEmpty())
         fileDialog.setDefaultSuffix(defaultSuffix);
@@ -490,7 +506,7 @@ QString MainWindow::selectFile(QFileDialog::AcceptMode acceptMode, const QString
         fileDialog.setDirectory(directory);
     else if (settings.contains(QStringLiteral("lastDirectory")))
         fileDialog.setDirectory(
-                QDir(settings.value(QStringLiteral("lastDirectory")).toString()).absolutePath());
+            QDir(settings.value(QStringLiteral("lastDirectory")).toString()).absolutePath());
     if (!fileName.isEmpty())
         fileDialog.selectFile(fileName);
     if (!nameFilters.isEmpty())
@@ -513,10 +529,11 @@ QString MainWindow::selectFile(QFileDialog::AcceptMode acceptMode, const QString
 
 void MainWindow::addToRecentlyOpenedFiles(QString name, QString path)
 {
-    const int index = d_pathOfRecentlyOpenedFiles.indexOf(path);
-    if (index >= 0) {
-        d_pathOfRecentlyOpenedFiles.removeAt(index);
-        d_nameOfRecentlyOpenedFiles.removeAt(index);
+    for (int i = d_pathOfRecentlyOpenedFiles.size() - 1; i >= 0; --i) {
+        if (d_pathOfRecentlyOpenedFiles.at(i) == path) {
+            d_pathOfRecentlyOpenedFiles.removeAt(i);
+            d_nameOfRecentlyOpenedFiles.removeAt(i);
+        }
     }
     d_pathOfRecentlyOpenedFiles.prepend(path);
     d_nameOfRecentlyOpenedFiles.prepend(name);
@@ -610,15 +627,16 @@ void MainWindow::closeAll()
 
 void MainWindow::applyEnabling(int column)
 {
-    const QSharedPointer<BaseResultItem> resultItem = d_overview->currentResultItem();
-    const int itemType = resultItem ? resultItem->type() : -1;
+    // The overview has already made the item's page current.
+    const bool tableOnShow = d_viewer->currentTableModel() != nullptr;
+    const bool chartOnShow = d_viewer->currentChartView() != nullptr;
     for (const EnablingRow &row : enablingRows) {
         const char state = row.states[column];
         bool enabled = state == '1';
         if (state == 't')
-            enabled = itemType == tableItemType;
+            enabled = tableOnShow;
         else if (state == 'c')
-            enabled = itemType == plotItemType;
+            enabled = chartOnShow;
         action(row.objectName)->setEnabled(enabled);
     }
 }

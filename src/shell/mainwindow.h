@@ -61,8 +61,8 @@ private:
     void createRecentlyOpenedActions();
     void updateRecentlyOpenedActions();
     QString selectFile(QFileDialog::AcceptMode acceptMode, const QString &directory,
-                       const QString &fileName, const QStringList &nameFilters,
-                       const QString &defaultSuffix) const;
+        const QString &fileName, const QStringList &nameFilters,
+        const QString &defaultSuffix) const;
     void applyEnabling(int column);
     QAction *action(const char *objectName) const;
 
@@ -81,6 +81,8 @@ private:
     QTabWidget *d_tabWidget = nullptr;
     ProgressWidget *d_progressWidget = nullptr;
     LogWidget *d_logWidget = nullptr;
+
+    friend class TestMainWindow;
 };
 
 #endif // MAINWINDOW_H
