@@ -73,6 +73,13 @@ qint64 CountingReadDevice::bytesConsumed() const
 
 qint64 CountingReadDevice::readData(char *data, qint64 maxSize)
 {
+    // Most reads are a few bytes that the buffer holds.
+    if (d_bufferStart + d_bufferLength - d_position >= maxSize) {
+        std::memcpy(data, d_buffer.constData() + (d_position - d_bufferStart), size_t(maxSize));
+        d_position += maxSize;
+        publish();
+        return maxSize;
+    }
     qint64 done = 0;
     bool failed = false;
     while (done < maxSize) {

@@ -34,7 +34,8 @@ void OpenDatasetWorkerClass::doWork()
     emit appendLogItem(LogListModel::Parameter, QStringLiteral("path to file: ") + quotedPath);
 
     d_file.setFileName(path);
-    if (!d_file.open(QIODevice::ReadOnly)) {
+    // The counting device buffers: a second buffer in the file would only copy twice.
+    if (!d_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         emit appendLogItem(
             LogListModel::Error, QStringLiteral("could not open file ") + quotedPath);
         QThread::currentThread()->quit();
