@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <sys/resource.h>
 
@@ -36,7 +37,8 @@ struct Run
     int announced = 0;
 };
 
-Run run(BaseWorkerClass *worker)
+// afterRun sees the worker once its thread has finished, before it is deleted.
+Run run(BaseWorkerClass *worker, const std::function<void(BaseWorkerClass *)> &afterRun = {})
 {
     Run r;
     const auto direct = Qt::DirectConnection;
@@ -81,6 +83,8 @@ Run run(BaseWorkerClass *worker)
         thread.quit();
         thread.wait();
     }
+    if (afterRun)
+        afterRun(worker);
     delete worker;
     return r;
 }
@@ -230,6 +234,8 @@ private slots:
     void projectRoundTrip();
     void datasetRoundTrip_data();
     void datasetRoundTrip();
+    void progressTickReportsBytesRead_data();
+    void progressTickReportsBytesRead();
     void fileStartsWithBeginMarker_data();
     void fileStartsWithBeginMarker();
     void saveReplacesLongerFile();
@@ -359,6 +365,41 @@ void TestRecordFiles::datasetRoundTrip()
         opened.dataset->universallyUniqueIdentifier() != dataset->universallyUniqueIdentifier());
     QCOMPARE(contentOf(*opened.dataset), contentOf(*dataset));
     QCOMPARE(opened.recent, QStringList("D|" + path));
+}
+
+void TestRecordFiles::progressTickReportsBytesRead_data()
+{
+    QTest::addColumn<bool>("project");
+    QTest::newRow("project") << true;
+    QTest::newRow("dataset") << false;
+}
+
+void TestRecordFiles::progressTickReportsBytesRead()
+{
+    QFETCH(bool, project);
+    const QString path = d_dir.filePath(project ? "tick.pfile" : "tick.dfile");
+    auto saved = QSharedPointer<Project>::create();
+    saved->appendDataset(makeDoubleDataset("A"));
+    if (project)
+        saveProject(path, saved);
+    else
+        saveDataset(path, saved->baseDatasetAt(0));
+    QString pathToFile = path;
+    BaseWorkerClass *worker = project
+        ? static_cast<BaseWorkerClass *>(new OpenProjectWorkerClass(nullptr, &pathToFile))
+        : new OpenDatasetWorkerClass(nullptr, &pathToFile);
+    QList<double> ticks;
+    connect(
+        worker, &BaseWorkerClass::updateProgress, worker,
+        [&ticks](int index, double value) { ticks << (index == 0 ? value : -1.0); },
+        Qt::DirectConnection);
+    // A tick after the whole record was read stands at the end of the file.
+    const Run r = run(worker, [](BaseWorkerClass *finished) {
+        QVERIFY(QMetaObject::invokeMethod(finished, "updateFileProgress", Qt::DirectConnection));
+    });
+    QCOMPARE(r.announced, 1);
+    QVERIFY(!ticks.isEmpty());
+    QCOMPARE(ticks.last(), double(QFileInfo(path).size()));
 }
 
 void TestRecordFiles::fileStartsWithBeginMarker_data()
