@@ -1,10 +1,12 @@
 #include "../shell/datasetfixture.h"
 #include "../shell/scriptedworker.h"
+#include "annotationsmodel.h"
 #include "datasetwidget.h"
 #include "loglistmodel.h"
 #include "logwidget.h"
 #include "mainwindow.h"
 #include "mainwindowmetatypes.h"
+#include "matrixmodel.h"
 #include "pairofqstringlistandintlist.h"
 #include "plotresultitem.h"
 #include "projectlistmodel.h"
@@ -22,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -144,6 +147,8 @@ private slots:
     void recentlyOpened_data();
     void recentlyOpened();
     void endToEnd();
+    void changeSignalsResetThePage_data();
+    void changeSignalsResetThePage();
     void closeWhileRunning();
     void readOnlyWhileRunning();
     void selectFileAcceptAndCancel();
@@ -262,10 +267,26 @@ void TestMainWindow::settingsRoundTrip()
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
+    QList<int> verticalSizes;
+    QList<int> horizontalSizes;
     {
         MainWindow window;
+        // Room beyond the panes' minimum sizes, so that both splitters can move.
+        window.resize(1400, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.findChild<QTabWidget *>(QStringLiteral("tabWidget_mainWindowBottom"))
             ->setCurrentIndex(1);
+        auto *vertical = window.findChild<QSplitter *>(QStringLiteral("splitter_vertical"));
+        auto *horizontal = window.findChild<QSplitter *>(QStringLiteral("splitter_horizontal"));
+        const QList<int> before = vertical->sizes();
+        vertical->setSizes({ 400, before.at(0) + before.at(1) - 400 });
+        horizontal->setSizes({ 500, horizontal->sizes().at(0) + horizontal->sizes().at(1) - 500 });
+        verticalSizes = vertical->sizes();
+        horizontalSizes = horizontal->sizes();
+        QVERIFY(verticalSizes != before);
+        QCOMPARE(verticalSizes.at(0), 400);
+        QCOMPARE(horizontalSizes.at(0), 500);
         QVERIFY(QMetaObject::invokeMethod(&window, "addToRecentlyOpenedFiles",
             Q_ARG(QString, QStringLiteral("P")), Q_ARG(QString, path)));
         QVERIFY(QMetaObject::invokeMethod(&window, "addToRecentlyOpenedFiles",
@@ -283,6 +304,12 @@ void TestMainWindow::settingsRoundTrip()
     settings.endGroup();
 
     MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(
+        window.findChild<QSplitter *>(QStringLiteral("splitter_vertical"))->sizes(), verticalSizes);
+    QCOMPARE(window.findChild<QSplitter *>(QStringLiteral("splitter_horizontal"))->sizes(),
+        horizontalSizes);
     QCOMPARE(window.findChild<QTabWidget *>(QStringLiteral("tabWidget_mainWindowBottom"))
                  ->currentIndex(),
         1);
@@ -818,6 +845,56 @@ void TestMainWindow::endToEnd()
     QVERIFY(line < stopped);
     QCOMPARE(window.findChild<QLineEdit *>(QStringLiteral("lineEdit_title"))->text(),
         QStringLiteral("No process running"));
+}
+
+void TestMainWindow::changeSignalsResetThePage_data()
+{
+    // Which begin- and end-change pair the worker sends, and the resets of the matrix, row
+    // annotations and column annotations models of the dataset's page.
+    QTest::addColumn<int>("pair");
+    QTest::addColumn<QList<int>>("resets");
+    QTest::newRow("dataset") << 0 << QList<int> { 1, 1, 1 };
+    QTest::newRow("matrix data") << 1 << QList<int> { 1, 0, 0 };
+    QTest::newRow("row annotations") << 2 << QList<int> { 0, 1, 0 };
+    QTest::newRow("column annotations") << 3 << QList<int> { 0, 0, 1 };
+}
+
+void TestMainWindow::changeSignalsResetThePage()
+{
+    QFETCH(int, pair);
+    QFETCH(QList<int>, resets);
+
+    MainWindow window;
+    auto *overview = window.findChild<ProjectsAndResultsOverviewWidget *>();
+    auto *viewer = window.findChild<StackedWidget *>(QStringLiteral("stackedWidget_viewer"));
+    overview->addDataset(newDataset(QStringLiteral("a")));
+    const QUuid uuid = overview->currentDataset()->universallyUniqueIdentifier();
+    auto *page = qobject_cast<DatasetWidget *>(viewer->widget(uuid));
+    QVERIFY(page);
+    QSignalSpy matrix(page->matrixModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy rows(page->annotationsModel(BaseMatrix::row), &QAbstractItemModel::modelReset);
+    QSignalSpy columns(page->annotationsModel(BaseMatrix::column), &QAbstractItemModel::modelReset);
+
+    controler(window).startProcess(new ScriptedWorker([pair, uuid](ScriptedWorker *worker) {
+        switch (pair) {
+        case 0:
+            emit worker->datasetBeginChange(uuid);
+            emit worker->datasetEndChange(uuid);
+            break;
+        case 1:
+            emit worker->matrixDataBeginChange(uuid);
+            emit worker->matrixDataEndChange(uuid);
+            break;
+        default: {
+            const auto orientation = pair == 2 ? BaseMatrix::row : BaseMatrix::column;
+            emit worker->annotationsBeginChange(uuid, orientation);
+            emit worker->annotationsEndChange(uuid, orientation);
+        }
+        }
+    }));
+    QTRY_VERIFY(!controler(window).processRunning());
+    QCOMPARE(QList<int>({ int(matrix.count()), int(rows.count()), int(columns.count()) }), resets);
+    QCOMPARE(page->matrixModel()->rowCount(), 2);
 }
 
 void TestMainWindow::closeWhileRunning()
