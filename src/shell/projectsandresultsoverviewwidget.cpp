@@ -19,6 +19,7 @@ namespace {
 // Kinds of BaseResultItem::type().
 constexpr int tableItemKind = 0;
 constexpr int plotItemKind = 1;
+constexpr int textItemKind = 2;
 } // namespace
 
 ProjectsAndResultsOverviewWidget::ProjectsAndResultsOverviewWidget(QWidget *parent)
@@ -174,8 +175,10 @@ int ProjectsAndResultsOverviewWidget::currentSelectedItemType() const
                 return TableItem_;
             case plotItemKind:
                 return PlotItem_;
-            default:
+            case textItemKind:
                 return TextItem_;
+            default:
+                return None_;
             }
         }
         return None_;

@@ -27,9 +27,22 @@ BaseDataset *newDataset(const QString &name)
     return dataset;
 }
 
+// A result item of a kind the overview does not know.
+class OtherResultItem : public BaseResultItem
+{
+public:
+    explicit OtherResultItem(const QString &name)
+        : BaseResultItem(nullptr, name)
+    {
+        setType(3);
+    }
+};
+
 BaseResultItem *newResultItem(int kind, const QString &name)
 {
     switch (kind) {
+    case 3:
+        return new OtherResultItem(name);
     case 0:
         return new TableResultItem(nullptr, name);
     case 1:
@@ -267,6 +280,7 @@ void TestOverview::itemTypes_data()
     QTest::newRow("text") << 2 << 3 << false;
     QTest::newRow("table") << 0 << 4 << false;
     QTest::newRow("plot") << 1 << 5 << true;
+    QTest::newRow("unknown kind") << 3 << 6 << false;
 }
 
 void TestOverview::itemTypes()
