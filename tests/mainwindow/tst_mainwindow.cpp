@@ -144,6 +144,7 @@ private slots:
     void enabling();
     void renameRetitlesClose();
     void closeRemovesDatasetAndPage();
+    void checkBoxFiltersThePage();
     void recentlyOpened_data();
     void recentlyOpened();
     void endToEnd();
@@ -713,6 +714,28 @@ void TestMainWindow::closeRemovesDatasetAndPage()
     QCOMPARE(close->text(), QStringLiteral("Close"));
     QVERIFY(!close->isEnabled());
     QVERIFY(window.isVisible());
+}
+
+void TestMainWindow::checkBoxFiltersThePage()
+{
+    MainWindow window;
+    auto *overview = window.findChild<ProjectsAndResultsOverviewWidget *>();
+    auto *viewer = window.findChild<StackedWidget *>(QStringLiteral("stackedWidget_viewer"));
+    BaseDataset *dataset = newDataset(QStringLiteral("a"));
+    dataset->header(BaseMatrix::row).setSelectionStatus(1, false);
+    overview->addDataset(dataset);
+    auto *page = qobject_cast<DatasetWidget *>(
+        viewer->widget(overview->currentDataset()->universallyUniqueIdentifier()));
+    QVERIFY(page);
+    QAbstractItemModel *shown = page->tableView(0)->model();
+    QCOMPARE(shown->rowCount(), 2);
+
+    auto *tree = overview->findChild<QTreeView *>(QStringLiteral("treeView_projects"));
+    QVERIFY(tree->model()->setData(tree->currentIndex(), int(Qt::Checked), Qt::CheckStateRole));
+    QVERIFY(overview->currentSelectedOnly());
+    QCOMPARE(shown->rowCount(), 1); // r1 is deselected
+    QVERIFY(tree->model()->setData(tree->currentIndex(), int(Qt::Unchecked), Qt::CheckStateRole));
+    QCOMPARE(shown->rowCount(), 2);
 }
 
 void TestMainWindow::recentlyOpened_data()
