@@ -75,23 +75,52 @@ template <typename Body> void parallelItems(int items, int tasks, const Body &bo
     synchronizer.waitForFinished();
 }
 
-// C[r][j..j+8) ±= Σ_t L[r·ldl + t]·R[t][j..j+8) for four rows, the tile held in registers.
-// Each sum starts at +0 and adds its products for t ascending, one rounding per product and
-// per addition.
-template <bool Add>
-[[gnu::always_inline]] inline void tile4x8(
-    double *const *C, int j, const double *L, int ldl, const double *const *R, int K)
+// The right operand of the products is packed in strips of 8 columns: strip q holds row t of
+// its columns at R + q·stripStride + 8t, so a tile reads it contiguously. Columns past the
+// operand's width are zero in the last strip.
+constexpr int Strip = 8;
+
+// Adds (or subtracts) the tile to the first `width` columns of C[0..Rows) from column j.
+template <int Rows, bool Add>
+[[gnu::always_inline]] inline void storeTile(
+    double *const *C, int j, int width, const v4d *lo, const v4d *hi)
 {
-    const double *l0 = L;
-    const double *l1 = L + ldl;
-    const double *l2 = L + 2 * ldl;
-    const double *l3 = L + 3 * ldl;
+    for (int q = 0; q < Rows; ++q) {
+        double *c = C[q] + j;
+        if (width == Strip) {
+            if (Add) {
+                store4(c, load4(c) + lo[q]);
+                store4(c + 4, load4(c + 4) + hi[q]);
+            } else {
+                store4(c, load4(c) - lo[q]);
+                store4(c + 4, load4(c + 4) - hi[q]);
+            }
+        } else {
+            double values[Strip];
+            store4(values, lo[q]);
+            store4(values + 4, hi[q]);
+            for (int x = 0; x < width; ++x)
+                c[x] = Add ? c[x] + values[x] : c[x] - values[x];
+        }
+    }
+}
+
+// C[r][j..j+width) ±= Σ_t L[r·ldl + t]·R[8t..8t+width) for four rows, the tile held in
+// registers. Each sum starts at +0 and adds its products for t ascending, one rounding per
+// product and per addition.
+template <bool Add>
+[[gnu::always_inline]] inline void tile4(
+    double *const *C, int j, int width, const double *const *L, int t0, const double *R, int K)
+{
+    const double *l0 = L[0] + t0;
+    const double *l1 = L[1] + t0;
+    const double *l2 = L[2] + t0;
+    const double *l3 = L[3] + t0;
     v4d a0 = { 0.0, 0.0, 0.0, 0.0 };
     v4d b0 = a0, a1 = a0, b1 = a0, a2 = a0, b2 = a0, a3 = a0, b3 = a0;
     for (int t = 0; t < K; ++t) {
-        const double *r = R[t] + j;
-        const v4d x = load4(r);
-        const v4d y = load4(r + 4);
+        const v4d x = load4(R + Strip * t);
+        const v4d y = load4(R + Strip * t + 4);
         const double s0 = l0[t];
         const double s1 = l1[t];
         const double s2 = l2[t];
@@ -107,74 +136,75 @@ template <bool Add>
     }
     const v4d lo[4] = { a0, a1, a2, a3 };
     const v4d hi[4] = { b0, b1, b2, b3 };
-    for (int q = 0; q < 4; ++q) {
-        double *c = C[q] + j;
-        if (Add) {
-            store4(c, load4(c) + lo[q]);
-            store4(c + 4, load4(c + 4) + hi[q]);
-        } else {
-            store4(c, load4(c) - lo[q]);
-            store4(c + 4, load4(c + 4) - hi[q]);
-        }
-    }
+    storeTile<4, Add>(C, j, width, lo, hi);
 }
 
 template <bool Add>
-[[gnu::always_inline]] inline void tile1x8(
-    double *const *C, int j, const double *L, const double *const *R, int K)
+[[gnu::always_inline]] inline void tile1(
+    double *const *C, int j, int width, const double *const *L, int t0, const double *R, int K)
 {
+    const double *l = *L + t0;
     v4d a0 = { 0.0, 0.0, 0.0, 0.0 };
     v4d b0 = a0;
     for (int t = 0; t < K; ++t) {
-        const double *r = R[t] + j;
-        const double s = L[t];
-        a0 = load4(r) * s + a0;
-        b0 = load4(r + 4) * s + b0;
+        const double s = l[t];
+        a0 = load4(R + Strip * t) * s + a0;
+        b0 = load4(R + Strip * t + 4) * s + b0;
     }
-    double *c = *C + j;
-    if (Add) {
-        store4(c, load4(c) + a0);
-        store4(c + 4, load4(c + 4) + b0);
-    } else {
-        store4(c, load4(c) - a0);
-        store4(c + 4, load4(c + 4) - b0);
-    }
+    storeTile<1, Add>(C, j, width, &a0, &b0);
 }
 
-// C[r][j0..j1) ±= Σ_t L[r·ldl + t]·R[t][j] for r < rows.
+// C[r][j0..j1) ±= Σ_t L[r][t0 + t]·R(t, j - j0) for r < rows and t < K, R packed in strips
+// from column j0.
 template <bool Add>
 [[gnu::always_inline]] inline void productBody(double *const *C, int rows, int j0, int j1,
-    const double *L, int ldl, const double *const *R, int K)
+    const double *const *L, int t0, const double *R, int K, size_t stripStride)
 {
-    int j = j0;
-    for (; j + 8 <= j1; j += 8) {
+    for (int j = j0; j < j1; j += Strip) {
+        const int width = std::min(Strip, j1 - j);
+        const double *strip = R + static_cast<size_t>((j - j0) / Strip) * stripStride;
         int r = 0;
         for (; r + 4 <= rows; r += 4)
-            tile4x8<Add>(C + r, j, L + r * ldl, ldl, R, K);
+            tile4<Add>(C + r, j, width, L + r, t0, strip, K);
         for (; r < rows; ++r)
-            tile1x8<Add>(C + r, j, L + r * ldl, R, K);
-    }
-    for (int r = 0; r < rows; ++r) {
-        const double *l = L + r * ldl;
-        for (int c = j; c < j1; ++c) {
-            double acc = 0.0;
-            for (int t = 0; t < K; ++t)
-                acc = l[t] * R[t][c] + acc;
-            C[r][c] = Add ? C[r][c] + acc : C[r][c] - acc;
-        }
+            tile1<Add>(C + r, j, width, L + r, t0, strip, K);
     }
 }
 
 __attribute__((target_clones("avx2", "default"))) void productAdd(double *const *C, int rows,
-    int j0, int j1, const double *L, int ldl, const double *const *R, int K)
+    int j0, int j1, const double *const *L, int t0, const double *R, int K, size_t stripStride)
 {
-    productBody<true>(C, rows, j0, j1, L, ldl, R, K);
+    productBody<true>(C, rows, j0, j1, L, t0, R, K, stripStride);
 }
 
 __attribute__((target_clones("avx2", "default"))) void productSubtract(double *const *C, int rows,
-    int j0, int j1, const double *L, int ldl, const double *const *R, int K)
+    int j0, int j1, const double *const *L, int t0, const double *R, int K, size_t stripStride)
 {
-    productBody<false>(C, rows, j0, j1, L, ldl, R, K);
+    productBody<false>(C, rows, j0, j1, L, t0, R, K, stripStride);
+}
+
+// Packs rows [0, K) of columns [j0, j1) of the row operand `rows` into strips at `out`, strip
+// stride 8K.
+void packStrips(const double *const *rows, int K, int j0, int j1, double *out)
+{
+    for (int j = j0; j < j1; j += Strip) {
+        const int width = std::min(Strip, j1 - j);
+        double *strip = out + static_cast<size_t>((j - j0) / Strip) * Strip * K;
+        for (int t = 0; t < K; ++t) {
+            const double *source = rows[t] + j;
+            double *target = strip + Strip * t;
+            int x = 0;
+            for (; x < width; ++x)
+                target[x] = source[x];
+            for (; x < Strip; ++x)
+                target[x] = 0.0;
+        }
+    }
+}
+
+size_t stripsSize(int K, int columns)
+{
+    return static_cast<size_t>((columns + Strip - 1) / Strip) * Strip * static_cast<size_t>(K);
 }
 
 // y[0..r1) += A[r0..r1) rows of the symmetric matrix stored in its lower triangle, times u:
@@ -214,35 +244,33 @@ __attribute__((target_clones("avx2", "default"))) double dot(
     return sum4(s) + tail;
 }
 
-// Q (n rows) becomes Q·Z for Z row-major n × k. Each output row needs only its own row of Q, so
-// blocks of rows are computed aside, in cache-sized slices of the inner dimension, and written
-// back.
+// Q (n rows) becomes Q·Z for Z (n × k) packed in strips of stride 8n. Each output row needs only
+// its own row of Q, so blocks of rows are computed aside, in cache-sized slices of the inner
+// dimension, and written back.
 void multiplyRowsInPlace(Matrix &Q, const double *Z, int k)
 {
     const int n = Q.size();
     FunctionsForMultiThreading::detachMatrix(Q);
-    std::vector<const double *> zRows(static_cast<size_t>(n));
-    for (int t = 0; t < n; ++t)
-        zRows[static_cast<size_t>(t)] = Z + static_cast<size_t>(t) * k;
     QVector<double> *q = Q.data();
     constexpr int BlockRows = 16;
     constexpr int Depth = 256;
     const int blocks = (n + BlockRows - 1) / BlockRows;
     const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
-    const double *const *R = zRows.data();
+    const size_t stripStride = static_cast<size_t>(Strip) * n;
     parallelItems(blocks, n < ParallelFrom ? 1 : threads, [=](int, int block) {
         const int r0 = block * BlockRows;
         const int rows = std::min(BlockRows, n - r0);
-        std::vector<double> left(static_cast<size_t>(rows) * n);
-        std::vector<double> out(static_cast<size_t>(rows) * k, 0.0);
+        thread_local std::vector<double> out;
+        out.assign(static_cast<size_t>(rows) * k, 0.0);
         double *outRows[BlockRows];
+        const double *left[BlockRows];
         for (int r = 0; r < rows; ++r) {
-            std::copy(q[r0 + r].constData(), q[r0 + r].constData() + n,
-                left.data() + static_cast<size_t>(r) * n);
+            left[r] = q[r0 + r].constData();
             outRows[r] = out.data() + static_cast<size_t>(r) * k;
         }
         for (int t0 = 0; t0 < n; t0 += Depth)
-            productAdd(outRows, rows, 0, k, left.data() + t0, n, R + t0, std::min(Depth, n - t0));
+            productAdd(outRows, rows, 0, k, left, t0, Z + Strip * t0, std::min(Depth, n - t0),
+                stripStride);
         for (int r = 0; r < rows; ++r) {
             QVector<double> &target = q[r0 + r];
             target.resize(k);
@@ -283,13 +311,33 @@ public:
             d_rows[static_cast<size_t>(i)] = A[i].data();
     }
 
-    void run()
+    void run(Matrix &A)
+    {
+        reduceOnly();
+        accumulate(A);
+    }
+
+    // d and e of T; the rows keep the reflectors.
+    void reduceOnly()
     {
         d_d.resize(d_n);
         d_e.resize(d_n);
         reduce();
-        accumulate();
+        for (int i = 0; i < d_n; ++i)
+            d_d[i] = d_diagonal[static_cast<size_t>(i)];
         d_e[0] = 0.0;
+    }
+
+    // The rows of X (n wide) become X·Qᵀ = X·P(2)···P(n-1), after reduceOnly(): a row zᵀ
+    // becomes (Q·z)ᵀ.
+    void applyQTransposed(double *const *X, int rows)
+    {
+        allocateBlockSpace();
+        for (int b0 = 2; b0 < d_n; b0 += PanelWidth) {
+            const int b1 = std::min(d_n, b0 + PanelWidth);
+            if (loadReflectors(b0, b1 - b0, b1 - 1))
+                applyBlock(b0, b1 - b0, b1 - 1, X, rows);
+        }
     }
 
 private:
@@ -451,66 +499,47 @@ private:
                 l[steps + q] = W[q * sn + j];
             }
         }
+        d_packedRight.resize(stripsSize(K, m));
+        packStrips(right.data(), K, 0, m, d_packedRight.data());
         double *const *a = d_rows.data();
         const double *L = packed.data();
-        const double *const *R = right.data();
+        const double *R = d_packedRight.data();
+        const size_t stripStride = static_cast<size_t>(Strip) * K;
         const int blocks = (m + 3) / 4;
         parallelItems(blocks, m < ParallelFrom ? 1 : d_threads, [=](int, int item) {
             const int r = (blocks - 1 - item) * 4;
             const int rows = std::min(4, m - r);
-            productSubtract(a + r, rows, 0, r + rows, L + static_cast<size_t>(r) * K, K, R, K);
+            const double *left[4];
+            for (int x = 0; x < rows; ++x)
+                left[x] = L + static_cast<size_t>(r + x) * K;
+            productSubtract(a + r, rows, 0, r + rows, left, 0, R, K, stripStride);
         });
     }
 
     // Q = P(n-1)···P(2), reflector i being I - u·uᵀ/h with u = row i [0, i) and h = d_h[i].
-    void accumulate()
+    // The rows build Qᵀ = P(2)···P(n-1) by blocks from the right, then are transposed.
+    void accumulate(Matrix &A)
     {
         const int n = d_n;
-        const size_t sn = static_cast<size_t>(n);
-        std::vector<double> V(PanelWidth * sn, 0.0);
-        std::vector<double> packedV;
-        std::vector<double> T(PanelWidth * PanelWidth);
-        std::vector<double> gram(PanelWidth * PanelWidth);
-        std::vector<double> Y(PanelWidth * sn);
-        std::vector<double *> yRows(PanelWidth);
-        std::vector<const double *> zRows(PanelWidth);
-        for (int s = 0; s < PanelWidth; ++s) {
-            yRows[static_cast<size_t>(s)] = &Y[s * sn];
-            zRows[static_cast<size_t>(s)] = &Y[s * sn];
-        }
-
+        allocateBlockSpace();
         int counted = 0;
         int m = 1; // Q so far fills rows and columns [0, m)
         row(0)[0] = 1.0;
         for (int b0 = 2; b0 < n; b0 += PanelWidth) {
             const int b1 = std::min(n, b0 + PanelWidth);
-            const int p = b1 - b0;
             const int m1 = b1 - 1;
-            bool any = false;
-            for (int s = 0; s < p; ++s) {
-                const int i = b0 + s;
-                double *v = &V[s * sn];
-                const double h = d_h[static_cast<size_t>(i)];
-                if (h != 0.0) {
-                    std::copy(row(i), row(i) + i, v);
-                    any = true;
-                } else {
-                    std::fill(v, v + i, 0.0);
-                }
-                std::fill(v + i, v + m1, 0.0);
-            }
+            const bool any = loadReflectors(b0, b1 - b0, m1);
             extendIdentity(m, m1);
             m = m1;
             if (any)
-                applyBlock(b0, p, m1, V, packedV, T, gram, yRows, zRows);
+                applyBlock(b0, b1 - b0, m1, d_rows.data(), m1);
             for (; counted < b1; ++counted)
                 addToCounter(d_counter, accumulationWork(counted, n));
         }
         extendIdentity(m, n);
         for (; counted < n; ++counted)
             addToCounter(d_counter, accumulationWork(counted, n));
-        for (int i = 0; i < n; ++i)
-            d_d[i] = d_diagonal[static_cast<size_t>(i)];
+        transpose_inplace_multiThreaded(A);
     }
 
     // Rows and columns [m, m1) become those of the identity.
@@ -528,14 +557,18 @@ private:
     }
 
     // Q[0..m1)[0..m1) = P(b0+p-1)···P(b0)·Q = (I - V·T·Vᵀ)·Q, T lower triangular.
-    void applyBlock(int b0, int p, int m1, const std::vector<double> &V,
-        std::vector<double> &packedV, std::vector<double> &T, std::vector<double> &gram,
-        const std::vector<double *> &yRows, const std::vector<const double *> &zRows)
+    // X[0..rows)[0..m1) = X·P(b0)···P(b0+p-1) = X·(I - V·Tᵀ·Vᵀ), where I - V·T·Vᵀ is
+    // P(b0+p-1)···P(b0) with T lower triangular. Rows of X are independent, so each block of rows
+    // takes X·V, then ·Tᵀ, then subtracts ·Vᵀ while it is in cache.
+    void applyBlock(int b0, int p, int m1, double *const *X, int rows)
     {
         const size_t sn = static_cast<size_t>(d_n);
+        const double *V = d_V.data();
+        std::vector<double> &T = d_T;
+        std::vector<double> &gram = d_gram;
         for (int s = 0; s < p; ++s)
             for (int q = 0; q < s; ++q)
-                gram[static_cast<size_t>(s * p + q)] = dot(&V[s * sn], &V[q * sn], b0 + q);
+                gram[static_cast<size_t>(s * p + q)] = dot(V + s * sn, V + q * sn, b0 + q);
         for (int s = 0; s < p; ++s) {
             const double h = d_h[static_cast<size_t>(b0 + s)];
             const double tau = h != 0.0 ? 1.0 / h : 0.0;
@@ -550,50 +583,81 @@ private:
             for (int c = s + 1; c < p; ++c)
                 t[c] = 0.0;
         }
-        packedV.resize(static_cast<size_t>(m1) * static_cast<size_t>(p));
-        for (int r = 0; r < m1; ++r)
-            for (int s = 0; s < p; ++s)
-                packedV[static_cast<size_t>(r) * p + s] = V[s * sn + r];
+        // V (m1 × p) and Vᵀ (p × m1) in strips.
+        d_packedV.assign(stripsSize(m1, p), 0.0);
+        for (int s = 0; s < p; ++s) {
+            double *strip
+                = d_packedV.data() + static_cast<size_t>(s / Strip) * Strip * m1 + s % Strip;
+            const double *v = V + s * sn;
+            for (int r = 0; r < m1; ++r)
+                strip[Strip * r] = v[r];
+        }
+        d_packedVt.resize(stripsSize(p, m1));
+        packStrips(d_vRows.data(), p, 0, m1, d_packedVt.data());
 
-        double *const *a = d_rows.data();
-        double *const *y = yRows.data();
-        const double *v = V.data();
+        const double *packedV = d_packedV.data();
+        const double *packedVt = d_packedVt.data();
         const double *t = T.data();
-        const int ldv = d_n;
-        // Y = T·(Vᵀ·Q), by column chunks.
-        constexpr int Columns = 64;
+        constexpr int BlockRows = 16;
         constexpr int Depth = 256;
-        const int chunks = (m1 + Columns - 1) / Columns;
-        const int tasks = m1 < ParallelFrom ? 1 : d_threads;
-        parallelItems(chunks, tasks, [=](int, int chunk) {
-            const int j0 = chunk * Columns;
-            const int j1 = std::min(m1, j0 + Columns);
-            for (int s = 0; s < p; ++s)
-                std::fill(y[s] + j0, y[s] + j1, 0.0);
+        const int blocks = (rows + BlockRows - 1) / BlockRows;
+        parallelItems(blocks, m1 < ParallelFrom ? 1 : d_threads, [=](int, int block) {
+            const int r0 = block * BlockRows;
+            const int count = std::min(BlockRows, rows - r0);
+            double xv[BlockRows * PanelWidth];
+            double xvt[BlockRows * PanelWidth];
+            double *xvRows[BlockRows];
+            const double *xvtRows[BlockRows];
+            std::fill(xv, xv + count * p, 0.0);
+            for (int r = 0; r < count; ++r) {
+                xvRows[r] = xv + r * p;
+                xvtRows[r] = xvt + r * p;
+            }
+            const double *const *x = X + r0;
             for (int t0 = 0; t0 < m1; t0 += Depth)
-                productAdd(y, p, j0, j1, v + t0, ldv, a + t0, std::min(Depth, m1 - t0));
-            // T is lower triangular: row s of T·Y needs rows q ≤ s, so go from the last row up.
-            double z[Columns];
-            for (int s = p - 1; s >= 0; --s) {
-                const double *ts = t + static_cast<size_t>(s) * p;
-                for (int c = j0; c < j1; ++c) {
+                productAdd(xvRows, count, 0, p, x, t0, packedV + Strip * t0,
+                    std::min(Depth, m1 - t0), static_cast<size_t>(Strip) * m1);
+            for (int r = 0; r < count; ++r)
+                for (int s = 0; s < p; ++s) {
+                    const double *ts = t + static_cast<size_t>(s) * p;
                     double sum = 0.0;
                     for (int q = 0; q <= s; ++q)
-                        sum += ts[q] * y[q][c];
-                    z[c - j0] = sum;
+                        sum += xvRows[r][q] * ts[q];
+                    xvt[r * p + s] = sum;
                 }
-                std::copy(z, z + (j1 - j0), y[s] + j0);
+            productSubtract(
+                X + r0, count, 0, m1, xvtRows, 0, packedVt, p, static_cast<size_t>(Strip) * p);
+        });
+    }
+
+    // Copies reflectors [b0, b0 + p) into d_V, zero up to m1; false when none of them acts.
+    bool loadReflectors(int b0, int p, int m1)
+    {
+        const size_t sn = static_cast<size_t>(d_n);
+        bool any = false;
+        for (int s = 0; s < p; ++s) {
+            const int i = b0 + s;
+            double *v = &d_V[s * sn];
+            if (d_h[static_cast<size_t>(i)] != 0.0) {
+                std::copy(row(i), row(i) + i, v);
+                any = true;
+            } else {
+                std::fill(v, v + i, 0.0);
             }
-        });
-        // Q -= V·Y.
-        const double *L = packedV.data();
-        const double *const *R = zRows.data();
-        const int blocks = (m1 + 3) / 4;
-        parallelItems(blocks, tasks, [=](int, int item) {
-            const int r = item * 4;
-            const int rows = std::min(4, m1 - r);
-            productSubtract(a + r, rows, 0, m1, L + static_cast<size_t>(r) * p, p, R, p);
-        });
+            std::fill(v + i, v + m1, 0.0);
+        }
+        return any;
+    }
+
+    void allocateBlockSpace()
+    {
+        const size_t sn = static_cast<size_t>(d_n);
+        d_V.assign(PanelWidth * sn, 0.0);
+        d_T.assign(PanelWidth * PanelWidth, 0.0);
+        d_gram.assign(PanelWidth * PanelWidth, 0.0);
+        d_vRows.resize(PanelWidth);
+        for (int s = 0; s < PanelWidth; ++s)
+            d_vRows[static_cast<size_t>(s)] = &d_V[s * sn];
     }
 
     const int d_n;
@@ -605,6 +669,13 @@ private:
     std::vector<double> d_h;
     std::vector<double> d_diagonal;
     std::vector<double> d_partial;
+    std::vector<double> d_packedRight;
+    std::vector<double> d_V;
+    std::vector<double> d_T;
+    std::vector<double> d_gram;
+    std::vector<const double *> d_vRows;
+    std::vector<double> d_packedV;
+    std::vector<double> d_packedVt;
 };
 
 } // namespace
@@ -618,7 +689,7 @@ void tred2_multiThreaded(
         e.clear();
         return;
     }
-    Tridiagonaliser(A, d, e, counter).run();
+    Tridiagonaliser(A, d, e, counter).run(A);
 }
 
 void tred2_multiThreaded(Matrix &A, QVector<double> &d, QVector<double> &e)
@@ -627,14 +698,17 @@ void tred2_multiThreaded(Matrix &A, QVector<double> &d, QVector<double> &e)
     tred2_multiThreaded(A, d, e, scratch);
 }
 
-int eigenvaluesAndEigenVectorsOfRealTridiagonalMatrix(
-    QVector<double> &d, QVector<double> &e, int k, QVector<double> &eigenvalues, Matrix &Q)
+namespace {
+
+// The k largest eigenpairs of the tridiagonal (d, e[1..]) by LAPACK, eigenvalues largest first;
+// Z receives the eigenvectors column-major, ascending as LAPACK lists them. d and e are consumed.
+int tridiagonalEigenpairs(QVector<double> &d, QVector<double> &e, int k,
+    QVector<double> &eigenvalues, std::vector<double> &Z)
 {
     const int n = d.size();
     std::vector<int> isuppz(static_cast<size_t>(2 * std::max(n, 1)), 0);
     std::vector<double> W(static_cast<size_t>(std::max(n, 1)), 0.0);
-    std::vector<double> Z(
-        static_cast<size_t>(std::max(n, 1)) * static_cast<size_t>(std::max(k, 1)), 0.0);
+    Z.assign(static_cast<size_t>(std::max(n, 1)) * static_cast<size_t>(std::max(k, 1)), 0.0);
     if (!e.isEmpty())
         e.removeFirst();
     e.append(0.0);
@@ -672,16 +746,25 @@ int eigenvaluesAndEigenVectorsOfRealTridiagonalMatrix(
     eigenvalues.resize(k);
     for (int c = 0; c < k; ++c)
         eigenvalues[c] = W[static_cast<size_t>(k - 1 - c)];
-    // Z' row-major, columns reversed to follow the eigenvalues; copied in tiles.
-    std::vector<double> zPrime(static_cast<size_t>(n) * static_cast<size_t>(k));
-    constexpr int Tile = 32;
-    for (int j0 = 0; j0 < n; j0 += Tile)
-        for (int c0 = 0; c0 < k; c0 += Tile)
-            for (int c = c0; c < std::min(k, c0 + Tile); ++c) {
-                const double *column = Z.data() + static_cast<size_t>(k - 1 - c) * n;
-                for (int j = j0; j < std::min(n, j0 + Tile); ++j)
-                    zPrime[static_cast<size_t>(j) * k + c] = column[j];
-            }
+    return info;
+}
+
+} // namespace
+
+int eigenvaluesAndEigenVectorsOfRealTridiagonalMatrix(
+    QVector<double> &d, QVector<double> &e, int k, QVector<double> &eigenvalues, Matrix &Q)
+{
+    const int n = d.size();
+    std::vector<double> Z;
+    const int info = tridiagonalEigenpairs(d, e, k, eigenvalues, Z);
+    // Z' in strips of 8 columns, columns reversed to follow the eigenvalues.
+    std::vector<double> zPrime(stripsSize(n, k), 0.0);
+    for (int c = 0; c < k; ++c) {
+        const double *column = Z.data() + static_cast<size_t>(k - 1 - c) * n;
+        double *strip = zPrime.data() + static_cast<size_t>(c / Strip) * Strip * n + c % Strip;
+        for (int j = 0; j < n; ++j)
+            strip[Strip * j] = column[j];
+    }
     multiplyRowsInPlace(Q, zPrime.data(), k);
     return info;
 }
@@ -698,8 +781,33 @@ int eigenSym_multiThreaded(Matrix &A, QVector<double> &eigenvalues)
 {
     QVector<double> d;
     QVector<double> e;
-    tred2_multiThreaded(A, d, e);
-    return eigenvaluesAndEigenVectorsOfRealTridiagonalMatrix(d, e, A.size(), eigenvalues, A);
+    const int n = A.size();
+    if (n == 0) {
+        tred2_multiThreaded(A, d, e);
+        return eigenvaluesAndEigenVectorsOfRealTridiagonalMatrix(d, e, n, eigenvalues, A);
+    }
+    // The reflectors go straight onto the tridiagonal eigenvectors, Q·Z' = P(n-1)···P(2)·Z',
+    // which spares building Q: the same eigenvectors for two thirds of the work.
+    std::atomic<double> scratch { 0.0 };
+    Tridiagonaliser reduction(A, d, e, scratch);
+    reduction.reduceOnly();
+    std::vector<double> Z;
+    const int info = tridiagonalEigenpairs(d, e, n, eigenvalues, Z);
+    // Row c of the column-major Z is eigenvector c of T, transposed.
+    std::vector<double *> rows(static_cast<size_t>(n));
+    for (int c = 0; c < n; ++c)
+        rows[static_cast<size_t>(c)] = Z.data() + static_cast<size_t>(c) * n;
+    reduction.applyQTransposed(rows.data(), n);
+    // Column n-1-c of A is eigenvector c: largest eigenvalue first. Copied in tiles.
+    constexpr int Tile = 32;
+    for (int j0 = 0; j0 < n; j0 += Tile)
+        for (int c0 = 0; c0 < n; c0 += Tile)
+            for (int j = j0; j < std::min(n, j0 + Tile); ++j) {
+                double *target = A[j].data();
+                for (int c = c0; c < std::min(n, c0 + Tile); ++c)
+                    target[n - 1 - c] = rows[static_cast<size_t>(c)][j];
+            }
+    return info;
 }
 
 } // namespace MatrixOperations
