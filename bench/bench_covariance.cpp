@@ -1,6 +1,6 @@
 // The pair-function covariance: createSymmetricMatrix_inplace_multiThreaded over 200 centred
-// variables of 20,000 items with dotProduct / (p - 1), against cblas_dsyrk (upper,
-// alpha 1/(p - 1)) on the same data.
+// variables of 20,000 items with the covariance pair function, dotProduct / (p - 1), against
+// cblas_dsyrk (upper, alpha 1/(p - 1)) on the same data.
 #include "benchreference.h"
 #include "matrixoperations.h"
 #include "vectoroperations.h"
@@ -16,9 +16,7 @@ static void BM_covariance_pairFunction(benchmark::State &state)
     const std::vector<double> x = BenchReference::rowMajor(data);
     std::vector<double> c(static_cast<size_t>(variables) * variables);
     const double divisor = items - 1.0;
-    auto covariance = [divisor](const QVector<double> &a, const QVector<double> &b) {
-        return VectorOperations::dotProduct(a, b) / divisor;
-    };
+    const MatrixOperations::CovariancePairFunction covariance;
     MatrixOperations::Matrix M;
     std::atomic<double> counter { 0.0 };
     BenchReference::compare(

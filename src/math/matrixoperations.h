@@ -2,6 +2,7 @@
 #define MATRIXOPERATIONS_H
 
 #include "functionsformultithreading.h"
+#include "vectoroperations.h"
 
 #include <QFutureSynchronizer>
 #include <QList>
@@ -13,10 +14,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <type_traits>
 #include <utility>
 
 // Operations on matrices held row by row as QVector<QVector<T>> (outer index = row).
 namespace MatrixOperations {
+
+namespace Detail {
+// Side of the square tiles the in-place transpose exchanges: a tile and its mirror (64 × 64
+// doubles, 32 KB each) stay in the second-level cache while the rows stream through.
+constexpr int TransposeTile = 64;
+} // namespace Detail
 
 // Transposes M in place on the global thread pool and returns M once every task has finished.
 // All rows must hold as many elements as row 0. A matrix whose rows hold no elements ends with
@@ -58,24 +66,45 @@ template <typename T> QVector<QVector<T>> &transpose_inplace_multiThreaded(QVect
         rows[r] = M[r].data();
     T *const *const R = rows.constData();
 
+    // Square tiles of the square part are exchanged with their mirror tiles, and the tail of a
+    // wide or tall matrix is copied tile by tile, so both sides of every exchange stay in cache.
+    // Tile rows go to the tasks cyclically; the task of tile row t alone writes the pairs (r, c)
+    // and (c, r) with r in that tile row and c > r, and column r of the appended or grown rows.
+    constexpr int tile = Detail::TransposeTile;
+    const int tileRows = (m + tile - 1) / tile;
     const QVector<QVector<int>> lists
-        = FunctionsForMultiThreading::createIndexSchedulerForMultiThreading(m, k);
+        = FunctionsForMultiThreading::createIndexSchedulerForMultiThreading(tileRows, k);
     QFutureSynchronizer<void> synchronizer;
     for (const QVector<int> &list : lists) {
+        if (list.isEmpty())
+            continue;
         synchronizer.addFuture(QtConcurrent::run([list, R, m, n]() {
             using std::swap;
             const int square = std::min(m, n);
-            for (int r : list) {
-                if (r < square) {
-                    for (int i = r + 1; i < square; ++i)
-                        swap(R[r][i], R[i][r]);
-                    // Wide: the tail of row r becomes column r of the appended rows.
-                    for (int i = square; i < n; ++i)
-                        R[i][r] = std::move(R[r][i]);
-                } else {
-                    // Tall: row r becomes column r of the lengthened first rows.
-                    for (int i = 0; i < n; ++i)
-                        R[i][r] = std::move(R[r][i]);
+            for (int t : list) {
+                const int r0 = t * tile;
+                const int r1 = std::min(r0 + tile, m);
+                const int squareEnd = std::min(r1, square);
+                for (int c0 = r0; c0 < square; c0 += tile) {
+                    const int c1 = std::min(c0 + tile, square);
+                    for (int r = r0; r < squareEnd; ++r) {
+                        T *row = R[r];
+                        for (int c = std::max(c0, r + 1); c < c1; ++c)
+                            swap(row[c], R[c][r]);
+                    }
+                }
+                // Wide: the tails of the tile's rows become their columns of the appended rows.
+                // Tall: the tile's rows from square on become their columns of the first rows.
+                const int tailFirst = m < n ? r0 : std::max(r0, square);
+                const int tailEnd = m < n ? squareEnd : r1;
+                const int columnFirst = m < n ? square : 0;
+                for (int c0 = columnFirst; c0 < n && tailFirst < tailEnd; c0 += tile) {
+                    const int c1 = std::min(c0 + tile, n);
+                    for (int r = tailFirst; r < tailEnd; ++r) {
+                        T *row = R[r];
+                        for (int c = c0; c < c1; ++c)
+                            R[c][r] = std::move(row[c]);
+                    }
                 }
             }
         }));
@@ -180,11 +209,55 @@ QVector<QVector<T>> transpose_multiThreaded(const QVector<QVector<T>> &M)
     return result;
 }
 
+// The sample covariance of two centred rows as a pair function: dotProduct(x, y) divided, in
+// extended precision, by the length of x minus 1. The symmetric builders below evaluate it, as
+// they do VectorOperations::dotProduct itself, several pairs at a time with the same values.
+struct CovariancePairFunction
+{
+    long double operator()(const QVector<double> &x, const QVector<double> &y) const
+    {
+        return VectorOperations::dotProduct(x, y) / static_cast<long double>(x.size() - 1);
+    }
+};
+
+namespace Detail {
+
+typedef long double (*DotProductFunction)(const QVector<double> &, const QVector<double> &);
+
+template <typename F> bool isBatchedDotProduct([[maybe_unused]] const F &f)
+{
+    if constexpr (std::is_same_v<F, CovariancePairFunction>)
+        return true;
+    else if constexpr (std::is_function_v<F>)
+        return &f == &VectorOperations::dotProduct;
+    else if constexpr (std::is_same_v<F, DotProductFunction>)
+        return f == &VectorOperations::dotProduct;
+    else
+        return false;
+}
+
+template <typename F> constexpr bool dividesByLengthMinusOne()
+{
+    return std::is_same_v<F, CovariancePairFunction>;
+}
+
+// M becomes the matrix of the rows' dot products (divided by p - 1 when asked), every value
+// bitwise that of VectorOperations::dotProduct, the pairs interleaved over item chunks; on the
+// global pool when multiThreaded, the counter growing by n - i - 1 as row i is done. Returns
+// false, leaving M alone, when the rows are empty or of unequal length.
+bool symmetricDotProducts(QVector<QVector<double>> &M, bool divideByLengthMinusOne,
+    bool multiThreaded, std::atomic<double> *counter);
+
+} // namespace Detail
+
 // Replaces the n rows of M by the symmetric n × n matrix S[i][j] = S[j][i] = f(row i, row j) of
 // the rows as they were on entry. f is called once per pair i <= j, lower row first.
 template<typename F>
 QVector<QVector<double>> &createSymmetricMatrix_inplace(QVector<QVector<double>> &M, const F &f)
 {
+    if (Detail::isBatchedDotProduct(f)
+        && Detail::symmetricDotProducts(M, Detail::dividesByLengthMinusOne<F>(), false, nullptr))
+        return M;
     const int n = M.size();
     for (int i = 0; i < n; ++i) {
         QVector<double> row(n, 0.0);
@@ -211,6 +284,9 @@ QVector<QVector<double>> &createSymmetricMatrix_inplace_multiThreaded(QVector<QV
     counter.store(0.0);
     const int n = M.size();
     if (n == 0)
+        return M;
+    if (Detail::isBatchedDotProduct(f)
+        && Detail::symmetricDotProducts(M, Detail::dividesByLengthMinusOne<F>(), true, &counter))
         return M;
     QSemaphore semaphore(1);
     QReadWriteLock lock;

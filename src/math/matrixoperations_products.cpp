@@ -4,7 +4,9 @@
 
 #include <QMutex>
 
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace MatrixOperations {
 
@@ -173,12 +175,263 @@ bool uniformRowsTimesMatrix(const QVector<double> *A, int first, int last, const
     return true;
 }
 
+// --- Packed product for the usual shapes and sizes (every row of A of length K, rows 0..K-1 of
+// B of length q). B is packed once into strips of NR columns, K rows each; blocks of MC rows of A
+// are packed per KC-slice of the sum into groups of MR rows. A micro-kernel keeps an MR × NR tile
+// of the result in registers for one slice and adds the slice's terms i ascending; the tile is
+// stored and reloaded between slices, which changes no bit (doubles round-trip exactly). So each
+// r[j] is still B[i][j]·a[i] + r[j] for i ascending from +0.0, one rounding per product and per
+// addition (contraction is off), bitwise the row kernel.
+typedef double v8d __attribute__((vector_size(64)));
+typedef double v2d __attribute__((vector_size(16)));
+
+constexpr int SliceDepth = 256; // KC: one slice of the sum
+constexpr int BlockRows = 128; // MC: rows of A packed together, a multiple of every MR
+
+template <int MR_, int NV_, typename V_> struct Tiling
+{
+    typedef V_ V;
+    static constexpr int MR = MR_;
+    static constexpr int NV = NV_;
+    static constexpr int W = int(sizeof(V) / sizeof(double));
+    static constexpr int NR = NV * W;
+};
+
+typedef Tiling<8, 3, v8d> Avx512Tiling; // 24 accumulators of the 32 zmm registers
+typedef Tiling<4, 2, v4d> Avx2Tiling; // 8 of the 16 ymm registers
+typedef Tiling<4, 2, v2d> GenericTiling;
+
+// c[r][x] = Σ_k b[k][x]·a[k][r] + c[r][x] over the slice, k ascending.
+template <typename Tl>
+[[gnu::always_inline]] inline void microKernel(
+    int kc, const double *a, const double *b, double *const *c)
+{
+    typedef typename Tl::V V;
+    constexpr int MR = Tl::MR;
+    constexpr int NV = Tl::NV;
+    constexpr int W = Tl::W;
+    V acc[MR][NV];
+#pragma GCC unroll 8
+    for (int r = 0; r < MR; ++r)
+#pragma GCC unroll 4
+        for (int v = 0; v < NV; ++v)
+            std::memcpy(&acc[r][v], c[r] + v * W, sizeof(V));
+    for (int k = 0; k < kc; ++k) {
+        V bv[NV];
+#pragma GCC unroll 4
+        for (int v = 0; v < NV; ++v)
+            std::memcpy(&bv[v], b + v * W, sizeof(V));
+#pragma GCC unroll 8
+        for (int r = 0; r < MR; ++r) {
+            const double s = a[r];
+#pragma GCC unroll 4
+            for (int v = 0; v < NV; ++v)
+                acc[r][v] = bv[v] * s + acc[r][v];
+        }
+        a += MR;
+        b += Tl::NR;
+    }
+#pragma GCC unroll 8
+    for (int r = 0; r < MR; ++r)
+#pragma GCC unroll 4
+        for (int v = 0; v < NV; ++v)
+            std::memcpy(c[r] + v * W, &acc[r][v], sizeof(V));
+}
+
+// Strips [s0, s1) of B: strip s holds, for k = 0..K-1, the NR values B[k][s·NR ..], zero past q.
+template <typename Tl>
+[[gnu::always_inline]] inline void packStrips(
+    const double *const *b, int K, int q, int s0, int s1, double *packed)
+{
+    constexpr int NR = Tl::NR;
+    for (int s = s0; s < s1; ++s) {
+        const int j0 = s * NR;
+        const int width = std::min(NR, q - j0);
+        double *out = packed + static_cast<size_t>(s) * K * NR;
+        for (int k = 0; k < K; ++k, out += NR) {
+            const double *row = b[k] + j0;
+            for (int x = 0; x < width; ++x)
+                out[x] = row[x];
+            for (int x = width; x < NR; ++x)
+                out[x] = 0.0;
+        }
+    }
+}
+
+template <typename Tl>
+[[gnu::always_inline]] inline void packedRows(
+    const double *const *a, int rows, int K, const double *packedB, int q, double *const *out)
+{
+    constexpr int MR = Tl::MR;
+    constexpr int NR = Tl::NR;
+    const int strips = (q + NR - 1) / NR;
+    std::vector<double> storage(static_cast<size_t>(BlockRows) * SliceDepth + 8);
+    double *packedA = reinterpret_cast<double *>(
+        (reinterpret_cast<uintptr_t>(storage.data()) + 63) & ~uintptr_t(63));
+    double edge[MR * NR];
+    for (int i0 = 0; i0 < rows; i0 += BlockRows) {
+        const int mc = std::min(BlockRows, rows - i0);
+        const int groups = (mc + MR - 1) / MR;
+        for (int k0 = 0; k0 < K; k0 += SliceDepth) {
+            const int kc = std::min(SliceDepth, K - k0);
+            // Group g, step k: the MR values a[i0 + g·MR + r][k0 + k], zero past the last row.
+            for (int g = 0; g < groups; ++g) {
+                double *dst = packedA + static_cast<size_t>(g) * kc * MR;
+                for (int r = 0; r < MR; ++r) {
+                    const int row = i0 + g * MR + r;
+                    if (row < rows) {
+                        const double *src = a[row] + k0;
+                        for (int k = 0; k < kc; ++k)
+                            dst[k * MR + r] = src[k];
+                    } else {
+                        for (int k = 0; k < kc; ++k)
+                            dst[k * MR + r] = 0.0;
+                    }
+                }
+            }
+            for (int s = 0; s < strips; ++s) {
+                const int j0 = s * NR;
+                const int width = std::min(NR, q - j0);
+                const double *b = packedB + (static_cast<size_t>(s) * K + k0) * NR;
+                for (int g = 0; g < groups; ++g) {
+                    const double *ag = packedA + static_cast<size_t>(g) * kc * MR;
+                    const int first = i0 + g * MR;
+                    const int count = std::min(MR, rows - first);
+                    double *c[MR];
+                    if (count == MR && width == NR) {
+                        for (int r = 0; r < MR; ++r)
+                            c[r] = out[first + r] + j0;
+                        microKernel<Tl>(kc, ag, b, c);
+                    } else {
+                        // A part tile: its valid corner goes through a buffer.
+                        for (int r = 0; r < MR; ++r) {
+                            c[r] = edge + r * NR;
+                            for (int x = 0; x < NR; ++x)
+                                c[r][x] = r < count && x < width ? out[first + r][j0 + x] : 0.0;
+                        }
+                        microKernel<Tl>(kc, ag, b, c);
+                        for (int r = 0; r < count; ++r)
+                            for (int x = 0; x < width; ++x)
+                                out[first + r][j0 + x] = c[r][x];
+                    }
+                }
+            }
+        }
+    }
+}
+
+struct PackedKernel
+{
+    int nr;
+    void (*pack)(const double *const *b, int K, int q, int s0, int s1, double *packed);
+    void (*rows)(
+        const double *const *a, int rows, int K, const double *packedB, int q, double *const *out);
+};
+
+#define CORVALA_PACKED_KERNEL(name, tiling, attribute)                                             \
+    attribute void name##Pack(                                                                     \
+        const double *const *b, int K, int q, int s0, int s1, double *packed)                      \
+    {                                                                                              \
+        packStrips<tiling>(b, K, q, s0, s1, packed);                                               \
+    }                                                                                              \
+    attribute void name##Rows(                                                                     \
+        const double *const *a, int rows, int K, const double *packedB, int q, double *const *out) \
+    {                                                                                              \
+        packedRows<tiling>(a, rows, K, packedB, q, out);                                           \
+    }
+
+CORVALA_PACKED_KERNEL(avx512, Avx512Tiling, __attribute__((target("avx512f"))))
+CORVALA_PACKED_KERNEL(avx2, Avx2Tiling, __attribute__((target("avx2"))))
+CORVALA_PACKED_KERNEL(generic, GenericTiling, )
+#undef CORVALA_PACKED_KERNEL
+
+const PackedKernel &packedKernel()
+{
+    static const PackedKernel kernel = __builtin_cpu_supports("avx512f")
+        ? PackedKernel { Avx512Tiling::NR, avx512Pack, avx512Rows }
+        : __builtin_cpu_supports("avx2")
+        ? PackedKernel { Avx2Tiling::NR, avx2Pack, avx2Rows }
+        : PackedKernel { GenericTiling::NR, genericPack, genericRows };
+    return kernel;
+}
+
+// Below this many rows packing B costs more than it saves.
+constexpr int PackedMinimumRows = 8;
+
+// The row pointers of a product that the packed kernel can take, or false.
+bool packable(const QVector<double> *A, int first, int last, const Matrix &B, int q,
+    std::vector<const double *> &a, std::vector<const double *> &b, int &K)
+{
+    if (last - first < PackedMinimumRows || q == 0)
+        return false;
+    K = A[first].size();
+    for (int r = first; r < last; ++r)
+        if (A[r].size() != K)
+            return false;
+    if (K == 0 || K > B.size())
+        return false;
+    b.resize(static_cast<size_t>(K));
+    for (int i = 0; i < K; ++i) {
+        if (B.at(i).size() != q)
+            return false;
+        b[static_cast<size_t>(i)] = B.at(i).constData();
+    }
+    a.resize(static_cast<size_t>(last - first));
+    for (int r = first; r < last; ++r)
+        a[static_cast<size_t>(r - first)] = A[r].constData();
+    return true;
+}
+
+// Zero rows of the result for [first, last), and their addresses.
+std::vector<double *> zeroRows(QVector<double> *out, int first, int last, int q)
+{
+    std::vector<double *> o(static_cast<size_t>(last - first));
+    for (int r = first; r < last; ++r) {
+        out[r] = QVector<double>(q, 0.0);
+        o[static_cast<size_t>(r - first)] = out[r].data();
+    }
+    return o;
+}
+
+// B packed, 64-byte aligned.
+struct PackedMatrix
+{
+    std::vector<double> storage;
+    double *data = nullptr;
+    int strips = 0;
+    PackedMatrix(int K, int q, int nr)
+        : storage(static_cast<size_t>((q + nr - 1) / nr) * K * nr + 8)
+        , strips((q + nr - 1) / nr)
+    {
+        data = reinterpret_cast<double *>(
+            (reinterpret_cast<uintptr_t>(storage.data()) + 63) & ~uintptr_t(63));
+    }
+};
+
+bool packedRowsTimesMatrix(
+    const QVector<double> *A, int first, int last, const Matrix &B, int q, QVector<double> *out)
+{
+    std::vector<const double *> a;
+    std::vector<const double *> b;
+    int K = 0;
+    if (!packable(A, first, last, B, q, a, b, K))
+        return false;
+    const PackedKernel &kernel = packedKernel();
+    PackedMatrix packed(K, q, kernel.nr);
+    kernel.pack(b.data(), K, q, 0, packed.strips, packed.data);
+    const std::vector<double *> o = zeroRows(out, first, last, q);
+    kernel.rows(a.data(), last - first, K, packed.data, q, o.data());
+    return true;
+}
+
 } // namespace
 
 void rowsTimesMatrix(const QVector<double> *A, int first, int last, const Matrix &B,
                      QVector<double> *out)
 {
     const int q = B.isEmpty() ? 0 : B.at(0).size();
+    if (packedRowsTimesMatrix(A, first, last, B, q, out))
+        return;
     if (uniformRowsTimesMatrix(A, first, last, B, out, q))
         return;
     int r = first;
@@ -279,6 +532,28 @@ namespace {
 void blocksTimesMatrix(const QVector<double> *A, int rows, const Matrix &B, QVector<double> *out)
 {
     const int k = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    const int q = B.isEmpty() ? 0 : B.at(0).size();
+    std::vector<const double *> a;
+    std::vector<const double *> b;
+    int K = 0;
+    if (packable(A, 0, rows, B, q, a, b, K)) {
+        // B is packed once, strip by strip over the pool, and shared by the row blocks.
+        const PackedKernel &kernel = packedKernel();
+        PackedMatrix packed(K, q, kernel.nr);
+        Detail::parallelFor(
+            packed.strips, [&](int s) { kernel.pack(b.data(), K, q, s, s + 1, packed.data); });
+        const std::vector<double *> o = zeroRows(out, 0, rows, q);
+        // Blocks of at most BlockRows rows, a whole number of row groups, about k or more.
+        int blockRows = (rows + k - 1) / k;
+        blockRows = std::min(BlockRows, std::max(8, (blockRows + 7) / 8 * 8));
+        const int blocks = (rows + blockRows - 1) / blockRows;
+        Detail::parallelFor(blocks, [&](int block) {
+            const int first = block * blockRows;
+            const int count = std::min(rows, first + blockRows) - first;
+            kernel.rows(a.data() + first, count, K, packed.data, q, o.data() + first);
+        });
+        return;
+    }
     // Several blocks per thread balance the load; each block is a whole number of row groups.
     int blockRows = (rows + 4 * k - 1) / (4 * k);
     blockRows = std::max(RowGroup, (blockRows + RowGroup - 1) / RowGroup * RowGroup);

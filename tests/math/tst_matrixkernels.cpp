@@ -5,6 +5,7 @@
 #include <QtConcurrent>
 #include <QtTest>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -194,10 +195,14 @@ private slots:
     void symmetricBuilderFormsAgree_data();
     void symmetricBuilderFormsAgree();
     void symmetricBuilderSeesRowsAsOnEntry();
+    void batchedDotProducts_data();
+    void batchedDotProducts();
     void vectorProducts();
     void matrixProducts_data();
     void matrixProducts();
     void productShapes();
+    void productBlockBoundaries_data();
+    void productBlockBoundaries();
     void diagonalProduct_data();
     void diagonalProduct();
     void diagonalProductValues();
@@ -332,6 +337,76 @@ void TestMatrixKernels::symmetricBuilderSeesRowsAsOnEntry()
     QVERIFY(bitwiseEqual(single, m));
 }
 
+void TestMatrixKernels::batchedDotProducts_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("p");
+    QTest::addColumn<int>("threads");
+    // Row counts around the pairs interleaved per pass, lengths around the item chunk; p = 1
+    // divides the covariance by zero.
+    for (int n : { 1, 8, 15 })
+        for (int p : { 1, 257, 600 })
+            for (int threads : { 1, 3 })
+                QTest::addRow("n %d, p %d, %d threads", n, p, threads) << n << p << threads;
+}
+
+void TestMatrixKernels::batchedDotProducts()
+{
+    QFETCH(int, n);
+    QFETCH(int, p);
+    QFETCH(int, threads);
+    PoolSize pool(threads);
+    const Matrix input = randomMatrix(n, p, 41u + n + p);
+    // The defining sum: double products added for t ascending to a long double.
+    auto dot = [](const QVector<double> &x, const QVector<double> &y) {
+        long double sum = 0.0L;
+        for (int t = 0; t < x.size(); ++t) {
+            const double product = x[t] * y[t];
+            sum += product;
+        }
+        return sum;
+    };
+    Matrix gram(n, QVector<double>(n));
+    Matrix covariance(n, QVector<double>(n));
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const long double d = i <= j ? dot(input[i], input[j]) : dot(input[j], input[i]);
+            gram[i][j] = static_cast<double>(d);
+            covariance[i][j] = static_cast<double>(d / static_cast<long double>(p - 1));
+        }
+    std::atomic<double> counter { 0.0 };
+    Matrix a = input;
+    MatrixOperations::createSymmetricMatrix_inplace(a, VectorOperations::dotProduct);
+    QVERIFY(bitwiseEqual(a, gram));
+    Matrix b = input;
+    MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(
+        b, VectorOperations::dotProduct, counter);
+    QVERIFY(bitwiseEqual(b, gram));
+    QCOMPARE(counter.load(), n * (n - 1) / 2.0);
+    Matrix c = input;
+    const Matrix shared = c;
+    MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(
+        c, MatrixOperations::CovariancePairFunction(), counter);
+    QVERIFY(bitwiseEqual(c, covariance));
+    QVERIFY(bitwiseEqual(shared, input));
+    QCOMPARE(counter.load(), n * (n - 1) / 2.0);
+    Matrix d = input;
+    MatrixOperations::createSymmetricMatrix_inplace(d, MatrixOperations::CovariancePairFunction());
+    QVERIFY(bitwiseEqual(d, covariance));
+    // Rows of unequal length take the pair-by-pair path: the dot product runs over the lower row.
+    if (n > 1 && p > 1) {
+        Matrix ragged = input;
+        ragged[0].resize(p - 1);
+        Matrix expected(n, QVector<double>(n));
+        for (int i = 0; i < n; ++i)
+            for (int j = i; j < n; ++j)
+                expected[i][j] = expected[j][i] = static_cast<double>(dot(ragged[i], ragged[j]));
+        MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(
+            ragged, VectorOperations::dotProduct, counter);
+        QVERIFY(bitwiseEqual(ragged, expected));
+    }
+}
+
 void TestMatrixKernels::vectorProducts()
 {
     using namespace MatrixOperations;
@@ -462,6 +537,48 @@ void TestMatrixKernels::productShapes()
     Matrix none;
     QVERIFY(matrix1_x_matrix2_inplace(none, B).isEmpty());
     QVERIFY(matrix1_x_matrix2_inplace_multiThreaded(none, B).isEmpty());
+}
+
+void TestMatrixKernels::productBlockBoundaries_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("inner");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<bool>("infinities");
+    QTest::addColumn<int>("threads");
+    // Shapes on both sides of the kernel's row groups, column strips, sum slices and row blocks.
+    const QList<std::array<int, 3>> shapes { { 7, 30, 30 }, { 8, 1, 1 }, { 9, 257, 25 },
+        { 65, 65, 65 }, { 130, 300, 49 } };
+    for (const auto &shape : shapes)
+        for (bool infinities : { false, true })
+            for (int threads : { 1, 3 })
+                QTest::addRow("%dx%d·%dx%d%s, %d threads", shape[0], shape[1], shape[1], shape[2],
+                    infinities ? " with infinities" : "", threads)
+                    << shape[0] << shape[1] << shape[2] << infinities << threads;
+}
+
+void TestMatrixKernels::productBlockBoundaries()
+{
+    QFETCH(int, rows);
+    QFETCH(int, inner);
+    QFETCH(int, columns);
+    QFETCH(bool, infinities);
+    QFETCH(int, threads);
+    PoolSize pool(threads);
+    Matrix A = randomMatrix(rows, inner, 31u + rows);
+    Matrix B = randomMatrix(inner, columns, 37u + columns);
+    if (infinities) {
+        const double inf = std::numeric_limits<double>::infinity();
+        A[rows - 1][inner - 1] = -inf;
+        B[0][columns - 1] = inf;
+        B[inner / 2][0] = -inf;
+    }
+    const Matrix expected = naiveProduct(A, B);
+    QVERIFY(bitwiseEqual(MatrixOperations::matrix1_x_matrix2(A, B), expected));
+    QVERIFY(bitwiseEqual(MatrixOperations::matrix1_x_matrix2_multiThreaded(A, B), expected));
+    Matrix a = A;
+    QVERIFY(
+        bitwiseEqual(MatrixOperations::matrix1_x_matrix2_inplace_multiThreaded(a, B), expected));
 }
 
 void TestMatrixKernels::diagonalProduct_data()

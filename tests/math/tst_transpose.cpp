@@ -109,7 +109,7 @@ void TestTranspose::shapes_data()
     QTest::addColumn<int>("n");
     QTest::addColumn<int>("poolMaximum");
     const QList<QPair<int, int>> shapes { { 0, 0 }, { 1, 1 }, { 1, 4 }, { 4, 1 }, { 2, 3 },
-        { 3, 2 }, { 5, 5 }, { 3, 0 }, { 7, 3 }, { 3, 7 } };
+        { 3, 2 }, { 5, 5 }, { 3, 0 }, { 7, 3 }, { 3, 7 }, { 130, 130 }, { 65, 131 }, { 131, 65 } };
     for (const auto &shape : shapes)
         for (int maximum : { 1, 2, 3, 8, 64, 0, -1 })
             QTest::addRow("%dx%d pool %d", shape.first, shape.second, maximum)
