@@ -2,7 +2,6 @@
 
 #include <QMutex>
 
-#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -13,121 +12,132 @@ namespace {
 
 // Each pair's value is the dot product in its defining order: the double product x[t]·y[t],
 // added for t ascending to a long double accumulator. One chain per pair is bound by the
-// latency of the extended-precision addition; Chains pairs of one row share every item chunk
-// and their independent chains fill the x87 stack (eight registers), so they overlap. The
-// products are formed ahead, a chunk at a time, by vector multiplies, which round each product
-// to double exactly as the scalar loop does.
+// latency of the extended-precision addition; Chains pairs of one row go through the items
+// together, and their independent chains fill the x87 stack (eight registers), so they
+// overlap. The products, W items at a time, come from vector multiplies (each rounded to double
+// exactly as the scalar product is), which run beside the x87 additions.
 constexpr int Chains = 7;
 constexpr int Chunk = 256;
 
 typedef double v8d __attribute__((vector_size(64)));
+typedef double v4d __attribute__((vector_size(32)));
 typedef double v2d __attribute__((vector_size(16)));
 
-template <typename V>
-[[gnu::always_inline]] inline void products(
-    const double *x, const double *const *y, int count, int width, double *out)
+// sums[c] += x[t]·y[c][t] for t in [0, width) ascending, c < P, the P chains interleaved.
+template <int P, typename V>
+[[gnu::always_inline]] inline void chains(
+    const double *x, const double *const *y, int width, long double *sums)
 {
     constexpr int W = int(sizeof(V) / sizeof(double));
-    for (int c = 0; c < count; ++c) {
-        const double *yc = y[c];
-        double *o = out + c * Chunk;
-        int t = 0;
-        for (; t + W <= width; t += W) {
-            V a;
+    long double s[7];
+    for (int c = 0; c < 7; ++c)
+        s[c] = c < P ? sums[c] : 0.0L;
+    long double s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3], s4 = s[4], s5 = s[5], s6 = s[6];
+    alignas(64) double products[7][W];
+    int t = 0;
+    for (; t + W <= width; t += W) {
+        V a;
+        std::memcpy(&a, x + t, sizeof a);
+#pragma GCC unroll 7
+        for (int c = 0; c < P; ++c) {
             V b;
-            std::memcpy(&a, x + t, sizeof a);
-            std::memcpy(&b, yc + t, sizeof b);
-            const V p = a * b;
-            std::memcpy(o + t, &p, sizeof p);
+            std::memcpy(&b, y[c] + t, sizeof b);
+            const V product = a * b;
+            std::memcpy(products[c], &product, sizeof product);
         }
-        for (; t < width; ++t)
-            o[t] = x[t] * yc[t];
+        // The additions read the products from memory (fadd m64 into the top of the stack);
+        // moved through registers one by one they would cost a store and a load each.
+        asm volatile("" : : "r"(products) : "memory");
+#pragma GCC unroll 8
+        for (int u = 0; u < W; ++u) {
+            s0 += products[0][u];
+            if (P > 1)
+                s1 += products[1][u];
+            if (P > 2)
+                s2 += products[2][u];
+            if (P > 3)
+                s3 += products[3][u];
+            if (P > 4)
+                s4 += products[4][u];
+            if (P > 5)
+                s5 += products[5][u];
+            if (P > 6)
+                s6 += products[6][u];
+        }
     }
-}
-
-__attribute__((target("avx512f"))) void productsAvx512(
-    const double *x, const double *const *y, int count, int width, double *out)
-{
-    products<v8d>(x, y, count, width, out);
-}
-
-void productsGeneric(const double *x, const double *const *y, int count, int width, double *out)
-{
-    products<v2d>(x, y, count, width, out);
-}
-
-// sums[c] += p[c·Chunk + t] for t ascending, c < P, the P chains interleaved.
-template <int P> void addChains(const double *p, int width, long double *sums)
-{
-    long double s0 = sums[0], s1 = 0.0L, s2 = 0.0L, s3 = 0.0L, s4 = 0.0L, s5 = 0.0L, s6 = 0.0L;
-    if (P > 1)
-        s1 = sums[1];
-    if (P > 2)
-        s2 = sums[2];
-    if (P > 3)
-        s3 = sums[3];
-    if (P > 4)
-        s4 = sums[4];
-    if (P > 5)
-        s5 = sums[5];
-    if (P > 6)
-        s6 = sums[6];
-    for (int t = 0; t < width; ++t) {
-        s0 += p[t];
+    for (; t < width; ++t) {
+        double product[7];
+        for (int c = 0; c < P; ++c)
+            product[c] = x[t] * y[c][t];
+        s0 += product[0];
         if (P > 1)
-            s1 += p[Chunk + t];
+            s1 += product[1];
         if (P > 2)
-            s2 += p[2 * Chunk + t];
+            s2 += product[2];
         if (P > 3)
-            s3 += p[3 * Chunk + t];
+            s3 += product[3];
         if (P > 4)
-            s4 += p[4 * Chunk + t];
+            s4 += product[4];
         if (P > 5)
-            s5 += p[5 * Chunk + t];
+            s5 += product[5];
         if (P > 6)
-            s6 += p[6 * Chunk + t];
+            s6 += product[6];
     }
-    sums[0] = s0;
-    if (P > 1)
-        sums[1] = s1;
-    if (P > 2)
-        sums[2] = s2;
-    if (P > 3)
-        sums[3] = s3;
-    if (P > 4)
-        sums[4] = s4;
-    if (P > 5)
-        sums[5] = s5;
-    if (P > 6)
-        sums[6] = s6;
+    const long double out[7] = { s0, s1, s2, s3, s4, s5, s6 };
+    for (int c = 0; c < P; ++c)
+        sums[c] = out[c];
 }
 
-typedef void (*AddChains)(const double *, int, long double *);
-const AddChains addChainsOf[Chains + 1] = { nullptr, addChains<1>, addChains<2>, addChains<3>,
-    addChains<4>, addChains<5>, addChains<6>, addChains<7> };
+typedef void (*Chains_)(const double *, const double *const *, int, long double *);
 
-// The dot products of row i with rows i..n-1 (all of length p >= 1), streamed in item chunks.
-void dotProductsOfRow(
-    const double *const *rows, int n, int p, int i, long double *out, double *buffer)
+#define CORVALA_CHAINS(name, V, attribute)                                                         \
+    template <int P>                                                                               \
+    attribute void name(const double *x, const double *const *y, int width, long double *sums)     \
+    {                                                                                              \
+        chains<P, V>(x, y, width, sums);                                                           \
+    }
+CORVALA_CHAINS(chainsAvx512, v8d, __attribute__((target("avx512f"))))
+CORVALA_CHAINS(chainsAvx2, v4d, __attribute__((target("avx2"))))
+CORVALA_CHAINS(chainsGeneric, v2d, )
+#undef CORVALA_CHAINS
+
+// The kernels for 1 .. Chains pairs, for the processor at hand.
+const Chains_ *chainKernels()
 {
-    static const bool avx512 = __builtin_cpu_supports("avx512f");
-    const double *x = rows[i];
-    for (int j0 = i; j0 < n; j0 += Chains) {
-        const int count = std::min(Chains, n - j0);
-        long double sums[Chains] = {};
-        const double *y[Chains];
-        for (int t0 = 0; t0 < p; t0 += Chunk) {
-            const int width = std::min(Chunk, p - t0);
-            for (int c = 0; c < count; ++c)
-                y[c] = rows[j0 + c] + t0;
-            if (avx512)
-                productsAvx512(x + t0, y, count, width, buffer);
-            else
-                productsGeneric(x + t0, y, count, width, buffer);
-            addChainsOf[count](buffer, width, sums);
+    static const Chains_ avx512[Chains + 1] = { nullptr, chainsAvx512<1>, chainsAvx512<2>,
+        chainsAvx512<3>, chainsAvx512<4>, chainsAvx512<5>, chainsAvx512<6>, chainsAvx512<7> };
+    static const Chains_ avx2[Chains + 1] = { nullptr, chainsAvx2<1>, chainsAvx2<2>,
+        chainsAvx2<3>, chainsAvx2<4>, chainsAvx2<5>, chainsAvx2<6>, chainsAvx2<7> };
+    static const Chains_ generic[Chains + 1] = { nullptr, chainsGeneric<1>, chainsGeneric<2>,
+        chainsGeneric<3>, chainsGeneric<4>, chainsGeneric<5>, chainsGeneric<6>,
+        chainsGeneric<7> };
+    static const Chains_ *kernels = __builtin_cpu_supports("avx512f") ? avx512
+        : __builtin_cpu_supports("avx2")                             ? avx2
+                                                                     : generic;
+    return kernels;
+}
+
+// The dot products of rows [first, last) with every row from their own on (all of length
+// p >= 1): the item chunks are the outer loop, so a chunk of every row is read from memory once
+// per block and then serves all its pairs from cache; sums holds n - i accumulators for row i.
+void dotProductsOfBlock(const double *const *rows, int n, int p, int first, int last,
+    long double *sums)
+{
+    const Chains_ *kernels = chainKernels();
+    for (int t0 = 0; t0 < p; t0 += Chunk) {
+        const int width = std::min(Chunk, p - t0);
+        long double *rowSums = sums;
+        for (int i = first; i < last; ++i) {
+            const double *x = rows[i] + t0;
+            for (int j0 = i; j0 < n; j0 += Chains) {
+                const int count = std::min(Chains, n - j0);
+                const double *y[Chains];
+                for (int c = 0; c < count; ++c)
+                    y[c] = rows[j0 + c] + t0;
+                kernels[count](x, y, width, rowSums + (j0 - i));
+            }
+            rowSums += n - i;
         }
-        for (int c = 0; c < count; ++c)
-            out[j0 + c - i] = sums[c];
     }
 }
 
@@ -152,33 +162,58 @@ bool symmetricDotProducts(QVector<QVector<double>> &M, bool divideByLengthMinusO
     const double *const *rows = rowData.data();
     const long double divisor = static_cast<long double>(p - 1);
 
+    // Blocks of consecutive rows with about the same number of pairs, several per thread, and
+    // at most 32768 accumulators (512 KB) each.
+    const int k = multiThreaded ? std::max(1, QThreadPool::globalInstance()->maxThreadCount()) : 1;
+    const double totalPairs = 0.5 * n * (n + 1.0);
+    const double pairsPerBlock = std::min(32768.0, std::max(1.0, totalPairs / (4.0 * k)));
+    QVector<int> blockStarts { 0 };
+    double pairs = 0.0;
+    for (int i = 0; i < n; ++i) {
+        pairs += n - i;
+        if (pairs >= pairsPerBlock && i + 1 < n) {
+            blockStarts.append(i + 1);
+            pairs = 0.0;
+        }
+    }
+    blockStarts.append(n);
+
     // Upper triangle into rows of their own; the input rows are read until every pair is done.
     Matrix S(n);
     QVector<double> *out = S.data();
     QMutex counterMutex;
-    auto row = [&](int i) {
-        std::vector<long double> sums(static_cast<size_t>(n - i));
-        std::vector<double> storage(static_cast<size_t>(Chains) * Chunk + 8);
-        double *buffer = reinterpret_cast<double *>(
-            (reinterpret_cast<uintptr_t>(storage.data()) + 63) & ~uintptr_t(63));
-        dotProductsOfRow(rows, n, p, i, sums.data(), buffer);
-        QVector<double> result(n, 0.0);
-        double *r = result.data();
-        for (int j = i; j < n; ++j) {
-            const long double value = sums[static_cast<size_t>(j - i)];
-            r[j] = static_cast<double>(divideByLengthMinusOne ? value / divisor : value);
+    auto block = [&](int b) {
+        const int first = blockStarts.at(b);
+        const int last = blockStarts.at(b + 1);
+        size_t count = 0;
+        for (int i = first; i < last; ++i)
+            count += static_cast<size_t>(n - i);
+        std::vector<long double> sums(count, 0.0L);
+        dotProductsOfBlock(rows, n, p, first, last, sums.data());
+        const long double *rowSums = sums.data();
+        double done = 0.0;
+        for (int i = first; i < last; ++i) {
+            QVector<double> result(n, 0.0);
+            double *r = result.data();
+            for (int j = i; j < n; ++j) {
+                const long double value = rowSums[j - i];
+                r[j] = static_cast<double>(divideByLengthMinusOne ? value / divisor : value);
+            }
+            out[i] = result;
+            rowSums += n - i;
+            done += n - i - 1;
         }
-        out[i] = result;
         if (counter) {
             QMutexLocker locker(&counterMutex);
-            counter->store(counter->load() + (n - i - 1));
+            counter->store(counter->load() + done);
         }
     };
+    const int blocks = blockStarts.size() - 1;
     if (multiThreaded) {
-        parallelFor(n, row);
+        parallelFor(blocks, block);
     } else {
-        for (int i = 0; i < n; ++i)
-            row(i);
+        for (int b = 0; b < blocks; ++b)
+            block(b);
     }
     for (int i = 0; i < n; ++i) {
         double *r = out[i].data();
