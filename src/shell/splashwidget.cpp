@@ -1,6 +1,8 @@
 #include "splashwidget.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QResizeEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QSpacerItem>
@@ -28,6 +30,9 @@ public:
         label1->setStyleSheet(QStringLiteral("font: 25 144pt \"Myriad Pro\";"));
         label1->setAlignment(Qt::AlignCenter);
         label1->setText(QStringLiteral("Corvala"));
+        // The big name must not set the viewer's minimum width, or the overview cannot be widened.
+        label1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        label1->setMinimumWidth(0);
         gridLayout->addWidget(label1, 1, 0, 1, 1);
         // The credit line and the version share one look, smaller than the product name.
         label2 = new QLabel(SplashWidget);
@@ -53,6 +58,19 @@ SplashWidget::SplashWidget(QWidget *parent)
     ui->label2->setText(QStringLiteral("Developed by ") + QCoreApplication::organizationName());
     ui->label3->setText(
         QStringLiteral("Last modified on ") + QCoreApplication::applicationVersion());
+}
+
+void SplashWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Shrink the name to the page's width, never beyond its designed 144 pt.
+    QFont font = ui->label1->font();
+    font.setPointSizeF(144.0);
+    const int textWidth = QFontMetrics(font).horizontalAdvance(ui->label1->text());
+    const int available = qMax(1, width() - 24);
+    const int pointSize =
+        textWidth > available ? qMax(8, int(144.0 * available / textWidth)) : 144;
+    ui->label1->setStyleSheet(QStringLiteral("font: 25 %1pt \"Myriad Pro\";").arg(pointSize));
 }
 
 SplashWidget::~SplashWidget()

@@ -14,6 +14,9 @@ public:
     explicit SplashWidget(QWidget *parent = nullptr);
     ~SplashWidget() override;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     Ui_SplashWidget *ui;
 };
