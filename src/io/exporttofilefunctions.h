@@ -33,6 +33,26 @@ template <typename T> inline QString cellText(const T &value)
 
 } // namespace detail
 
+// The row layout shared by every tab-delimited table the program writes: a header line with a
+// tab before each column label (the corner cell stays empty), then per row the label and, for
+// each column, a tab and the cell's text. Nothing is quoted or escaped.
+inline void writeHeaderLine(QTextStream &out, const QStringList &columnLabels)
+{
+    for (const QString &columnLabel : columnLabels)
+        out << '\t' << columnLabel;
+    out << '\n';
+}
+
+template <typename T>
+inline void writeRowLine(
+    QTextStream &out, const QString &rowLabel, const QVector<T> &rowValues, int numberOfColumns)
+{
+    out << rowLabel;
+    for (int column = 0; column < numberOfColumns; ++column)
+        out << '\t' << detail::cellText(rowValues.at(column));
+    out << '\n';
+}
+
 // Writes a header line with a tab before each column label, then per row label the label and,
 // for each column label's position, a tab and the cell's text. The file is written aside and
 // replaces the old one only when everything was written, so a failure never destroys it.
@@ -48,18 +68,10 @@ bool exportToFile_tabDelimited(const QString &path, const QStringList &columnLab
     }
 
     QTextStream out(&file);
-    for (const QString &columnLabel : columnLabels)
-        out << '\t' << columnLabel;
-    out << '\n';
-
+    writeHeaderLine(out, columnLabels);
     const int numberOfColumns = columnLabels.count();
-    for (int row = 0; row < rowLabels.count(); ++row) {
-        out << rowLabels.at(row);
-        const QVector<T> &rowValues = values.at(row);
-        for (int column = 0; column < numberOfColumns; ++column)
-            out << '\t' << detail::cellText(rowValues.at(column));
-        out << '\n';
-    }
+    for (int row = 0; row < rowLabels.count(); ++row)
+        writeRowLine(out, rowLabels.at(row), values.at(row), numberOfColumns);
     out.flush();
 
     if (out.status() != QTextStream::Ok || !file.commit()) {

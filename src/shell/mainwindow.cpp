@@ -2,6 +2,9 @@
 
 #include "basedataset.h"
 #include "baseresultitem.h"
+#include "createmd5hashsumforfilesdialog.h"
+#include "createmd5hashsumforfilesworkerclass.h"
+#include "exporttotabdelimitedtextfileworkerclass.h"
 #include "importcommands.h"
 #include "logwidget.h"
 #include "opendatasetworkerclass.h"
@@ -446,6 +449,10 @@ void MainWindow::connectActionsInMenuToSlots()
         &MainWindow::importColumnAnnotations);
     connect(action("actionOpen"), &QAction::triggered, this, QOverload<>::of(&MainWindow::open));
     connect(action("actionSave"), &QAction::triggered, this, &MainWindow::save);
+    connect(action("actionTab_delimited_text_file"), &QAction::triggered, this,
+        &MainWindow::exportToTabDelimitedTextFile);
+    connect(action("actionCreate_MD5_hash_sum_for_files"), &QAction::triggered, this,
+        &MainWindow::createMD5HashSumForFiles);
 }
 
 void MainWindow::createRecentlyOpenedActions()
@@ -623,6 +630,63 @@ void MainWindow::close()
 void MainWindow::closeAll()
 {
     d_overview->removeAll();
+}
+
+void MainWindow::createMD5HashSumForFiles()
+{
+    CreateMD5HashSumForFilesDialog dialog(this, QStringLiteral("Create MD5 hash sum for files"),
+        QStringLiteral("createMD5HashSumForFilesDialog"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    d_processControler.startProcess(
+        new CreateMD5HashSumForFilesWorkerClass(nullptr, dialog.parameters()));
+}
+
+void MainWindow::exportToTabDelimitedTextFile()
+{
+    if (!d_viewer->currentTableModel())
+        return;
+    const QString path = selectFile(QFileDialog::AcceptSave, QString(), QString(),
+        QStringList { QStringLiteral("Text file (*.txt)") }, QString());
+    if (path.isEmpty())
+        return;
+
+    ExportToTabDelimitedTextFileWorkerClass::Parameters parameters;
+    parameters.pathToFile = path;
+    switch (d_overview->currentSelectedItemType()) {
+    case 1:
+        if (const QSharedPointer<BaseDataset> dataset = d_overview->currentDataset()) {
+            const int tab = d_viewer->indexOfSelectedTabInDatasetWidget();
+            const QString what = tab == 0 ? QStringLiteral("data matrix")
+                : tab == 1                ? QStringLiteral("row annotations")
+                : tab == 2                ? QStringLiteral("column annotations")
+                                          : QString();
+            if (!what.isEmpty())
+                parameters.description
+                    = what + QStringLiteral(" of dataset '") + dataset->name() + QLatin1Char('\'');
+        }
+        break;
+    case 4: {
+        const QSharedPointer<BaseResultItem> resultItem = d_overview->currentResultItem();
+        const QSharedPointer<Result> result = d_overview->currentResult();
+        if (resultItem)
+            parameters.description = QStringLiteral("table item '") + resultItem->name()
+                + QStringLiteral("' of result '") + (result ? result->name() : QString())
+                + QLatin1Char('\'');
+        break;
+    }
+    default:
+        break;
+    }
+
+    // The worker thread must not read the view's model, which lives here and may change or go:
+    // it gets a copy of the texts on show.
+    QAbstractItemModel *model = d_viewer->currentTableModel();
+    if (!model)
+        return;
+    parameters.table = ExportToTabDelimitedTextFileWorkerClass::snapshotOfModel(model);
+    d_processControler.startProcess(
+        new ExportToTabDelimitedTextFileWorkerClass(nullptr, &parameters));
 }
 
 void MainWindow::applyEnabling(int column)

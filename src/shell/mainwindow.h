@@ -37,7 +37,9 @@ private slots:
     void clearRecentlyOpenedFiles();
     void close();
     void closeAll();
+    void createMD5HashSumForFiles();
     void datasetSelected();
+    void exportToTabDelimitedTextFile();
     void importColumnAnnotations();
     void importDataMatrixFromSingleFile();
     void importRowAnnotations();

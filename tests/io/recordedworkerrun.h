@@ -1,0 +1,99 @@
+#ifndef RECORDEDWORKERRUN_H
+#define RECORDEDWORKERRUN_H
+
+// Runs a worker as the process controller does (own thread, started -> doWork) and records
+// every line, progress signal and announced result item.
+
+#include "baseresultitem.h"
+#include "baseworkerclass.h"
+
+#include <QList>
+#include <QSharedPointer>
+#include <QStringList>
+#include <QThread>
+#include <QtTest>
+
+#include <functional>
+
+struct RecordedRun
+{
+    QString title;
+    QStringList lines; // "<type>|<text>", parameters included
+    QStringList
+        progress; // "start <index> <label> <min> <max>", "update <index> <value>", "stop <index>"
+    QList<QSharedPointer<BaseResultItem>> resultItems;
+    bool finished = false;
+
+    QStringList linesOfType(LogListModel::Type type) const
+    {
+        QStringList texts;
+        const QString prefix = QString::number(int(type)) + QLatin1Char('|');
+        for (const QString &line : lines)
+            if (line.startsWith(prefix))
+                texts.append(line.mid(prefix.size()));
+        return texts;
+    }
+};
+
+// onProgress runs in the worker thread at every progress signal, after it was recorded; it may
+// ask the thread to stop.
+inline RecordedRun runRecorded(
+    BaseWorkerClass *worker, std::function<void(const RecordedRun &)> onProgress = {})
+{
+    RecordedRun run;
+    QThread thread;
+    // Direct connections: the test thread only waits, so nothing runs concurrently with it.
+    const auto direct = Qt::DirectConnection;
+    QObject::connect(
+        worker, &BaseWorkerClass::processStarted, worker,
+        [&run](const QString &title) { run.title = title; }, direct);
+    QObject::connect(
+        worker, &BaseWorkerClass::appendLogItem, worker,
+        [&run](LogListModel::Type type, const QString &text) {
+            run.lines.append(QString::number(int(type)) + QLatin1Char('|') + text);
+        },
+        direct);
+    const auto progressed = [&run, &onProgress](const QString &entry) {
+        run.progress.append(entry);
+        if (onProgress)
+            onProgress(run);
+    };
+    QObject::connect(
+        worker, &BaseWorkerClass::startProgress, worker,
+        [progressed](int index, const QString &label, double minimum, double maximum) {
+            progressed(QStringLiteral("start %1 %2 %3 %4")
+                           .arg(index)
+                           .arg(label)
+                           .arg(minimum)
+                           .arg(maximum));
+        },
+        direct);
+    QObject::connect(
+        worker, &BaseWorkerClass::updateProgress, worker,
+        [progressed](int index, double value) {
+            progressed(QStringLiteral("update %1 %2").arg(index).arg(value));
+        },
+        direct);
+    QObject::connect(
+        worker, &BaseWorkerClass::stopProgress, worker,
+        [progressed](int index) { progressed(QStringLiteral("stop %1").arg(index)); }, direct);
+    QObject::connect(
+        worker, &BaseWorkerClass::resultItemAvailable, worker,
+        [&run](
+            BaseResultItem *item) { run.resultItems.append(QSharedPointer<BaseResultItem>(item)); },
+        direct);
+
+    worker->moveToThread(&thread);
+    QObject::connect(&thread, &QThread::started, worker, &BaseWorkerClass::doWork);
+    thread.start();
+    run.finished = thread.wait(20000);
+    if (!run.finished) {
+        thread.requestInterruption();
+        thread.quit();
+        thread.wait();
+    }
+    delete worker;
+    return run;
+}
+
+#endif // RECORDEDWORKERRUN_H

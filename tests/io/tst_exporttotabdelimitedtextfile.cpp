@@ -1,0 +1,217 @@
+#include "dataset.h"
+#include "datasetwidget.h"
+#include "exporttotabdelimitedtextfileworkerclass.h"
+#include "recordedworkerrun.h"
+#include "tableresultitem.h"
+#include "tableresultitemwidget.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using Worker = ExportToTabDelimitedTextFileWorkerClass;
+
+class TestExportToTabDelimitedTextFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void layoutOfTableOnShow_data();
+    void layoutOfTableOnShow();
+    void snapshotOutlivesItsPage();
+    void interruptionKeepsFinishedRows();
+    void failureLeavesNoFileAndReports_data();
+    void failureLeavesNoFileAndReports();
+};
+
+namespace {
+// Rows r0, r1 and columns c0, c1 holding 1, 2.5 / -3, 4; r1 deselected. Row label "g" with
+// r0 = "x", r1 = "y"; column label "L" with a value for c0 only.
+QSharedPointer<BaseDataset> makeDataset()
+{
+    auto dataset = QSharedPointer<BaseDataset>(new Dataset<double>());
+    dataset->header(BaseMatrix::column).append(QStringList { "c0", "c1" });
+    dataset->appendVector<double>("r0", QVector<double> { 1, 2.5 }, BaseMatrix::row);
+    dataset->appendVector<double>("r1", QVector<double> { -3, 4 }, BaseMatrix::row);
+    dataset->header(BaseMatrix::row).setSelectionStatus(1, false);
+    dataset->annotations(BaseMatrix::row).appendValue("r0", QString("g"), QVariant("x"));
+    dataset->annotations(BaseMatrix::row).appendValue("r1", QString("g"), QVariant("y"));
+    dataset->annotations(BaseMatrix::column).appendValue("c0", QString("L"), QVariant("u"));
+    return dataset;
+}
+
+QSharedPointer<TableResultItem> makeTableItem(int rows)
+{
+    auto item = QSharedPointer<TableResultItem>::create(nullptr, QStringLiteral("T"));
+    QStringList rowLabels;
+    QVector<QVector<QVariant>> data;
+    for (int row = 0; row < rows; ++row) {
+        rowLabels << QString::number(row + 1);
+        data << QVector<QVariant> { QStringLiteral("v%1").arg(row), row };
+    }
+    item->setTableData(QStringList { "p", "q" }, rowLabels, data);
+    return item;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return file.readAll();
+}
+
+Worker *makeWorker(const QString &path, const QString &description,
+    const QSharedPointer<const Worker::Table> &table)
+{
+    Worker::Parameters parameters;
+    parameters.pathToFile = path;
+    parameters.description = description;
+    parameters.table = table;
+    return new Worker(nullptr, &parameters);
+}
+} // namespace
+
+void TestExportToTabDelimitedTextFile::layoutOfTableOnShow_data()
+{
+    QTest::addColumn<int>("tab"); // -1: a table item
+    QTest::addColumn<bool>("selectedOnly");
+    QTest::addColumn<QByteArray>("expected");
+
+    // Expected bytes by hand from the fixtures: a tab before each column label, then per row the
+    // label and a tab before each cell; shortest texts of the doubles.
+    QTest::newRow("data matrix") << 0 << false << QByteArray("\tc0\tc1\nr0\t1\t2.5\nr1\t-3\t4\n");
+    QTest::newRow("data matrix, selected only")
+        << 0 << true << QByteArray("\tc0\tc1\nr0\t1\t2.5\n");
+    QTest::newRow("row annotations") << 1 << false << QByteArray("\tg\nr0\tx\nr1\ty\n");
+    QTest::newRow("column annotations, missing value empty")
+        << 2 << false << QByteArray("\tL\nc0\tu\nc1\t\n");
+    QTest::newRow("table item") << -1 << false << QByteArray("\tp\tq\n1\tv0\t0\n2\tv1\t1\n");
+}
+
+void TestExportToTabDelimitedTextFile::layoutOfTableOnShow()
+{
+    QFETCH(int, tab);
+    QFETCH(bool, selectedOnly);
+    QFETCH(QByteArray, expected);
+
+    QSharedPointer<const Worker::Table> table;
+    if (tab >= 0) {
+        DatasetWidget page(nullptr, makeDataset());
+        page.findChild<QTabWidget *>(QStringLiteral("tabWidget"))->setCurrentIndex(tab);
+        page.showSelectedOnly(selectedOnly);
+        table = Worker::snapshotOfModel(page.currentTableModel());
+    } else {
+        TableResultItemWidget page(nullptr, makeTableItem(2));
+        table = Worker::snapshotOfModel(page.currentTableModel());
+    }
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("out.txt"));
+    const RecordedRun run = runRecorded(makeWorker(path, QStringLiteral("what"), table));
+    QVERIFY(run.finished);
+    QCOMPARE(readFile(path), expected);
+
+    QCOMPARE(run.title, QStringLiteral("Export to tab-delimited text file"));
+    QCOMPARE(run.lines,
+        QStringList({ QStringLiteral("3|exporting: \"what\""),
+            QStringLiteral("3|path to file: \"%1\"").arg(path) }));
+    const int rows = expected.count('\n') - 1;
+    QStringList progress { QStringLiteral("start 0 Exporting 0 %1").arg(rows) };
+    for (int row = 1; row <= rows; ++row)
+        progress << QStringLiteral("update 0 %1").arg(row);
+    progress << QStringLiteral("stop 0");
+    QCOMPARE(run.progress, progress);
+}
+
+void TestExportToTabDelimitedTextFile::snapshotOutlivesItsPage()
+{
+    QSharedPointer<const Worker::Table> table;
+    {
+        auto *page = new DatasetWidget(nullptr, makeDataset());
+        table = Worker::snapshotOfModel(page->currentTableModel());
+        delete page; // the page and, with it, the dataset go before the worker runs
+    }
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("out.txt"));
+    QVERIFY(runRecorded(makeWorker(path, QString(), table)).finished);
+    QCOMPARE(readFile(path), QByteArray("\tc0\tc1\nr0\t1\t2.5\nr1\t-3\t4\n"));
+}
+
+void TestExportToTabDelimitedTextFile::interruptionKeepsFinishedRows()
+{
+    TableResultItemWidget page(nullptr, makeTableItem(5));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("out.txt"));
+    const RecordedRun run = runRecorded(
+        makeWorker(path, QString(), Worker::snapshotOfModel(page.currentTableModel())),
+        [](const RecordedRun &r) {
+            if (r.progress.last() == QLatin1String("update 0 3"))
+                QThread::currentThread()->requestInterruption();
+        });
+    QVERIFY(run.finished);
+    QCOMPARE(readFile(path), QByteArray("\tp\tq\n1\tv0\t0\n2\tv1\t1\n3\tv2\t2\n"));
+    QVERIFY(run.linesOfType(LogListModel::Error).isEmpty());
+    QCOMPARE(run.progress.last(), QStringLiteral("update 0 3"));
+}
+
+void TestExportToTabDelimitedTextFile::failureLeavesNoFileAndReports_data()
+{
+    QTest::addColumn<bool>("belowRegularFile");
+    QTest::addColumn<QString>("expectedPrefix");
+    QTest::newRow("open fails") << true << QStringLiteral("could not open file \"%1\"");
+    QTest::newRow("write fails") << false << QStringLiteral("could not write file \"%1\" : ");
+}
+
+void TestExportToTabDelimitedTextFile::failureLeavesNoFileAndReports()
+{
+    QFETCH(bool, belowRegularFile);
+    QFETCH(QString, expectedPrefix);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray oldBytes("old\n");
+    QFile old(dir.filePath(QStringLiteral("plain.txt")));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write(oldBytes);
+    old.close();
+    const QString path = belowRegularFile ? dir.filePath(QStringLiteral("plain.txt/out.txt"))
+                                          : dir.filePath(QStringLiteral("plain.txt"));
+
+    TableResultItemWidget page(nullptr, makeTableItem(40));
+    Worker *worker = makeWorker(path, QString(), Worker::snapshotOfModel(page.currentTableModel()));
+
+    // A file-size limit below the table's size makes the writes fail (as root permissions
+    // would not); the signal it raises is ignored so that the write returns an error.
+    rlimit saved {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    if (!belowRegularFile) {
+        rlimit limited = saved;
+        limited.rlim_cur = 64;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    }
+    const RecordedRun run = runRecorded(worker);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QVERIFY(run.finished);
+    const QStringList errors = run.linesOfType(LogListModel::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith(expectedPrefix.arg(path)), qPrintable(errors.first()));
+    QVERIFY(!run.progress.contains(QStringLiteral("stop 0")));
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("plain.txt"))), oldBytes);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+        QStringList { QStringLiteral("plain.txt") });
+}
+
+QTEST_MAIN(TestExportToTabDelimitedTextFile)
+#include "tst_exporttotabdelimitedtextfile.moc"

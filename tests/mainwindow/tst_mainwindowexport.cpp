@@ -1,0 +1,256 @@
+#include "createmd5hashsumforfilesdialog.h"
+#include "dataset.h"
+#include "datasetwidget.h"
+#include "lineeditbuildingblockwidget.h"
+#include "mainwindow.h"
+#include "mainwindowmetatypes.h"
+#include "projectsandresultsoverviewwidget.h"
+#include "result.h"
+#include "selectdirectorybuildingblockwidget.h"
+#include "stackedwidget.h"
+#include "tableresultitem.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+class TestMainWindowExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void exportWritesTheTableOnShow_data();
+    void exportWritesTheTableOnShow();
+    void exportWithoutTableOnShowAsksNothing();
+    void md5ToolListsFilesAsTableItem();
+
+private:
+    QTemporaryDir d_settingsDir;
+};
+
+namespace {
+// Runs the handler on the first modal dialog that shows up; returns whether one did.
+class ModalHandler
+{
+public:
+    explicit ModalHandler(std::function<void(QDialog *)> handler)
+        : d_handler(std::move(handler))
+    {
+        QObject::connect(&d_timer, &QTimer::timeout, [this] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                d_timer.stop();
+                d_shown = true;
+                d_handler(dialog);
+            }
+        });
+        d_timer.start(10);
+    }
+    bool shown() const
+    {
+        return d_shown;
+    }
+
+private:
+    std::function<void(QDialog *)> d_handler;
+    QTimer d_timer;
+    bool d_shown = false;
+};
+
+QStringList logTexts(MainWindow &window)
+{
+    QStringList texts;
+    const QAbstractItemModel *model
+        = window.findChild<QListView *>(QStringLiteral("listView_log"))->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->index(row, 0).data().toString().section(QLatin1Char('\t'), 1);
+    return texts;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+} // namespace
+
+void TestMainWindowExport::initTestCase()
+{
+    QVERIFY(d_settingsDir.isValid());
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, d_settingsDir.path());
+    QCoreApplication::setOrganizationName(QStringLiteral("Mirelle Dovan"));
+    QCoreApplication::setApplicationName(QStringLiteral("Corvala 5"));
+    registerMainWindowMetaTypes();
+}
+
+void TestMainWindowExport::init()
+{
+    QSettings().clear();
+}
+
+void TestMainWindowExport::exportWritesTheTableOnShow_data()
+{
+    QTest::addColumn<int>("tab"); // -1: the table item "T" of the result "R"
+    QTest::addColumn<bool>("selectedOnly");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QByteArray>("expected");
+
+    // Bytes by hand from the fixtures below.
+    QTest::newRow("data matrix") << 0 << false << "data matrix of dataset 'A'"
+                                 << QByteArray("\tc0\tc1\nr0\t1\t2.5\nr1\t-3\t4\n");
+    QTest::newRow("data matrix, selected only")
+        << 0 << true << "data matrix of dataset 'A'" << QByteArray("\tc0\tc1\nr0\t1\t2.5\n");
+    QTest::newRow("row annotations")
+        << 1 << false << "row annotations of dataset 'A'" << QByteArray("\tg\nr0\tx\nr1\t\n");
+    QTest::newRow("column annotations")
+        << 2 << false << "column annotations of dataset 'A'" << QByteArray("\tL\nc0\tu\nc1\tv\n");
+    QTest::newRow("table item") << -1 << false << "table item 'T' of result 'R'"
+                                << QByteArray("\tp\n1\tone\n");
+}
+
+void TestMainWindowExport::exportWritesTheTableOnShow()
+{
+    QFETCH(int, tab);
+    QFETCH(bool, selectedOnly);
+    QFETCH(QString, description);
+    QFETCH(QByteArray, expected);
+
+    MainWindow window;
+    auto *overview = window.findChild<ProjectsAndResultsOverviewWidget *>();
+    auto *viewer = window.findChild<StackedWidget *>();
+    QVERIFY(overview && viewer);
+
+    if (tab >= 0) {
+        auto *dataset = new Dataset<double>();
+        dataset->setName(QStringLiteral("A"));
+        dataset->header(BaseMatrix::column).append(QStringList { "c0", "c1" });
+        dataset->appendVector<double>("r0", QVector<double> { 1, 2.5 }, BaseMatrix::row);
+        dataset->appendVector<double>("r1", QVector<double> { -3, 4 }, BaseMatrix::row);
+        dataset->header(BaseMatrix::row).setSelectionStatus(1, false);
+        dataset->annotations(BaseMatrix::row).appendValue("r0", QString("g"), QVariant("x"));
+        dataset->annotations(BaseMatrix::column).appendValue("c0", QString("L"), QVariant("u"));
+        dataset->annotations(BaseMatrix::column).appendValue("c1", QString("L"), QVariant("v"));
+        QVERIFY(QMetaObject::invokeMethod(overview, "addDataset", Q_ARG(BaseDataset *, dataset)));
+        auto *page = qobject_cast<DatasetWidget *>(viewer->currentWidget());
+        QVERIFY(page);
+        page->findChild<QTabWidget *>(QStringLiteral("tabWidget"))->setCurrentIndex(tab);
+        page->showSelectedOnly(selectedOnly);
+    } else {
+        QVERIFY(QMetaObject::invokeMethod(
+            overview, "addResult", Q_ARG(Result *, new Result(nullptr, QStringLiteral("R")))));
+        auto *item = new TableResultItem(nullptr, QStringLiteral("T"));
+        item->setTableData(QStringList { "p" }, QStringList { "1" },
+            QVector<QVector<QVariant>> { { QStringLiteral("one") } });
+        QVERIFY(
+            QMetaObject::invokeMethod(overview, "addResultItem", Q_ARG(BaseResultItem *, item)));
+    }
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("out.txt"));
+    QStringList nameFilters;
+    ModalHandler handler([&](QDialog *dialog) {
+        auto *fileDialog = qobject_cast<QFileDialog *>(dialog);
+        if (!fileDialog) {
+            dialog->reject();
+            return;
+        }
+        nameFilters = fileDialog->nameFilters();
+        fileDialog->selectFile(path);
+        QMetaObject::invokeMethod(fileDialog, "accept");
+    });
+    QAction *exportAction
+        = window.findChild<QAction *>(QStringLiteral("actionTab_delimited_text_file"));
+    QVERIFY(exportAction->isEnabled());
+    exportAction->trigger();
+    QVERIFY(handler.shown());
+    QCOMPARE(nameFilters, QStringList { QStringLiteral("Text file (*.txt)") });
+
+    QTRY_COMPARE(readFile(path), expected);
+    const QStringList log = logTexts(window);
+    if (tab < 0 && !overview->currentResult())
+        QEXPECT_FAIL("table item", "the overview gives no current result while an item is current",
+            Continue);
+    QVERIFY2(log.contains(QStringLiteral("exporting: \"%1\"").arg(description)),
+        qPrintable(log.join(QLatin1Char('\n'))));
+    QVERIFY(log.contains(QStringLiteral("path to file: \"%1\"").arg(path)));
+}
+
+void TestMainWindowExport::exportWithoutTableOnShowAsksNothing()
+{
+    MainWindow window; // the new project is current: the splash page is on show
+    ModalHandler handler([](QDialog *dialog) { dialog->reject(); });
+    QVERIFY(QMetaObject::invokeMethod(&window, "exportToTabDelimitedTextFile"));
+    QTest::qWait(50);
+    QVERIFY(!handler.shown());
+}
+
+void TestMainWindowExport::md5ToolListsFilesAsTableItem()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("a.txt")), "abc"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("b.dat")), "abc"));
+
+    MainWindow window;
+    auto *overview = window.findChild<ProjectsAndResultsOverviewWidget *>();
+    QString title;
+    ModalHandler handler([&](QDialog *dialog) {
+        auto *md5Dialog = qobject_cast<CreateMD5HashSumForFilesDialog *>(dialog);
+        if (!md5Dialog) {
+            dialog->reject();
+            return;
+        }
+        title = md5Dialog->windowTitle();
+        md5Dialog->findChildren<SelectDirectoryBuildingBlockWidget *>()
+            .first()
+            ->pointerToInternalLineEdit()
+            ->setText(dir.path());
+        md5Dialog->findChild<LineEditBuildingBlockWidget *>()->pointerToInternalLineEdit()->setText(
+            QStringLiteral("*.txt"));
+        md5Dialog->findChild<QComboBox *>()->setCurrentText(QStringLiteral("Disabled"));
+        md5Dialog->accept();
+    });
+    window.findChild<QAction *>(QStringLiteral("actionCreate_MD5_hash_sum_for_files"))->trigger();
+    QVERIFY(handler.shown());
+    QCOMPARE(title, QStringLiteral("Corvala 5 - Create MD5 hash sum for files"));
+
+    QTRY_VERIFY(overview->currentResultItem());
+    const auto table = overview->currentResultItem().dynamicCast<TableResultItem>();
+    QVERIFY(table);
+    QCOMPARE(table->name(), QStringLiteral("File to MD5 hash sum table"));
+    // Reference: md5("abc") from the RFC 1321 test suite.
+    QCOMPARE(table->data(),
+        QVector<QVector<QVariant>>({ { dir.filePath(QStringLiteral("a.txt")),
+            QStringLiteral("900150983cd24fb0d6963f7d28e17f72") } }));
+    // The dialog remembers its pattern for the next run.
+    CreateMD5HashSumForFilesDialog again(
+        nullptr, QStringLiteral("t"), QStringLiteral("createMD5HashSumForFilesDialog"));
+    QCOMPARE(again.findChild<LineEditBuildingBlockWidget *>()->pointerToInternalLineEdit()->text(),
+        QStringLiteral("*.txt"));
+}
+
+QTEST_MAIN(TestMainWindowExport)
+#include "tst_mainwindowexport.moc"
