@@ -190,9 +190,6 @@ void TestMainWindowExport::exportWritesTheTableOnShow()
 
     QTRY_COMPARE(readFile(path), expected);
     const QStringList log = logTexts(window);
-    if (tab < 0 && !overview->currentResult())
-        QEXPECT_FAIL("table item", "the overview gives no current result while an item is current",
-            Continue);
     QVERIFY2(log.contains(QStringLiteral("exporting: \"%1\"").arg(description)),
         qPrintable(log.join(QLatin1Char('\n'))));
     QVERIFY(log.contains(QStringLiteral("path to file: \"%1\"").arg(path)));
