@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <charconv>
+
 namespace {
 
 constexpr double twoToThe63 = 9223372036854775808.0;
@@ -153,6 +155,95 @@ bool ConvertFunctions::canConvert(const QVariant &value, double &element)
     const double number = value.toDouble(&ok);
     element = ok ? number : std::numeric_limits<double>::quiet_NaN();
     return ok;
+}
+
+double ConvertFunctions::textToDouble(const QChar *in, int size, bool *ok)
+{
+    // Only [+-]digits[.digits][(e|E)[+-]digits] with a non-zero digit before the exponent, and a
+    // normal finite result, is read here. White space, inf, nan, zeros, subnormals, overflow and
+    // underflow keep Qt's rules by going the slow way. Both reads round correctly.
+    constexpr int maximumLength = 64;
+    if (size > 0 && size <= maximumLength) {
+        char buffer[maximumLength];
+        int n = 0;
+        int i = 0;
+        bool nonZeroDigit = false;
+        const auto digits = [&]() {
+            const int start = i;
+            for (; i < size; ++i) {
+                const ushort c = in[i].unicode();
+                if (c < '0' || c > '9')
+                    break;
+                buffer[n++] = char(c);
+            }
+            return i - start;
+        };
+        if (in[0] == QLatin1Char('-'))
+            buffer[n++] = '-';
+        if (in[0] == QLatin1Char('-') || in[0] == QLatin1Char('+'))
+            ++i;
+        const int integerStart = n;
+        bool plain = digits() > 0;
+        if (plain && i < size && in[i] == QLatin1Char('.')) {
+            buffer[n++] = '.';
+            ++i;
+            plain = digits() > 0;
+        }
+        for (int k = integerStart; k < n; ++k)
+            nonZeroDigit |= buffer[k] >= '1' && buffer[k] <= '9';
+        if (plain && i < size && (in[i] == QLatin1Char('e') || in[i] == QLatin1Char('E'))) {
+            buffer[n++] = 'e';
+            ++i;
+            if (i < size && (in[i] == QLatin1Char('-') || in[i] == QLatin1Char('+')))
+                buffer[n++] = char(in[i++].unicode());
+            plain = digits() > 0;
+        }
+        if (plain && nonZeroDigit && i == size) {
+            double value = 0.0;
+            const std::from_chars_result read = std::from_chars(buffer, buffer + n, value);
+            if (read.ec == std::errc() && read.ptr == buffer + n && std::isnormal(value)) {
+                if (ok)
+                    *ok = true;
+                return value;
+            }
+        }
+    }
+    return QString::fromRawData(in, size).toDouble(ok);
+}
+
+double ConvertFunctions::textToDouble(const QString &text, bool *ok)
+{
+    return textToDouble(text.constData(), text.size(), ok);
+}
+
+QVector<double> ConvertFunctions::textsToDoubles(
+    const QVector<QStringRef> &texts, bool *ok, QString *errors)
+{
+    if (errors)
+        *errors = errorHeading(ElementTraits<double>::id);
+    if (ok)
+        *ok = true;
+    const int size = texts.size();
+    QVector<double> result(size);
+    double *out = result.data();
+    for (int i = 0; i < size; ++i) {
+        const QStringRef &text = texts.at(i);
+        bool read = false;
+        const double value = textToDouble(text.constData(), text.size(), &read);
+        out[i] = read ? value : std::numeric_limits<double>::quiet_NaN();
+        if (!read) {
+            if (errors) {
+                errors->append(QLatin1String(" \""));
+                errors->append(text);
+                errors->append(QLatin1Char('"'));
+            }
+            if (ok)
+                *ok = false;
+        }
+    }
+    if (ok && errors && *ok)
+        *errors = QString();
+    return result;
 }
 
 bool ConvertFunctions::canConvert(const QVariant &value, QChar &element)

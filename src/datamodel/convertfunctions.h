@@ -10,6 +10,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QStringRef>
 #include <QVariant>
 #include <QVector>
 
@@ -63,6 +64,15 @@ public:
         const QVector<U> &vector, bool *ok = nullptr, QString *errors = nullptr);
 
     static QString errorHeading(int metaTypeIdentifier);
+
+    // QVariant::toDouble of a text, in value and ok flag. Plain decimal tokens are read directly;
+    // any other text goes to Qt's own conversion.
+    static double textToDouble(const QString &text, bool *ok);
+    static double textToDouble(const QChar *text, int size, bool *ok);
+
+    // convertVector<double, QString> over views of the texts, which are not copied.
+    static QVector<double> textsToDoubles(
+        const QVector<QStringRef> &texts, bool *ok = nullptr, QString *errors = nullptr);
 
     static bool isValidNumber(short value);
     static bool isValidNumber(unsigned short value);
@@ -207,7 +217,7 @@ template <typename T, typename U> bool ConvertFunctions::convertElement(const U 
         return true;
     } else if constexpr (std::is_same<T, double>::value && std::is_same<U, QString>::value) {
         bool ok = false;
-        const double value = source.toDouble(&ok);
+        const double value = textToDouble(source, &ok);
         target = ok ? value : std::numeric_limits<double>::quiet_NaN();
         return ok;
     } else {

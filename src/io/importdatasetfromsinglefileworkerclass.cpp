@@ -1,6 +1,7 @@
 #include "importdatasetfromsinglefileworkerclass.h"
 
 #include "basedataset.h"
+#include "convertfunctions.h"
 #include "dataset.h"
 #include "header.h"
 #include "importdelimitedtext.h"
@@ -179,6 +180,7 @@ void ImportDatasetFromSingleFileWorkerClass::doWork()
         ++n;
     }
 
+    const bool readsDoubles = p.datasetDataType == QLatin1String("double");
     QString conversionErrors;
     while (true) {
         if (d_lineReader.atEnd()) {
@@ -190,8 +192,11 @@ void ImportDatasetFromSingleFileWorkerClass::doWork()
         if (n == p.lineNumberOfLastDataLine)
             break;
 
-        const QStringList tokens = ImportLineReader::splitLine(
-            d_lineReader.readLine(), p.delimiterType, p.delimiter, p.caseSensitivity);
+        // Views into the line: the tokens are not copied, only the identifier and, for other
+        // types than double, the values are.
+        const QString line = d_lineReader.readLine();
+        const QVector<QStringRef> tokens = ImportLineReader::splitLineIntoViews(
+            line, p.delimiterType, p.delimiter, p.caseSensitivity);
         ++n;
         if (tokens.size() != numberOfHeaderTokens)
             emit appendLogItem(LogListModel::Warning,
@@ -200,7 +205,7 @@ void ImportDatasetFromSingleFileWorkerClass::doWork()
                     .arg(n)
                     .arg(numberOfHeaderTokens));
 
-        const QVector<QString> values = ImportDelimitedText::columns(tokens, firstColumn, step);
+        const QVector<QStringRef> values = ImportDelimitedText::columns(tokens, firstColumn, step);
         if (values.size() != numberOfColumns) {
             fail(LogListModel::Error,
                 QStringLiteral(
@@ -212,9 +217,23 @@ void ImportDatasetFromSingleFileWorkerClass::doWork()
             return;
         }
 
+        const QString identifier
+            = rowColumn < tokens.size() ? tokens.at(rowColumn).toString() : QString();
         conversionErrors.clear();
-        if (!d_baseDataset->appendVector<QString>(
-                tokens.value(rowColumn), values, BaseMatrix::row, &conversionErrors))
+        bool converted = true;
+        if (readsDoubles) {
+            const QVector<double> numbers
+                = ConvertFunctions::textsToDoubles(values, &converted, &conversionErrors);
+            d_baseDataset->appendVector<double>(identifier, numbers, BaseMatrix::row);
+        } else {
+            QVector<QString> texts;
+            texts.reserve(values.size());
+            for (const QStringRef &value : values)
+                texts.append(value.toString());
+            converted = d_baseDataset->appendVector<QString>(
+                identifier, texts, BaseMatrix::row, &conversionErrors);
+        }
+        if (!converted)
             emit appendLogItem(
                 LogListModel::Warning, QStringLiteral("at line %1 ").arg(n) + conversionErrors);
 

@@ -31,9 +31,11 @@ int columnStep(int first, int second, int numberOfHeaderTokens)
     return second == -1 ? numberOfHeaderTokens : second - first;
 }
 
-QVector<QString> columns(const QStringList &tokens, int first, int step)
+namespace {
+template <typename Tokens, typename Token>
+QVector<Token> columnsOf(const Tokens &tokens, int first, int step)
 {
-    QVector<QString> values;
+    QVector<Token> values;
     if (first < 0 || step < 1)
         return values;
     const int count = tokens.size();
@@ -42,6 +44,17 @@ QVector<QString> columns(const QStringList &tokens, int first, int step)
     for (qint64 position = first; position < count; position += step)
         values.append(tokens.at(int(position)));
     return values;
+}
+} // namespace
+
+QVector<QString> columns(const QStringList &tokens, int first, int step)
+{
+    return columnsOf<QStringList, QString>(tokens, first, step);
+}
+
+QVector<QStringRef> columns(const QVector<QStringRef> &tokens, int first, int step)
+{
+    return columnsOf<QVector<QStringRef>, QStringRef>(tokens, first, step);
 }
 
 QString caseSensitivityText(Qt::CaseSensitivity caseSensitivity)

@@ -4,6 +4,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QStringRef>
 #include <QVector>
 
 // Rules shared by the two text imports: the checks of a record before a file is read, the column
@@ -22,6 +23,7 @@ int columnStep(int first, int second, int numberOfHeaderTokens);
 
 // The tokens at first, first + step, ... below the number of tokens.
 QVector<QString> columns(const QStringList &tokens, int first, int step);
+QVector<QStringRef> columns(const QVector<QStringRef> &tokens, int first, int step);
 
 QString caseSensitivityText(Qt::CaseSensitivity caseSensitivity);
 

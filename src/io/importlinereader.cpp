@@ -3,6 +3,7 @@
 #include "selectdelimiterbuildingblockwidget.h"
 
 #include <QIODevice>
+#include <QRegExp>
 
 #include <cstring>
 
@@ -68,6 +69,45 @@ QStringList ImportLineReader::splitLine(const QString &line, int delimiterType,
 {
     return SelectDelimiterBuildingBlockWidget::split(
         line, delimiterType, delimiter, caseSensitivity, true);
+}
+
+QVector<QStringRef> ImportLineReader::splitLineIntoViews(const QString &line, int delimiterType,
+    const QString &delimiter, Qt::CaseSensitivity caseSensitivity)
+{
+    // Mirrors SelectDelimiterBuildingBlockWidget::split, keeping empty tokens.
+    if (delimiterType == SelectDelimiterBuildingBlockWidget::Custum)
+        return line.splitRef(delimiter, Qt::KeepEmptyParts, caseSensitivity);
+    if (delimiter == QLatin1String("\\t"))
+        return line.splitRef(QLatin1Char('\t'), Qt::KeepEmptyParts);
+    if (delimiter == QLatin1String(" "))
+        return line.splitRef(QLatin1Char(' '), Qt::KeepEmptyParts);
+    if (delimiter == QLatin1String("\\n"))
+        return line.splitRef(QLatin1Char('\n'), Qt::KeepEmptyParts);
+    if (delimiter == QLatin1String("\\r"))
+        return line.splitRef(QLatin1Char('\r'), Qt::KeepEmptyParts);
+    if (delimiter == QLatin1String("\\s+")) {
+        QVector<QStringRef> tokens;
+        const int length = line.size();
+        const QChar *characters = line.constData();
+        int start = 0;
+        int i = 0;
+        while (i < length) {
+            if (!characters[i].isSpace()) {
+                ++i;
+                continue;
+            }
+            tokens.append(line.midRef(start, i - start));
+            while (i < length && characters[i].isSpace())
+                ++i;
+            start = i;
+        }
+        tokens.append(line.midRef(start));
+        return tokens;
+    }
+    thread_local QRegExp cachedExpression;
+    if (cachedExpression.pattern() != delimiter)
+        cachedExpression = QRegExp(delimiter, Qt::CaseSensitive);
+    return line.splitRef(cachedExpression, Qt::KeepEmptyParts);
 }
 
 void ImportLineReader::storePosition()

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringRef>
+#include <QVector>
 
 #include <atomic>
 
@@ -33,6 +35,9 @@ public:
     // The split of every import: the delimiter block's rule, keeping empty tokens.
     static QStringList splitLine(const QString &line, int delimiterType, const QString &delimiter,
         Qt::CaseSensitivity caseSensitivity);
+    // The same tokens as views into the line, which must outlive them.
+    static QVector<QStringRef> splitLineIntoViews(const QString &line, int delimiterType,
+        const QString &delimiter, Qt::CaseSensitivity caseSensitivity);
 
 private:
     void storePosition();

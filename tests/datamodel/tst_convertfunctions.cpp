@@ -70,6 +70,9 @@ private slots:
     void identityAndEmpty();
     void errorTextContract();
     void fastPathsAgreeWithVariantPath();
+    void textIntoDoubleAsVariant_data();
+    void textIntoDoubleAsVariant();
+    void viewsIntoDoubles();
     void isValidNumber();
     void toString();
     void recode();
@@ -285,6 +288,91 @@ void TestConvertFunctions::fastPathsAgreeWithVariantPath()
     using Types = std::tuple<short, unsigned short, int, unsigned int, long long,
         unsigned long long, float, double, unsigned char, QChar, QString, bool>;
     compareAllPaths(static_cast<Types *>(nullptr));
+}
+
+void TestConvertFunctions::textIntoDoubleAsVariant_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<double>("value");
+    // Values by hand (IEEE round to nearest, ties to even); the accepted and refused forms are
+    // those of QVariant::toDouble in Qt 5.15, which the last check also asks.
+    QTest::newRow("plain") << "1.5" << true << 1.5;
+    QTest::newRow("exponent") << "-2.5e-3" << true << -0.0025;
+    QTest::newRow("capital exponent") << "1E5" << true << 1e5;
+    QTest::newRow("signed exponent") << "7e+02" << true << 700.0;
+    QTest::newRow("inexact") << "0.1" << true << 0.1;
+    QTest::newRow("tie to even") << "9007199254740993" << true << 9007199254740992.0;
+    QTest::newRow("plus") << "+3" << true << 3.0;
+    QTest::newRow("white space") << " 2\t" << true << 2.0;
+    QTest::newRow("no integer digits") << ".5" << true << 0.5;
+    QTest::newRow("no fraction digits") << "5." << true << 5.0;
+    QTest::newRow("negative zero") << "-0" << true << -0.0;
+    QTest::newRow("zero with exponent") << "0.00e7" << true << 0.0;
+    QTest::newRow("subnormal") << "4.9e-324" << true << std::numeric_limits<double>::denorm_min();
+    QTest::newRow("largest") << "1.7976931348623157e308" << true
+                             << std::numeric_limits<double>::max();
+    QTest::newRow("inf") << "inf" << true << inf;
+    QTest::newRow("minus inf") << "-inf" << true << -inf;
+    QTest::newRow("nan") << "nan" << true << notANumber;
+    QTest::newRow("Infinity") << "Infinity" << false << 0.0;
+    QTest::newRow("overflow") << "1e400" << false << 0.0;
+    QTest::newRow("underflow") << "1e-400" << false << 0.0;
+    QTest::newRow("group separator") << "1,5" << false << 0.0;
+    QTest::newRow("hexadecimal") << "0x10" << false << 0.0;
+    QTest::newRow("open exponent") << "1e" << false << 0.0;
+    QTest::newRow("trailing junk") << "1.5e3x" << false << 0.0;
+    QTest::newRow("two signs") << "+-1" << false << 0.0;
+    QTest::newRow("empty") << "" << false << 0.0;
+}
+
+void TestConvertFunctions::textIntoDoubleAsVariant()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(double, value);
+
+    bool read = !ok;
+    const double number = ConvertFunctions::textToDouble(text, &read);
+    QCOMPARE(read, ok);
+    if (ok)
+        QVERIFY2(sameElement(number, value), qPrintable(QString::number(number, 'g', 17)));
+
+    double element = 0.0;
+    QCOMPARE((ConvertFunctions::convertElement<double, QString>(text, element)), ok);
+    QVERIFY(sameElement(element, ok ? value : notANumber));
+
+    bool variantOk = !ok;
+    const double variantNumber = QVariant(text).toDouble(&variantOk);
+    QCOMPARE(variantOk, ok);
+    if (ok)
+        QVERIFY(sameElement(variantNumber, value));
+}
+
+void TestConvertFunctions::viewsIntoDoubles()
+{
+    const QString line = QStringLiteral("2.5,x,-1e2,,7");
+    const QVector<QStringRef> views = line.splitRef(QLatin1Char(','));
+    bool ok = true;
+    QString errors;
+    const QVector<double> values = ConvertFunctions::textsToDoubles(views, &ok, &errors);
+    const QVector<double> expected { 2.5, notANumber, -100.0, notANumber, 7.0 };
+    QCOMPARE(values.size(), expected.size());
+    for (int i = 0; i < values.size(); ++i)
+        QVERIFY2(sameElement(values.at(i), expected.at(i)), qPrintable(QString::number(i)));
+    QVERIFY(!ok);
+    // The same report as the conversion of the copied texts.
+    QString textErrors;
+    ConvertFunctions::convertVector<double, QString>(
+        line.split(QLatin1Char(',')).toVector(), nullptr, &textErrors);
+    QCOMPARE(errors, textErrors);
+    QVERIFY(errors.endsWith(QStringLiteral(" \"x\" \"\"")));
+
+    const QString good = QStringLiteral("1 2");
+    QVERIFY(
+        !ConvertFunctions::textsToDoubles(good.splitRef(QLatin1Char(' ')), &ok, &errors).isEmpty());
+    QVERIFY(ok);
+    QVERIFY(errors.isNull());
 }
 
 void TestConvertFunctions::isValidNumber()
