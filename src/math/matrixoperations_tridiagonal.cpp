@@ -32,6 +32,8 @@ namespace {
 constexpr int PanelWidth = 32;
 // Below this size a step runs in the calling thread.
 constexpr int ParallelFrom = 32;
+// The same for the symmetric product of one reduction step.
+constexpr int SymmetricParallelFrom = 768;
 
 typedef double v4d __attribute__((vector_size(32)));
 
@@ -212,7 +214,36 @@ size_t stripsSize(int K, int columns)
 __attribute__((target_clones("avx2", "default"))) void lowerSymmetricRows(
     const double *const *a, const double *u, double *y, int r0, int r1)
 {
-    for (int j = r0; j < r1; ++j) {
+    int j = r0;
+    // Two rows at a time share the loads and stores of y and u.
+    for (; j + 1 < r1; j += 2) {
+        const double *row0 = a[j];
+        const double *row1 = a[j + 1];
+        const double u0 = u[j];
+        const double u1 = u[j + 1];
+        v4d s0 = { 0.0, 0.0, 0.0, 0.0 };
+        v4d s1 = s0;
+        int c = 0;
+        for (; c + 4 <= j; c += 4) {
+            const v4d x0 = load4(row0 + c);
+            const v4d x1 = load4(row1 + c);
+            const v4d uc = load4(u + c);
+            store4(y + c, x1 * u1 + (x0 * u0 + load4(y + c)));
+            s0 = x0 * uc + s0;
+            s1 = x1 * uc + s1;
+        }
+        double t0 = 0.0;
+        double t1 = 0.0;
+        for (; c < j; ++c) {
+            y[c] = row1[c] * u1 + (row0[c] * u0 + y[c]);
+            t0 = row0[c] * u[c] + t0;
+            t1 = row1[c] * u[c] + t1;
+        }
+        // Row j + 1 reaches one column further, to the element below row j's diagonal.
+        y[j] = y[j] + (sum4(s0) + t0 + row0[j] * u0 + row1[j] * u1);
+        y[j + 1] = y[j + 1] + (sum4(s1) + t1 + row1[j] * u[j] + row1[j + 1] * u1);
+    }
+    for (; j < r1; ++j) {
         const double *row = a[j];
         const double uj = u[j];
         v4d s = { 0.0, 0.0, 0.0, 0.0 };
@@ -229,6 +260,17 @@ __attribute__((target_clones("avx2", "default"))) void lowerSymmetricRows(
         }
         y[j] = y[j] + (sum4(s) + tail + row[j] * uj);
     }
+}
+
+// x[c] = x[c] - (p[c]·alpha + q[c]·beta) for c < n: one rank-2 term on a row.
+__attribute__((target_clones("avx2", "default"))) void subtractTwoTerms(
+    double *x, const double *p, double alpha, const double *q, double beta, int n)
+{
+    int c = 0;
+    for (; c + 4 <= n; c += 4)
+        store4(x + c, load4(x + c) - (load4(p + c) * alpha + load4(q + c) * beta));
+    for (; c < n; ++c)
+        x[c] = x[c] - (p[c] * alpha + q[c] * beta);
 }
 
 __attribute__((target_clones("avx2", "default"))) double dot(
@@ -350,7 +392,10 @@ private:
     void symmetricProduct(const double *u, int m, double *p)
     {
         double *const *a = d_rows.data();
-        const int tasks = m < ParallelFrom ? 1 : d_threads;
+        // One step's product is short work with a wait at its end, and a reduction has n of
+        // them: only long rows are worth waking threads for, and a busy machine makes every
+        // wait cost a time slice.
+        const int tasks = m < SymmetricParallelFrom ? 1 : std::min(d_threads, m / 256);
         if (tasks == 1) {
             std::fill(p, p + m, 0.0);
             lowerSymmetricRows(a, u, p, 0, m);
@@ -411,10 +456,7 @@ private:
                 for (int q = 0; q < steps; ++q) {
                     const double *uq = &U[q * sn];
                     const double *wq = &W[q * sn];
-                    const double ui = uq[i];
-                    const double wi = wq[i];
-                    for (int c = 0; c <= i; ++c)
-                        x[c] = x[c] - (ui * wq[c] + wi * uq[c]);
+                    subtractTwoTerms(x, wq, uq[i], uq, wq[i], i + 1);
                 }
                 d_diagonal[static_cast<size_t>(i)] = x[i];
                 double *us = &U[static_cast<size_t>(steps) * sn];
@@ -461,10 +503,8 @@ private:
                 for (int q = 0; q < steps; ++q) {
                     const double *uq = &U[q * sn];
                     const double *wq = &W[q * sn];
-                    const double a1 = wu[static_cast<size_t>(q)];
-                    const double a2 = uu[static_cast<size_t>(q)];
-                    for (int c = 0; c < i; ++c)
-                        ws[c] = ws[c] - (uq[c] * a1 + wq[c] * a2);
+                    subtractTwoTerms(
+                        ws, uq, wu[static_cast<size_t>(q)], wq, uu[static_cast<size_t>(q)], i);
                 }
                 double f = 0.0;
                 for (int c = 0; c < i; ++c) {

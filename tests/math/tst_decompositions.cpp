@@ -1,9 +1,12 @@
 #include "matrixoperations.h"
 
+#include <QtConcurrent>
 #include <QtTest>
 
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <random>
 
 using MatrixOperations::Matrix;
@@ -118,6 +121,20 @@ double expectedCounter(int n)
 
 typedef void (*Tred2)(Matrix &, QVector<double> &, QVector<double> &, std::atomic<double> &);
 
+bool finishesWithin(int milliseconds, const std::function<void()> &f)
+{
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    QThread *thread = QThread::create([f, done]() {
+        f();
+        *done = true;
+    });
+    thread->start();
+    const bool finished = thread->wait(static_cast<unsigned long>(milliseconds));
+    if (finished)
+        delete thread;
+    return finished && *done;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Tred2)
@@ -130,11 +147,14 @@ private slots:
     void tred2_data();
     void tred2();
     void tred2FormsAgree();
+    void tred2LongSteps();
     void tred2Counter();
     void tred2SpecialInputs();
     void eigen();
     void eigenRandom_data();
     void eigenRandom();
+    void noHang_data();
+    void noHang();
     void svd();
     void orthogonalize();
     void power();
@@ -199,6 +219,43 @@ void TestDecompositions::tred2FormsAgree()
             MatrixOperations::tred2_multiThreaded(b, db, eb);
             QVERIFY(maxAbsDifference(a, b) <= 1e-12 * maxAbs(A) * n);
             QVERIFY(maxAbsDifference(Matrix { da, ea }, Matrix { db, eb }) <= 1e-12 * maxAbs(A) * n);
+        }
+    }
+}
+
+// Long enough steps for the symmetric product of a step to be split over the pool. Checked on
+// probe vectors, Qᵀ·(Q·x) = x and Qᵀ·A·(Q·x) = T·x, rather than by forming n × n products.
+void TestDecompositions::tred2LongSteps()
+{
+    const int n = 800;
+    PoolSize pool(3);
+    const Matrix A = randomSymmetric(n, 800u);
+    Matrix Q = A;
+    QVector<double> d, e;
+    MatrixOperations::tred2_multiThreaded(Q, d, e);
+    auto times = [n](const Matrix &M, const QVector<double> &x, bool transpose) {
+        QVector<double> y(n);
+        for (int i = 0; i < n; ++i) {
+            long double s = 0.0L;
+            for (int k = 0; k < n; ++k)
+                s += static_cast<long double>(transpose ? M[k][i] : M[i][k]) * x[k];
+            y[i] = static_cast<double>(s);
+        }
+        return y;
+    };
+    const double norm = maxAbs(A) * n;
+    for (const QVector<double> &x : randomMatrix(2, n, 9u)) {
+        const QVector<double> qx = times(Q, x, false);
+        const QVector<double> back = times(Q, qx, true);
+        const QVector<double> tx = times(Q, times(A, qx, false), true);
+        for (int i = 0; i < n; ++i) {
+            QVERIFY(std::fabs(back[i] - x[i]) <= 1e-12 * n);
+            double expected = d[i] * x[i];
+            if (i > 0)
+                expected += e[i] * x[i - 1];
+            if (i + 1 < n)
+                expected += e[i + 1] * x[i + 1];
+            QVERIFY(std::fabs(tx[i] - expected) <= 1e-12 * norm);
         }
     }
 }
@@ -342,6 +399,61 @@ void TestDecompositions::eigenRandom()
         for (int c = 0; c < n; ++c)
             row[c] *= lambda[c];
     QVERIFY(maxAbsDifference(multiply(A, Q), QLambda) < 1e-10);
+}
+
+void TestDecompositions::noHang_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("pool of one") << "one";
+    QTest::newRow("pool threads all blocked") << "blocked";
+    QTest::newRow("called from a pool task") << "inside";
+}
+
+// Large enough for the blocked forms to hand their panels to the pool.
+void TestDecompositions::noHang()
+{
+    QFETCH(QString, situation);
+    const int n = 70;
+    const Matrix A = randomSymmetric(n, 77u);
+    auto reduceAndDecompose = [&]() {
+        Matrix q = A;
+        QVector<double> d, e;
+        MatrixOperations::tred2_multiThreaded(q, d, e);
+        bool ok = maxAbsDifference(multiply(transposed(q), q), identity(n)) < 1e-10;
+        Matrix v = A;
+        QVector<double> lambda;
+        ok = ok && MatrixOperations::eigenSym_multiThreaded(v, lambda) == 0 && lambda.size() == n;
+        Matrix vLambda = v;
+        for (auto &row : vLambda)
+            for (int c = 0; c < n; ++c)
+                row[c] *= lambda[c];
+        return ok && maxAbsDifference(multiply(A, v), vLambda) < 1e-10;
+    };
+    std::atomic<bool> ok { false };
+    if (situation == "one") {
+        PoolSize pool(1);
+        QVERIFY(finishesWithin(30000, [&]() { ok = reduceAndDecompose(); }));
+    } else if (situation == "blocked") {
+        PoolSize pool(3);
+        QSemaphore release;
+        QSemaphore started;
+        QList<QFuture<void>> blockers;
+        for (int i = 0; i < 3; ++i)
+            blockers << QtConcurrent::run([&]() {
+                started.release();
+                release.acquire();
+            });
+        started.acquire(3);
+        const bool finished = finishesWithin(30000, [&]() { ok = reduceAndDecompose(); });
+        release.release(3);
+        for (QFuture<void> &f : blockers)
+            f.waitForFinished();
+        QVERIFY(finished);
+    } else {
+        PoolSize pool(2);
+        QVERIFY(finishesWithin(30000, [&]() { ok = QtConcurrent::run(reduceAndDecompose).result(); }));
+    }
+    QVERIFY(ok);
 }
 
 void TestDecompositions::svd()
