@@ -5,13 +5,159 @@
 #include <QDataStream>
 #include <QMetaType>
 #include <QString>
+#include <QSysInfo>
 #include <QVariant>
+#include <QtEndian>
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
 #include <limits>
+
+// Rows of fixed-size elements move as blocks of raw bytes, byte-swapped in place when the
+// stream's byte order is not the processor's: the bytes are exactly those one QDataStream call
+// per element gives, at a fraction of the cost.
+namespace ElementBlocks {
+
+inline bool swapped(const QDataStream &stream)
+{
+    return (stream.byteOrder() == QDataStream::BigEndian)
+        != (QSysInfo::ByteOrder == QSysInfo::BigEndian);
+}
+
+// The bytes QDataStream gives a double (and a float, which the record widens to a double).
+inline int floatingPointBytes(const QDataStream &stream)
+{
+    return stream.version() >= QDataStream::Qt_4_6
+            && stream.floatingPointPrecision() == QDataStream::SinglePrecision
+        ? 4
+        : 8;
+}
+
+template <int Bytes> void swapInPlace(char *data, qint64 count)
+{
+    using Unsigned = typename QIntegerForSize<Bytes>::Unsigned;
+    for (qint64 i = 0; i < count; ++i, data += Bytes) {
+        Unsigned value;
+        std::memcpy(&value, data, Bytes);
+        value = qbswap(value);
+        std::memcpy(data, &value, Bytes);
+    }
+}
+
+// Reads count values of Bytes bytes each into data; false, with ReadPastEnd, when the stream
+// ends first.
+template <int Bytes> bool readRaw(QDataStream &in, void *data, qint64 count)
+{
+    char *bytes = static_cast<char *>(data);
+    qint64 left = count * Bytes;
+    // readRawData takes an int: very long rows go in pieces of whole values.
+    const qint64 piece = qint64(INT_MAX / Bytes) * Bytes;
+    while (left > 0) {
+        const int length = int(std::min(left, piece));
+        if (in.readRawData(bytes, length) != length) {
+            if (in.status() == QDataStream::Ok)
+                in.setStatus(QDataStream::ReadPastEnd);
+            return false;
+        }
+        if (Bytes > 1 && swapped(in))
+            swapInPlace<Bytes>(bytes, length / Bytes);
+        bytes += length;
+        left -= length;
+    }
+    return true;
+}
+
+template <int Bytes> void writeRaw(QDataStream &out, const void *data, qint64 count)
+{
+    const char *bytes = static_cast<const char *>(data);
+    if (Bytes == 1 || !swapped(out)) {
+        const qint64 piece = qint64(INT_MAX / Bytes) * Bytes;
+        for (qint64 left = count * Bytes; left > 0 && out.status() == QDataStream::Ok;) {
+            const int length = int(std::min(left, piece));
+            out.writeRawData(bytes, length);
+            bytes += length;
+            left -= length;
+        }
+        return;
+    }
+    char buffer[4096];
+    const qint64 each = sizeof buffer / Bytes;
+    for (qint64 done = 0; done < count && out.status() == QDataStream::Ok;) {
+        const qint64 n = std::min(each, count - done);
+        std::memcpy(buffer, bytes + done * Bytes, size_t(n * Bytes));
+        swapInPlace<Bytes>(buffer, n);
+        out.writeRawData(buffer, int(n * Bytes));
+        done += n;
+    }
+}
+
+// Values whose stored form Wire differs from T go through a small buffer.
+template <typename Wire, typename T, typename Convert>
+bool readConverted(QDataStream &in, T *data, qint64 count, Convert convert)
+{
+    Wire buffer[512];
+    for (qint64 done = 0; done < count;) {
+        const qint64 n = std::min<qint64>(512, count - done);
+        if (!readRaw<sizeof(Wire)>(in, buffer, n))
+            return false;
+        for (qint64 i = 0; i < n; ++i)
+            data[done + i] = convert(buffer[i]);
+        done += n;
+    }
+    return true;
+}
+
+template <typename Wire, typename T, typename Convert>
+void writeConverted(QDataStream &out, const T *data, qint64 count, Convert convert)
+{
+    Wire buffer[512];
+    for (qint64 done = 0; done < count && out.status() == QDataStream::Ok;) {
+        const qint64 n = std::min<qint64>(512, count - done);
+        for (qint64 i = 0; i < n; ++i)
+            buffer[i] = convert(data[done + i]);
+        writeRaw<sizeof(Wire)>(out, buffer, n);
+        done += n;
+    }
+}
+
+// Doubles and floats as QDataStream stores a double: 8 bytes, or 4 at single precision.
+template <typename T> bool readFloatingPoint(QDataStream &in, T *data, qint64 count)
+{
+    if (floatingPointBytes(in) == 8) {
+        if constexpr (sizeof(T) == 8)
+            return readRaw<8>(in, data, count);
+        else
+            return readConverted<double>(in, data, count, [](double v) { return T(v); });
+    }
+    if constexpr (sizeof(T) == 4)
+        return readRaw<4>(in, data, count);
+    else
+        return readConverted<float>(in, data, count, [](float v) { return T(v); });
+}
+
+template <typename T> void writeFloatingPoint(QDataStream &out, const T *data, qint64 count)
+{
+    if (floatingPointBytes(out) == 8) {
+        if constexpr (sizeof(T) == 8)
+            writeRaw<8>(out, data, count);
+        else
+            writeConverted<double>(out, data, count, [](T v) { return double(v); });
+        return;
+    }
+    if constexpr (sizeof(T) == 4)
+        writeRaw<4>(out, data, count);
+    else
+        writeConverted<float>(out, data, count, [](T v) { return float(v); });
+}
+
+} // namespace ElementBlocks
 
 // What differs between the element types of a typed matrix: the type id, the QVariant an
 // element travels in, the element of a zero vector and the record encoding of one element
 // (with the fewest bytes it can take, for checking stored counts against the bytes left).
+// Fixed-size elements also give their exact bytes on a stream and read and write whole rows
+// as blocks.
 template <typename T> struct ElementTraits;
 
 #define CORVALA_INTEGER_TRAITS(T, ID, VARIANT, WIRE, BYTES)                                        \
@@ -36,6 +182,20 @@ template <typename T> struct ElementTraits;
             WIRE wire = 0;                                                                         \
             in >> wire;                                                                            \
             value = static_cast<T>(wire);                                                          \
+        }                                                                                          \
+        static constexpr bool fixedSize = true;                                                    \
+        static_assert(sizeof(T) == BYTES && sizeof(WIRE) == BYTES, "stored as in memory");         \
+        static qint64 streamBytes(const QDataStream &)                                             \
+        {                                                                                          \
+            return BYTES;                                                                          \
+        }                                                                                          \
+        static bool readBlock(QDataStream &in, T *data, qint64 count)                              \
+        {                                                                                          \
+            return ElementBlocks::readRaw<BYTES>(in, data, count);                                 \
+        }                                                                                          \
+        static void writeBlock(QDataStream &out, const T *data, qint64 count)                      \
+        {                                                                                          \
+            ElementBlocks::writeRaw<BYTES>(out, data, count);                                      \
         }                                                                                          \
     };
 
@@ -73,6 +233,19 @@ template <> struct ElementTraits<float>
         in >> wire;
         value = float(wire);
     }
+    static constexpr bool fixedSize = true;
+    static qint64 streamBytes(const QDataStream &stream)
+    {
+        return ElementBlocks::floatingPointBytes(stream);
+    }
+    static bool readBlock(QDataStream &in, float *data, qint64 count)
+    {
+        return ElementBlocks::readFloatingPoint(in, data, count);
+    }
+    static void writeBlock(QDataStream &out, const float *data, qint64 count)
+    {
+        ElementBlocks::writeFloatingPoint(out, data, count);
+    }
 };
 
 template <> struct ElementTraits<double>
@@ -94,6 +267,19 @@ template <> struct ElementTraits<double>
     static void read(QDataStream &in, double &value)
     {
         in >> value;
+    }
+    static constexpr bool fixedSize = true;
+    static qint64 streamBytes(const QDataStream &stream)
+    {
+        return ElementBlocks::floatingPointBytes(stream);
+    }
+    static bool readBlock(QDataStream &in, double *data, qint64 count)
+    {
+        return ElementBlocks::readFloatingPoint(in, data, count);
+    }
+    static void writeBlock(QDataStream &out, const double *data, qint64 count)
+    {
+        ElementBlocks::writeFloatingPoint(out, data, count);
     }
 };
 
@@ -117,6 +303,21 @@ template <> struct ElementTraits<QChar>
     {
         in >> value;
     }
+    // A QChar is its UTF-16 code unit, stored as a quint16.
+    static constexpr bool fixedSize = true;
+    static_assert(sizeof(QChar) == 2, "stored as in memory");
+    static qint64 streamBytes(const QDataStream &)
+    {
+        return 2;
+    }
+    static bool readBlock(QDataStream &in, QChar *data, qint64 count)
+    {
+        return ElementBlocks::readRaw<2>(in, data, count);
+    }
+    static void writeBlock(QDataStream &out, const QChar *data, qint64 count)
+    {
+        ElementBlocks::writeRaw<2>(out, data, count);
+    }
 };
 
 template <> struct ElementTraits<QString>
@@ -139,6 +340,7 @@ template <> struct ElementTraits<QString>
     {
         in >> value;
     }
+    static constexpr bool fixedSize = false;
 };
 
 template <> struct ElementTraits<bool>
@@ -160,6 +362,22 @@ template <> struct ElementTraits<bool>
     static void read(QDataStream &in, bool &value)
     {
         in >> value;
+    }
+    // One byte, 1 for true; any other nonzero byte reads as true, as QDataStream reads it.
+    static constexpr bool fixedSize = true;
+    static qint64 streamBytes(const QDataStream &)
+    {
+        return 1;
+    }
+    static bool readBlock(QDataStream &in, bool *data, qint64 count)
+    {
+        return ElementBlocks::readConverted<quint8>(
+            in, data, count, [](quint8 v) { return v != 0; });
+    }
+    static void writeBlock(QDataStream &out, const bool *data, qint64 count)
+    {
+        ElementBlocks::writeConverted<quint8>(
+            out, data, count, [](bool v) { return quint8(v ? 1 : 0); });
     }
 };
 

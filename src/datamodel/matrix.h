@@ -8,12 +8,14 @@
 #include "recordframe.h"
 
 #include <QDataStream>
+#include <QIODevice>
 #include <QSet>
 #include <QSharedData>
 #include <QSharedDataPointer>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 
 template <typename T> class MatrixData : public QSharedData
@@ -500,8 +502,12 @@ template <typename T> QDataStream &Matrix<T>::writeToDataStream(QDataStream &out
     out << quint32(rows.size());
     for (const QVector<T> &elementsOfRow : rows) {
         out << quint32(elementsOfRow.size());
-        for (const T &element : elementsOfRow)
-            ElementTraits<T>::write(out, element);
+        if constexpr (ElementTraits<T>::fixedSize) {
+            ElementTraits<T>::writeBlock(out, elementsOfRow.constData(), elementsOfRow.size());
+        } else {
+            for (const T &element : elementsOfRow)
+                ElementTraits<T>::write(out, element);
+        }
     }
     out << QStringLiteral("d_rowCount") << qint32(count(row));
     out << QStringLiteral("d_columnCount") << qint32(count(column));
@@ -525,19 +531,46 @@ template <typename T> QDataStream &Matrix<T>::readFromDataStream(QDataStream &in
                 return true;
             QVector<QVector<T>> readRows;
             readRows.reserve(int(rows));
-            for (quint32 r = 0; r < rows; ++r) {
-                quint32 length = 0;
-                in >> length;
-                if (in.status() != QDataStream::Ok
-                    || !RecordFrame::fits(in, length, ElementTraits<T>::minimumStreamBytes))
-                    return true;
-                QVector<T> elementsOfRow(int(length), ElementTraits<T>::zero());
-                T *data = elementsOfRow.data();
-                for (quint32 c = 0; c < length; ++c)
-                    ElementTraits<T>::read(in, data[c]);
-                if (in.status() != QDataStream::Ok)
-                    return true;
-                readRows.append(std::move(elementsOfRow));
+            if constexpr (ElementTraits<T>::fixedSize) {
+                // Every row is one block. The bytes left are taken once and counted down, for
+                // asking a file its size costs a system call; a sequential device is asked
+                // again for each row, as what it holds can grow.
+                const qint64 bytesEach = ElementTraits<T>::streamBytes(in);
+                const QIODevice *device = in.device();
+                const bool sequential = !device || device->isSequential();
+                qint64 left = RecordFrame::bytesLeft(in);
+                for (quint32 r = 0; r < rows; ++r) {
+                    quint32 length = 0;
+                    in >> length;
+                    if (in.status() != QDataStream::Ok)
+                        return true;
+                    left = sequential ? RecordFrame::bytesLeft(in) : left - 4;
+                    if (quint64(length) > quint64(qMax<qint64>(0, left)) / quint64(bytesEach)
+                        || length > quint32(std::numeric_limits<int>::max())) {
+                        in.setStatus(QDataStream::ReadCorruptData);
+                        return true;
+                    }
+                    QVector<T> elementsOfRow(int(length), ElementTraits<T>::zero());
+                    if (!ElementTraits<T>::readBlock(in, elementsOfRow.data(), length))
+                        return true;
+                    left -= qint64(length) * bytesEach;
+                    readRows.append(std::move(elementsOfRow));
+                }
+            } else {
+                for (quint32 r = 0; r < rows; ++r) {
+                    quint32 length = 0;
+                    in >> length;
+                    if (in.status() != QDataStream::Ok
+                        || !RecordFrame::fits(in, length, ElementTraits<T>::minimumStreamBytes))
+                        return true;
+                    QVector<T> elementsOfRow(int(length), ElementTraits<T>::zero());
+                    T *data = elementsOfRow.data();
+                    for (quint32 c = 0; c < length; ++c)
+                        ElementTraits<T>::read(in, data[c]);
+                    if (in.status() != QDataStream::Ok)
+                        return true;
+                    readRows.append(std::move(elementsOfRow));
+                }
             }
             table = std::move(readRows);
             return true;
