@@ -8,7 +8,6 @@
 #include "recordframe.h"
 
 #include <QDataStream>
-#include <QIODevice>
 #include <QSet>
 #include <QSharedData>
 #include <QSharedDataPointer>
@@ -532,28 +531,20 @@ template <typename T> QDataStream &Matrix<T>::readFromDataStream(QDataStream &in
             QVector<QVector<T>> readRows;
             readRows.reserve(int(rows));
             if constexpr (ElementTraits<T>::fixedSize) {
-                // Every row is one block. The bytes left are taken once and counted down, for
-                // asking a file its size costs a system call; a sequential device is asked
-                // again for each row, as what it holds can grow.
+                // Every row is one block, its count checked against the exact bytes it takes.
                 const qint64 bytesEach = ElementTraits<T>::streamBytes(in);
-                const QIODevice *device = in.device();
-                const bool sequential = !device || device->isSequential();
-                qint64 left = RecordFrame::bytesLeft(in);
                 for (quint32 r = 0; r < rows; ++r) {
                     quint32 length = 0;
                     in >> length;
-                    if (in.status() != QDataStream::Ok)
+                    if (in.status() != QDataStream::Ok || !RecordFrame::fits(in, length, bytesEach))
                         return true;
-                    left = sequential ? RecordFrame::bytesLeft(in) : left - 4;
-                    if (quint64(length) > quint64(qMax<qint64>(0, left)) / quint64(bytesEach)
-                        || length > quint32(std::numeric_limits<int>::max())) {
+                    if (length > quint32(std::numeric_limits<int>::max())) {
                         in.setStatus(QDataStream::ReadCorruptData);
                         return true;
                     }
                     QVector<T> elementsOfRow(int(length), ElementTraits<T>::zero());
                     if (!ElementTraits<T>::readBlock(in, elementsOfRow.data(), length))
                         return true;
-                    left -= qint64(length) * bytesEach;
                     readRows.append(std::move(elementsOfRow));
                 }
             } else {

@@ -3,6 +3,42 @@
 #include <QDataStream>
 #include <QIODevice>
 
+namespace {
+
+// The size of the device of the outermost record being read in this thread. Asking a file its
+// size costs a system call, and the readers check a count against it for every row and list.
+// A random-access device is asked once per outermost record; a sequential one every time, for
+// what it holds can grow.
+struct DeviceSize
+{
+    const QIODevice *device = nullptr;
+    qint64 size = 0;
+    int depth = 0;
+};
+
+thread_local DeviceSize deviceSize;
+
+class DeviceSizeScope
+{
+public:
+    explicit DeviceSizeScope(const QIODevice *device)
+    {
+        if (deviceSize.depth++ == 0 || deviceSize.device != device) {
+            deviceSize.device = device->isSequential() ? nullptr : device;
+            deviceSize.size = deviceSize.device ? device->size() : 0;
+        }
+    }
+    ~DeviceSizeScope()
+    {
+        if (--deviceSize.depth == 0)
+            deviceSize.device = nullptr;
+    }
+    DeviceSizeScope(const DeviceSizeScope &) = delete;
+    DeviceSizeScope &operator=(const DeviceSizeScope &) = delete;
+};
+
+} // namespace
+
 QString RecordFrame::beginMarker(const QString &recordName)
 {
     return QLatin1Char('_') + recordName + QLatin1String("_begin#");
@@ -30,6 +66,7 @@ RecordFrame::Result RecordFrame::read(QDataStream &in, const QString &recordName
     if (!device || in.status() != QDataStream::Ok)
         return Absent;
 
+    const DeviceSizeScope scope(device);
     const qint64 start = device->pos();
     QString marker;
     in >> marker;
@@ -63,7 +100,8 @@ qint64 RecordFrame::bytesLeft(const QDataStream &in)
     const QIODevice *device = in.device();
     if (!device)
         return 0;
-    return qMax<qint64>(0, device->size() - device->pos());
+    const qint64 size = device == deviceSize.device ? deviceSize.size : device->size();
+    return qMax<qint64>(0, size - device->pos());
 }
 
 bool RecordFrame::fits(QDataStream &in, quint64 count, qint64 bytesEach)
