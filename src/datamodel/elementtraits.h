@@ -45,27 +45,12 @@ template <int Bytes> void swapInPlace(char *data, qint64 count)
     }
 }
 
-// Reads count values of Bytes bytes each into data; false, with ReadPastEnd, when the stream
-// ends first.
-template <int Bytes> bool readRaw(QDataStream &in, void *data, qint64 count)
+// Decoding count values of Bytes bytes each, as stored, into data.
+template <int Bytes> void decodeRaw(const QDataStream &in, const char *bytes, void *data, qint64 count)
 {
-    char *bytes = static_cast<char *>(data);
-    qint64 left = count * Bytes;
-    // readRawData takes an int: very long rows go in pieces of whole values.
-    const qint64 piece = qint64(INT_MAX / Bytes) * Bytes;
-    while (left > 0) {
-        const int length = int(std::min(left, piece));
-        if (in.readRawData(bytes, length) != length) {
-            if (in.status() == QDataStream::Ok)
-                in.setStatus(QDataStream::ReadPastEnd);
-            return false;
-        }
-        if (Bytes > 1 && swapped(in))
-            swapInPlace<Bytes>(bytes, length / Bytes);
-        bytes += length;
-        left -= length;
-    }
-    return true;
+    std::memcpy(data, bytes, size_t(count * Bytes));
+    if (Bytes > 1 && swapped(in))
+        swapInPlace<Bytes>(static_cast<char *>(data), count);
 }
 
 template <int Bytes> void writeRaw(QDataStream &out, const void *data, qint64 count)
@@ -92,20 +77,22 @@ template <int Bytes> void writeRaw(QDataStream &out, const void *data, qint64 co
     }
 }
 
-// Values whose stored form Wire differs from T go through a small buffer.
+// Values whose stored form Wire differs from T: decoded one by one, written through a small
+// buffer.
 template <typename Wire, typename T, typename Convert>
-bool readConverted(QDataStream &in, T *data, qint64 count, Convert convert)
+void decodeConverted(const QDataStream &in, const char *bytes, T *data, qint64 count, Convert convert)
 {
-    Wire buffer[512];
-    for (qint64 done = 0; done < count;) {
-        const qint64 n = std::min<qint64>(512, count - done);
-        if (!readRaw<sizeof(Wire)>(in, buffer, n))
-            return false;
-        for (qint64 i = 0; i < n; ++i)
-            data[done + i] = convert(buffer[i]);
-        done += n;
+    using Unsigned = typename QIntegerForSize<sizeof(Wire)>::Unsigned;
+    const bool swap = sizeof(Wire) > 1 && swapped(in);
+    for (qint64 i = 0; i < count; ++i, bytes += sizeof(Wire)) {
+        Unsigned bits;
+        std::memcpy(&bits, bytes, sizeof bits);
+        if (swap)
+            bits = qbswap(bits);
+        Wire wire;
+        std::memcpy(&wire, &bits, sizeof wire);
+        data[i] = convert(wire);
     }
-    return true;
 }
 
 template <typename Wire, typename T, typename Convert>
@@ -122,18 +109,20 @@ void writeConverted(QDataStream &out, const T *data, qint64 count, Convert conve
 }
 
 // Doubles and floats as QDataStream stores a double: 8 bytes, or 4 at single precision.
-template <typename T> bool readFloatingPoint(QDataStream &in, T *data, qint64 count)
+template <typename T>
+void decodeFloatingPoint(const QDataStream &in, const char *bytes, T *data, qint64 count)
 {
     if (floatingPointBytes(in) == 8) {
         if constexpr (sizeof(T) == 8)
-            return readRaw<8>(in, data, count);
+            decodeRaw<8>(in, bytes, data, count);
         else
-            return readConverted<double>(in, data, count, [](double v) { return T(v); });
+            decodeConverted<double>(in, bytes, data, count, [](double v) { return T(v); });
+    } else {
+        if constexpr (sizeof(T) == 4)
+            decodeRaw<4>(in, bytes, data, count);
+        else
+            decodeConverted<float>(in, bytes, data, count, [](float v) { return T(v); });
     }
-    if constexpr (sizeof(T) == 4)
-        return readRaw<4>(in, data, count);
-    else
-        return readConverted<float>(in, data, count, [](float v) { return T(v); });
 }
 
 template <typename T> void writeFloatingPoint(QDataStream &out, const T *data, qint64 count)
@@ -156,8 +145,8 @@ template <typename T> void writeFloatingPoint(QDataStream &out, const T *data, q
 // What differs between the element types of a typed matrix: the type id, the QVariant an
 // element travels in, the element of a zero vector and the record encoding of one element
 // (with the fewest bytes it can take, for checking stored counts against the bytes left).
-// Fixed-size elements also give their exact bytes on a stream and read and write whole rows
-// as blocks.
+// Fixed-size elements also give their exact bytes on a stream, decode rows from the bytes
+// read as one block and write whole rows as blocks.
 template <typename T> struct ElementTraits;
 
 #define CORVALA_INTEGER_TRAITS(T, ID, VARIANT, WIRE, BYTES)                                        \
@@ -189,9 +178,9 @@ template <typename T> struct ElementTraits;
         {                                                                                          \
             return BYTES;                                                                          \
         }                                                                                          \
-        static bool readBlock(QDataStream &in, T *data, qint64 count)                              \
+        static void decode(const QDataStream &in, const char *bytes, T *data, qint64 count)        \
         {                                                                                          \
-            return ElementBlocks::readRaw<BYTES>(in, data, count);                                 \
+            ElementBlocks::decodeRaw<BYTES>(in, bytes, data, count);                               \
         }                                                                                          \
         static void writeBlock(QDataStream &out, const T *data, qint64 count)                      \
         {                                                                                          \
@@ -238,9 +227,9 @@ template <> struct ElementTraits<float>
     {
         return ElementBlocks::floatingPointBytes(stream);
     }
-    static bool readBlock(QDataStream &in, float *data, qint64 count)
+    static void decode(const QDataStream &in, const char *bytes, float *data, qint64 count)
     {
-        return ElementBlocks::readFloatingPoint(in, data, count);
+        ElementBlocks::decodeFloatingPoint(in, bytes, data, count);
     }
     static void writeBlock(QDataStream &out, const float *data, qint64 count)
     {
@@ -273,9 +262,9 @@ template <> struct ElementTraits<double>
     {
         return ElementBlocks::floatingPointBytes(stream);
     }
-    static bool readBlock(QDataStream &in, double *data, qint64 count)
+    static void decode(const QDataStream &in, const char *bytes, double *data, qint64 count)
     {
-        return ElementBlocks::readFloatingPoint(in, data, count);
+        ElementBlocks::decodeFloatingPoint(in, bytes, data, count);
     }
     static void writeBlock(QDataStream &out, const double *data, qint64 count)
     {
@@ -310,9 +299,9 @@ template <> struct ElementTraits<QChar>
     {
         return 2;
     }
-    static bool readBlock(QDataStream &in, QChar *data, qint64 count)
+    static void decode(const QDataStream &in, const char *bytes, QChar *data, qint64 count)
     {
-        return ElementBlocks::readRaw<2>(in, data, count);
+        ElementBlocks::decodeRaw<2>(in, bytes, data, count);
     }
     static void writeBlock(QDataStream &out, const QChar *data, qint64 count)
     {
@@ -369,10 +358,10 @@ template <> struct ElementTraits<bool>
     {
         return 1;
     }
-    static bool readBlock(QDataStream &in, bool *data, qint64 count)
+    static void decode(const QDataStream &in, const char *bytes, bool *data, qint64 count)
     {
-        return ElementBlocks::readConverted<quint8>(
-            in, data, count, [](quint8 v) { return v != 0; });
+        ElementBlocks::decodeConverted<quint8>(
+            in, bytes, data, count, [](quint8 v) { return v != 0; });
     }
     static void writeBlock(QDataStream &out, const bool *data, qint64 count)
     {

@@ -8,7 +8,9 @@
 #include "recordframe.h"
 
 #include <QDataStream>
+#include <QIODevice>
 #include <QSet>
+#include <QtEndian>
 #include <QSharedData>
 #include <QSharedDataPointer>
 
@@ -125,6 +127,7 @@ public:
     const QVector<QVector<T>> &elements() const;
 
 private:
+    static bool readFixedSizeRows(QDataStream &in, quint32 rows, QVector<QVector<T>> &readRows);
     template <typename U>
     bool insertConverted(
         int index, const QVector<U> &vector, Orientation orientation, QString *errors);
@@ -514,6 +517,99 @@ template <typename T> QDataStream &Matrix<T>::writeToDataStream(QDataStream &out
     return out;
 }
 
+// Rows of fixed-size elements come from the device in blocks of up to a megabyte, each count
+// checked against the exact bytes it takes before anything is reserved. On a random-access
+// device a block holds a row and as many following rows, each behind its own count, as fit
+// when they are as long as the first; a count that differs puts the device back before it, so
+// exactly the bytes of a one-value-at-a-time read are consumed. A longer row takes blocks of
+// its own.
+template <typename T>
+bool Matrix<T>::readFixedSizeRows(QDataStream &in, quint32 rows, QVector<QVector<T>> &readRows)
+{
+    // Explicit instantiation makes every member, also for elements of varying size.
+    if constexpr (!ElementTraits<T>::fixedSize) {
+        Q_UNUSED(rows)
+        Q_UNUSED(readRows)
+        in.setStatus(QDataStream::ReadCorruptData);
+        return false;
+    } else {
+        const qint64 blockBytes = qint64(1) << 20;
+        const qint64 bytesEach = ElementTraits<T>::streamBytes(in);
+        QIODevice *device = in.device();
+        const bool seekable = device && !device->isSequential();
+        const bool bigEndian = in.byteOrder() == QDataStream::BigEndian;
+        QByteArray block;
+        const auto readBytes = [&](qint64 bytes) {
+            if (block.size() < bytes)
+                block.resize(int(bytes));
+            if (in.readRawData(block.data(), int(bytes)) != bytes) {
+                if (in.status() == QDataStream::Ok)
+                    in.setStatus(QDataStream::ReadPastEnd);
+                return false;
+            }
+            return true;
+        };
+
+        for (quint32 r = 0; r < rows;) {
+            quint32 length = 0;
+            in >> length;
+            if (in.status() != QDataStream::Ok || !RecordFrame::fits(in, length, bytesEach))
+                return false;
+            if (length > quint32(std::numeric_limits<int>::max())) {
+                in.setStatus(QDataStream::ReadCorruptData);
+                return false;
+            }
+            const qint64 rowBytes = qint64(length) * bytesEach;
+            QVector<T> elementsOfRow(int(length), ElementTraits<T>::zero());
+            T *data = elementsOfRow.data();
+
+            if (rowBytes > blockBytes / 2 || !seekable || r + 1 == rows) {
+                const qint64 each = blockBytes / bytesEach;
+                for (qint64 done = 0; done < length;) {
+                    const qint64 n = std::min<qint64>(each, length - done);
+                    if (!readBytes(n * bytesEach))
+                        return false;
+                    ElementTraits<T>::decode(in, block.constData(), data + done, n);
+                    done += n;
+                }
+                readRows.append(std::move(elementsOfRow));
+                ++r;
+                continue;
+            }
+
+            const qint64 stride = 4 + rowBytes;
+            qint64 further = std::min<qint64>(rows - r - 1, (blockBytes - rowBytes) / stride);
+            further = std::min(further, (RecordFrame::bytesLeft(in) - rowBytes) / stride);
+            const qint64 start = device->pos();
+            if (!readBytes(rowBytes + further * stride))
+                return false;
+            const char *bytes = block.constData();
+            ElementTraits<T>::decode(in, bytes, data, length);
+            readRows.append(std::move(elementsOfRow));
+            ++r;
+            qint64 offset = rowBytes;
+            for (qint64 k = 0; k < further; ++k) {
+                const quint32 next = bigEndian ? qFromBigEndian<quint32>(bytes + offset)
+                                               : qFromLittleEndian<quint32>(bytes + offset);
+                if (next != length) {
+                    if (!device->seek(start + offset)) {
+                        in.setStatus(QDataStream::ReadCorruptData);
+                        return false;
+                    }
+                    break;
+                }
+                offset += 4;
+                QVector<T> following(int(length), ElementTraits<T>::zero());
+                ElementTraits<T>::decode(in, bytes + offset, following.data(), length);
+                readRows.append(std::move(following));
+                ++r;
+                offset += rowBytes;
+            }
+        }
+        return true;
+    }
+}
+
 template <typename T> QDataStream &Matrix<T>::readFromDataStream(QDataStream &in)
 {
     // Read into locals and take them over only when the whole record is sound.
@@ -531,22 +627,8 @@ template <typename T> QDataStream &Matrix<T>::readFromDataStream(QDataStream &in
             QVector<QVector<T>> readRows;
             readRows.reserve(int(rows));
             if constexpr (ElementTraits<T>::fixedSize) {
-                // Every row is one block, its count checked against the exact bytes it takes.
-                const qint64 bytesEach = ElementTraits<T>::streamBytes(in);
-                for (quint32 r = 0; r < rows; ++r) {
-                    quint32 length = 0;
-                    in >> length;
-                    if (in.status() != QDataStream::Ok || !RecordFrame::fits(in, length, bytesEach))
-                        return true;
-                    if (length > quint32(std::numeric_limits<int>::max())) {
-                        in.setStatus(QDataStream::ReadCorruptData);
-                        return true;
-                    }
-                    QVector<T> elementsOfRow(int(length), ElementTraits<T>::zero());
-                    if (!ElementTraits<T>::readBlock(in, elementsOfRow.data(), length))
-                        return true;
-                    readRows.append(std::move(elementsOfRow));
-                }
+                if (!readFixedSizeRows(in, rows, readRows))
+                    return true;
             } else {
                 for (quint32 r = 0; r < rows; ++r) {
                     quint32 length = 0;
