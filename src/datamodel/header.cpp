@@ -11,6 +11,46 @@
 
 namespace {
 
+// Whether table is the one rebuildTables makes from the lists (whose positions are 0..n-1),
+// taking the selected positions only when selectedOnly is set. Checked in place, without
+// building it: every stored position is valid, (selected,) carries its key as identifier and
+// comes in ascending order, so no position is in two lists; as many as expected means all.
+bool tableOfIdentifiers(const QHash<QString, QList<int>> &table, const HeaderData &lists,
+                        bool selectedOnly, int expected)
+{
+    const int n = lists.d_identifiers.size();
+    qint64 total = 0;
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        const QList<int> &indexes = it.value();
+        if (indexes.isEmpty())
+            return false;
+        int previous = -1;
+        for (int index : indexes) {
+            if (index <= previous || index >= n
+                || (selectedOnly && !lists.d_selectionStatus.at(index))
+                || lists.d_identifiers.at(index) != it.key())
+                return false;
+            previous = index;
+        }
+        total += indexes.size();
+    }
+    return total == expected;
+}
+
+bool tableOfSelectedIndexes(const QMap<int, QString> &table, const HeaderData &lists, int expected)
+{
+    const int n = lists.d_identifiers.size();
+    if (table.size() != expected)
+        return false;
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        const int index = it.key();
+        if (index < 0 || index >= n || !lists.d_selectionStatus.at(index)
+            || lists.d_identifiers.at(index) != it.value())
+            return false;
+    }
+    return true;
+}
+
 void removeFirstOccurrence(QHash<QString, QList<int>> &table, const QString &identifier, int index)
 {
     auto it = table.find(identifier);
@@ -437,12 +477,13 @@ QDataStream &operator>>(QDataStream &in, Header &header)
     for (int i = 0; consistent && i < n; ++i)
         consistent = data.d_indexes.at(i) == i;
     if (consistent) {
-        QHash<QString, QList<int>> all, selected;
-        QMap<int, QString> selectedIndexes;
-        Header::rebuildTables(data, all, selected, selectedIndexes);
-        consistent = all == data.d_identifierToIndexes
-                && selected == data.d_identifierToIndexes_selectedOnly
-                && selectedIndexes == data.d_indexToIdentifier_selectedOnly;
+        const int selectedCount =
+                int(std::count(data.d_selectionStatus.cbegin(), data.d_selectionStatus.cend(), true));
+        consistent = tableOfIdentifiers(data.d_identifierToIndexes, data, false, n)
+                && tableOfIdentifiers(data.d_identifierToIndexes_selectedOnly, data, true,
+                                      selectedCount)
+                && tableOfSelectedIndexes(data.d_indexToIdentifier_selectedOnly, data,
+                                          selectedCount);
     }
     if (!consistent) {
         in.setStatus(QDataStream::ReadCorruptData);
