@@ -46,7 +46,8 @@ template <int Bytes> void swapInPlace(char *data, qint64 count)
 }
 
 // Decoding count values of Bytes bytes each, as stored, into data.
-template <int Bytes> void decodeRaw(const QDataStream &in, const char *bytes, void *data, qint64 count)
+template <int Bytes>
+void decodeRaw(const QDataStream &in, const char *bytes, void *data, qint64 count)
 {
     std::memcpy(data, bytes, size_t(count * Bytes));
     if (Bytes > 1 && swapped(in))
@@ -80,7 +81,8 @@ template <int Bytes> void writeRaw(QDataStream &out, const void *data, qint64 co
 // Values whose stored form Wire differs from T: decoded one by one, written through a small
 // buffer.
 template <typename Wire, typename T, typename Convert>
-void decodeConverted(const QDataStream &in, const char *bytes, T *data, qint64 count, Convert convert)
+void decodeConverted(
+    const QDataStream &in, const char *bytes, T *data, qint64 count, Convert convert)
 {
     using Unsigned = typename QIntegerForSize<sizeof(Wire)>::Unsigned;
     const bool swap = sizeof(Wire) > 1 && swapped(in);

@@ -10,9 +10,9 @@
 #include <QDataStream>
 #include <QIODevice>
 #include <QSet>
-#include <QtEndian>
 #include <QSharedData>
 #include <QSharedDataPointer>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>

@@ -113,6 +113,97 @@ QByteArray shortRecord()
         + text("_Matrix_end#");
 }
 
+// The value of element i of a test row: every bit pattern class a type has, spread out.
+template <typename T> T sample(int i)
+{
+    if constexpr (std::is_same<T, bool>::value)
+        return i % 3 == 0;
+    else if constexpr (std::is_same<T, QChar>::value)
+        return QChar(ushort(i * 40503u));
+    else if constexpr (std::is_same<T, QString>::value)
+        return QString::number(i);
+    else if constexpr (std::is_floating_point<T>::value)
+        return T((i - 300) * 0.1) / T(7);
+    else
+        return T(quint64(i) * 0x9E3779B97F4A7C15ULL);
+}
+
+// The record of rows as a stream with those settings encodes it one value at a time with
+// QDataStream's own operators.
+template <typename T>
+QByteArray recordOneByOne(const QVector<QVector<T>> &rows, QDataStream::ByteOrder order,
+    QDataStream::FloatingPointPrecision precision)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(order);
+    out.setFloatingPointPrecision(precision);
+    out << QString("_Matrix_begin#") << QString("d_elements") << quint32(rows.size());
+    for (const QVector<T> &elements : rows) {
+        out << quint32(elements.size());
+        for (const T &element : elements) {
+            if constexpr (std::is_same<T, float>::value)
+                out << double(element);
+            else if constexpr (std::is_same<T, short>::value)
+                out << qint16(element);
+            else if constexpr (std::is_same<T, unsigned short>::value)
+                out << quint16(element);
+            else if constexpr (std::is_same<T, long long>::value)
+                out << qint64(element);
+            else if constexpr (std::is_same<T, unsigned long long>::value)
+                out << quint64(element);
+            else if constexpr (std::is_same<T, unsigned char>::value)
+                out << quint8(element);
+            else
+                out << element;
+        }
+    }
+    const int columns = rows.isEmpty() ? 0 : rows.first().size();
+    out << QString("d_rowCount") << qint32(rows.size()) << QString("d_columnCount")
+        << qint32(columns) << QString("_Matrix_end#");
+    return bytes;
+}
+
+// Writes and reads rows of columns values on a stream with the given settings.
+template <typename T>
+void checkStreamSettings(int rowCount, int columns, QDataStream::ByteOrder order,
+    QDataStream::FloatingPointPrecision precision)
+{
+    QVector<QVector<T>> rows(rowCount);
+    for (int r = 0; r < rowCount; ++r)
+        for (int c = 0; c < columns; ++c)
+            rows[r].append(sample<T>(r * columns + c));
+    Matrix<T> written;
+    fill(written, rows);
+
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setByteOrder(order);
+        out.setFloatingPointPrecision(precision);
+        written.writeToDataStream(out);
+        QCOMPARE(out.status(), QDataStream::Ok);
+    }
+    QVERIFY(bytes == recordOneByOne(rows, order, precision));
+
+    bytes.append("tail");
+    QDataStream in(bytes);
+    in.setByteOrder(order);
+    in.setFloatingPointPrecision(precision);
+    Matrix<T> read;
+    read.readFromDataStream(in);
+    QCOMPARE(in.status(), QDataStream::Ok);
+    QCOMPARE(in.device()->pos(), qint64(bytes.size() - 4));
+    // A double stored at single precision comes back as the nearest float.
+    if constexpr (std::is_same<T, double>::value) {
+        if (precision == QDataStream::SinglePrecision)
+            for (QVector<double> &elements : rows)
+                for (double &element : elements)
+                    element = double(float(element));
+    }
+    QVERIFY(identical(read.elements(), rows));
+}
+
 void readInto(BaseMatrix &matrix, const QByteArray &bytes, QDataStream::Status expected)
 {
     QDataStream in(bytes);
@@ -130,9 +221,12 @@ private slots:
     void shortRecordBytes();
     void elementEncodings();
     void roundTripEveryType();
+    void streamSettings_data();
+    void streamSettings();
     void missingBeginMarker();
     void shuffledKeysAndUnknownKey();
     void cutRecords();
+    void raggedRowsReadExactly();
     void damagedRecords_data();
     void damagedRecords();
     void operatorsCallVirtuals();
@@ -310,6 +404,53 @@ void TestMatrixRecord::roundTripEveryType()
     QCOMPARE(read.count(BaseMatrix::column), 0);
 }
 
+void TestMatrixRecord::streamSettings_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::addColumn<int>("precision");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    // Rows of 600 take more than one write buffer; rows of 3 share a read block; 300 rows of
+    // 600 doubles fill two read blocks; a row of 140000 doubles takes two blocks of its own.
+    const int big = QDataStream::BigEndian;
+    const int little = QDataStream::LittleEndian;
+    const int twice = QDataStream::DoublePrecision;
+    const int single = QDataStream::SinglePrecision;
+    QTest::newRow("big-endian, double") << big << twice << 3 << 600;
+    QTest::newRow("little-endian, double") << little << twice << 3 << 600;
+    QTest::newRow("big-endian, single") << big << single << 3 << 600;
+    QTest::newRow("little-endian, single") << little << single << 3 << 600;
+    QTest::newRow("many short rows") << big << twice << 400 << 3;
+    QTest::newRow("rows over two read blocks") << little << twice << 300 << 600;
+    QTest::newRow("one long row") << little << twice << 1 << 140000;
+}
+
+void TestMatrixRecord::streamSettings()
+{
+    QFETCH(int, order);
+    QFETCH(int, precision);
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    const auto byteOrder = QDataStream::ByteOrder(order);
+    const auto floatingPoint = QDataStream::FloatingPointPrecision(precision);
+    if (qint64(rows) * columns > 10000) {
+        checkStreamSettings<double>(rows, columns, byteOrder, floatingPoint);
+        return;
+    }
+    checkStreamSettings<short>(rows, columns, byteOrder, floatingPoint);
+    checkStreamSettings<unsigned short>(rows, columns, byteOrder, floatingPoint);
+    checkStreamSettings<int>(rows, columns, byteOrder, floatingPoint);
+    checkStreamSettings<unsigned int>(rows, columns, byteOrder, floatingPoint);
+    checkStreamSettings<long long>(rows, columns, byteOrder, floatingPoint);
+    checkStreamSettings<unsigned long long>(rows, columns, byteOrder, floatingPoint);
+    checkStreamSettings<float>(rows, columns, byteOrder, floatingPoint);
+    checkStreamSettings<double>(rows, columns, byteOrder, floatingPoint);
+    checkStreamSettings<unsigned char>(rows, columns, byteOrder, floatingPoint);
+    checkStreamSettings<QChar>(rows, columns, byteOrder, floatingPoint);
+    checkStreamSettings<QString>(rows, columns, byteOrder, floatingPoint);
+    checkStreamSettings<bool>(rows, columns, byteOrder, floatingPoint);
+}
+
 void TestMatrixRecord::missingBeginMarker()
 {
     for (const QByteArray &bytes :
@@ -363,6 +504,29 @@ void TestMatrixRecord::cutRecords()
         QVERIFY(again.status() != QDataStream::Ok);
         QCOMPARE(held.elements(), (QVector<QVector<short>> { { 9, 9 } }));
     }
+}
+
+void TestMatrixRecord::raggedRowsReadExactly()
+{
+    // Rows that are not all as long are read value by value as written; a later entry of the
+    // same key then replaces them, which it can only do when not a byte too many was taken.
+    const QByteArray bytes = text("_Matrix_begin#") + text("d_elements")
+        + hex("00000003"
+              "00000003"
+              "000100020003"
+              "00000002"
+              "00040005"
+              "00000003"
+              "000600070008")
+        + text("d_elements")
+        + hex("00000001"
+              "00000002"
+              "0009000A")
+        + text("d_rowCount") + hex("00000001") + text("d_columnCount") + hex("00000002")
+        + text("_Matrix_end#");
+    Matrix<short> matrix;
+    readInto(matrix, bytes, QDataStream::Ok);
+    QCOMPARE(matrix.elements(), (QVector<QVector<short>> { { 9, 10 } }));
 }
 
 void TestMatrixRecord::damagedRecords_data()

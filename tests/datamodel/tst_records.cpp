@@ -177,6 +177,8 @@ private slots:
     void damagedRecords_data();
     void damagedRecords();
     void tolerated();
+    void storedHeaderTables_data();
+    void storedHeaderTables();
     void secondDatasetDamaged();
 };
 
@@ -565,6 +567,69 @@ void TestRecords::tolerated()
     Project refused;
     QVERIFY(read(hugeCount, [&](QDataStream &in) { in >> refused; }) != QDataStream::Ok);
     QCOMPARE(refused.numberOfDatasets(), 0);
+}
+
+void TestRecords::storedHeaderTables_data()
+{
+    using Table = QHash<QString, QList<int>>;
+    using Map = QMap<int, QString>;
+    QTest::addColumn<Table>("all");
+    QTest::addColumn<Table>("selected");
+    QTest::addColumn<Map>("selectedIndexes");
+    QTest::addColumn<bool>("accepted");
+    // Identifiers a, b, a with b deselected; the tables worked out by hand.
+    const Table all { { "a", { 0, 2 } }, { "b", { 1 } } };
+    const Table selected { { "a", { 0, 2 } } };
+    const Map map { { 0, "a" }, { 2, "a" } };
+    QTest::newRow("as the lists give") << all << selected << map << true;
+    QTest::newRow("positions descending")
+            << Table { { "a", { 2, 0 } }, { "b", { 1 } } } << selected << map << false;
+    QTest::newRow("a position twice")
+            << Table { { "a", { 0, 0, 2 } }, { "b", { 1 } } } << selected << map << false;
+    QTest::newRow("a position missing")
+            << Table { { "a", { 0 } }, { "b", { 1 } } } << selected << map << false;
+    QTest::newRow("an empty list")
+            << Table { { "a", { 0, 2 } }, { "b", { 1 } }, { "c", {} } } << selected << map << false;
+    QTest::newRow("position beyond the lists")
+            << Table { { "a", { 0, 2, 3 } }, { "b", { 1 } } } << selected << map << false;
+    QTest::newRow("negative position")
+            << Table { { "a", { -1, 0, 2 } }, { "b", { 1 } } } << selected << map << false;
+    QTest::newRow("deselected in the selected table")
+            << all << Table { { "a", { 0, 2 } }, { "b", { 1 } } } << map << false;
+    QTest::newRow("selected table short") << all << Table { { "a", { 2 } } } << map << false;
+    QTest::newRow("deselected in the index map")
+            << all << selected << Map { { 0, "a" }, { 1, "b" }, { 2, "a" } } << false;
+    QTest::newRow("index map names another identifier")
+            << all << selected << Map { { 0, "a" }, { 2, "b" } } << false;
+    QTest::newRow("index map short") << all << selected << Map { { 0, "a" } } << false;
+}
+
+void TestRecords::storedHeaderTables()
+{
+    using Table = QHash<QString, QList<int>>;
+    using Map = QMap<int, QString>;
+    QFETCH(Table, all);
+    QFETCH(Table, selected);
+    QFETCH(Map, selectedIndexes);
+    QFETCH(bool, accepted);
+    const QByteArray bytes = write([&](QDataStream &out) {
+        RecordFrame::writeBegin(out, "Header");
+        out << QString("d_identifiers") << QStringList({ "a", "b", "a" }) << QString("d_indexes")
+            << QList<int>({ 0, 1, 2 }) << QString("d_selectionStatus")
+            << QList<bool>({ true, false, true }) << QString("d_identifierToIndexes") << all
+            << QString("d_identifierToIndexes_selectedOnly") << selected
+            << QString("d_indexToIdentifier_selectedOnly") << selectedIndexes;
+        RecordFrame::writeEnd(out, "Header");
+    });
+    Header header;
+    const QDataStream::Status status = read(bytes, [&](QDataStream &in) { in >> header; });
+    QCOMPARE(status == QDataStream::Ok, accepted);
+    QCOMPARE(header.count(false), accepted ? 3 : 0);
+    if (accepted) {
+        QCOMPARE(header.identifierToIndexes(false), all);
+        QCOMPARE(header.identifierToIndexes(true), selected);
+        QCOMPARE(header.identifiersAndIndexes(true).second, QList<int>({ 0, 2 }));
+    }
 }
 
 void TestRecords::secondDatasetDamaged()
