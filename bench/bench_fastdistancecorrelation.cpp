@@ -97,22 +97,32 @@ void BM_definition(benchmark::State &state)
 }
 BENCHMARK(BM_definition)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps the console output and remembers the time of every run, in milliseconds.
+// Keeps the console output and remembers the time of every benchmark, in milliseconds: the
+// median over the repetitions when --benchmark_repetitions asks for several, else the one run.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run &run : runs) {
+            if (run.error_occurred)
+                continue;
+            if (run.run_type == Run::RT_Iteration)
+                times[run.run_name.str()] = run.GetAdjustedRealTime();
+            else if (run.aggregate_name == "median")
+                medians[run.run_name.str()] = run.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
+    std::map<std::string, double> medians;
 };
 
 double timeOf(const RatioReporter &reporter, const std::string &name)
 {
+    const auto median = reporter.medians.find(name);
+    if (median != reporter.medians.end())
+        return median->second;
     const auto found = reporter.times.find(name);
     return found == reporter.times.end() ? std::nan("") : found->second;
 }
