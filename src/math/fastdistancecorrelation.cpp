@@ -2,11 +2,18 @@
 
 #include "mathdescriptives.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -190,6 +197,176 @@ void partialSum(const double *w, const OrderTable &xTable, const OrderTable &yTa
         });
 }
 
+// The four lanes of a node for odd t, +0.0 in every lane for even t; masked as oddNode.
+void oddNodes(const double *level, int t, double *lanes)
+{
+    const bool odd = isOdd(t);
+    const std::uint64_t mask = -static_cast<std::uint64_t>(odd);
+    const double *node = level + 4 * (t - odd);
+    for (int k = 0; k < 4; ++k) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &node[k], sizeof bits);
+        bits &= mask;
+        std::memcpy(&lanes[k], &bits, sizeof bits);
+    }
+}
+
+// Zeroed storage of a tree of four lanes, on 64-byte boundaries. A large tree is read at
+// random: it asks for huge pages, which save a page fault and a TLB entry for every 4 KiB.
+class TreeStorage
+{
+public:
+    explicit TreeStorage(std::size_t count)
+    {
+        const std::size_t bytes = std::max<std::size_t>(count, 1) * sizeof(double);
+        const std::size_t huge = std::size_t(1) << 21;
+        if (bytes >= 2 * huge) {
+            const std::size_t rounded = (bytes + huge - 1) / huge * huge;
+            d_data = static_cast<double *>(std::aligned_alloc(huge, rounded));
+#ifdef __linux__
+            if (d_data)
+                madvise(d_data, rounded, MADV_HUGEPAGE);
+#endif
+        }
+        if (!d_data)
+            d_data = static_cast<double *>(std::aligned_alloc(64, (bytes + 63) / 64 * 64));
+        Q_CHECK_PTR(d_data);
+        std::fill(d_data, d_data + count, 0.0);
+    }
+    ~TreeStorage()
+    {
+        std::free(d_data);
+    }
+    TreeStorage(const TreeStorage &) = delete;
+    TreeStorage &operator=(const TreeStorage &) = delete;
+
+    double *data()
+    {
+        return d_data;
+    }
+
+private:
+    double *d_data = nullptr;
+};
+
+// treeSums for four weight vectors over the same ranks at once: every node holds four lanes,
+// one for each vector, and each lane takes exactly the additions treeSums makes for its vector,
+// in the same order, so every sum is the same to the bit. One walk of the tree serves four:
+// the index arithmetic is shared, and a node's lanes share a cache line. deliver(i, g) gets
+// the four sums of element i.
+template <typename RankAt, typename Deliver>
+void treeSumsOfFour(RankAt rankAt, const double *const *weights, int n, Deliver deliver)
+{
+    const double zero[4] = { 0.0, 0.0, 0.0, 0.0 };
+    if (n <= 1) {
+        for (int i = 0; i < n; ++i)
+            deliver(i, zero);
+        return;
+    }
+    const int levels = static_cast<int>(std::ceil(std::log2(static_cast<double>(n))));
+    int powers[64];
+    for (int k = 0; k <= levels + 1; ++k)
+        powers[k] = static_cast<int>(std::ldexp(1.0, k));
+    int start[64];
+    double inverse[64];
+    start[0] = 0;
+    inverse[0] = 1.0;
+    for (int l = 1; l <= levels; ++l) {
+        start[l] = start[l - 1] + powers[levels - l + 1];
+        inverse[l] = 1.0 / powers[l];
+    }
+    // Nodes of 32 bytes on 32-byte boundaries never straddle two cache lines.
+    TreeStorage tree(4 * std::size_t(powers[levels + 1]));
+    double *s = tree.data();
+
+    const int prefetchDistance = 2;
+    int largeLevels = 0;
+    while (largeLevels < levels && powers[levels - largeLevels] > (1 << 13))
+        ++largeLevels;
+
+    deliver(0, zero);
+    const double *w0 = weights[0];
+    const double *w1 = weights[1];
+    const double *w2 = weights[2];
+    const double *w3 = weights[3];
+    double previous = rankAt(0);
+    for (int i = 1; i < n; ++i) {
+        if (largeLevels > 0 && i + prefetchDistance < n) {
+            const double inserted = rankAt(i + prefetchDistance - 1);
+            const double queried = rankAt(i + prefetchDistance) - 1.0;
+            for (int l = 0; l < largeLevels; ++l) {
+                __builtin_prefetch(s + 4 * (start[l] + ceilingOf(inserted * inverse[l]) - 1), 1);
+                __builtin_prefetch(s + 4 * (start[l] + static_cast<int>(queried * inverse[l])));
+            }
+        }
+        const double r = previous;
+        const double a = w0[i - 1];
+        const double b = w1[i - 1];
+        const double c = w2[i - 1];
+        const double d = w3[i - 1];
+        // Level 0 as the others: r * 1.0 is r.
+        for (int l = 0; l < levels; ++l) {
+            double *node = s + 4 * (start[l] + ceilingOf(r * inverse[l]) - 1);
+            node[0] += a;
+            node[1] += b;
+            node[2] += c;
+            node[3] += d;
+        }
+
+        previous = rankAt(i);
+        const double z = previous - 1.0;
+        double sum[4];
+        oddNodes(s, static_cast<int>(z), sum);
+        for (int l = 1; l < levels; ++l) {
+            double node[4];
+            oddNodes(s + 4 * start[l], static_cast<int>(z * inverse[l]), node);
+            sum[0] += node[0];
+            sum[1] += node[1];
+            sum[2] += node[2];
+            sum[3] += node[3];
+        }
+        deliver(i, sum);
+    }
+}
+
+// partialSum for four weight vectors at once; deliver(i, results) gets the four results of
+// input position i, each formed as partialSum forms it.
+template <typename Deliver>
+void partialSumsOfFour(
+    const double *const *w, const OrderTable &xTable, const OrderTable &yTable, Deliver deliver)
+{
+    const int n = xTable.size();
+    const OrderRecord *xRecords = xTable.constData();
+    const OrderRecord *yRecords = yTable.constData();
+    QVector<double> prefixes(4 * n);
+    double *cy[4];
+    double total[4];
+    for (int lane = 0; lane < 4; ++lane) {
+        const double *weights = w[lane];
+        double *c = cy[lane] = prefixes.data() + qint64(lane) * n;
+        c[0] = 0.0;
+        for (int k = 1; k < n; ++k)
+            c[k] = c[k - 1] + weights[orderIndex(yRecords[k - 1])];
+        double sum = 0.0;
+        for (int k = 0; k < n; ++k)
+            sum += weights[k];
+        total[lane] = sum;
+    }
+
+    double cx[4] = { 0.0, 0.0, 0.0, 0.0 };
+    treeSumsOfFour([yRecords](int p) { return static_cast<double>(rank(yRecords[p])); }, w, n,
+        [&](int p, const double *g) {
+            const int below = rank(yRecords[p]) - 1;
+            double results[4];
+            for (int lane = 0; lane < 4; ++lane)
+                results[lane] = 4.0 * g[lane] + ((total[lane] - w[lane][p]) - 2.0 * cy[lane][below])
+                    - 2.0 * cx[lane];
+            deliver(orderIndex(xRecords[p]), results);
+            for (int lane = 0; lane < 4; ++lane)
+                cx[lane] += w[lane][p];
+        });
+}
+
 // A key whose unsigned order is the numeric order of v (not NaN); -0.0 and 0.0 share one.
 std::uint64_t orderKey(double v)
 {
@@ -366,20 +543,22 @@ QVector<double> fastDistanceCovarianceSums(
 
     // The four partial sums g1, gx, gy, gxy of D = sum of x y g1 + gxy - x gy - y gx, taken
     // in the order g1, gxy, gy, gx so that each term is built as that expression evaluates,
-    // in one vector; one workspace serves all four passes.
-    PartialSumWorkspace work(n);
+    // in one vector; one walk of the tree gives all four.
     QVector<double> terms(n);
-    QVector<double> weights(n, 1.0);
-    double *t = terms.data();
-    partialSum(weights.constData(), xTable, ysTable, work,
-        [t, xv, yv](int i, double g) { t[i] = xv[i] * yv[i] * g; });
+    QVector<double> ones(n, 1.0);
+    QVector<double> products(n);
     for (int p = 0; p < n; ++p)
-        weights[p] = xs[p] * ys[p];
-    partialSum(weights.constData(), xTable, ysTable, work, [t](int i, double g) { t[i] += g; });
-    partialSum(
-        ys.constData(), xTable, ysTable, work, [t, xv](int i, double g) { t[i] -= xv[i] * g; });
-    partialSum(
-        xs.constData(), xTable, ysTable, work, [t, yv](int i, double g) { t[i] -= yv[i] * g; });
+        products[p] = xs[p] * ys[p];
+    const double *weights[4]
+        = { ones.constData(), products.constData(), ys.constData(), xs.constData() };
+    double *t = terms.data();
+    partialSumsOfFour(weights, xTable, ysTable, [t, xv, yv](int i, const double *g) {
+        double term = xv[i] * yv[i] * g[0];
+        term += g[1];
+        term -= xv[i] * g[2];
+        term -= yv[i] * g[3];
+        t[i] = term;
+    });
 
     double d = 0.0;
     for (int i = 0; i < n; ++i)
