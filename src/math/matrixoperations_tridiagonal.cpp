@@ -1,12 +1,13 @@
-// The multithreaded Householder tridiagonalisation, blocked so that most of its work runs in
-// cache-resident matrix-matrix kernels.
+// The multithreaded Householder tridiagonalisation and the eigen-decomposition built on it,
+// blocked so that most of the work runs in cache-resident matrix-matrix kernels.
 //
 // Reduction: the rows are reduced from the last one down in panels of PanelWidth steps. Inside a
 // panel, step i reads its row with the panel's earlier rank-2 updates applied on the fly, and its
 // product A·u is taken on the stored lower triangle, corrected by the panel's earlier steps; the
 // leading rows receive the panel's updates together, A -= U·Wᵀ + W·Uᵀ, as one product with an inner
-// dimension of 2·PanelWidth. Accumulation: Q = P(n-1)···P(2) is built by applying PanelWidth
-// reflectors at a time in the compact form I - V·T·Vᵀ.
+// dimension of 2·PanelWidth. Accumulation: PanelWidth reflectors at a time in the compact form
+// I - V·T·Vᵀ, applied from the right to rows: to the identity, which becomes Qᵀ, or, for the
+// eigen-decomposition, straight to the tridiagonal eigenvectors, which spares building Q.
 //
 // All arithmetic is double, without fused multiply-adds; the results agree with the
 // single-threaded extended-precision form up to rounding.
