@@ -211,6 +211,39 @@ void oddNodes(const double *level, int t, double *lanes)
     }
 }
 
+// Large work vectors ask for huge pages before their first touch: one page fault and one TLB
+// entry for every 2 MiB instead of every 4 KiB. The values are the same.
+void adviseHugePages(const void *data, std::size_t bytes)
+{
+#ifdef __linux__
+    const std::uintptr_t huge = std::uintptr_t(1) << 21;
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = (address + huge - 1) & ~(huge - 1);
+    const std::uintptr_t end = (address + bytes) & ~(huge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data)
+    Q_UNUSED(bytes)
+#endif
+}
+
+template <typename T> void reserveLarge(QVector<T> &vector, int n)
+{
+    if (vector.capacity() >= n)
+        return;
+    vector.reserve(n);
+    adviseHugePages(vector.constData(), std::size_t(n) * sizeof(T));
+}
+
+template <typename T> QVector<T> largeVector(int n, const T &value = T())
+{
+    QVector<T> vector;
+    reserveLarge(vector, n);
+    vector.fill(value, n);
+    return vector;
+}
+
 // Zeroed storage of a tree of four lanes, on 64-byte boundaries. A large tree is read at
 // random: it asks for huge pages, which save a page fault and a TLB entry for every 4 KiB.
 class TreeStorage
@@ -338,7 +371,7 @@ void partialSumsOfFour(
     const int n = xTable.size();
     const OrderRecord *xRecords = xTable.constData();
     const OrderRecord *yRecords = yTable.constData();
-    QVector<double> prefixes(4 * n);
+    QVector<double> prefixes = largeVector<double>(4 * n);
     double *cy[4];
     double total[4];
     for (int lane = 0; lane < 4; ++lane) {
@@ -382,8 +415,8 @@ std::uint64_t orderKey(double v)
 void sortPositionsByKey(QVector<std::uint64_t> &keys, int *positions)
 {
     const int n = keys.size();
-    QVector<std::uint64_t> keyBuffer(n);
-    QVector<int> positionBuffer(n);
+    QVector<std::uint64_t> keyBuffer = largeVector<std::uint64_t>(n);
+    QVector<int> positionBuffer = largeVector<int>(n);
     std::uint64_t *key = keys.data();
     std::uint64_t *otherKey = keyBuffer.data();
     int *position = positions;
@@ -421,13 +454,14 @@ void sortPositionsByKey(QVector<std::uint64_t> &keys, int *positions)
 // ascending order, which gives exactly the order of the comparator, a total order.
 void fillOrderTable(const double *v, int n, OrderTable &table)
 {
+    reserveLarge(table, n);
     table.resize(n);
     if (n == 0)
         return;
     QVector<std::uint64_t> keys;
     QVector<int> positions;
-    keys.reserve(n);
-    positions.reserve(n);
+    reserveLarge(keys, n);
+    reserveLarge(positions, n);
     for (int i = 0; i < n; ++i) {
         if (!std::isnan(v[i])) {
             keys.append(orderKey(v[i]));
@@ -515,8 +549,8 @@ QVector<double> fastDistanceCovarianceSums(
     fillOrderTable(xv, n, xTable);
     fillOrderTable(yv, n, yTable);
 
-    QVector<double> xs(n);
-    QVector<double> ys(n);
+    QVector<double> xs = largeVector<double>(n);
+    QVector<double> ys = largeVector<double>(n);
     for (int p = 0; p < n; ++p) {
         xs[p] = orderStatistic(xTable[p]);
         ys[p] = yv[orderIndex(xTable[p])];
@@ -544,9 +578,9 @@ QVector<double> fastDistanceCovarianceSums(
     // The four partial sums g1, gx, gy, gxy of D = sum of x y g1 + gxy - x gy - y gx, taken
     // in the order g1, gxy, gy, gx so that each term is built as that expression evaluates,
     // in one vector; one walk of the tree gives all four.
-    QVector<double> terms(n);
-    QVector<double> ones(n, 1.0);
-    QVector<double> products(n);
+    QVector<double> terms = largeVector<double>(n);
+    QVector<double> ones = largeVector<double>(n, 1.0);
+    QVector<double> products = largeVector<double>(n);
     for (int p = 0; p < n; ++p)
         products[p] = xs[p] * ys[p];
     const double *weights[4]
