@@ -238,13 +238,14 @@ template <typename Tl>
             std::memcpy(c[r] + v * W, &acc[r][v], sizeof(V));
 }
 
-// Strips [s0, s1) of B: strip s holds, for k = 0..K-1, the NR values B[k][s·NR ..], zero past q.
+// One slice of B, its rows b[0 .. K): strip s holds, for k = 0..K-1, the NR values
+// b[k][s·NR ..], zero past q.
 template <typename Tl>
 [[gnu::always_inline]] inline void packStrips(
-    const double *const *b, int K, int q, int s0, int s1, double *packed)
+    const double *const *b, int K, int q, int strips, double *packed)
 {
     constexpr int NR = Tl::NR;
-    for (int s = s0; s < s1; ++s) {
+    for (int s = 0; s < strips; ++s) {
         const int j0 = s * NR;
         const int width = std::min(NR, q - j0);
         double *out = packed + static_cast<size_t>(s) * K * NR;
@@ -260,14 +261,19 @@ template <typename Tl>
 
 template <typename Tl>
 [[gnu::always_inline]] inline void packedRows(
-    const double *const *a, int rows, int K, const double *packedB, int q, double *const *out)
+    const double *const *a, int rows, int K, const double *const *bRows, int q, double *const *out)
 {
     constexpr int MR = Tl::MR;
     constexpr int NR = Tl::NR;
     const int strips = (q + NR - 1) / NR;
-    std::vector<double> storage(static_cast<size_t>(BlockRows) * SliceDepth + 8);
+    // Each call packs the slices of B it needs itself: a slice is read once per block of
+    // BlockRows rows, against BlockRows times as many multiply-adds, and no copy of the whole of
+    // B is ever held.
+    const size_t sliceSize = static_cast<size_t>(strips) * SliceDepth * NR;
+    std::vector<double> storage(static_cast<size_t>(BlockRows) * SliceDepth + sliceSize + 16);
     double *packedA = reinterpret_cast<double *>(
         (reinterpret_cast<uintptr_t>(storage.data()) + 63) & ~uintptr_t(63));
+    double *packedB = packedA + static_cast<size_t>(BlockRows) * SliceDepth;
     double edge[MR * NR];
     for (int i0 = 0; i0 < rows; i0 += BlockRows) {
         const int mc = std::min(BlockRows, rows - i0);
@@ -289,10 +295,11 @@ template <typename Tl>
                     }
                 }
             }
+            packStrips<Tl>(bRows + k0, kc, q, strips, packedB);
             for (int s = 0; s < strips; ++s) {
                 const int j0 = s * NR;
                 const int width = std::min(NR, q - j0);
-                const double *b = packedB + (static_cast<size_t>(s) * K + k0) * NR;
+                const double *b = packedB + static_cast<size_t>(s) * kc * NR;
                 for (int g = 0; g < groups; ++g) {
                     const double *ag = packedA + static_cast<size_t>(g) * kc * MR;
                     const int first = i0 + g * MR;
@@ -320,38 +327,32 @@ template <typename Tl>
     }
 }
 
-struct PackedKernel
+typedef void (*PackedKernel)(
+    const double *const *a, int rows, int K, const double *const *b, int q, double *const *out);
+
+__attribute__((target("avx512f"))) void avx512Rows(
+    const double *const *a, int rows, int K, const double *const *b, int q, double *const *out)
 {
-    int nr;
-    void (*pack)(const double *const *b, int K, int q, int s0, int s1, double *packed);
-    void (*rows)(
-        const double *const *a, int rows, int K, const double *packedB, int q, double *const *out);
-};
+    packedRows<Avx512Tiling>(a, rows, K, b, q, out);
+}
 
-#define CORVALA_PACKED_KERNEL(name, tiling, attribute)                                             \
-    attribute void name##Pack(                                                                     \
-        const double *const *b, int K, int q, int s0, int s1, double *packed)                      \
-    {                                                                                              \
-        packStrips<tiling>(b, K, q, s0, s1, packed);                                               \
-    }                                                                                              \
-    attribute void name##Rows(                                                                     \
-        const double *const *a, int rows, int K, const double *packedB, int q, double *const *out) \
-    {                                                                                              \
-        packedRows<tiling>(a, rows, K, packedB, q, out);                                           \
-    }
-
-CORVALA_PACKED_KERNEL(avx512, Avx512Tiling, __attribute__((target("avx512f"))))
-CORVALA_PACKED_KERNEL(avx2, Avx2Tiling, __attribute__((target("avx2"))))
-CORVALA_PACKED_KERNEL(generic, GenericTiling, )
-#undef CORVALA_PACKED_KERNEL
-
-const PackedKernel &packedKernel()
+__attribute__((target("avx2"))) void avx2Rows(
+    const double *const *a, int rows, int K, const double *const *b, int q, double *const *out)
 {
-    static const PackedKernel kernel = __builtin_cpu_supports("avx512f")
-        ? PackedKernel { Avx512Tiling::NR, avx512Pack, avx512Rows }
-        : __builtin_cpu_supports("avx2")
-        ? PackedKernel { Avx2Tiling::NR, avx2Pack, avx2Rows }
-        : PackedKernel { GenericTiling::NR, genericPack, genericRows };
+    packedRows<Avx2Tiling>(a, rows, K, b, q, out);
+}
+
+void genericRows(
+    const double *const *a, int rows, int K, const double *const *b, int q, double *const *out)
+{
+    packedRows<GenericTiling>(a, rows, K, b, q, out);
+}
+
+PackedKernel packedKernel()
+{
+    static const PackedKernel kernel = __builtin_cpu_supports("avx512f") ? avx512Rows
+        : __builtin_cpu_supports("avx2")                                 ? avx2Rows
+                                                                         : genericRows;
     return kernel;
 }
 
@@ -393,34 +394,16 @@ std::vector<double *> zeroRows(QVector<double> *out, int first, int last, int q)
     return o;
 }
 
-// B packed, 64-byte aligned.
-struct PackedMatrix
-{
-    std::vector<double> storage;
-    double *data = nullptr;
-    int strips = 0;
-    PackedMatrix(int K, int q, int nr)
-        : storage(static_cast<size_t>((q + nr - 1) / nr) * K * nr + 8)
-        , strips((q + nr - 1) / nr)
-    {
-        data = reinterpret_cast<double *>(
-            (reinterpret_cast<uintptr_t>(storage.data()) + 63) & ~uintptr_t(63));
-    }
-};
-
-bool packedRowsTimesMatrix(
-    const QVector<double> *A, int first, int last, const Matrix &B, int q, QVector<double> *out)
+bool packedRowsTimesMatrix(const QVector<double> *A, int first, int last, const Matrix &B, int q,
+    QVector<double> *out)
 {
     std::vector<const double *> a;
     std::vector<const double *> b;
     int K = 0;
     if (!packable(A, first, last, B, q, a, b, K))
         return false;
-    const PackedKernel &kernel = packedKernel();
-    PackedMatrix packed(K, q, kernel.nr);
-    kernel.pack(b.data(), K, q, 0, packed.strips, packed.data);
     const std::vector<double *> o = zeroRows(out, first, last, q);
-    kernel.rows(a.data(), last - first, K, packed.data, q, o.data());
+    packedKernel()(a.data(), last - first, K, b.data(), q, o.data());
     return true;
 }
 
@@ -537,11 +520,7 @@ void blocksTimesMatrix(const QVector<double> *A, int rows, const Matrix &B, QVec
     std::vector<const double *> b;
     int K = 0;
     if (packable(A, 0, rows, B, q, a, b, K)) {
-        // B is packed once, strip by strip over the pool, and shared by the row blocks.
-        const PackedKernel &kernel = packedKernel();
-        PackedMatrix packed(K, q, kernel.nr);
-        Detail::parallelFor(
-            packed.strips, [&](int s) { kernel.pack(b.data(), K, q, s, s + 1, packed.data); });
+        const PackedKernel kernel = packedKernel();
         const std::vector<double *> o = zeroRows(out, 0, rows, q);
         // Blocks of at most BlockRows rows, a whole number of row groups, about k or more.
         int blockRows = (rows + k - 1) / k;
@@ -550,7 +529,7 @@ void blocksTimesMatrix(const QVector<double> *A, int rows, const Matrix &B, QVec
         Detail::parallelFor(blocks, [&](int block) {
             const int first = block * blockRows;
             const int count = std::min(rows, first + blockRows) - first;
-            kernel.rows(a.data() + first, count, K, packed.data, q, o.data() + first);
+            kernel(a.data() + first, count, K, b.data(), q, o.data() + first);
         });
         return;
     }
