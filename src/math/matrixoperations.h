@@ -251,7 +251,9 @@ bool symmetricDotProducts(QVector<QVector<double>> &M, bool divideByLengthMinusO
 } // namespace Detail
 
 // Replaces the n rows of M by the symmetric n × n matrix S[i][j] = S[j][i] = f(row i, row j) of
-// the rows as they were on entry. f is called once per pair i <= j, lower row first.
+// the rows as they were on entry. f is called once per pair i <= j, lower row first; the dot
+// product and CovariancePairFunction over rows of one length are evaluated in batches instead,
+// with the same values.
 template<typename F>
 QVector<QVector<double>> &createSymmetricMatrix_inplace(QVector<QVector<double>> &M, const F &f)
 {
@@ -275,6 +277,8 @@ QVector<QVector<double>> &createSymmetricMatrix_inplace(QVector<QVector<double>>
 // stored only while no row evaluates (a read-write lock), so every evaluation sees the rows as
 // on entry. The chain needs all its jobs running at once, so they run on a pool of their own
 // sized for the call: a busy or small global pool, or a call from a pool task, cannot stall it.
+// The batched pair functions read the rows on entry and write a new matrix, so they need no
+// chain; their counter grows by a block of rows at a time.
 template<typename F>
 QVector<QVector<double>> &createSymmetricMatrix_inplace_multiThreaded(QVector<QVector<double>> &M,
                                                                       const F &f,
