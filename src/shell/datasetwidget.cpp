@@ -451,16 +451,48 @@ QList<QAbstractItemModel *> DatasetWidget::otherModels(const QTableView *table) 
     return models;
 }
 
-void DatasetWidget::beginResetOf(const QList<QAbstractItemModel *> &models)
+DatasetWidget::EditTarget DatasetWidget::editTarget(QObject *action) const
 {
-    for (QAbstractItemModel *model : models)
-        beginResetOfModel(model);
+    EditTarget target;
+    if (d_readOnly)
+        return target;
+    QHeaderView *header = headerOf(action);
+    if (!header)
+        return target;
+    auto *table = qobject_cast<QTableView *>(header->parent());
+    QAbstractItemModel *model = table ? table->model() : nullptr;
+    if (!model)
+        return target;
+    target.header = header;
+    target.table = table;
+    target.model = model;
+    return target;
 }
 
-void DatasetWidget::endResetOf(const QList<QAbstractItemModel *> &models)
+void DatasetWidget::editKeepingOthersInStep(
+    const QTableView *table, const std::function<void()> &edit)
 {
-    for (QAbstractItemModel *model : models)
+    // The other two tables show the same dataset but are not told of the change.
+    const QList<QAbstractItemModel *> others = otherModels(table);
+    for (QAbstractItemModel *model : others)
+        beginResetOfModel(model);
+    edit();
+    for (QAbstractItemModel *model : others)
         endResetOfModel(model);
+}
+
+void DatasetWidget::editChosenPositions(QObject *action,
+    const std::function<void(QAbstractItemModel *, Qt::Orientation, const QList<int> &)> &edit)
+{
+    const EditTarget target = editTarget(action);
+    if (!target.model)
+        return;
+    // Highest first, so that editing one position leaves the lower ones where they were.
+    QList<int> positions = chosenPositionsOrIndex(action, target.header);
+    std::sort(positions.begin(), positions.end(), std::greater<int>());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    editKeepingOthersInStep(
+        target.table, [&] { edit(target.model, target.header->orientation(), positions); });
 }
 
 void DatasetWidget::copy_headerActivated()
@@ -571,74 +603,44 @@ void DatasetWidget::copyToAnnotations_headerActivated()
 
 void DatasetWidget::delete_headerActivated()
 {
-    if (d_readOnly)
-        return;
-    QObject *action = sender();
-    QHeaderView *header = headerOf(action);
-    if (!header)
-        return;
-    auto *table = qobject_cast<QTableView *>(header->parent());
-    QAbstractItemModel *model = table ? table->model() : nullptr;
-    if (!model)
-        return;
-    QList<int> positions = chosenPositionsOrIndex(action, header);
-    std::sort(positions.begin(), positions.end(), std::greater<int>());
-    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-    // The other two tables show the same dataset but are not told of the change.
-    const QList<QAbstractItemModel *> others = otherModels(table);
-    beginResetOf(others);
-    for (int position : positions) {
-        if (header->orientation() == Qt::Vertical)
-            model->removeRows(position, 1);
-        else
-            model->removeColumns(position, 1);
-    }
-    endResetOf(others);
+    editChosenPositions(sender(),
+        [](QAbstractItemModel *model, Qt::Orientation orientation, const QList<int> &positions) {
+            for (int position : positions) {
+                if (orientation == Qt::Vertical)
+                    model->removeRows(position, 1);
+                else
+                    model->removeColumns(position, 1);
+            }
+        });
 }
 
 void DatasetWidget::insert_headerActivated()
 {
-    if (d_readOnly)
-        return;
-    QObject *action = sender();
-    QHeaderView *header = headerOf(action);
-    if (!header)
-        return;
-    auto *table = qobject_cast<QTableView *>(header->parent());
-    QAbstractItemModel *model = table ? table->model() : nullptr;
-    if (!model)
-        return;
-    QList<int> positions = chosenPositionsOrIndex(action, header);
-    std::sort(positions.begin(), positions.end(), std::greater<int>());
-    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-    const QList<QAbstractItemModel *> others = otherModels(table);
-    beginResetOf(others);
-    int i = 0;
-    while (i < positions.count()) {
-        int j = i;
-        while (j + 1 < positions.count() && positions.at(j + 1) == positions.at(j) - 1)
-            ++j;
-        const int lowest = positions.at(j);
-        const int count = j - i + 1;
-        if (header->orientation() == Qt::Vertical)
-            model->insertRows(lowest, count);
-        else
-            model->insertColumns(lowest, count);
-        i = j + 1;
-    }
-    endResetOf(others);
+    editChosenPositions(sender(),
+        [](QAbstractItemModel *model, Qt::Orientation orientation, const QList<int> &positions) {
+            // One insertion per run of adjacent positions.
+            int i = 0;
+            while (i < positions.count()) {
+                int j = i;
+                while (j + 1 < positions.count() && positions.at(j + 1) == positions.at(j) - 1)
+                    ++j;
+                const int lowest = positions.at(j);
+                const int count = j - i + 1;
+                if (orientation == Qt::Vertical)
+                    model->insertRows(lowest, count);
+                else
+                    model->insertColumns(lowest, count);
+                i = j + 1;
+            }
+        });
 }
 
 void DatasetWidget::setSelection(bool status)
 {
-    if (d_readOnly)
-        return;
     QObject *action = sender();
-    QHeaderView *header = headerOf(action);
-    if (!header)
-        return;
-    auto *table = qobject_cast<QTableView *>(header->parent());
-    auto *proxy = table ? qobject_cast<QSortFilterProxyModel *>(table->model()) : nullptr;
+    const EditTarget target = editTarget(action);
+    QHeaderView *header = target.header;
+    auto *proxy = qobject_cast<QSortFilterProxyModel *>(target.model);
     if (!proxy)
         return;
     bool ok = false;
@@ -699,42 +701,30 @@ void DatasetWidget::headerDataForMatrixModelChanged(
 
 void DatasetWidget::renameIdentifier_headerActivated()
 {
-    if (d_readOnly)
-        return;
+    const EditTarget target = editTarget(d_renameIdentifierAction);
     const QString text = d_renameIdentifierLineEdit->text();
-    if (text.isEmpty())
+    if (!target.model || text.isEmpty())
         return;
-    QHeaderView *header = headerOf(d_renameIdentifierAction);
-    if (!header)
-        return;
-    auto *table = qobject_cast<QTableView *>(header->parent());
-    QAbstractItemModel *model = table ? table->model() : nullptr;
+    QAbstractItemModel *model = target.model;
+    const Qt::Orientation orientation = target.header->orientation();
     bool ok = false;
     const int section = d_renameIdentifierAction->property(indexProperty).toInt(&ok);
-    if (!model || !ok || section < 0)
+    if (!ok || section < 0)
         return;
-    if (model->headerData(section, header->orientation(), Qt::DisplayRole).toString() == text)
+    if (model->headerData(section, orientation, Qt::DisplayRole).toString() == text)
         return;
-    const QList<QAbstractItemModel *> others = otherModels(table);
-    beginResetOf(others);
-    model->setHeaderData(section, header->orientation(), text, Qt::EditRole);
-    endResetOf(others);
+    editKeepingOthersInStep(target.table,
+        [&] { model->setHeaderData(section, orientation, text, Qt::EditRole); });
 }
 
 void DatasetWidget::renameAnnotationLabel_headerActivated()
 {
-    if (d_readOnly)
-        return;
+    const EditTarget target = editTarget(d_renameAnnotationLabelAction);
     const QString text = d_renameAnnotationLabelLineEdit->text();
-    if (text.isEmpty())
+    if (!target.model || text.isEmpty())
         return;
-    QHeaderView *header = headerOf(d_renameAnnotationLabelAction);
-    if (!header)
-        return;
-    auto *table = qobject_cast<QTableView *>(header->parent());
-    QAbstractItemModel *model = table ? table->model() : nullptr;
-    if (!model)
-        return;
+    QHeaderView *header = target.header;
+    QAbstractItemModel *model = target.model;
     const QList<int> positions = chosenPositions(header);
     if (positions.isEmpty())
         return;

@@ -9,6 +9,8 @@
 #include <QSharedPointer>
 #include <QWidget>
 
+#include <functional>
+
 class AnnotationsModel;
 class AnnotationsSortFilterProxyModel;
 class MatrixModel;
@@ -87,8 +89,19 @@ private:
     QList<int> chosenPositions(QHeaderView *header) const;
     QList<int> chosenPositionsOrIndex(QObject *action, QHeaderView *header) const;
     QList<QAbstractItemModel *> otherModels(const QTableView *table) const;
-    void beginResetOf(const QList<QAbstractItemModel *> &models);
-    void endResetOf(const QList<QAbstractItemModel *> &models);
+    // The header an edit action was set up for, with its table and model; all null while the
+    // page is read-only or when the action names no header of this page.
+    struct EditTarget
+    {
+        QHeaderView *header = nullptr;
+        QTableView *table = nullptr;
+        QAbstractItemModel *model = nullptr;
+    };
+    EditTarget editTarget(QObject *action) const;
+    void editKeepingOthersInStep(const QTableView *table, const std::function<void()> &edit);
+    void editChosenPositions(QObject *action,
+        const std::function<void(QAbstractItemModel *, Qt::Orientation, const QList<int> &)>
+            &edit);
     void setSelection(bool status);
     void prepareIdentifierMenu(QHeaderView *header, int section, bool rowsOfTable,
         BaseMatrix::Orientation orientation, const QString &copyText,
