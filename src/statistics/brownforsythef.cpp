@@ -3,9 +3,8 @@
 #include "distributions.h"
 #include "mathdescriptives.h"
 #include "samplegrouping.h"
+#include "variancetestfunctions.h"
 #include "vectoroperations.h"
-
-#include <QVarLengthArray>
 
 #include <cmath>
 #include <limits>
@@ -107,30 +106,7 @@ void BrownForsytheF<T>::calculateStatistic()
             x = std::fabs(x - median);
     }
     // One-way analysis of variance of the absolute deviations now in the groups.
-    const int k = d_structuredMeasurements.size();
-    const double n = d_values.size();
-    QVarLengthArray<double, 16> meanDeviations(k);
-    double withinSquares = 0.0;
-    double total = 0.0;
-    for (int i = 0; i < k; ++i) {
-        const QVector<T> &group = d_structuredMeasurements.at(i);
-        const double sum = MathDescriptives::sum(group);
-        const double meanDeviation = sum / group.size();
-        meanDeviations[i] = meanDeviation;
-        double groupSquares = 0.0;
-        for (const T z : group)
-            groupSquares += (z - meanDeviation) * (z - meanDeviation);
-        withinSquares += groupSquares;
-        total += sum;
-    }
-    const double grandMean = total / n;
-    double betweenSquares = 0.0;
-    for (int i = 0; i < k; ++i) {
-        const double difference = meanDeviations[i] - grandMean;
-        betweenSquares += d_structuredMeasurements.at(i).size() * difference * difference;
-    }
-    const double factor = double(d_values.size() - k) / double(k - 1);
-    d_statistic = factor * (betweenSquares / withinSquares);
+    d_statistic = VarianceTestFunctions::oneWayAnovaF(d_structuredMeasurements, d_values.size());
 }
 
 template<typename T>

@@ -3,9 +3,8 @@
 #include "distributions.h"
 #include "mathdescriptives.h"
 #include "samplegrouping.h"
+#include "variancetestfunctions.h"
 #include "vectoroperations.h"
-
-#include <QVarLengthArray>
 
 #include <cmath>
 #include <limits>
@@ -139,14 +138,8 @@ void FTestF<T>::calculatePValue()
 template<typename T>
 QVector<QVariant> FTestF<T>::calculateSamplesDescriptivesValues()
 {
-    QVector<QVariant> values;
-    values.reserve(3 * d_structuredMeasurements.size());
-    for (int i = 0; i < d_structuredMeasurements.size(); ++i) {
-        const QPair<double, double> &meanAndVariance = d_meanAndVariancePerSample.at(i);
-        values << d_structuredMeasurements.at(i).size() << meanAndVariance.first
-               << meanAndVariance.second;
-    }
-    return values;
+    return VarianceTestFunctions::countMeanAndVarianceValues(d_structuredMeasurements,
+                                                             d_meanAndVariancePerSample);
 }
 
 template<typename T>

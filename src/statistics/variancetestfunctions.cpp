@@ -1,0 +1,50 @@
+#include "variancetestfunctions.h"
+
+#include "mathdescriptives.h"
+
+#include <QVarLengthArray>
+
+namespace VarianceTestFunctions {
+
+double oneWayAnovaF(const QVector<QVector<double>> &groups, int numberOfValues)
+{
+    const int k = groups.size();
+    const double n = numberOfValues;
+    QVarLengthArray<double, 16> meanDeviations(k);
+    double withinSquares = 0.0;
+    double total = 0.0;
+    for (int i = 0; i < k; ++i) {
+        const QVector<double> &group = groups.at(i);
+        const double sum = MathDescriptives::sum(group);
+        const double meanDeviation = sum / group.size();
+        meanDeviations[i] = meanDeviation;
+        double groupSquares = 0.0;
+        for (const double z : group)
+            groupSquares += (z - meanDeviation) * (z - meanDeviation);
+        withinSquares += groupSquares;
+        total += sum;
+    }
+    const double grandMean = total / n;
+    double betweenSquares = 0.0;
+    for (int i = 0; i < k; ++i) {
+        const double difference = meanDeviations[i] - grandMean;
+        betweenSquares += groups.at(i).size() * difference * difference;
+    }
+    const double factor = double(numberOfValues - k) / double(k - 1);
+    return factor * (betweenSquares / withinSquares);
+}
+
+QVector<QVariant> countMeanAndVarianceValues(
+    const QVector<QVector<double>> &groups,
+    const QVector<QPair<double, double>> &meanAndVariancePerGroup)
+{
+    QVector<QVariant> values;
+    values.reserve(3 * groups.size());
+    for (int i = 0; i < groups.size(); ++i) {
+        const QPair<double, double> &meanAndVariance = meanAndVariancePerGroup.at(i);
+        values << groups.at(i).size() << meanAndVariance.first << meanAndVariance.second;
+    }
+    return values;
+}
+
+} // namespace VarianceTestFunctions
