@@ -3,6 +3,7 @@
 #include "distributions.h"
 #include "mathdescriptives.h"
 #include "samplegrouping.h"
+#include "ttestfunctions.h"
 
 #include <cmath>
 #include <limits>
@@ -134,12 +135,7 @@ void StudentT<T>::calculateStatistic()
 template<typename T>
 void StudentT<T>::calculatePValue()
 {
-    const double degreesOfFreedom = d_n1 + d_n2 - 2.0;
-    if (std::isnan(d_statistic) || std::isnan(degreesOfFreedom) || degreesOfFreedom == 0.0)
-        d_pValue = std::numeric_limits<double>::quiet_NaN();
-    else
-        d_pValue = Distributions::studentTTwoSidedPValue(d_statistic, degreesOfFreedom);
-    d_pValue = floorPValue(d_pValue);
+    d_pValue = floorPValue(TTestFunctions::twoSidedPValue(d_statistic, d_n1 + d_n2 - 2.0));
 }
 
 template<typename T>
@@ -159,9 +155,8 @@ void StudentT<T>::calculateStandardErrorOfEffectSize()
 template<typename T>
 QVector<QVariant> StudentT<T>::calculateSamplesDescriptivesValues()
 {
-    const double s1 = std::sqrt(d_variance1);
-    const double s2 = std::sqrt(d_variance2);
-    return { d_n1, d_mean1, s1, s1 / std::sqrt(d_n1), d_n2, d_mean2, s2, s2 / std::sqrt(d_n2) };
+    return TTestFunctions::sampleDescriptiveValues(d_n1, d_mean1, d_variance1, d_n2, d_mean2,
+                                                   d_variance2);
 }
 
 template<typename T>

@@ -3,6 +3,7 @@
 #include "distributions.h"
 #include "mathdescriptives.h"
 #include "samplegrouping.h"
+#include "ttestfunctions.h"
 
 #include <cmath>
 #include <limits>
@@ -133,12 +134,7 @@ void WelchT<T>::calculateStatistic()
 template<typename T>
 void WelchT<T>::calculatePValue()
 {
-    const double degreesOfFreedom = d_degreesOfFreedom;
-    if (std::isnan(d_statistic) || std::isnan(degreesOfFreedom) || degreesOfFreedom == 0.0)
-        d_pValue = std::numeric_limits<double>::quiet_NaN();
-    else
-        d_pValue = Distributions::studentTTwoSidedPValue(d_statistic, degreesOfFreedom);
-    d_pValue = floorPValue(d_pValue);
+    d_pValue = floorPValue(TTestFunctions::twoSidedPValue(d_statistic, d_degreesOfFreedom));
 }
 
 template<typename T>
@@ -157,9 +153,8 @@ void WelchT<T>::calculateStandardErrorOfEffectSize()
 template<typename T>
 QVector<QVariant> WelchT<T>::calculateSamplesDescriptivesValues()
 {
-    const double s1 = std::sqrt(d_variance1);
-    const double s2 = std::sqrt(d_variance2);
-    return { d_n1, d_mean1, s1, s1 / std::sqrt(d_n1), d_n2, d_mean2, s2, s2 / std::sqrt(d_n2) };
+    return TTestFunctions::sampleDescriptiveValues(d_n1, d_mean1, d_variance1, d_n2, d_mean2,
+                                                   d_variance2);
 }
 
 template<typename T>
