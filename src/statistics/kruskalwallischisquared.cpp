@@ -2,8 +2,8 @@
 
 #include "distributions.h"
 #include "mathdescriptives.h"
+#include "ranktestfunctions.h"
 #include "samplegrouping.h"
-#include "vectoroperations.h"
 
 #include <QVarLengthArray>
 
@@ -63,13 +63,7 @@ KruskalWallisChiSquared<T>::KruskalWallisChiSquared(const QVector<T> &values, QV
       d_tieSum(0.0),
       d_numberOfSamples(0)
 {
-    // crank detaches the copy before it writes; a NaN keeps no rank, so that it makes its
-    // sample's rank sum NaN.
-    d_tieSum = VectorOperations::crank(d_values);
-    for (int i = 0; i < values.size(); ++i) {
-        if (std::isnan(values.at(i)))
-            d_values[i] = std::numeric_limits<T>::quiet_NaN();
-    }
+    d_tieSum = RankTestFunctions::rankKeepingNaN(values, d_values);
     d_numberOfSamples = SampleGrouping::numberOfGroups(sampleNumbers);
     createStructuredMeasurements();
 }
@@ -138,14 +132,7 @@ void KruskalWallisChiSquared<T>::calculatePValue()
 template<typename T>
 QVector<QVariant> KruskalWallisChiSquared<T>::calculateSamplesDescriptivesValues()
 {
-    QVector<QVariant> values;
-    values.reserve(3 * d_structuredMeasurements.size());
-    for (const QVector<T> &group : d_structuredMeasurements) {
-        const double n = group.size();
-        const double rankSum = MathDescriptives::sum(group);
-        values << n << rankSum / n << rankSum;
-    }
-    return values;
+    return RankTestFunctions::rankSumDescriptiveValues(d_structuredMeasurements);
 }
 
 template<typename T>

@@ -2,8 +2,8 @@
 
 #include "distributions.h"
 #include "mathdescriptives.h"
+#include "ranktestfunctions.h"
 #include "samplegrouping.h"
-#include "vectoroperations.h"
 
 #include <QVarLengthArray>
 
@@ -63,13 +63,7 @@ VanDerWaerdenT<T>::VanDerWaerdenT(const QVector<T> &values, QVector<unsigned int
       d_tieSum(0.0),
       d_numberOfSamples(0)
 {
-    // crank detaches the copy before it writes; a NaN keeps no rank, so that it makes its
-    // sample's rank sum NaN.
-    d_tieSum = VectorOperations::crank(d_values);
-    for (int i = 0; i < values.size(); ++i) {
-        if (std::isnan(values.at(i)))
-            d_values[i] = std::numeric_limits<T>::quiet_NaN();
-    }
+    d_tieSum = RankTestFunctions::rankKeepingNaN(values, d_values);
     d_numberOfSamples = SampleGrouping::numberOfGroups(sampleNumbers);
     // The ranks never change, so neither do the scores: computing them here once gives the
     // same values as at every grouping, without N quantiles per permutation.
@@ -142,14 +136,7 @@ QVector<QVariant> VanDerWaerdenT<T>::calculateSamplesDescriptivesValues()
     // Kruskal-Wallis reports them; only the tables read these.
     QVector<QVector<T>> rankGroups;
     SampleGrouping::group(d_values, d_sampleNumbers, d_numberOfSamples, rankGroups);
-    QVector<QVariant> values;
-    values.reserve(3 * rankGroups.size());
-    for (const QVector<T> &group : rankGroups) {
-        const double n = group.size();
-        const double rankSum = MathDescriptives::sum(group);
-        values << n << rankSum / n << rankSum;
-    }
-    return values;
+    return RankTestFunctions::rankSumDescriptiveValues(rankGroups);
 }
 
 template<typename T>
