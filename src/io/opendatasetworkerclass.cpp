@@ -17,13 +17,13 @@ OpenDatasetWorkerClass::OpenDatasetWorkerClass(QObject *parent, void *parameters
 
 OpenDatasetWorkerClass::~OpenDatasetWorkerClass()
 {
-    // The progress tick reads the counting device: stop it before the device and file go.
+    // The progress tick reads the counting device: stop it before the reader goes.
     stopProgressThread();
 }
 
 void OpenDatasetWorkerClass::updateFileProgress()
 {
-    emit updateProgress(0, double(d_countingDevice.bytesConsumed()));
+    emit updateProgress(0, double(d_reader.bytesConsumed()));
 }
 
 void OpenDatasetWorkerClass::doWork()
@@ -33,37 +33,19 @@ void OpenDatasetWorkerClass::doWork()
     emit processStarted(QStringLiteral("Open dataset"));
     emit appendLogItem(LogListModel::Parameter, QStringLiteral("path to file: ") + quotedPath);
 
-    d_file.setFileName(path);
-    // The counting device buffers: a second buffer in the file would only copy twice.
-    if (!d_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        emit appendLogItem(
-            LogListModel::Error, QStringLiteral("could not open file ") + quotedPath);
-        QThread::currentThread()->quit();
-        return;
-    }
-
-    emit startProgress(0, QStringLiteral("Opening dataset"), 0.0, double(d_file.size()));
-    d_countingDevice.setDevice(&d_file);
-    const bool deviceOpen = d_countingDevice.open(QIODevice::ReadOnly);
-    connect(d_progressTimer, &QTimer::timeout, this, &OpenDatasetWorkerClass::updateFileProgress,
-        Qt::DirectConnection);
-    d_progressThread.start(QThread::InheritPriority);
-
     auto dataset = std::make_unique<BaseDataset>(nullptr);
-    bool complete = false;
-    if (deviceOpen) {
-        QDataStream in(&d_countingDevice);
-        in >> *dataset;
-        // A reader that found no begin marker leaves the device at the start.
-        complete
-            = in.status() == QDataStream::Ok && d_countingDevice.pos() > 0 && dataset->baseMatrix();
-    }
-    emit stopProgress(0);
-
-    if (!complete) {
-        emit appendLogItem(LogListModel::Error,
-            QStringLiteral("could not read file ") + quotedPath
-                + QStringLiteral(" -> damaged or incomplete record"));
+    const bool read = d_reader.read(
+        this, path, QStringLiteral("Opening dataset"), RecordFileReader::OpenFailureText::PathOnly,
+        [this] {
+            connect(d_progressTimer, &QTimer::timeout, this,
+                &OpenDatasetWorkerClass::updateFileProgress, Qt::DirectConnection);
+            d_progressThread.start(QThread::InheritPriority);
+        },
+        [&dataset](QDataStream &in) {
+            in >> *dataset;
+            return dataset->baseMatrix() != nullptr;
+        });
+    if (!read) {
         QThread::currentThread()->quit();
         return;
     }

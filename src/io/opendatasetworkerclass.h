@@ -2,9 +2,8 @@
 #define OPENDATASETWORKERCLASS_H
 
 #include "baseworkerclass.h"
-#include "countingreaddevice.h"
+#include "recordfilereader.h"
 
-#include <QFile>
 #include <QString>
 
 // Reads the dataset record of a dataset file into a new dataset and hands it to the GUI;
@@ -26,8 +25,7 @@ private slots:
 
 private:
     QString d_pathToFile;
-    QFile d_file;
-    CountingReadDevice d_countingDevice;
+    RecordFileReader d_reader;
 };
 
 #endif // OPENDATASETWORKERCLASS_H

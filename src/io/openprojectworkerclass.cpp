@@ -17,13 +17,13 @@ OpenProjectWorkerClass::OpenProjectWorkerClass(QObject *parent, void *parameters
 
 OpenProjectWorkerClass::~OpenProjectWorkerClass()
 {
-    // The progress tick reads the counting device: stop it before the device and file go.
+    // The progress tick reads the counting device: stop it before the reader goes.
     stopProgressThread();
 }
 
 void OpenProjectWorkerClass::updateFileProgress()
 {
-    emit updateProgress(0, double(d_countingDevice.bytesConsumed()));
+    emit updateProgress(0, double(d_reader.bytesConsumed()));
 }
 
 void OpenProjectWorkerClass::doWork()
@@ -33,37 +33,20 @@ void OpenProjectWorkerClass::doWork()
     emit processStarted(QStringLiteral("Open project"));
     emit appendLogItem(LogListModel::Parameter, QStringLiteral("path to file: ") + quotedPath);
 
-    d_file.setFileName(path);
-    // The counting device buffers: a second buffer in the file would only copy twice.
-    if (!d_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        emit appendLogItem(LogListModel::Error,
-            QStringLiteral("could not open file ") + quotedPath + QStringLiteral(" -> ")
-                + d_file.errorString());
-        QThread::currentThread()->quit();
-        return;
-    }
-
-    emit startProgress(0, QStringLiteral("Opening project"), 0.0, double(d_file.size()));
-    d_countingDevice.setDevice(&d_file);
-    const bool deviceOpen = d_countingDevice.open(QIODevice::ReadOnly);
-    connect(d_progressTimer, &QTimer::timeout, this, &OpenProjectWorkerClass::updateFileProgress,
-        Qt::DirectConnection);
-    d_progressThread.start(QThread::InheritPriority);
-
     auto project = std::make_unique<Project>(nullptr);
-    bool complete = false;
-    if (deviceOpen) {
-        QDataStream in(&d_countingDevice);
-        in >> *project;
-        // A reader that found no begin marker leaves the device at the start.
-        complete = in.status() == QDataStream::Ok && d_countingDevice.pos() > 0;
-    }
-    emit stopProgress(0);
-
-    if (!complete) {
-        emit appendLogItem(LogListModel::Error,
-            QStringLiteral("could not read file ") + quotedPath
-                + QStringLiteral(" -> damaged or incomplete record"));
+    const bool read = d_reader.read(
+        this, path, QStringLiteral("Opening project"),
+        RecordFileReader::OpenFailureText::PathAndReason,
+        [this] {
+            connect(d_progressTimer, &QTimer::timeout, this,
+                &OpenProjectWorkerClass::updateFileProgress, Qt::DirectConnection);
+            d_progressThread.start(QThread::InheritPriority);
+        },
+        [&project](QDataStream &in) {
+            in >> *project;
+            return true;
+        });
+    if (!read) {
         QThread::currentThread()->quit();
         return;
     }

@@ -2,9 +2,8 @@
 #define OPENPROJECTWORKERCLASS_H
 
 #include "baseworkerclass.h"
-#include "countingreaddevice.h"
+#include "recordfilereader.h"
 
-#include <QFile>
 #include <QString>
 
 // Reads the project record of a project file into a new project and hands it to the GUI;
@@ -26,8 +25,7 @@ private slots:
 
 private:
     QString d_pathToFile;
-    QFile d_file;
-    CountingReadDevice d_countingDevice;
+    RecordFileReader d_reader;
 };
 
 #endif // OPENPROJECTWORKERCLASS_H

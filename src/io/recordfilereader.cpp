@@ -1,0 +1,48 @@
+#include "recordfilereader.h"
+
+#include "baseworkerclass.h"
+
+#include <QDataStream>
+
+bool RecordFileReader::read(BaseWorkerClass *worker, const QString &path,
+    const QString &progressLabel, OpenFailureText openFailureText,
+    const std::function<void()> &startTicks, const std::function<bool(QDataStream &in)> &readRecord)
+{
+    const QString quotedPath = QLatin1Char('"') + path + QLatin1Char('"');
+    d_file.setFileName(path);
+    // The counting device buffers: a second buffer in the file would only copy twice.
+    if (!d_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        QString text = QStringLiteral("could not open file ") + quotedPath;
+        if (openFailureText == OpenFailureText::PathAndReason)
+            text += QStringLiteral(" -> ") + d_file.errorString();
+        emit worker->appendLogItem(LogListModel::Error, text);
+        return false;
+    }
+
+    emit worker->startProgress(0, progressLabel, 0.0, double(d_file.size()));
+    d_countingDevice.setDevice(&d_file);
+    const bool deviceOpen = d_countingDevice.open(QIODevice::ReadOnly);
+    startTicks();
+
+    bool complete = false;
+    if (deviceOpen) {
+        QDataStream in(&d_countingDevice);
+        const bool whole = readRecord(in);
+        // A reader that found no begin marker leaves the device at the start.
+        complete = whole && in.status() == QDataStream::Ok && d_countingDevice.pos() > 0;
+    }
+    emit worker->stopProgress(0);
+
+    if (!complete) {
+        emit worker->appendLogItem(LogListModel::Error,
+            QStringLiteral("could not read file ") + quotedPath
+                + QStringLiteral(" -> damaged or incomplete record"));
+        return false;
+    }
+    return true;
+}
+
+qint64 RecordFileReader::bytesConsumed() const
+{
+    return d_countingDevice.bytesConsumed();
+}
