@@ -1,6 +1,7 @@
 #include "project.h"
 
 #include "basedataset.h"
+#include "descendingdistinct.h"
 #include "recordframe.h"
 #include "recordvalues.h"
 
@@ -14,17 +15,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-namespace {
-
-QList<int> descendingDistinct(QList<int> indexes)
-{
-    std::sort(indexes.begin(), indexes.end(), std::greater<int>());
-    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
-    return indexes;
-}
-
-} // namespace
 
 Project::Project(QObject *parent)
     : QObject(parent),

@@ -1,5 +1,6 @@
 #include "result.h"
 
+#include "descendingdistinct.h"
 #include "recordframe.h"
 #include "recordvalues.h"
 
@@ -11,18 +12,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-namespace {
-
-// Distinct positions, highest first, so that earlier removals do not move later ones.
-QList<int> descendingDistinct(QList<int> indexes)
-{
-    std::sort(indexes.begin(), indexes.end(), std::greater<int>());
-    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
-    return indexes;
-}
-
-} // namespace
 
 Result::Result(QObject *parent, const QString &name)
     : QObject(parent), d(new ResultData), d_uuid(QUuid::createUuid())
