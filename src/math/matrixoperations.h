@@ -7,13 +7,14 @@
 #include <QFutureSynchronizer>
 #include <QList>
 #include <QReadWriteLock>
-#include <QSemaphore>
 #include <QThreadPool>
 #include <QVector>
 #include <QtConcurrent>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <type_traits>
 #include <utility>
 
@@ -24,6 +25,32 @@ namespace Detail {
 // Side of the square tiles the in-place transpose exchanges: a tile and its mirror (64 × 64
 // doubles, 32 KB each) stay in the second-level cache while the rows stream through.
 constexpr int TransposeTile = 64;
+
+// Lets row i start once row i - 1 has read row i. A counting semaphore acquired with different
+// counts by many threads lost a wake-up now and then (Qt 5.15), so the gate is a plain
+// condition on one monotonic counter.
+class RowGate
+{
+public:
+    void waitUntilOpenFor(int row)
+    {
+        std::unique_lock<std::mutex> locker(d_mutex);
+        d_condition.wait(locker, [this, row] { return d_open >= row; });
+    }
+    void openFor(int row)
+    {
+        {
+            std::lock_guard<std::mutex> locker(d_mutex);
+            d_open = row;
+        }
+        d_condition.notify_all();
+    }
+
+private:
+    std::mutex d_mutex;
+    std::condition_variable d_condition;
+    int d_open = 0;
+};
 } // namespace Detail
 
 // Transposes M in place on the global thread pool and returns M once every task has finished.
@@ -273,9 +300,9 @@ QVector<QVector<double>> &createSymmetricMatrix_inplace(QVector<QVector<double>>
 }
 
 // The same on a thread pool, with progress: the counter ends at n(n - 1)/2 and may be read from
-// another thread meanwhile. Rows start in index order (a semaphore chain) and a finished row is
-// stored only while no row evaluates (a read-write lock), so every evaluation sees the rows as
-// on entry. The chain needs all its jobs running at once, so they run on a pool of their own
+// another thread meanwhile. Rows start in index order (a row gate) and a finished row is stored
+// only while no row evaluates (a read-write lock), so every evaluation sees the rows as on
+// entry. The chain needs all its jobs running at once, so they run on a pool of their own
 // sized for the call: a busy or small global pool, or a call from a pool task, cannot stall it.
 // The batched pair functions read the rows on entry and write a new matrix, so they need no
 // chain; their counter grows by a block of rows at a time.
@@ -292,7 +319,7 @@ QVector<QVector<double>> &createSymmetricMatrix_inplace_multiThreaded(QVector<QV
     if (Detail::isBatchedDotProduct(f)
         && Detail::symmetricDotProducts(M, Detail::dividesByLengthMinusOne<F>(), true, &counter))
         return M;
-    QSemaphore semaphore(1);
+    Detail::RowGate gate;
     QReadWriteLock lock;
     const int k = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
     const QVector<QVector<int>> lists =
@@ -307,14 +334,14 @@ QVector<QVector<double>> &createSymmetricMatrix_inplace_multiThreaded(QVector<QV
                 continue;
             synchronizer.addFuture(QtConcurrent::run(&pool, [&, list]() {
                 for (const int i : list) {
-                    semaphore.acquire(i + 1);
+                    gate.waitUntilOpenFor(i);
                     lock.lockForRead();
                     QVector<double> row(n, 0.0);
                     const QVector<double> &rowI = M.at(i);
                     row[i] = static_cast<double>(f(rowI, rowI));
                     if (i + 1 < n) {
                         row[i + 1] = static_cast<double>(f(rowI, M.at(i + 1)));
-                        semaphore.release(i + 2);
+                        gate.openFor(i + 1);
                     }
                     for (int j = i + 2; j < n; ++j)
                         row[j] = static_cast<double>(f(rowI, M.at(j)));

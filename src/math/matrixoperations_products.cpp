@@ -648,13 +648,13 @@ Matrix &matrix_x_diagonalizedScalars_x_matrixTranspose_inplace_multiThreaded(
     const int n = M.size();
     if (n == 0)
         return M;
-    QSemaphore semaphore(1);
+    Detail::RowGate gate;
     QReadWriteLock lock;
     const int k = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
     const QVector<QVector<int>> lists =
             FunctionsForMultiThreading::createIndexSchedulerForMultiThreading(n, k);
     {
-        // The semaphore chain needs every job running at once: a pool of its own guarantees it.
+        // The row gate needs every job running at once: a pool of its own guarantees it.
         QThreadPool pool;
         pool.setMaxThreadCount(std::max(1, std::min(k, n)));
         QFutureSynchronizer<void> synchronizer;
@@ -663,14 +663,14 @@ Matrix &matrix_x_diagonalizedScalars_x_matrixTranspose_inplace_multiThreaded(
                 continue;
             synchronizer.addFuture(QtConcurrent::run(&pool, [&, list]() {
                 for (const int p : list) {
-                    semaphore.acquire(p + 1);
+                    gate.waitUntilOpenFor(p);
                     lock.lockForRead();
                     QVector<double> q(n, 0.0);
                     const QVector<double> w = weightedRow(M.at(p), s);
                     q[p] = static_cast<double>(VectorOperations::dotProduct(w, M.at(p)));
                     if (p + 1 < n) {
                         q[p + 1] = static_cast<double>(VectorOperations::dotProduct(w, M.at(p + 1)));
-                        semaphore.release(p + 2);
+                        gate.openFor(p + 1);
                     }
                     for (int j = p + 2; j < n; ++j)
                         q[j] = static_cast<double>(VectorOperations::dotProduct(w, M.at(j)));
