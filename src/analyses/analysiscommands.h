@@ -1,0 +1,24 @@
+#ifndef ANALYSISCOMMANDS_H
+#define ANALYSISCOMMANDS_H
+
+#include <QSharedPointer>
+
+#include <functional>
+
+class BaseDataset;
+class BaseWorkerClass;
+class QStatusBar;
+class QWidget;
+
+// The bodies of the main window's Analyses commands, one function per command, each in the
+// source file of its command. The window passes itself as parent, its status bar, a function
+// answering the overview's current dataset (null when none) and one handing a new worker to its
+// process controller. Each returns whether a worker was started.
+namespace AnalysisCommands {
+
+using CurrentDataset = std::function<QSharedPointer<BaseDataset>()>;
+using StartProcess = std::function<void(BaseWorkerClass *)>;
+
+} // namespace AnalysisCommands
+
+#endif // ANALYSISCOMMANDS_H
