@@ -436,7 +436,8 @@ void tred2_multiThreaded(Matrix &A, QVector<double> &d, QVector<double> &e);
 
 // --- Eigen-decomposition. The k largest eigenpairs of the tridiagonal (d, e) by LAPACK dstegr,
 // largest first; Q (n × n from tred2) becomes the n × k eigenvectors as columns. d and e are
-// consumed. Returns LAPACK's INFO.
+// consumed. Returns LAPACK's INFO; a k outside 1 .. n (k = n = 0 aside) returns -8 at once,
+// with eigenvalues empty and Q unchanged.
 int eigenvaluesAndEigenVectorsOfRealTridiagonalMatrix(QVector<double> &d, QVector<double> &e,
                                                       int k, QVector<double> &eigenvalues,
                                                       Matrix &Q);

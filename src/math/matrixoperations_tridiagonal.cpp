@@ -796,6 +796,14 @@ int eigenvaluesAndEigenVectorsOfRealTridiagonalMatrix(
     QVector<double> &d, QVector<double> &e, int k, QVector<double> &eigenvalues, Matrix &Q)
 {
     const int n = d.size();
+    // A count outside 1 .. n (none of none is the empty decomposition) is refused with the code
+    // LAPACK gives its IL = n - k + 1, before anything reads past the n eigenvalues.
+    if (k < 0 || k > n || (k == 0 && n > 0)) {
+        d.clear();
+        e.clear();
+        eigenvalues.clear();
+        return -8;
+    }
     std::vector<double> Z;
     const int info = tridiagonalEigenpairs(d, e, k, eigenvalues, Z);
     // Z' in strips of 8 columns, columns reversed to follow the eigenvalues.

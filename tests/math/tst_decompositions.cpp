@@ -159,6 +159,8 @@ private slots:
     void orthogonalize();
     void power();
     void failureReachesCaller();
+    void eigenpairCountOutsideRange_data();
+    void eigenpairCountOutsideRange();
     void randomFillAndColumns();
 };
 
@@ -558,6 +560,33 @@ void TestDecompositions::failureReachesCaller()
     MatrixOperations::orthogonalizeMatrix_inplace(m, &reported);
     QCOMPARE(reported, info);
     QVERIFY(m.isEmpty());
+}
+
+void TestDecompositions::eigenpairCountOutsideRange_data()
+{
+    QTest::addColumn<int>("k");
+    QTest::newRow("none") << 0;
+    QTest::newRow("negative") << -1;
+    QTest::newRow("one more than n") << 5;
+    QTest::newRow("far more than n") << 400;
+}
+
+void TestDecompositions::eigenpairCountOutsideRange()
+{
+    QFETCH(int, k);
+    const Matrix A = randomSymmetric(4, 7u);
+    Matrix q = A;
+    QVector<double> d, e;
+    MatrixOperations::tred2(q, d, e);
+    const Matrix qBefore = q;
+    QVector<double> lambda { 1, 2 };
+    // -8: LAPACK's own code for an illegal IL = n - k + 1.
+    const int info
+            = MatrixOperations::eigenvaluesAndEigenVectorsOfRealTridiagonalMatrix(d, e, k, lambda, q);
+    QCOMPARE(info, -8);
+    QVERIFY(lambda.isEmpty());
+    QVERIFY(q == qBefore);
+    QVERIFY(d.isEmpty() && e.isEmpty());
 }
 
 void TestDecompositions::randomFillAndColumns()
