@@ -9,7 +9,13 @@ namespace TTestFunctions {
 
 double twoSidedPValue(double t, double degreesOfFreedom)
 {
-    if (std::isnan(t) || std::isnan(degreesOfFreedom) || degreesOfFreedom == 0.0)
+    if (std::isnan(t))
+        return std::numeric_limits<double>::quiet_NaN();
+    // Constant samples with different means: t is infinite while Welch's degrees of freedom
+    // are 0/0, and no distribution leaves any tail beyond an infinite t.
+    if (std::isinf(t))
+        return 0.0;
+    if (std::isnan(degreesOfFreedom) || degreesOfFreedom == 0.0)
         return std::numeric_limits<double>::quiet_NaN();
     return Distributions::studentTTwoSidedPValue(t, degreesOfFreedom);
 }

@@ -8,7 +8,8 @@
 namespace TTestFunctions {
 
 // Two-sided p-value of t with the given degrees of freedom by Student's t: NaN for a NaN t,
-// NaN or zero degrees of freedom. The caller still floors it.
+// 0 for an infinite t whatever the degrees of freedom, otherwise NaN for NaN or zero degrees
+// of freedom. The caller still floors it.
 double twoSidedPValue(double t, double degreesOfFreedom);
 
 // Count, mean, standard deviation and standard error of the mean of sample 1, then of sample 2.

@@ -203,11 +203,11 @@ void TestStatisticalTest::constantSamplesGiveTheFloor()
     QVERIFY(std::fabs(test.minusLog10TransformedPValue() - 307.6526555685888) < 1e-9);
     QVERIFY(std::fabs(test.zTransformedPValue() - (-37.537836095576054)) < 1e-9);
 
-    // Welch's degrees of freedom are 0/0 here, so its p-value is NaN, and so are the transforms.
+    // Welch's degrees of freedom are 0/0 here, yet an infinite t leaves no tail: the same floor.
     WelchT<double> welch(values, codes);
-    QVERIFY(std::isnan(welch.pValue()));
-    QVERIFY(std::isnan(welch.zTransformedPValue()));
-    QVERIFY(std::isnan(welch.minusLog10TransformedPValue()));
+    QCOMPARE(welch.pValue(), floorValue);
+    QVERIFY(std::fabs(welch.minusLog10TransformedPValue() - 307.6526555685888) < 1e-9);
+    QVERIFY(std::fabs(welch.zTransformedPValue() - (-37.537836095576054)) < 1e-9);
 }
 
 void TestStatisticalTest::zTransformOfOneKeepsTheSign_data()

@@ -107,6 +107,8 @@ private slots:
     void notANumberPropagates();
     void sweep_data();
     void sweep();
+    void constantSamples_data();
+    void constantSamples();
 };
 
 void TestTwoSampleTests::descriptors_data()
@@ -505,6 +507,47 @@ void TestTwoSampleTests::sweep()
     } catch (...) {
         QFAIL("an exception left a statistical test");
     }
+}
+
+void TestTwoSampleTests::constantSamples_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QVector<double>>("first");
+    QTest::addColumn<QVector<double>>("second");
+    QTest::addColumn<double>("statistic");
+    QTest::addColumn<double>("pValue");
+    // Standard error 0: a difference over it is infinite, no difference is 0/0.
+    for (const QString &name : { QString("Student T"), QString("Welch T") }) {
+        const QByteArray n = name.toLatin1();
+        QTest::newRow(n + ": smaller mean first")
+                << name << QVector<double>({ 2, 2, 2 }) << QVector<double>({ 5, 5 }) << -infinity
+                << floorValue;
+        QTest::newRow(n + ": larger mean first")
+                << name << QVector<double>({ 5, 5 }) << QVector<double>({ 2, 2, 2 }) << infinity
+                << floorValue;
+        QTest::newRow(n + ": equal means")
+                << name << QVector<double>({ 4, 4, 4 }) << QVector<double>({ 4, 4 }) << notANumber
+                << notANumber;
+    }
+}
+
+void TestTwoSampleTests::constantSamples()
+{
+    QFETCH(QString, name);
+    QFETCH(QVector<double>, first);
+    QFETCH(QVector<double>, second);
+    QFETCH(double, statistic);
+    QFETCH(double, pValue);
+    Samples s = samples(first, second);
+    const QSharedPointer<BaseStatisticalTest> test = makeTest(name, s);
+    QVERIFY(close(test->statistic(), statistic));
+    if (std::isnan(pValue))
+        QVERIFY(std::isnan(test->pValue()));
+    else
+        QCOMPARE(test->pValue(), pValue);
+    const QVector<QVariant> values = test->testDescriptiveValues();
+    QVERIFY(close(values.at(13).toDouble(), statistic));
+    QVERIFY(close(values.at(15).toDouble(), test->pValue()));
 }
 
 QTEST_APPLESS_MAIN(TestTwoSampleTests)
