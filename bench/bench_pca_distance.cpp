@@ -44,8 +44,8 @@ Matrix reference(const Matrix &rows)
     Matrix s(n, QVector<double>(n));
     for (int i = 0; i < n; ++i)
         for (int j = i; j < n; ++j)
-            s[i][j] = s[j][i] = ComponentAnalysisFunctions::componentDistanceCorrelation(
-                rows.at(i), rows.at(j));
+            s[i][j] = s[j][i]
+                = ComponentAnalysisFunctions::componentDistanceCorrelation(rows.at(i), rows.at(j));
     return s;
 }
 

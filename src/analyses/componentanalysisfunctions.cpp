@@ -9,7 +9,8 @@ namespace ComponentAnalysisFunctions {
 double DistanceCovarianceFunction::operator()(
     const QVector<double> &x, const QVector<double> &y) const
 {
-    const QVector<double> moments = FastDistanceCorrelation::fastDistanceCovariance(x, y, false, false);
+    const QVector<double> moments
+        = FastDistanceCorrelation::fastDistanceCovariance(x, y, false, false);
     return moments.isEmpty() ? std::nan("") : std::sqrt(moments.at(0));
 }
 

@@ -14,7 +14,8 @@ bool principalComponentAnalysis(QWidget *parent, QStatusBar *statusBar,
     if (!dataset) {
         if (statusBar)
             statusBar->showMessage(
-                QStringLiteral("could not perform principal componenet analysis, no dataset selected"),
+                QStringLiteral(
+                    "could not perform principal componenet analysis, no dataset selected"),
                 5000);
         return false;
     }

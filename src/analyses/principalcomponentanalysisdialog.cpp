@@ -22,8 +22,8 @@ const QStringList modeTexts { QStringLiteral("Covariance"), QStringLiteral("Corr
 } // namespace
 
 PrincipalComponentAnalysisDialog::PrincipalComponentAnalysisDialog(QWidget *parent,
-    const QString &title, const QString &identifierForSettings,
-    QSharedPointer<BaseDataset> dataset, bool selectedOnly)
+    const QString &title, const QString &identifierForSettings, QSharedPointer<BaseDataset> dataset,
+    bool selectedOnly)
     : BaseDialog(parent, title, identifierForSettings)
     , d_dataset(dataset)
     , d_selectedOnly(selectedOnly)
@@ -54,9 +54,9 @@ void PrincipalComponentAnalysisDialog::initializeWidgets()
         QStringList(), QList<int>());
     d_gridLayout->addWidget(d_itemsSelectorBuildingBlockWidget_items, 2, 0);
 
-    d_comboBoxBuildingBlockWidget_mode = new ComboBoxBuildingBlockWidget(this,
-        QStringLiteral("comboBoxBuildingBlockWidget_mode"), QStringLiteral("Select mode"),
-        modeTexts, QList<QVariant>());
+    d_comboBoxBuildingBlockWidget_mode
+        = new ComboBoxBuildingBlockWidget(this, QStringLiteral("comboBoxBuildingBlockWidget_mode"),
+            QStringLiteral("Select mode"), modeTexts, QList<QVariant>());
     d_gridLayout->addWidget(d_comboBoxBuildingBlockWidget_mode, 3, 0);
 
     d_spinBoxBuildingBlockWidget_numberOfComponentsToExtract = new SpinBoxBuildingBlockWidget(this,
@@ -69,9 +69,9 @@ void PrincipalComponentAnalysisDialog::initializeWidgets()
         &ItemsSelectorBuildingBlockWidget::selectionChanged, this,
         &PrincipalComponentAnalysisDialog::selectionOfVariableIdentifiersAndIndexesChanged);
 
-    d_selectOutputDirectory = new SelectDirectoryBuildingBlockWidget(this,
-        QStringLiteral("d_selectOutputDirectory"),
-        QStringLiteral("Select output directory (optional)"), true);
+    d_selectOutputDirectory
+        = new SelectDirectoryBuildingBlockWidget(this, QStringLiteral("d_selectOutputDirectory"),
+            QStringLiteral("Select output directory (optional)"), true);
     d_gridLayout->addWidget(d_selectOutputDirectory, 5, 0);
 
     connect(d_orientationBuildingBlockWidget, &OrientationBuildingBlockWidget::orientationChanged,
@@ -79,8 +79,8 @@ void PrincipalComponentAnalysisDialog::initializeWidgets()
 
     orientationChanged(d_orientationBuildingBlockWidget->selectedOrientation());
 
-    QSpinBox *spinBox = d_spinBoxBuildingBlockWidget_numberOfComponentsToExtract
-                            ->pointerToInternalSpinBox();
+    QSpinBox *spinBox
+        = d_spinBoxBuildingBlockWidget_numberOfComponentsToExtract->pointerToInternalSpinBox();
     const int selected
         = d_itemsSelectorBuildingBlockWidget_variables->selectedItemsIdentifierAndNumber()
               .first.count();
@@ -90,7 +90,8 @@ void PrincipalComponentAnalysisDialog::initializeWidgets()
 
 void PrincipalComponentAnalysisDialog::initializeParameters()
 {
-    auto *parameters = static_cast<PrincipalComponentAnalysisWorkerClass::Parameters *>(d_parameters);
+    auto *parameters
+        = static_cast<PrincipalComponentAnalysisWorkerClass::Parameters *>(d_parameters);
     parameters->d_dataset = d_dataset;
     parameters->d_orientation = d_orientationBuildingBlockWidget->selectedOrientation();
     parameters->d_exportDirectory = d_selectOutputDirectory->pointerToInternalLineEdit()->text();
@@ -125,8 +126,8 @@ void PrincipalComponentAnalysisDialog::selectionOfVariableIdentifiersAndIndexesC
     QStringList selectedIdentifiers, QStringList notSelectedIdentifiers)
 {
     Q_UNUSED(notSelectedIdentifiers)
-    QSpinBox *spinBox = d_spinBoxBuildingBlockWidget_numberOfComponentsToExtract
-                            ->pointerToInternalSpinBox();
+    QSpinBox *spinBox
+        = d_spinBoxBuildingBlockWidget_numberOfComponentsToExtract->pointerToInternalSpinBox();
     spinBox->setMaximum(selectedIdentifiers.count());
     spinBox->setValue(selectedIdentifiers.count());
 }

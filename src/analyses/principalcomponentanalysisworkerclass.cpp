@@ -23,13 +23,12 @@ QString quoted(const QString &text)
 void addToCounter(std::atomic<double> &counter, double amount)
 {
     double seen = counter.load();
-    while (!counter.compare_exchange_weak(seen, seen + amount)) {
-    }
+    while (!counter.compare_exchange_weak(seen, seen + amount)) { }
 }
 
 // Per mode: the association matrix's name in the log, the progress labels and the table title.
-const char *const associationNames[] = { "covariance", "correlation", "distance covariance",
-    "distance correlation" };
+const char *const associationNames[]
+    = { "covariance", "correlation", "distance covariance", "distance correlation" };
 
 QString capitalized(const QString &text)
 {
@@ -72,7 +71,8 @@ bool PrincipalComponentAnalysisWorkerClass::checkInputParameters()
         error = QStringLiteral("at least 2 items need to be selected");
     // The eigen-solver takes only 1 <= k <= n.
     else if (p.d_numberOfComponentsToExtract < 1
-        || p.d_numberOfComponentsToExtract > p.d_selectedVariableIdentifiersAndIndexes.first.count())
+        || p.d_numberOfComponentsToExtract
+            > p.d_selectedVariableIdentifiersAndIndexes.first.count())
         error = QStringLiteral(
             "number of components to extract must be between 1 and the number of selected "
             "variables");
@@ -234,8 +234,9 @@ void PrincipalComponentAnalysisWorkerClass::doWork()
     const double nd = n;
     future = QtConcurrent::run(
         [&X, &d, &e, &counter] { MatrixOperations::tred2_multiThreaded(X, d, e, counter); });
-    monitorFutureAndWaitForFinish(future, 0, QStringLiteral("Performing Householder transformation"),
-        counter, 0.0, (7.0 * nd * nd * nd - 918.0 * nd * nd + 93605.0 * nd - 182388.0) / 6.0);
+    monitorFutureAndWaitForFinish(future, 0,
+        QStringLiteral("Performing Householder transformation"), counter, 0.0,
+        (7.0 * nd * nd * nd - 918.0 * nd * nd + 93605.0 * nd - 182388.0) / 6.0);
 
     emit startProgress(0,
         QStringLiteral("Calculating eigenvalues and eigenvectors of real tridiagonal matrix"), 0.0,
@@ -247,7 +248,8 @@ void PrincipalComponentAnalysisWorkerClass::doWork()
             QStringLiteral("DSTEGR: ") + QString::number(-info)
                 + QStringLiteral("th parameter had illegal value"));
     else if (info == 1)
-        emit appendLogItem(LogListModel::Error, QStringLiteral("DSTEGR: Algorithm failed to converge"));
+        emit appendLogItem(
+            LogListModel::Error, QStringLiteral("DSTEGR: Algorithm failed to converge"));
     else if (info == 2)
         emit appendLogItem(
             LogListModel::Error, QStringLiteral("DSTEGR: Inverse iteration failed to converge"));

@@ -26,7 +26,8 @@ public:
     struct Parameters
     {
         QSharedPointer<BaseDataset> d_dataset;
-        int d_mode = 0; // 0 covariance, 1 correlation, 2 distance covariance, 3 distance correlation
+        // 0 covariance, 1 correlation, 2 distance covariance, 3 distance correlation
+        int d_mode = 0;
         int d_numberOfComponentsToExtract = 0;
         BaseMatrix::Orientation d_orientation = BaseMatrix::row;
         QString d_exportDirectory;

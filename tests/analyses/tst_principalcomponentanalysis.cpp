@@ -246,7 +246,8 @@ void TestPrincipalComponentAnalysis::fixtureInEveryMode_data()
     const Rows distanceCorrelationSummary { { 1 + dCor, (1 + dCor) / 2 * 100,
                                                 (1 + dCor) / 2 * 100 },
         { 1 - dCor, (1 - dCor) / 2 * 100, 100 } };
-    const Rows distanceCorrelationLoadings { { std::sqrt((1 + dCor) / 2), std::sqrt((1 - dCor) / 2) },
+    const Rows distanceCorrelationLoadings { { std::sqrt((1 + dCor) / 2),
+                                                 std::sqrt((1 - dCor) / 2) },
         { std::sqrt((1 + dCor) / 2), -std::sqrt((1 - dCor) / 2) } };
 
     struct Layout
@@ -360,8 +361,8 @@ void TestPrincipalComponentAnalysis::summaryCountsAbsoluteEigenvalues()
     Rows values;
     for (const QVector<QVariant> &row : rows)
         values.append({ row.at(0).toDouble(), row.at(1).toDouble(), row.at(2).toDouble() });
-    QVERIFY(equal(values,
-        { { 3, 100, 100 }, { 1, 100.0 / 3, 400.0 / 3 }, { -0.5, 50.0 / 3, 150 } }, 1e-12));
+    QVERIFY(equal(
+        values, { { 3, 100, 100 }, { 1, 100.0 / 3, 400.0 / 3 }, { -0.5, 50.0 / 3, 150 } }, 1e-12));
 }
 
 void TestPrincipalComponentAnalysis::failedCheckLogsOnlyItsLine_data()
@@ -375,8 +376,8 @@ void TestPrincipalComponentAnalysis::failedCheckLogsOnlyItsLine_data()
     QTest::newRow("missing directory, nothing selected")
         << "/nonexistent" << QStringList() << 0 << 0
         << "no valid export directory : \"/nonexistent\"";
-    QTest::newRow("nothing selected") << QString() << QStringList() << 0 << 0
-                                      << "no variables selected";
+    QTest::newRow("nothing selected")
+        << QString() << QStringList() << 0 << 0 << "no variables selected";
     QTest::newRow("no items") << QString() << QStringList { "x", "y" } << 0 << 2
                               << "no items selected";
     QTest::newRow("one item") << QString() << QStringList { "x", "y" } << 1 << 2
@@ -398,7 +399,8 @@ void TestPrincipalComponentAnalysis::failedCheckLogsOnlyItsLine()
     p.d_exportDirectory = directory;
     p.d_selectedVariableIdentifiersAndIndexes
         = { variables, QList<int>({ 0, 1 }).mid(0, variables.size()) };
-    p.d_selectedItemIdentifiersAndIndexes.first = p.d_selectedItemIdentifiersAndIndexes.first.mid(0, items);
+    p.d_selectedItemIdentifiersAndIndexes.first
+        = p.d_selectedItemIdentifiersAndIndexes.first.mid(0, items);
     p.d_selectedItemIdentifiersAndIndexes.second
         = p.d_selectedItemIdentifiersAndIndexes.second.mid(0, items);
 
@@ -427,24 +429,23 @@ void TestPrincipalComponentAnalysis::solverFailureStopsAfterTheMatrix()
     QFETCH(int, info);
     QFETCH(QString, line);
 
-    const Outcome outcome = runWorker(
-        parametersFor(makeFixture<double>(BaseMatrix::row), BaseMatrix::row, 1),
-        [info](PrincipalComponentAnalysisWorkerClass *worker) {
-            const auto solver = worker->d_tridiagonalEigenSolver;
-            worker->d_tridiagonalEigenSolver = [info, solver](QVector<double> &d,
-                                                   QVector<double> &e, int k,
-                                                   QVector<double> &eigenvalues, Rows &q) {
-                solver(d, e, k, eigenvalues, q);
-                return info;
-            };
-        });
+    const Outcome outcome
+        = runWorker(parametersFor(makeFixture<double>(BaseMatrix::row), BaseMatrix::row, 1),
+            [info](PrincipalComponentAnalysisWorkerClass *worker) {
+                const auto solver = worker->d_tridiagonalEigenSolver;
+                worker->d_tridiagonalEigenSolver
+                    = [info, solver](QVector<double> &d, QVector<double> &e, int k,
+                          QVector<double> &eigenvalues, Rows &q) {
+                          solver(d, e, k, eigenvalues, q);
+                          return info;
+                      };
+            });
     QVERIFY(outcome.run.finished);
     const QStringList logged = outcome.run.lines.filter(QStringLiteral("DSTEGR"));
     QCOMPARE(logged, QStringList { line });
     if (info != 0)
         QCOMPARE(outcome.run.lines.last(), line);
-    QCOMPARE(namesOf(outcome.run),
-        info == 0 ? titlesOf(1) : QStringList { associationTitle(1) });
+    QCOMPARE(namesOf(outcome.run), info == 0 ? titlesOf(1) : QStringList { associationTitle(1) });
     // The progress row is closed before the command ends.
     QCOMPARE(outcome.run.progress.last(), QStringLiteral("stop 0"));
 }
@@ -526,8 +527,8 @@ void TestPrincipalComponentAnalysis::stopEndsAtTheNextCheck()
     const QString wanted = QStringLiteral("start 0 ") + label + ' ';
     auto seen = std::make_shared<int>(0);
     const Outcome outcome
-        = runWorker(parametersFor(makeFixture<double>(BaseMatrix::row), BaseMatrix::row, mode),
-            {}, [wanted, occurrence, seen](const RecordedRun &run) {
+        = runWorker(parametersFor(makeFixture<double>(BaseMatrix::row), BaseMatrix::row, mode), {},
+            [wanted, occurrence, seen](const RecordedRun &run) {
                 // Start signals come from the worker thread itself.
                 if (run.progress.last().startsWith(wanted) && ++*seen == occurrence)
                     QThread::currentThread()->requestInterruption();

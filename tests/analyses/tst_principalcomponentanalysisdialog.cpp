@@ -203,7 +203,9 @@ void TestPrincipalComponentAnalysisDialog::choicesSurviveAReopen()
     QByteArray splitterState;
     {
         const auto dialog = openDialog(dataset);
-        dialog->orientationBlock()->findChild<QCheckBox *>(QStringLiteral("checkBox_column"))->click();
+        dialog->orientationBlock()
+            ->findChild<QCheckBox *>(QStringLiteral("checkBox_column"))
+            ->click();
         dialog->modeBlock()->pointerToInternalComboBox()->setCurrentIndex(2);
         dialog->outputDirectoryBlock()->pointerToInternalLineEdit()->setText("/out");
         auto *splitter = dialog->variablesSelector()->findChild<QSplitter *>();
@@ -228,7 +230,8 @@ void TestPrincipalComponentAnalysisDialog::choicesSurviveAReopen()
 void TestPrincipalComponentAnalysisDialog::staleModeIndexGivesCovariance()
 {
     QSettings().setValue(
-        identifier + "_comboBoxBuildingBlockWidget_mode/comboBoxBuildingBlockWidget/currentIndex", 9);
+        identifier + "_comboBoxBuildingBlockWidget_mode/comboBoxBuildingBlockWidget/currentIndex",
+        9);
     const auto dialog = openDialog(makeDataset());
     QCOMPARE(static_cast<const Parameters *>(dialog->parameters())->d_mode, 0);
     QCOMPARE(dialog->modeBlock()->pointerToInternalComboBox()->currentText(),

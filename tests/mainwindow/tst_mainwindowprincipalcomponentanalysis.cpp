@@ -84,7 +84,8 @@ private slots:
         QVERIFY(overview->currentProject());
         int dialogs = 0;
         answerNextDialog(&dialogs);
-        window.findChild<QAction *>(QStringLiteral("actionPrincipal_component_analysis"))->trigger();
+        window.findChild<QAction *>(QStringLiteral("actionPrincipal_component_analysis"))
+            ->trigger();
         QCOMPARE(window.statusBar()->currentMessage(),
             QStringLiteral("could not perform principal componenet analysis, no dataset selected"));
         QTest::qWait(50);
@@ -106,7 +107,8 @@ private slots:
             window.findChild<ProgressWidget *>(), &ProgressWidget::appendLogItem);
         int dialogs = 0;
         answerNextDialog(&dialogs);
-        window.findChild<QAction *>(QStringLiteral("actionPrincipal_component_analysis"))->trigger();
+        window.findChild<QAction *>(QStringLiteral("actionPrincipal_component_analysis"))
+            ->trigger();
         QCOMPARE(dialogs, 1);
         QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, 20000));
 
