@@ -1,0 +1,327 @@
+#include "principalcomponentanalysisworkerclass.h"
+
+#include "componentanalysisfunctions.h"
+#include "functionsformultithreading.h"
+#include "matrixoperations.h"
+#include "result.h"
+#include "vectoroperations.h"
+
+#include <QFileInfo>
+#include <QThread>
+#include <QtConcurrent>
+
+#include <atomic>
+#include <cmath>
+
+namespace {
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+void addToCounter(std::atomic<double> &counter, double amount)
+{
+    double seen = counter.load();
+    while (!counter.compare_exchange_weak(seen, seen + amount)) { }
+}
+
+// Per mode: the association matrix's name in the log, the progress labels and the table title.
+const char *const associationNames[]
+    = { "covariance", "correlation", "distance covariance", "distance correlation" };
+
+QString capitalized(const QString &text)
+{
+    return text.left(1).toUpper() + text.mid(1);
+}
+
+} // namespace
+
+PrincipalComponentAnalysisWorkerClass::PrincipalComponentAnalysisWorkerClass(
+    QObject *parent, void *parameters)
+    : BaseWorkerClass(parent)
+    , d_tridiagonalEigenSolver(&MatrixOperations::eigenvaluesAndEigenVectorsOfRealTridiagonalMatrix)
+{
+    const Parameters &given = *static_cast<Parameters *>(parameters);
+    d_parameters.d_dataset = given.d_dataset;
+    d_parameters.d_mode = given.d_mode;
+    d_parameters.d_numberOfComponentsToExtract = given.d_numberOfComponentsToExtract;
+    d_parameters.d_orientation = given.d_orientation;
+    d_parameters.d_exportDirectory = given.d_exportDirectory;
+    d_parameters.d_selectedItemIdentifiersAndIndexes = given.d_selectedItemIdentifiersAndIndexes;
+    d_parameters.d_selectedVariableIdentifiersAndIndexes
+        = given.d_selectedVariableIdentifiersAndIndexes;
+}
+
+PrincipalComponentAnalysisWorkerClass::~PrincipalComponentAnalysisWorkerClass() = default;
+
+bool PrincipalComponentAnalysisWorkerClass::checkInputParameters()
+{
+    const Parameters &p = d_parameters;
+    QString error;
+    const QFileInfo directory(p.d_exportDirectory);
+    if (!p.d_exportDirectory.isEmpty() && !(directory.exists() && directory.isDir()))
+        error = QStringLiteral("no valid export directory : ") + quoted(p.d_exportDirectory);
+    else if (p.d_selectedVariableIdentifiersAndIndexes.first.isEmpty())
+        error = QStringLiteral("no variables selected");
+    else if (p.d_selectedItemIdentifiersAndIndexes.first.isEmpty())
+        error = QStringLiteral("no items selected");
+    // One item leaves no degree of freedom: the covariance and the scaling would divide by 0.
+    else if (p.d_selectedItemIdentifiersAndIndexes.first.count() < 2)
+        error = QStringLiteral("at least 2 items need to be selected");
+    // The eigen-solver takes only 1 <= k <= n.
+    else if (p.d_numberOfComponentsToExtract < 1
+        || p.d_numberOfComponentsToExtract
+            > p.d_selectedVariableIdentifiersAndIndexes.first.count())
+        error = QStringLiteral(
+            "number of components to extract must be between 1 and the number of selected "
+            "variables");
+    if (error.isEmpty())
+        return true;
+    emit appendLogItem(LogListModel::Error, error);
+    return false;
+}
+
+QVector<QVector<QVariant>> PrincipalComponentAnalysisWorkerClass::eigenvalueSummary(
+    const QVector<double> &eigenvalues, double totalVariance)
+{
+    QVector<QVector<QVariant>> rows;
+    rows.reserve(eigenvalues.size());
+    double cumulative = 0.0;
+    for (const double eigenvalue : eigenvalues) {
+        cumulative += std::abs(eigenvalue);
+        rows.append(QVector<QVariant> { eigenvalue, std::abs(eigenvalue) / totalVariance * 100.0,
+            cumulative / totalVariance * 100.0 });
+    }
+    return rows;
+}
+
+QVector<QVector<double>> PrincipalComponentAnalysisWorkerClass::fetchData()
+{
+    const Parameters &p = d_parameters;
+    const QList<int> &variables = p.d_selectedVariableIdentifiersAndIndexes.second;
+    const QList<int> &items = p.d_selectedItemIdentifiersAndIndexes.second;
+    const BaseMatrix *matrix = static_cast<const BaseDataset &>(*p.d_dataset).baseMatrix();
+
+    emit startProgress(0, QStringLiteral("Fetching data"), 0.0, double(variables.count()));
+    QVector<QVector<double>> rows;
+    rows.reserve(variables.count());
+    for (const int variable : variables) {
+        rows.append(matrix->vectorOfDouble(variable, items, p.d_orientation));
+        emit updateProgress(0, double(rows.count()));
+    }
+    emit stopProgress(0);
+    return rows;
+}
+
+bool PrincipalComponentAnalysisWorkerClass::transformRows(QVector<QVector<double>> &rows,
+    const QString &label, const std::function<void(QVector<double> &)> &rowFunction)
+{
+    FunctionsForMultiThreading::detachMatrix(rows);
+    QVector<double> *data = rows.data();
+    const int count = rows.count();
+    std::atomic<double> counter { 0.0 };
+    const QFuture<void> future = QtConcurrent::run([data, count, &rowFunction, &counter] {
+        MatrixOperations::Detail::parallelFor(count, [data, &rowFunction, &counter](int i) {
+            rowFunction(data[i]);
+            addToCounter(counter, 1.0);
+        });
+    });
+    monitorFutureAndWaitForFinish(future, 0, label, counter, 0.0, double(count));
+    if (QThread::currentThread()->isInterruptionRequested()) {
+        QThread::currentThread()->quit();
+        return false;
+    }
+    return true;
+}
+
+void PrincipalComponentAnalysisWorkerClass::doWork()
+{
+    const Parameters &p = d_parameters;
+    emit processStarted(QStringLiteral("principal component analysis"));
+    if (!checkInputParameters()) {
+        QThread::currentThread()->quit();
+        return;
+    }
+    if (p.d_exportDirectory.isEmpty())
+        announceResult(new Result(nullptr, QStringLiteral("Principal component analysis")));
+
+    const int mode = qBound(0, p.d_mode, 3);
+    const QString association = QString::fromLatin1(associationNames[mode]);
+    const QStringList &variableIdentifiers = p.d_selectedVariableIdentifiersAndIndexes.first;
+    const QStringList &itemIdentifiers = p.d_selectedItemIdentifiersAndIndexes.first;
+    const int n = variableIdentifiers.count();
+    const int k = p.d_numberOfComponentsToExtract;
+    const bool correlationMode = mode == 1 || mode == 3;
+
+    emit appendLogItem(
+        LogListModel::Parameter, QStringLiteral("dataset: ") + quoted(p.d_dataset->name()));
+    emit appendLogItem(LogListModel::Parameter,
+        QStringLiteral("orientation: ") + BaseMatrix::orientationToString(p.d_orientation));
+    emit appendLogItem(LogListModel::Parameter,
+        QStringLiteral("number of variables selected: ") + QString::number(n));
+    emit appendLogItem(LogListModel::Parameter,
+        QStringLiteral("number of items selected: ") + QString::number(itemIdentifiers.count()));
+    emit appendLogItem(LogListModel::Parameter, QStringLiteral("mode: ") + association);
+    emit appendLogItem(LogListModel::Parameter,
+        QStringLiteral("number of components to extract: ") + QString::number(k));
+    if (!p.d_exportDirectory.isEmpty())
+        emit appendLogItem(LogListModel::Parameter,
+            QStringLiteral("export directory: ") + quoted(p.d_exportDirectory));
+
+    QVector<QVector<double>> X = fetchData();
+    if (mode == 0 || mode == 1) {
+        if (!transformRows(X, QStringLiteral("Centering data"),
+                [](QVector<double> &row) { VectorOperations::centerToMeanOfZero_inplace(row); }))
+            return;
+    }
+    if (mode == 1) {
+        if (!transformRows(X, QStringLiteral("Scaling data with l2norm"),
+                [](QVector<double> &row) { VectorOperations::normalizeVector_inplace(row); }))
+            return;
+    }
+
+    // The association matrix S replaces X.
+    std::atomic<double> counter { 0.0 };
+    QFuture<void> future;
+    switch (mode) {
+    case 0:
+        future = QtConcurrent::run([&X, &counter] {
+            MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(
+                X, ComponentAnalysisFunctions::covarianceFunction, counter);
+        });
+        break;
+    case 1:
+        future = QtConcurrent::run([&X, &counter] {
+            MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(
+                X, VectorOperations::dotProduct, counter);
+        });
+        break;
+    case 2:
+        future = QtConcurrent::run([&X, &counter] {
+            MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(
+                X, ComponentAnalysisFunctions::distanceCovarianceFunction, counter);
+        });
+        break;
+    default:
+        future = QtConcurrent::run([&X, &counter] {
+            MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(
+                X, ComponentAnalysisFunctions::componentDistanceCorrelation, counter);
+        });
+        break;
+    }
+    monitorFutureAndWaitForFinish(future, 0,
+        QStringLiteral("Calculating ") + association + QStringLiteral(" matrix"), counter, 0.0,
+        (double(n) * n - n) * 0.5);
+
+    double totalVariance = n;
+    if (!correlationMode) {
+        long double trace = 0.0L;
+        for (int i = 0; i < n; ++i)
+            trace += X.at(i).at(i);
+        totalVariance = double(trace);
+    }
+
+    emit startProgress(
+        0, QStringLiteral("Exporting ") + association + QStringLiteral(" matrix"), 0.0, 0.0);
+    if (!processTableResult<double>(capitalized(association) + QStringLiteral(" matrix"),
+            variableIdentifiers, variableIdentifiers, X, p.d_exportDirectory))
+        return;
+    emit stopProgress(0);
+
+    QVector<double> d;
+    QVector<double> e;
+    const double nd = n;
+    future = QtConcurrent::run(
+        [&X, &d, &e, &counter] { MatrixOperations::tred2_multiThreaded(X, d, e, counter); });
+    monitorFutureAndWaitForFinish(future, 0,
+        QStringLiteral("Performing Householder transformation"), counter, 0.0,
+        (7.0 * nd * nd * nd - 918.0 * nd * nd + 93605.0 * nd - 182388.0) / 6.0);
+
+    emit startProgress(0,
+        QStringLiteral("Calculating eigenvalues and eigenvectors of real tridiagonal matrix"), 0.0,
+        0.0);
+    QVector<double> eigenvalues;
+    const int info = d_tridiagonalEigenSolver(d, e, k, eigenvalues, X);
+    if (info < 0)
+        emit appendLogItem(LogListModel::Error,
+            QStringLiteral("DSTEGR: ") + QString::number(-info)
+                + QStringLiteral("th parameter had illegal value"));
+    else if (info == 1)
+        emit appendLogItem(
+            LogListModel::Error, QStringLiteral("DSTEGR: Algorithm failed to converge"));
+    else if (info == 2)
+        emit appendLogItem(
+            LogListModel::Error, QStringLiteral("DSTEGR: Inverse iteration failed to converge"));
+    else if (info == 0)
+        emit appendLogItem(LogListModel::Message, QStringLiteral("DSTEGR: Algorithm succeeded"));
+    else
+        emit appendLogItem(LogListModel::Error,
+            QStringLiteral("DSTEGR: Algorithm failed with INFO ") + QString::number(info));
+    emit stopProgress(0);
+    // Undefined eigenpairs would make every later table meaningless.
+    if (info != 0) {
+        QThread::currentThread()->quit();
+        return;
+    }
+
+    QStringList componentLabels;
+    for (int c = 0; c < eigenvalues.count(); ++c)
+        componentLabels.append(QStringLiteral("Component ") + QString::number(c + 1));
+
+    emit startProgress(0, QStringLiteral("Exporting eigenvalue summary"), 0.0, 0.0);
+    if (!processTableResult<QVariant>(QStringLiteral("Eigenvalue summary"),
+            { QStringLiteral("Eigenvalue"), QStringLiteral("Explained variance"),
+                QStringLiteral("Cumulative explained variance") },
+            componentLabels, eigenvalueSummary(eigenvalues, totalVariance), p.d_exportDirectory))
+        return;
+    emit stopProgress(0);
+
+    emit startProgress(0, QStringLiteral("Exporting eigenvectors"), 0.0, 0.0);
+    if (!processTableResult<double>(QStringLiteral("Eigenvectors"), componentLabels,
+            variableIdentifiers, X, p.d_exportDirectory))
+        return;
+    emit stopProgress(0);
+
+    QVector<QVector<double>> Z = fetchData();
+    if (!transformRows(Z, QStringLiteral("Centering data"),
+            [](QVector<double> &row) { VectorOperations::centerToMeanOfZero_inplace(row); }))
+        return;
+    if (correlationMode) {
+        if (!transformRows(Z, QStringLiteral("Scaling data"), [](QVector<double> &row) {
+                VectorOperations::scaleVectorToStandardDeviation_inplace(row);
+            }))
+            return;
+    }
+
+    emit startProgress(0, QStringLiteral("Calculating principal component scores"), 0.0, 0.0);
+    MatrixOperations::transpose_inplace_multiThreaded(Z);
+    MatrixOperations::matrix1_x_matrix2_inplace_multiThreaded(Z, X);
+    emit stopProgress(0);
+
+    emit startProgress(0, QStringLiteral("Exporting principal component scores"), 0.0, 0.0);
+    if (!processTableResult<double>(QStringLiteral("principal component scores"), componentLabels,
+            itemIdentifiers, Z, p.d_exportDirectory))
+        return;
+    emit stopProgress(0);
+
+    if (!correlationMode) {
+        QThread::currentThread()->quit();
+        return;
+    }
+
+    emit startProgress(0, QStringLiteral("Calculating factorloadings"), 0.0, 0.0);
+    QVector<double> roots(eigenvalues.count());
+    for (int c = 0; c < eigenvalues.count(); ++c)
+        roots[c] = std::sqrt(eigenvalues.at(c));
+    MatrixOperations::applyFunctor_elementWise_inplace_multiThreaded_horizontal(
+        X, roots, ComponentAnalysisFunctions::productFunction);
+    emit stopProgress(0);
+
+    emit startProgress(0, QStringLiteral("Exporting factorloadings"), 0.0, 0.0);
+    if (processTableResult<double>(QStringLiteral("Factorloadings"), componentLabels,
+            variableIdentifiers, X, p.d_exportDirectory)) {
+        emit stopProgress(0);
+        QThread::currentThread()->quit();
+    }
+}

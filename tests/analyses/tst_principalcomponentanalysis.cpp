@@ -1,0 +1,612 @@
+#include "componentanalysisfunctions.h"
+#include "dataset.h"
+#include "matrixoperations.h"
+#include "principalcomponentanalysisworkerclass.h"
+#include "result.h"
+#include "tableresultitem.h"
+
+#include "io/recordedworkerrun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtConcurrent>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+using Rows = QVector<QVector<double>>;
+using Parameters = PrincipalComponentAnalysisWorkerClass::Parameters;
+
+namespace {
+
+// Variables x = (1, 2, 3, 4) and y = (1, 3, 2, 4) over items i1..i4, as rows of the dataset or,
+// transposed, as its columns.
+template <typename T> QSharedPointer<BaseDataset> makeFixture(BaseMatrix::Orientation variables)
+{
+    auto dataset = QSharedPointer<BaseDataset>(new Dataset<T>());
+    const QStringList items { "i1", "i2", "i3", "i4" };
+    const QVector<T> x { 1, 2, 3, 4 };
+    const QVector<T> y { 1, 3, 2, 4 };
+    const BaseMatrix::Orientation other = BaseMatrix::switchOrientation(variables);
+    if (variables == BaseMatrix::row) {
+        dataset->header(other).append(items);
+        dataset->template appendVector<T>("x", x, variables);
+        dataset->template appendVector<T>("y", y, variables);
+    } else {
+        dataset->header(other).append(QStringList { "x", "y" });
+        for (int i = 0; i < items.size(); ++i)
+            dataset->template appendVector<T>(items.at(i), QVector<T> { x.at(i), y.at(i) }, other);
+    }
+    return dataset;
+}
+
+Parameters parametersFor(const QSharedPointer<BaseDataset> &dataset,
+    BaseMatrix::Orientation orientation, int mode, int k = 2)
+{
+    Parameters p;
+    p.d_dataset = dataset;
+    p.d_mode = mode;
+    p.d_numberOfComponentsToExtract = k;
+    p.d_orientation = orientation;
+    p.d_selectedVariableIdentifiersAndIndexes = { { "x", "y" }, { 0, 1 } };
+    p.d_selectedItemIdentifiersAndIndexes = { { "i1", "i2", "i3", "i4" }, { 0, 1, 2, 3 } };
+    return p;
+}
+
+struct Outcome
+{
+    RecordedRun run;
+    QStringList resultNames;
+};
+
+Outcome runWorker(Parameters p,
+    std::function<void(PrincipalComponentAnalysisWorkerClass *)> prepare = {},
+    std::function<void(const RecordedRun &)> onProgress = {})
+{
+    auto *worker = new PrincipalComponentAnalysisWorkerClass(nullptr, &p);
+    if (prepare)
+        prepare(worker);
+    Outcome outcome;
+    QObject::connect(
+        worker, &BaseWorkerClass::resultAvailable, worker,
+        [&outcome](Result *result) {
+            outcome.resultNames.append(result->name());
+            delete result;
+        },
+        Qt::DirectConnection);
+    outcome.run = runRecorded(worker, onProgress);
+    return outcome;
+}
+
+QStringList namesOf(const RecordedRun &run)
+{
+    QStringList names;
+    for (const auto &item : run.resultItems)
+        names.append(item->name());
+    return names;
+}
+
+const TableResultItem *table(const RecordedRun &run, const QString &name)
+{
+    for (const auto &item : run.resultItems)
+        if (item->name() == name)
+            return static_cast<const TableResultItem *>(item.data());
+    return nullptr;
+}
+
+Rows valuesOf(const TableResultItem *item)
+{
+    Rows rows;
+    for (const QVector<QVariant> &row : item->data()) {
+        QVector<double> values;
+        for (const QVariant &value : row)
+            values.append(value.toDouble());
+        rows.append(values);
+    }
+    return rows;
+}
+
+QString associationTitle(int mode)
+{
+    return QStringList { "Covariance matrix", "Correlation matrix", "Distance covariance matrix",
+        "Distance correlation matrix" }
+        .at(mode);
+}
+
+QStringList titlesOf(int mode)
+{
+    QStringList titles { associationTitle(mode), "Eigenvalue summary", "Eigenvectors",
+        "principal component scores" };
+    if (mode == 1 || mode == 3)
+        titles.append("Factorloadings");
+    return titles;
+}
+
+bool near(double a, double b, double tolerance)
+{
+    return std::abs(a - b) <= tolerance;
+}
+
+// Column c of actual equals column c of expected, or its negative.
+bool columnsEqualUpToSign(const Rows &actual, const Rows &expected, double tolerance)
+{
+    if (actual.size() != expected.size())
+        return false;
+    for (int c = 0; c < expected.value(0).size(); ++c) {
+        bool same = true;
+        bool flipped = true;
+        for (int r = 0; r < expected.size(); ++r) {
+            if (actual.at(r).size() != expected.at(r).size())
+                return false;
+            same = same && near(actual.at(r).at(c), expected.at(r).at(c), tolerance);
+            flipped = flipped && near(actual.at(r).at(c), -expected.at(r).at(c), tolerance);
+        }
+        if (!same && !flipped)
+            return false;
+    }
+    return true;
+}
+
+bool equal(const Rows &actual, const Rows &expected, double tolerance)
+{
+    if (actual.size() != expected.size())
+        return false;
+    for (int r = 0; r < expected.size(); ++r) {
+        if (actual.at(r).size() != expected.at(r).size())
+            return false;
+        for (int c = 0; c < expected.at(r).size(); ++c)
+            if (!near(actual.at(r).at(c), expected.at(r).at(c), tolerance))
+                return false;
+    }
+    return true;
+}
+
+QStringList startedLabels(const RecordedRun &run)
+{
+    QStringList labels;
+    const QRegularExpression start(QStringLiteral("^start 0 (.*) \\S+ \\S+$"));
+    for (const QString &entry : run.progress) {
+        const QRegularExpressionMatch match = start.match(entry);
+        if (match.hasMatch())
+            labels.append(match.captured(1));
+    }
+    return labels;
+}
+
+const QString failedRange = QStringLiteral(
+    "number of components to extract must be between 1 and the number of selected variables");
+
+} // namespace
+
+class TestPrincipalComponentAnalysis : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void fixtureInEveryMode_data();
+    void fixtureInEveryMode();
+    void summaryCountsAbsoluteEigenvalues();
+    void failedCheckLogsOnlyItsLine_data();
+    void failedCheckLogsOnlyItsLine();
+    void solverFailureStopsAfterTheMatrix_data();
+    void solverFailureStopsAfterTheMatrix();
+    void exportDirectoryReceivesTheTables_data();
+    void exportDirectoryReceivesTheTables();
+    void blockedExportFileEndsTheRun();
+    void stopEndsAtTheNextCheck_data();
+    void stopEndsAtTheNextCheck();
+    void finishesOnASmallOrBusyPool_data();
+    void finishesOnASmallOrBusyPool();
+};
+
+void TestPrincipalComponentAnalysis::init()
+{
+    QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
+}
+
+void TestPrincipalComponentAnalysis::fixtureInEveryMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QSharedPointer<BaseDataset>>("dataset");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<Rows>("association");
+    QTest::addColumn<Rows>("summary");
+    QTest::addColumn<Rows>("scores");
+    QTest::addColumn<Rows>("loadings");
+
+    const double r2 = std::sqrt(2.0);
+    // Hand calculation: centred x = (−1.5, −0.5, 0.5, 1.5), y = (−1.5, 0.5, −0.5, 1.5); the
+    // eigenvectors of a 2 × 2 matrix with equal diagonal are (1, 1)/√2 and (1, −1)/√2.
+    const Rows covariance { { 5.0 / 3, 4.0 / 3 }, { 4.0 / 3, 5.0 / 3 } };
+    const Rows covarianceSummary { { 3, 90, 90 }, { 1.0 / 3, 10, 100 } };
+    const Rows centredScores { { -3 / r2, 0 }, { 0, -1 / r2 }, { 0, 1 / r2 }, { 3 / r2, 0 } };
+    const double sd = std::sqrt(5.0 / 3);
+    Rows standardScores;
+    for (const QVector<double> &row : centredScores)
+        standardScores.append({ row.at(0) / sd, row.at(1) / sd });
+    const Rows correlation { { 1, 0.8 }, { 0.8, 1 } };
+    const Rows correlationSummary { { 1.8, 90, 90 }, { 0.2, 10, 100 } };
+    const Rows correlationLoadings { { std::sqrt(0.9), std::sqrt(0.1) },
+        { std::sqrt(0.9), -std::sqrt(0.1) } };
+    // Distance moments by the V-statistic with exact fractions: dVar² = 13/16, dCov² = 9/16.
+    const double dVar = std::sqrt(13.0 / 16);
+    const double dCov = std::sqrt(9.0 / 16);
+    const Rows distanceCovariance { { dVar, dCov }, { dCov, dVar } };
+    const Rows distanceCovarianceSummary { { dVar + dCov, (dVar + dCov) / (2 * dVar) * 100,
+                                               (dVar + dCov) / (2 * dVar) * 100 },
+        { dVar - dCov, (dVar - dCov) / (2 * dVar) * 100, 100 } };
+    const double dCor = std::sqrt((9.0 / 16) / (13.0 / 16));
+    const Rows distanceCorrelation { { 1, dCor }, { dCor, 1 } };
+    const Rows distanceCorrelationSummary { { 1 + dCor, (1 + dCor) / 2 * 100,
+                                                (1 + dCor) / 2 * 100 },
+        { 1 - dCor, (1 - dCor) / 2 * 100, 100 } };
+    const Rows distanceCorrelationLoadings { { std::sqrt((1 + dCor) / 2),
+                                                 std::sqrt((1 - dCor) / 2) },
+        { std::sqrt((1 + dCor) / 2), -std::sqrt((1 - dCor) / 2) } };
+
+    struct Layout
+    {
+        const char *name;
+        QSharedPointer<BaseDataset> (*make)(BaseMatrix::Orientation);
+        BaseMatrix::Orientation orientation;
+    };
+    const Layout layouts[] = { { "double rows", &makeFixture<double>, BaseMatrix::row },
+        { "double columns", &makeFixture<double>, BaseMatrix::column },
+        { "int rows", &makeFixture<int>, BaseMatrix::row } };
+    for (const Layout &layout : layouts) {
+        const auto add = [&](int mode, const Rows &s, const Rows &summary, const Rows &scores,
+                             const Rows &loadings) {
+            QTest::addRow("mode %d, %s", mode, layout.name)
+                << mode << layout.make(layout.orientation) << int(layout.orientation) << s
+                << summary << scores << loadings;
+        };
+        add(0, covariance, covarianceSummary, centredScores, Rows());
+        add(1, correlation, correlationSummary, standardScores, correlationLoadings);
+        add(2, distanceCovariance, distanceCovarianceSummary, centredScores, Rows());
+        add(3, distanceCorrelation, distanceCorrelationSummary, standardScores,
+            distanceCorrelationLoadings);
+    }
+}
+
+void TestPrincipalComponentAnalysis::fixtureInEveryMode()
+{
+    QFETCH(int, mode);
+    QFETCH(QSharedPointer<BaseDataset>, dataset);
+    QFETCH(int, orientation);
+    QFETCH(Rows, association);
+    QFETCH(Rows, summary);
+    QFETCH(Rows, scores);
+    QFETCH(Rows, loadings);
+
+    const Outcome outcome
+        = runWorker(parametersFor(dataset, BaseMatrix::Orientation(orientation), mode));
+    const RecordedRun &run = outcome.run;
+    QVERIFY(run.finished);
+    QCOMPARE(run.title, QStringLiteral("principal component analysis"));
+    QCOMPARE(outcome.resultNames, QStringList { "Principal component analysis" });
+    QCOMPARE(namesOf(run), titlesOf(mode));
+    QVERIFY(run.linesOfType(LogListModel::Error).isEmpty());
+    QCOMPARE(run.linesOfType(LogListModel::Message), QStringList { "DSTEGR: Algorithm succeeded" });
+
+    const QStringList modeNames { "covariance", "correlation", "distance covariance",
+        "distance correlation" };
+    QCOMPARE(run.linesOfType(LogListModel::Parameter),
+        QStringList({ "dataset: \"New dataset\"",
+            QStringLiteral("orientation: ") + (orientation == 0 ? "row" : "column"),
+            "number of variables selected: 2", "number of items selected: 4",
+            QStringLiteral("mode: ") + modeNames.at(mode), "number of components to extract: 2" }));
+
+    QStringList labels { "Fetching data" };
+    if (mode <= 1)
+        labels << "Centering data";
+    if (mode == 1)
+        labels << "Scaling data with l2norm";
+    labels << "Calculating " + modeNames.at(mode) + " matrix"
+           << "Exporting " + modeNames.at(mode) + " matrix"
+           << "Performing Householder transformation"
+           << "Calculating eigenvalues and eigenvectors of real tridiagonal matrix"
+           << "Exporting eigenvalue summary"
+           << "Exporting eigenvectors"
+           << "Fetching data"
+           << "Centering data";
+    if (mode == 1 || mode == 3)
+        labels << "Scaling data";
+    labels << "Calculating principal component scores"
+           << "Exporting principal component scores";
+    if (mode == 1 || mode == 3)
+        labels << "Calculating factorloadings"
+               << "Exporting factorloadings";
+    QCOMPARE(startedLabels(run), labels);
+
+    const TableResultItem *s = table(run, associationTitle(mode));
+    QVERIFY(s);
+    QCOMPARE(s->horizontalHeaderLabels(), QStringList({ "x", "y" }));
+    QCOMPARE(s->verticalHeaderLabels(), QStringList({ "x", "y" }));
+    QVERIFY(equal(valuesOf(s), association, 1e-12));
+
+    const TableResultItem *summaryTable = table(run, "Eigenvalue summary");
+    QCOMPARE(summaryTable->horizontalHeaderLabels(),
+        QStringList({ "Eigenvalue", "Explained variance", "Cumulative explained variance" }));
+    QCOMPARE(summaryTable->verticalHeaderLabels(), QStringList({ "Component 1", "Component 2" }));
+    QVERIFY(equal(valuesOf(summaryTable), summary, 1e-10));
+
+    const TableResultItem *eigenvectors = table(run, "Eigenvectors");
+    QCOMPARE(eigenvectors->horizontalHeaderLabels(), QStringList({ "Component 1", "Component 2" }));
+    QCOMPARE(eigenvectors->verticalHeaderLabels(), QStringList({ "x", "y" }));
+    const double h = 1 / std::sqrt(2.0);
+    QVERIFY(columnsEqualUpToSign(valuesOf(eigenvectors), { { h, h }, { h, -h } }, 1e-12));
+
+    const TableResultItem *scoreTable = table(run, "principal component scores");
+    QCOMPARE(scoreTable->verticalHeaderLabels(), QStringList({ "i1", "i2", "i3", "i4" }));
+    QVERIFY(columnsEqualUpToSign(valuesOf(scoreTable), scores, 1e-10));
+
+    if (!loadings.isEmpty()) {
+        const TableResultItem *loadingTable = table(run, "Factorloadings");
+        QCOMPARE(loadingTable->verticalHeaderLabels(), QStringList({ "x", "y" }));
+        QVERIFY(columnsEqualUpToSign(valuesOf(loadingTable), loadings, 1e-10));
+    }
+}
+
+void TestPrincipalComponentAnalysis::summaryCountsAbsoluteEigenvalues()
+{
+    // By hand: |λ| / 3 × 100 and the running sum of |λ| over 3, × 100.
+    const QVector<QVector<QVariant>> rows
+        = PrincipalComponentAnalysisWorkerClass::eigenvalueSummary({ 3, 1, -0.5 }, 3);
+    Rows values;
+    for (const QVector<QVariant> &row : rows)
+        values.append({ row.at(0).toDouble(), row.at(1).toDouble(), row.at(2).toDouble() });
+    QVERIFY(equal(
+        values, { { 3, 100, 100 }, { 1, 100.0 / 3, 400.0 / 3 }, { -0.5, 50.0 / 3, 150 } }, 1e-12));
+}
+
+void TestPrincipalComponentAnalysis::failedCheckLogsOnlyItsLine_data()
+{
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QStringList>("variables");
+    QTest::addColumn<int>("items");
+    QTest::addColumn<int>("k");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("missing directory, nothing selected")
+        << "/nonexistent" << QStringList() << 0 << 0
+        << "no valid export directory : \"/nonexistent\"";
+    QTest::newRow("nothing selected")
+        << QString() << QStringList() << 0 << 0 << "no variables selected";
+    QTest::newRow("no items") << QString() << QStringList { "x", "y" } << 0 << 2
+                              << "no items selected";
+    QTest::newRow("one item") << QString() << QStringList { "x", "y" } << 1 << 2
+                              << "at least 2 items need to be selected";
+    QTest::newRow("no component") << QString() << QStringList { "x", "y" } << 4 << 0 << failedRange;
+    QTest::newRow("more components than variables")
+        << QString() << QStringList { "x", "y" } << 4 << 3 << failedRange;
+}
+
+void TestPrincipalComponentAnalysis::failedCheckLogsOnlyItsLine()
+{
+    QFETCH(QString, directory);
+    QFETCH(QStringList, variables);
+    QFETCH(int, items);
+    QFETCH(int, k);
+    QFETCH(QString, line);
+
+    Parameters p = parametersFor(makeFixture<double>(BaseMatrix::row), BaseMatrix::row, 0, k);
+    p.d_exportDirectory = directory;
+    p.d_selectedVariableIdentifiersAndIndexes
+        = { variables, QList<int>({ 0, 1 }).mid(0, variables.size()) };
+    p.d_selectedItemIdentifiersAndIndexes.first
+        = p.d_selectedItemIdentifiersAndIndexes.first.mid(0, items);
+    p.d_selectedItemIdentifiersAndIndexes.second
+        = p.d_selectedItemIdentifiersAndIndexes.second.mid(0, items);
+
+    const Outcome outcome = runWorker(p);
+    QVERIFY(outcome.run.finished);
+    QCOMPARE(outcome.run.title, QStringLiteral("principal component analysis"));
+    QCOMPARE(outcome.run.lines, QStringList { QStringLiteral("2|") + line });
+    QVERIFY(outcome.resultNames.isEmpty());
+    QVERIFY(outcome.run.resultItems.isEmpty());
+}
+
+void TestPrincipalComponentAnalysis::solverFailureStopsAfterTheMatrix_data()
+{
+    QTest::addColumn<int>("info");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("illegal argument") << -3 << "2|DSTEGR: 3th parameter had illegal value";
+    QTest::newRow("no convergence") << 1 << "2|DSTEGR: Algorithm failed to converge";
+    QTest::newRow("inverse iteration") << 2 << "2|DSTEGR: Inverse iteration failed to converge";
+    QTest::newRow("other code") << 12 << "2|DSTEGR: Algorithm failed with INFO 12";
+    QTest::newRow("success") << 0 << "0|DSTEGR: Algorithm succeeded";
+}
+
+void TestPrincipalComponentAnalysis::solverFailureStopsAfterTheMatrix()
+{
+    QFETCH(int, info);
+    QFETCH(QString, line);
+
+    const Outcome outcome
+        = runWorker(parametersFor(makeFixture<double>(BaseMatrix::row), BaseMatrix::row, 1),
+            [info](PrincipalComponentAnalysisWorkerClass *worker) {
+                const auto solver = worker->d_tridiagonalEigenSolver;
+                worker->d_tridiagonalEigenSolver
+                    = [info, solver](QVector<double> &d, QVector<double> &e, int k,
+                          QVector<double> &eigenvalues, Rows &q) {
+                          solver(d, e, k, eigenvalues, q);
+                          return info;
+                      };
+            });
+    QVERIFY(outcome.run.finished);
+    const QStringList logged = outcome.run.lines.filter(QStringLiteral("DSTEGR"));
+    QCOMPARE(logged, QStringList { line });
+    if (info != 0)
+        QCOMPARE(outcome.run.lines.last(), line);
+    QCOMPARE(namesOf(outcome.run), info == 0 ? titlesOf(1) : QStringList { associationTitle(1) });
+    // The progress row is closed before the command ends.
+    QCOMPARE(outcome.run.progress.last(), QStringLiteral("stop 0"));
+}
+
+void TestPrincipalComponentAnalysis::exportDirectoryReceivesTheTables_data()
+{
+    QTest::addColumn<int>("mode");
+    for (int mode = 0; mode < 4; ++mode)
+        QTest::addRow("mode %d", mode) << mode;
+}
+
+void TestPrincipalComponentAnalysis::exportDirectoryReceivesTheTables()
+{
+    QFETCH(int, mode);
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    Parameters p = parametersFor(makeFixture<double>(BaseMatrix::row), BaseMatrix::row, mode);
+    p.d_exportDirectory = directory.path();
+
+    const Outcome outcome = runWorker(p);
+    QVERIFY(outcome.run.finished);
+    QVERIFY(outcome.resultNames.isEmpty());
+    QVERIFY(outcome.run.resultItems.isEmpty());
+    QCOMPARE(outcome.run.linesOfType(LogListModel::Parameter).last(),
+        QStringLiteral("export directory: \"") + directory.path() + '"');
+
+    QStringList expected;
+    for (const QString &title : titlesOf(mode))
+        expected.append(title + ".txt");
+    expected.sort();
+    QCOMPARE(QDir(directory.path()).entryList(QDir::Files, QDir::Name), expected);
+
+    QFile eigenvectors(directory.filePath("Eigenvectors.txt"));
+    QVERIFY(eigenvectors.open(QIODevice::ReadOnly | QIODevice::Text));
+    QCOMPARE(eigenvectors.readLine(), QByteArray("\tComponent 1\tComponent 2\n"));
+    QVERIFY(eigenvectors.readLine().startsWith("x\t"));
+}
+
+void TestPrincipalComponentAnalysis::blockedExportFileEndsTheRun()
+{
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    QVERIFY(QDir(directory.path()).mkdir("Eigenvectors.txt"));
+    Parameters p = parametersFor(makeFixture<double>(BaseMatrix::row), BaseMatrix::row, 1);
+    p.d_exportDirectory = directory.path();
+
+    const Outcome outcome = runWorker(p);
+    QVERIFY(outcome.run.finished);
+    QVERIFY(outcome.run.lines.last().startsWith(
+        QStringLiteral("2|could not open file \"") + directory.filePath("Eigenvectors.txt")));
+    QCOMPARE(QDir(directory.path()).entryList(QDir::Files, QDir::Name),
+        QStringList({ "Correlation matrix.txt", "Eigenvalue summary.txt" }));
+}
+
+void TestPrincipalComponentAnalysis::stopEndsAtTheNextCheck_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("occurrence");
+    QTest::addColumn<QStringList>("tables");
+
+    QTest::newRow("first centring") << 0 << "Centering data" << 1 << QStringList();
+    QTest::newRow("second centring")
+        << 0 << "Centering data" << 2 << QStringList(titlesOf(0).mid(0, 3));
+    QTest::newRow("distance covariance, first fetch")
+        << 2 << "Fetching data" << 1 << QStringList(titlesOf(2).mid(0, 3));
+    QTest::newRow("distance correlation, association")
+        << 3 << "Calculating distance correlation matrix" << 1
+        << QStringList(titlesOf(3).mid(0, 3));
+}
+
+void TestPrincipalComponentAnalysis::stopEndsAtTheNextCheck()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, label);
+    QFETCH(int, occurrence);
+    QFETCH(QStringList, tables);
+
+    const QString wanted = QStringLiteral("start 0 ") + label + ' ';
+    auto seen = std::make_shared<int>(0);
+    const Outcome outcome
+        = runWorker(parametersFor(makeFixture<double>(BaseMatrix::row), BaseMatrix::row, mode), {},
+            [wanted, occurrence, seen](const RecordedRun &run) {
+                // Start signals come from the worker thread itself.
+                if (run.progress.last().startsWith(wanted) && ++*seen == occurrence)
+                    QThread::currentThread()->requestInterruption();
+            });
+    QVERIFY(outcome.run.finished);
+    QVERIFY(*seen >= occurrence);
+    QCOMPARE(namesOf(outcome.run), tables);
+    QCOMPARE(outcome.run.lines.size() - outcome.run.linesOfType(LogListModel::Parameter).size(),
+        tables.isEmpty() ? 0 : 1); // the DSTEGR line
+    QCOMPARE(outcome.resultNames.size(), 1);
+}
+
+void TestPrincipalComponentAnalysis::finishesOnASmallOrBusyPool_data()
+{
+    QTest::addColumn<bool>("busy");
+    QTest::newRow("one thread") << false;
+    QTest::newRow("every thread held") << true;
+}
+
+void TestPrincipalComponentAnalysis::finishesOnASmallOrBusyPool()
+{
+    QFETCH(bool, busy);
+
+    auto dataset = QSharedPointer<BaseDataset>(new Dataset<double>());
+    QStringList items;
+    QList<int> itemIndexes;
+    for (int i = 0; i < 30; ++i) {
+        items.append(QStringLiteral("i%1").arg(i));
+        itemIndexes.append(i);
+    }
+    dataset->header(BaseMatrix::column).append(items);
+    QRandomGenerator generator(7);
+    QStringList variables;
+    QList<int> variableIndexes;
+    for (int v = 0; v < 50; ++v) {
+        QVector<double> values;
+        for (int i = 0; i < items.size(); ++i)
+            values.append(double(generator.bounded(10)));
+        variables.append(QStringLiteral("v%1").arg(v));
+        variableIndexes.append(v);
+        dataset->appendVector<double>(variables.last(), values, BaseMatrix::row);
+    }
+    Parameters p = parametersFor(dataset, BaseMatrix::row, 3, 5);
+    p.d_selectedVariableIdentifiersAndIndexes = { variables, variableIndexes };
+    p.d_selectedItemIdentifiersAndIndexes = { items, itemIndexes };
+
+    QThreadPool *pool = QThreadPool::globalInstance();
+    QSemaphore release;
+    QFutureSynchronizer<void> holders;
+    if (busy) {
+        QSemaphore started;
+        for (int t = 0; t < pool->maxThreadCount(); ++t)
+            holders.addFuture(QtConcurrent::run([&release, &started] {
+                started.release();
+                release.tryAcquire(1, 60000);
+            }));
+        QVERIFY(started.tryAcquire(pool->maxThreadCount(), 10000));
+    } else {
+        pool->setMaxThreadCount(1);
+    }
+
+    const Outcome outcome = runWorker(p);
+    release.release(pool->maxThreadCount());
+    holders.waitForFinished();
+
+    QVERIFY(outcome.run.finished);
+    QCOMPARE(namesOf(outcome.run), titlesOf(3));
+    const Rows s = valuesOf(table(outcome.run, associationTitle(3)));
+    QCOMPARE(s.size(), 50);
+    // Every element is the functor of its two rows, lower row first, as a loop over pairs gives it.
+    const BaseMatrix *matrix = static_cast<const BaseDataset &>(*dataset).baseMatrix();
+    for (int i = 0; i < 50; i += 7)
+        for (int j = 0; j < 50; j += 5)
+            QCOMPARE(s.at(i).at(j),
+                ComponentAnalysisFunctions::componentDistanceCorrelation(
+                    matrix->vectorOfDouble(std::min(i, j), BaseMatrix::row),
+                    matrix->vectorOfDouble(std::max(i, j), BaseMatrix::row)));
+}
+
+QTEST_GUILESS_MAIN(TestPrincipalComponentAnalysis)
+#include "tst_principalcomponentanalysis.moc"
