@@ -19,6 +19,10 @@ namespace AnalysisCommands {
 using CurrentDataset = std::function<QSharedPointer<BaseDataset>()>;
 using StartProcess = std::function<void(BaseWorkerClass *)>;
 
+// Analyses > Descriptives, over the current dataset as the overview shows it (all or selected only).
+bool calculateDescriptives(QWidget *parent, QStatusBar *statusBar,
+    const CurrentDataset &currentDataset, bool showSelectedOnly, const StartProcess &startProcess);
+
 } // namespace AnalysisCommands
 
 #endif // ANALYSISCOMMANDS_H
