@@ -23,6 +23,9 @@ using StartProcess = std::function<void(BaseWorkerClass *)>;
 // selected-only or not.
 bool principalComponentAnalysis(QWidget *parent, QStatusBar *statusBar,
     const CurrentDataset &currentDataset, bool selectedOnly, const StartProcess &startProcess);
+// Analyses > Descriptives, over the current dataset as the overview shows it (all or selected only).
+bool calculateDescriptives(QWidget *parent, QStatusBar *statusBar,
+    const CurrentDataset &currentDataset, bool showSelectedOnly, const StartProcess &startProcess);
 
 } // namespace AnalysisCommands
 

@@ -456,6 +456,8 @@ void MainWindow::connectActionsInMenuToSlots()
         &MainWindow::createMD5HashSumForFiles);
     connect(action("actionPrincipal_component_analysis"), &QAction::triggered, this,
         &MainWindow::principalComponentAnalysis);
+    connect(action("actionDescriptives"), &QAction::triggered, this,
+        &MainWindow::calculateDescriptives);
 }
 
 void MainWindow::createRecentlyOpenedActions()
@@ -785,6 +787,13 @@ void MainWindow::importRowAnnotations()
 void MainWindow::principalComponentAnalysis()
 {
     AnalysisCommands::principalComponentAnalysis(this, statusBar(),
+        [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::calculateDescriptives()
+{
+    AnalysisCommands::calculateDescriptives(this, statusBar(),
         [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
         [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
 }

@@ -44,6 +44,7 @@ private slots:
     void importDataMatrixFromSingleFile();
     void importRowAnnotations();
     void principalComponentAnalysis();
+    void calculateDescriptives();
     void open();
     void openRecentlyOpenedFile();
     void projectSelected();

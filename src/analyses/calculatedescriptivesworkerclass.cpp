@@ -1,0 +1,131 @@
+#include "calculatedescriptivesworkerclass.h"
+
+#include "convertfunctions.h"
+
+#include <QDir>
+#include <QMetaType>
+#include <QSet>
+#include <QThread>
+
+namespace {
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+} // namespace
+
+CalculateDescriptivesWorkerClass::CalculateDescriptivesWorkerClass(
+    QObject *parent, void *parameters)
+    : BaseWorkerClass(parent)
+    , d_parameters(*static_cast<Parameters *>(parameters))
+{
+}
+
+CalculateDescriptivesWorkerClass::~CalculateDescriptivesWorkerClass() = default;
+
+bool CalculateDescriptivesWorkerClass::checkInputParameters()
+{
+    const Parameters &p = d_parameters;
+    QString error;
+    if (!p.exportDirectory.isEmpty() && !QDir(p.exportDirectory).exists())
+        error = QStringLiteral("no valid export directory : ") + quoted(p.exportDirectory);
+    else if (p.selectedVariableIdentifiersAndIndexes.first.isEmpty())
+        error = QStringLiteral("no variables selected");
+    else if (p.selectedItemIdentifiersAndIndexes.first.isEmpty())
+        error = QStringLiteral("no items selected");
+    if (error.isEmpty())
+        return true;
+    emit appendLogItem(LogListModel::Error, error);
+    return false;
+}
+
+void CalculateDescriptivesWorkerClass::doWork()
+{
+    emit processStarted(QStringLiteral("calculate descriptives"));
+    if (!checkInputParameters()) {
+        QThread::currentThread()->quit();
+        return;
+    }
+
+    Parameters &p = d_parameters;
+    if (p.exportDirectory.isEmpty())
+        announceResult(new Result(nullptr, QStringLiteral("Calculate descriptives")));
+
+    const auto parameter
+        = [this](const QString &text) { emit appendLogItem(LogListModel::Parameter, text); };
+    parameter(QStringLiteral("dataset: ") + quoted(p.baseDataset->name()));
+    parameter(QStringLiteral("orientation: ") + BaseMatrix::orientationToString(p.orientation));
+    parameter(QStringLiteral("number of variables selected: ")
+        + QString::number(p.selectedVariableIdentifiersAndIndexes.first.count()));
+    parameter(QStringLiteral("number of items selected: ")
+        + QString::number(p.selectedItemIdentifiersAndIndexes.first.count()));
+    if (!p.annotationLabelDefiningItemSubsets.isEmpty()) {
+        parameter(QStringLiteral("annotation label defining item subsets: ")
+            + quoted(p.annotationLabelDefiningItemSubsets));
+        parameter(QStringLiteral("item subset identifiers: ")
+            + ConvertFunctions::toString(p.itemSubsetIdentifiers));
+    } else {
+        p.itemSubsetIdentifiers.append(QString());
+    }
+    parameter(QStringLiteral("descriptive selected: ")
+        + ConvertFunctions::toString(p.selectedDescriptives));
+    if (!p.selectedValues.isEmpty())
+        parameter(
+            QStringLiteral("values selected: ") + ConvertFunctions::toString(p.selectedValues));
+    if (!p.annotationLabelsDefiningAnnotationValuesForVariables.isEmpty())
+        parameter(
+            QStringLiteral("annotation labels defining annotation values for selected variables = ")
+            + ConvertFunctions::toString(p.annotationLabelsDefiningAnnotationValuesForVariables));
+    if (!p.exportDirectory.isEmpty())
+        parameter(QStringLiteral("export directory: ") + quoted(p.exportDirectory));
+
+    emit startProgress(0, QStringLiteral("Collecting data"), 0.0, 0.0);
+    const BaseDataset &dataset = *p.baseDataset;
+    d_itemSubsetIdentifierToItemIndexes = dataset.annotationValueToIndexes<QString>(
+        p.selectedItemIdentifiersAndIndexes.second, p.annotationLabelDefiningItemSubsets,
+        QSet<QString>(p.itemSubsetIdentifiers.cbegin(), p.itemSubsetIdentifiers.cend()),
+        BaseMatrix::switchOrientation(p.orientation));
+    emit stopProgress(0);
+
+    switch (dataset.baseMatrix()->metaTypeIdentifier()) {
+    case QMetaType::Short:
+        _doWork<short>();
+        break;
+    case QMetaType::UShort:
+        _doWork<unsigned short>();
+        break;
+    case QMetaType::Int:
+        _doWork<int>();
+        break;
+    case QMetaType::UInt:
+        _doWork<unsigned int>();
+        break;
+    case QMetaType::LongLong:
+        _doWork<long long>();
+        break;
+    case QMetaType::ULongLong:
+        _doWork<unsigned long long>();
+        break;
+    case QMetaType::Float:
+        _doWork<float>();
+        break;
+    case QMetaType::Double:
+        _doWork<double>();
+        break;
+    case QMetaType::UChar:
+        _doWork<unsigned char>();
+        break;
+    case QMetaType::QChar:
+        _doWork<QChar>();
+        break;
+    case QMetaType::QString:
+        _doWork<QString>();
+        break;
+    case QMetaType::Bool:
+        _doWork<bool>();
+        break;
+    default:
+        break;
+    }
+    QThread::currentThread()->quit();
+}

@@ -1,0 +1,3 @@
+#include "calculatedescriptivesengine.h"
+
+template void CalculateDescriptivesWorkerClass::_doWork<unsigned short>();
