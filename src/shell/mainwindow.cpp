@@ -7,6 +7,7 @@
 #include "exporttotabdelimitedtextfileworkerclass.h"
 #include "importcommands.h"
 #include "logwidget.h"
+#include "operationcommands.h"
 #include "opendatasetworkerclass.h"
 #include "openprojectworkerclass.h"
 #include "progresswidget.h"
@@ -453,6 +454,8 @@ void MainWindow::connectActionsInMenuToSlots()
         &MainWindow::exportToTabDelimitedTextFile);
     connect(action("actionCreate_MD5_hash_sum_for_files"), &QAction::triggered, this,
         &MainWindow::createMD5HashSumForFiles);
+    connect(action("actionTransformDataMatrix"), &QAction::triggered, this,
+        &MainWindow::transformDataMatrix);
 }
 
 void MainWindow::createRecentlyOpenedActions()
@@ -776,5 +779,12 @@ void MainWindow::importRowAnnotations()
 {
     ImportCommands::importAnnotations(this, statusBar(), BaseMatrix::row,
         [this] { return d_overview->currentDataset(); },
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::transformDataMatrix()
+{
+    OperationCommands::transformDataMatrix(this, statusBar(),
+        [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
         [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
 }
