@@ -4,6 +4,7 @@
 #include "basematrix.h"
 #include "convertfunctions.h"
 #include "elementtraits.h"
+#include "functionsformultithreading.h"
 #include "matrixoperations.h"
 #include "recordframe.h"
 
@@ -126,6 +127,10 @@ public:
     // Read-only view of the rows, for kernels that work on the table directly.
     const QVector<QVector<T>> &elements() const;
 
+    // Unshares the record, the list of rows and every row, so that threads writing through
+    // vectorOfPointers afterwards copy nothing.
+    void detach();
+
 private:
     static bool readFixedSizeRows(QDataStream &in, quint32 rows, QVector<QVector<T>> &readRows);
     template <typename U>
@@ -158,6 +163,11 @@ template <typename T> void Matrix<T>::updateCounts()
 template <typename T> const QVector<QVector<T>> &Matrix<T>::elements() const
 {
     return d_matrixData.constData()->d_elements;
+}
+
+template <typename T> void Matrix<T>::detach()
+{
+    FunctionsForMultiThreading::detachMatrix(d_matrixData->d_elements);
 }
 
 template <typename T>

@@ -19,6 +19,11 @@ namespace OperationCommands {
 using CurrentDataset = std::function<QSharedPointer<BaseDataset>()>;
 using StartProcess = std::function<void(BaseWorkerClass *)>;
 
+// Data > Transform > Data matrix, on the current dataset with the overview's show-selected-only
+// flag of it.
+bool transformDataMatrix(QWidget *parent, QStatusBar *statusBar,
+    const CurrentDataset &currentDataset, bool showSelectedOnly, const StartProcess &startProcess);
+
 } // namespace OperationCommands
 
 #endif // OPERATIONCOMMANDS_H

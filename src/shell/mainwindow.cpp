@@ -8,6 +8,7 @@
 #include "exporttotabdelimitedtextfileworkerclass.h"
 #include "importcommands.h"
 #include "logwidget.h"
+#include "operationcommands.h"
 #include "opendatasetworkerclass.h"
 #include "openprojectworkerclass.h"
 #include "progresswidget.h"
@@ -458,6 +459,8 @@ void MainWindow::connectActionsInMenuToSlots()
         &MainWindow::principalComponentAnalysis);
     connect(action("actionDescriptives"), &QAction::triggered, this,
         &MainWindow::calculateDescriptives);
+    connect(action("actionTransformDataMatrix"), &QAction::triggered, this,
+        &MainWindow::transformDataMatrix);
 }
 
 void MainWindow::createRecentlyOpenedActions()
@@ -794,6 +797,13 @@ void MainWindow::principalComponentAnalysis()
 void MainWindow::calculateDescriptives()
 {
     AnalysisCommands::calculateDescriptives(this, statusBar(),
+        [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::transformDataMatrix()
+{
+    OperationCommands::transformDataMatrix(this, statusBar(),
         [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
         [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
 }

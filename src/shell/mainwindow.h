@@ -55,6 +55,7 @@ private slots:
     void noValidItemSelectedInProjectsAndResultsOverviewWidget();
     void resultSelected();
     void resultItemSelected();
+    void transformDataMatrix();
     void save();
 
 private:

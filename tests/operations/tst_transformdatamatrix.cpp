@@ -1,0 +1,485 @@
+#include "../dialogs/testdialog.h"
+#include "../io/recordedworkerrun.h"
+
+#include "comboboxbuildingblockwidget.h"
+#include "dataset.h"
+#include "header.h"
+#include "itemselectormodel.h"
+#include "itemsselectorbuildingblockwidget.h"
+#include "matrix.h"
+#include "operationcommands.h"
+#include "orientationbuildingblockwidget.h"
+#include "transformdatamatrixdialog.h"
+#include "transformdatamatrixworkerclass.h"
+#include "transformfunction.h"
+#include "transformfunctionlist.h"
+#include "transformsequencebuildingblockwidget.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QThreadPool>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+using Parameters = TransformDataMatrixWorkerClass::Parameters;
+using TransformSequenceUtils::TransformCallable;
+
+namespace {
+
+// The callable of function `index` (menu order) with the given parameter texts.
+TransformCallable step(int index, const QStringList &values = {})
+{
+    TransformSequenceUtils::TransformFunctionList list;
+    for (int i = 0; i < values.size(); ++i)
+        list.d_transformFunctions.at(index)->parameterValueChanged(i, values.at(i));
+    return list.d_transformFunctions.at(index)->func();
+}
+
+enum Function { Add = 0, Multiply = 3, Divide = 4, Log = 6, Center = 7 };
+
+// One row "r0" of the texts, converted to the element type by the data model's rules.
+QSharedPointer<BaseDataset> rowDataset(int type, const QStringList &texts)
+{
+    QSharedPointer<BaseDataset> dataset;
+    switch (type) {
+    case QMetaType::Double:
+        dataset.reset(new Dataset<double>());
+        break;
+    case QMetaType::QString:
+        dataset.reset(new Dataset<QString>());
+        break;
+    case QMetaType::Int:
+        dataset.reset(new Dataset<int>());
+        break;
+    case QMetaType::UShort:
+        dataset.reset(new Dataset<unsigned short>());
+        break;
+    case QMetaType::Short:
+        dataset.reset(new Dataset<short>());
+        break;
+    case QMetaType::UChar:
+        dataset.reset(new Dataset<unsigned char>());
+        break;
+    case QMetaType::LongLong:
+        dataset.reset(new Dataset<long long>());
+        break;
+    case QMetaType::Float:
+        dataset.reset(new Dataset<float>());
+        break;
+    default:
+        return {};
+    }
+    for (int c = 0; c < texts.size(); ++c)
+        dataset->header(BaseMatrix::column).append(QStringLiteral("c%1").arg(c));
+    dataset->appendVector<QString>(QStringLiteral("r0"), texts.toVector(), BaseMatrix::row);
+    return dataset;
+}
+
+// rows x columns doubles, element (r, c) = 100 r + c.
+QSharedPointer<BaseDataset> grid(int rows, int columns)
+{
+    QSharedPointer<BaseDataset> dataset(new Dataset<double>());
+    for (int c = 0; c < columns; ++c)
+        dataset->header(BaseMatrix::column).append(QStringLiteral("c%1").arg(c));
+    for (int r = 0; r < rows; ++r) {
+        QVector<double> values;
+        for (int c = 0; c < columns; ++c)
+            values.append(100.0 * r + c);
+        dataset->appendVector<double>(QStringLiteral("r%1").arg(r), values, BaseMatrix::row);
+    }
+    return dataset;
+}
+
+QPair<QStringList, QList<int>> indexes(const QList<int> &list)
+{
+    QStringList identifiers;
+    for (int index : list)
+        identifiers.append(QString::number(index));
+    return { identifiers, list };
+}
+
+QList<int> range(int n)
+{
+    QList<int> list;
+    for (int i = 0; i < n; ++i)
+        list.append(i);
+    return list;
+}
+
+// Every variable of the orientation over every item.
+Parameters wholeMatrix(const QSharedPointer<BaseDataset> &dataset,
+    BaseMatrix::Orientation orientation, const QList<TransformCallable> &steps,
+    bool onlyValidNumbers = true)
+{
+    Parameters p;
+    p.baseDataset = dataset;
+    p.orientation = orientation;
+    p.variablesIdentifiersAndIndexes = indexes(range(dataset->baseMatrix()->count(orientation)));
+    p.itemsIdentifiersAndIndexes
+        = indexes(range(dataset->baseMatrix()->count(BaseMatrix::switchOrientation(orientation))));
+    p.processOnlyValidNumbers = onlyValidNumbers;
+    p.transformFunctions = steps;
+    for (int i = 0; i < steps.size(); ++i)
+        p.transformFunctionDescriptions.append(QStringLiteral("step %1").arg(i));
+    return p;
+}
+
+QStringList rowTexts(const QSharedPointer<BaseDataset> &dataset, int row)
+{
+    QStringList texts;
+    for (int c = 0; c < dataset->baseMatrix()->count(BaseMatrix::column); ++c)
+        texts.append(dataset->baseMatrix()->valueAsVariant(row, c).toString());
+    return texts;
+}
+
+RecordedRun run(Parameters p)
+{
+    return runRecorded(new TransformDataMatrixWorkerClass(nullptr, &p));
+}
+
+} // namespace
+
+class TestTransformDataMatrix : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void elementTypes_data();
+    void elementTypes();
+    void stepsApplyInOrder();
+    void columnsChangeOnlyAtTheChosenItems();
+    void emptySequenceChangesNothing();
+    void parameterLinesAndProgress();
+    void concurrentPassLeavesEarlierCopiesAlone_data();
+    void concurrentPassLeavesEarlierCopiesAlone();
+    void dialogFillsTheRecord();
+    void commandWithoutDatasetOnlySaysWhy();
+    void commandStartsTheWorkerOfTheAcceptedDialog();
+};
+
+void TestTransformDataMatrix::initTestCase()
+{
+    TestSettings::setUpApplication();
+    TestSettings::clear();
+    qRegisterMetaType<LogListModel::Type>("LogListModel::Type");
+}
+
+void TestTransformDataMatrix::elementTypes_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("elements");
+    QTest::addColumn<int>("function");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<bool>("onlyValidNumbers");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("warnings");
+
+    const int d = QMetaType::Double;
+    QTest::newRow("double, valid only")
+        << d << QStringList { "1", "nan", "3" } << int(Center) << QStringList() << true
+        << QStringList { "-1", "nan", "1" } << QStringList();
+    QTest::newRow("double, all") << d << QStringList { "1", "nan", "3" } << int(Center)
+                                 << QStringList() << false << QStringList { "nan", "nan", "nan" }
+                                 << QStringList();
+    const int s = QMetaType::QString;
+    QTest::newRow("text, valid only")
+        << s << QStringList { "1", "abc", "3" } << int(Add) << QStringList { "1" } << true
+        << QStringList { "2", "abc", "4" } << QStringList();
+    QTest::newRow("text, all") << s << QStringList { "1", "abc", "3" } << int(Add)
+                               << QStringList { "1" } << false << QStringList { "2", "1", "4" }
+                               << QStringList();
+    // log10(0) is -inf, which no int holds.
+    const QString intWarning = QStringLiteral(
+        "conversion error(s) to type int for 1 transformed value(s), set to the default value");
+    for (bool valid : { true, false }) {
+        const QByteArray suffix = valid ? ", valid only" : ", all";
+        QTest::newRow("int, log" + suffix)
+            << int(QMetaType::Int) << QStringList { "0", "100" } << int(Log) << QStringList { "10" }
+            << valid << QStringList { "0", "2" } << QStringList { intWarning };
+        QTest::newRow("unsigned short below 0" + suffix)
+            << int(QMetaType::UShort) << QStringList { "5" } << int(Add) << QStringList { "-10" }
+            << valid << QStringList { "0" }
+            << QStringList { "conversion error(s) to type ushort for 1 transformed value(s), set "
+                             "to the default value" };
+        QTest::newRow("short above its range" + suffix)
+            << int(QMetaType::Short) << QStringList { "2" } << int(Multiply)
+            << QStringList { "20000" } << valid << QStringList { "0" }
+            << QStringList { "conversion error(s) to type short for 1 transformed value(s), set "
+                             "to the default value" };
+        QTest::newRow("byte above 255" + suffix)
+            << int(QMetaType::UChar) << QStringList { "200", "7" } << int(Add)
+            << QStringList { "100" } << valid << QStringList { "0", "107" }
+            << QStringList { "conversion error(s) to type uchar for 1 transformed value(s), set "
+                             "to the default value" };
+        // Halves round toward +infinity: 1.5 to 2, -2.5 to -2.
+        QTest::newRow("long long halves" + suffix)
+            << int(QMetaType::LongLong) << QStringList { "3" } << int(Divide) << QStringList { "2" }
+            << valid << QStringList { "2" } << QStringList();
+        QTest::newRow("int halves" + suffix)
+            << int(QMetaType::Int) << QStringList { "-5" } << int(Divide) << QStringList { "2" }
+            << valid << QStringList { "-2" } << QStringList();
+        QTest::newRow("float overflow" + suffix)
+            << int(QMetaType::Float) << QStringList { "1" } << int(Multiply)
+            << QStringList { "1e300" } << valid << QStringList { "inf" } << QStringList();
+    }
+}
+
+void TestTransformDataMatrix::elementTypes()
+{
+    QFETCH(int, type);
+    QFETCH(QStringList, elements);
+    QFETCH(int, function);
+    QFETCH(QStringList, values);
+    QFETCH(bool, onlyValidNumbers);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, warnings);
+
+    const QSharedPointer<BaseDataset> dataset = rowDataset(type, elements);
+    QVERIFY(dataset);
+    QCOMPARE(dataset->baseMatrix()->metaTypeIdentifier(), type);
+    const RecordedRun recorded
+        = run(wholeMatrix(dataset, BaseMatrix::row, { step(function, values) }, onlyValidNumbers));
+    QVERIFY(recorded.finished);
+    QCOMPARE(rowTexts(dataset, 0), expected);
+    QCOMPARE(recorded.linesOfType(LogListModel::Warning), warnings);
+    QVERIFY(recorded.linesOfType(LogListModel::Error).isEmpty());
+}
+
+void TestTransformDataMatrix::stepsApplyInOrder()
+{
+    const QSharedPointer<BaseDataset> dataset = rowDataset(QMetaType::Double, { "3" });
+    QVERIFY(
+        run(wholeMatrix(dataset, BaseMatrix::row, { step(Multiply, { "2" }), step(Add, { "1" }) }))
+            .finished);
+    QCOMPARE(rowTexts(dataset, 0), QStringList({ "7" }));
+}
+
+void TestTransformDataMatrix::columnsChangeOnlyAtTheChosenItems()
+{
+    const QSharedPointer<BaseDataset> dataset = grid(3, 3);
+    Parameters p = wholeMatrix(dataset, BaseMatrix::column, { step(Add, { "1000" }) });
+    p.variablesIdentifiersAndIndexes = indexes({ 2, 0 });
+    p.itemsIdentifiersAndIndexes = indexes({ 1, 2 });
+    QVERIFY(run(p).finished);
+    QCOMPARE(rowTexts(dataset, 0), QStringList({ "0", "1", "2" }));
+    QCOMPARE(rowTexts(dataset, 1), QStringList({ "1100", "101", "1102" }));
+    QCOMPARE(rowTexts(dataset, 2), QStringList({ "1200", "201", "1202" }));
+}
+
+void TestTransformDataMatrix::emptySequenceChangesNothing()
+{
+    const QSharedPointer<BaseDataset> dataset = grid(2, 2);
+    Parameters p = wholeMatrix(dataset, BaseMatrix::row, {});
+    auto *worker = new TransformDataMatrixWorkerClass(nullptr, &p);
+    int brackets = 0;
+    connect(
+        worker, &BaseWorkerClass::matrixDataBeginChange, worker, [&brackets] { ++brackets; },
+        Qt::DirectConnection);
+    connect(
+        worker, &BaseWorkerClass::matrixDataEndChange, worker, [&brackets] { ++brackets; },
+        Qt::DirectConnection);
+    const RecordedRun recorded = runRecorded(worker);
+    QVERIFY(recorded.finished);
+    QCOMPARE(recorded.title, QStringLiteral("Transform data matrix"));
+    QCOMPARE(recorded.lines, QStringList({ "2|no transform functions defined" }));
+    QCOMPARE(brackets, 0);
+    QCOMPARE(rowTexts(dataset, 1), QStringList({ "100", "101" }));
+}
+
+void TestTransformDataMatrix::parameterLinesAndProgress()
+{
+    const QSharedPointer<BaseDataset> dataset = grid(3, 2);
+    dataset->setName(QStringLiteral("D"));
+    Parameters p
+        = wholeMatrix(dataset, BaseMatrix::column, { step(Multiply, { "2" }), step(Add, { "1" }) });
+    p.transformFunctionDescriptions = QStringList { "X = 2 * X", "X = X + 1" };
+    const RecordedRun recorded = run(p);
+    QVERIFY(recorded.finished);
+    QCOMPARE(recorded.linesOfType(LogListModel::Parameter),
+        QStringList({ "dataset: \"D\"", "orientation: column", "number of variables selected: 2",
+            "number of items selected: 3", "transform sequence: \"X = 2 * X\", \"X = X + 1\"",
+            "transform number: 2" }));
+    QVERIFY(recorded.progress.size() >= 2);
+    QCOMPARE(recorded.progress.first(), QStringLiteral("start 0 Transforming data 0 2"));
+    QCOMPARE(recorded.progress.last(), QStringLiteral("stop 0"));
+    QCOMPARE(rowTexts(dataset, 2), QStringList({ "401", "403" }));
+}
+
+void TestTransformDataMatrix::concurrentPassLeavesEarlierCopiesAlone_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::newRow("one thread") << 1;
+    QTest::newRow("ideal count") << QThread::idealThreadCount();
+}
+
+void TestTransformDataMatrix::concurrentPassLeavesEarlierCopiesAlone()
+{
+    QFETCH(int, threads);
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int maximum = pool->maxThreadCount();
+    pool->setMaxThreadCount(threads);
+
+    const int rows = 200;
+    const int columns = 64;
+    const QSharedPointer<BaseDataset> dataset = grid(rows, columns);
+    const auto *matrix = static_cast<const Matrix<double> *>(dataset->baseMatrix());
+    // Copies that share the matrix's storage: the whole table, and single rows.
+    const QVector<QVector<double>> before = matrix->elements();
+    const QVector<double> row7 = matrix->elements().at(7);
+    const QVector<double> row199 = matrix->elements().at(199);
+
+    Parameters p = wholeMatrix(dataset, BaseMatrix::column, { step(Add, { "0.5" }) });
+    auto *worker = new TransformDataMatrixWorkerClass(nullptr, &p);
+    // Taken when the begin bracket arrives: the storage must be unshared after it.
+    QVector<QVector<double>> atBegin;
+    QStringList order;
+    connect(
+        worker, &BaseWorkerClass::matrixDataBeginChange, worker,
+        [&] {
+            order.append(QStringLiteral("begin"));
+            atBegin = matrix->elements();
+        },
+        Qt::DirectConnection);
+    connect(
+        worker, &BaseWorkerClass::matrixDataEndChange, worker,
+        [&] { order.append(QStringLiteral("end %1").arg(matrix->elements().at(3).at(5))); },
+        Qt::DirectConnection);
+    const RecordedRun recorded = runRecorded(worker);
+    pool->setMaxThreadCount(maximum);
+    QVERIFY(recorded.finished);
+
+    QCOMPARE(order, QStringList({ "begin", "end 305.5" }));
+    bool unchanged = atBegin == before && row7.at(3) == 703 && row199.at(63) == 19963;
+    bool transformed = true;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            unchanged = unchanged && before.at(r).at(c) == 100.0 * r + c;
+            transformed = transformed && matrix->elements().at(r).at(c) == 100.0 * r + c + 0.5;
+        }
+    QVERIFY(unchanged);
+    QVERIFY(transformed);
+}
+
+void TestTransformDataMatrix::dialogFillsTheRecord()
+{
+    QSharedPointer<BaseDataset> dataset = grid(3, 2);
+    dataset->header(BaseMatrix::row).setSelectionStatus(1, false);
+    TransformDataMatrixDialog dialog(nullptr, QStringLiteral("Transform data matrix"),
+        QStringLiteral("transformDataMatrixDialog"), dataset, true);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Corvala 5 - Transform data matrix"));
+    QCOMPARE(dialog.processOnlyValidNumbersBlock()->pointerToInternalComboBox()->currentText(),
+        QStringLiteral("Enabled"));
+    // Rows first: the selected rows are the variables, the columns the items.
+    QCOMPARE(dialog.variablesBlock()->notSelectedModel()->itemsIdentifierAndNumber(),
+        PairOfQStringListAndIntList({ "r0", "r2" }, { 0, 2 }));
+    QCOMPARE(dialog.itemsBlock()->notSelectedModel()->itemsIdentifierAndNumber(),
+        PairOfQStringListAndIntList({ "c0", "c1" }, { 0, 1 }));
+
+    dialog.findChild<QCheckBox *>(QStringLiteral("checkBox_column"))->click();
+    QCOMPARE(dialog.orientationBlock()->selectedOrientation(), BaseMatrix::column);
+    QCOMPARE(dialog.variablesBlock()->notSelectedModel()->itemsIdentifierAndNumber(),
+        PairOfQStringListAndIntList({ "c0", "c1" }, { 0, 1 }));
+    QCOMPARE(dialog.itemsBlock()->notSelectedModel()->itemsIdentifierAndNumber(),
+        PairOfQStringListAndIntList({ "r0", "r2" }, { 0, 2 }));
+
+    dialog.variablesBlock()->selectedModel()->setItemsIdentifierAndNumber({ "c1" }, { 1 });
+    dialog.itemsBlock()->selectedModel()->setItemsIdentifierAndNumber({ "r2", "r0" }, { 2, 0 });
+    dialog.processOnlyValidNumbersBlock()->pointerToInternalComboBox()->setCurrentIndex(1);
+    auto *combo = dialog.transformSequenceBlock()->findChild<QComboBox *>(
+        QStringLiteral("comboBox_transformFunctions"));
+    combo->setCurrentIndex(int(Multiply));
+    QTest::keyClicks(dialog.transformSequenceBlock()
+                         ->findChild<QTableWidget *>(QStringLiteral("tableWidget_parameters"))
+                         ->cellWidget(0, 1),
+        QStringLiteral("3"));
+    QTest::mouseClick(
+        dialog.transformSequenceBlock()->findChild<QToolButton *>(QStringLiteral("toolButton_add")),
+        Qt::LeftButton);
+
+    const Parameters &p = *static_cast<Parameters *>(dialog.parameters());
+    QCOMPARE(p.baseDataset, dataset);
+    QCOMPARE(p.orientation, BaseMatrix::column);
+    QCOMPARE(p.variablesIdentifiersAndIndexes, PairOfQStringListAndIntList({ "c1" }, { 1 }));
+    QCOMPARE(p.itemsIdentifiersAndIndexes, PairOfQStringListAndIntList({ "r2", "r0" }, { 2, 0 }));
+    QVERIFY(!p.processOnlyValidNumbers);
+    QCOMPARE(p.transformFunctionDescriptions, QStringList({ "X = 3 * X" }));
+    QCOMPARE(p.transformFunctions.size(), 1);
+
+    // The worker keeps its own copy of the record.
+    Parameters copy = p;
+    QVERIFY(run(copy).finished);
+    QCOMPARE(rowTexts(dataset, 0), QStringList({ "0", "3" }));
+    QCOMPARE(rowTexts(dataset, 1), QStringList({ "100", "101" }));
+    QCOMPARE(rowTexts(dataset, 2), QStringList({ "200", "603" }));
+}
+
+void TestTransformDataMatrix::commandWithoutDatasetOnlySaysWhy()
+{
+    QStatusBar statusBar;
+    int started = 0;
+    bool dialogShown = false;
+    // Bound to the status bar, so that it cannot outlive this test when no dialog comes.
+    QTimer::singleShot(0, &statusBar, [&dialogShown] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            dialogShown = true;
+            modal->close();
+        }
+    });
+    QVERIFY(!OperationCommands::transformDataMatrix(
+        nullptr, &statusBar, [] { return QSharedPointer<BaseDataset>(); }, false,
+        [&started](BaseWorkerClass *worker) {
+            ++started;
+            delete worker;
+        }));
+    QCOMPARE(statusBar.currentMessage(),
+        QStringLiteral("could not transform data matrix, no dataset selected"));
+    QCOMPARE(started, 0);
+    QVERIFY(!dialogShown);
+}
+
+void TestTransformDataMatrix::commandStartsTheWorkerOfTheAcceptedDialog()
+{
+    TestSettings::clear();
+    const QSharedPointer<BaseDataset> dataset = grid(2, 2);
+    QString title;
+    QTimer::singleShot(0, [&title] {
+        auto *dialog = qobject_cast<TransformDataMatrixDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        title = dialog->windowTitle();
+        dialog->variablesBlock()->selectedModel()->setItemsIdentifierAndNumber({ "r1" }, { 1 });
+        dialog->itemsBlock()->selectedModel()->setItemsIdentifierAndNumber({ "c0" }, { 0 });
+        TransformSequenceBuildingBlockWidget *block = dialog->transformSequenceBlock();
+        block->findChild<QComboBox *>(QStringLiteral("comboBox_transformFunctions"))
+            ->setCurrentIndex(int(Multiply));
+        QTest::keyClicks(block->findChild<QTableWidget *>(QStringLiteral("tableWidget_parameters"))
+                             ->cellWidget(0, 1),
+            QStringLiteral("3"));
+        QTest::mouseClick(dialog->transformSequenceBlock()->findChild<QToolButton *>(
+                              QStringLiteral("toolButton_add")),
+            Qt::LeftButton);
+        dialog->accept();
+    });
+    QStatusBar statusBar;
+    RecordedRun recorded;
+    QVERIFY(OperationCommands::transformDataMatrix(
+        nullptr, &statusBar, [dataset] { return dataset; }, false,
+        [&recorded](BaseWorkerClass *worker) { recorded = runRecorded(worker); }));
+    QCOMPARE(title, QStringLiteral("Corvala 5 - Transform data matrix"));
+    QVERIFY(recorded.finished);
+    QVERIFY(statusBar.currentMessage().isEmpty());
+    QCOMPARE(recorded.linesOfType(LogListModel::Parameter).at(4),
+        QStringLiteral("transform sequence: \"X = 3 * X\""));
+    QCOMPARE(rowTexts(dataset, 0), QStringList({ "0", "1" }));
+    QCOMPARE(rowTexts(dataset, 1), QStringList({ "300", "101" }));
+    // The dialog saved its settings under its identifier.
+    QVERIFY(TestSettings::keys(QStringLiteral("transformDataMatrixDialog"))
+                .contains(QStringLiteral("geometry")));
+}
+
+QTEST_MAIN(TestTransformDataMatrix)
+#include "tst_transformdatamatrix.moc"
