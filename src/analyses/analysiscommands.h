@@ -19,6 +19,9 @@ namespace AnalysisCommands {
 using CurrentDataset = std::function<QSharedPointer<BaseDataset>()>;
 using StartProcess = std::function<void(BaseWorkerClass *)>;
 
+bool compareSamplesContinuous(QWidget *parent, QStatusBar *statusBar,
+    const CurrentDataset &currentDataset, bool showSelectedOnly, const StartProcess &startProcess);
+
 } // namespace AnalysisCommands
 
 #endif // ANALYSISCOMMANDS_H

@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "basedataset.h"
+#include "analysiscommands.h"
 #include "baseresultitem.h"
 #include "createmd5hashsumforfilesdialog.h"
 #include "createmd5hashsumforfilesworkerclass.h"
@@ -453,6 +454,8 @@ void MainWindow::connectActionsInMenuToSlots()
         &MainWindow::exportToTabDelimitedTextFile);
     connect(action("actionCreate_MD5_hash_sum_for_files"), &QAction::triggered, this,
         &MainWindow::createMD5HashSumForFiles);
+    connect(action("actionCompare_samples_continuous"), &QAction::triggered, this,
+        &MainWindow::compareSamplesContinuous);
 }
 
 void MainWindow::createRecentlyOpenedActions()
@@ -776,5 +779,12 @@ void MainWindow::importRowAnnotations()
 {
     ImportCommands::importAnnotations(this, statusBar(), BaseMatrix::row,
         [this] { return d_overview->currentDataset(); },
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::compareSamplesContinuous()
+{
+    AnalysisCommands::compareSamplesContinuous(this, statusBar(),
+        [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
         [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
 }

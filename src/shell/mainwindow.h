@@ -43,6 +43,7 @@ private slots:
     void importColumnAnnotations();
     void importDataMatrixFromSingleFile();
     void importRowAnnotations();
+    void compareSamplesContinuous();
     void open();
     void openRecentlyOpenedFile();
     void projectSelected();
