@@ -25,6 +25,7 @@ bool principalComponentAnalysis(QWidget *parent, QStatusBar *statusBar,
     const CurrentDataset &currentDataset, bool selectedOnly, const StartProcess &startProcess);
 // Analyses > Descriptives, over the current dataset as the overview shows it (all or selected only).
 bool calculateDescriptives(QWidget *parent, QStatusBar *statusBar,
+bool compareSamplesContinuous(QWidget *parent, QStatusBar *statusBar,
     const CurrentDataset &currentDataset, bool showSelectedOnly, const StartProcess &startProcess);
 
 } // namespace AnalysisCommands

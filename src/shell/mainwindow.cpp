@@ -461,6 +461,8 @@ void MainWindow::connectActionsInMenuToSlots()
         &MainWindow::calculateDescriptives);
     connect(action("actionTransformDataMatrix"), &QAction::triggered, this,
         &MainWindow::transformDataMatrix);
+    connect(action("actionCompare_samples_continuous"), &QAction::triggered, this,
+        &MainWindow::compareSamplesContinuous);
 }
 
 void MainWindow::createRecentlyOpenedActions()
@@ -804,6 +806,13 @@ void MainWindow::calculateDescriptives()
 void MainWindow::transformDataMatrix()
 {
     OperationCommands::transformDataMatrix(this, statusBar(),
+        [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::compareSamplesContinuous()
+{
+    AnalysisCommands::compareSamplesContinuous(this, statusBar(),
         [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
         [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
 }

@@ -45,6 +45,7 @@ private slots:
     void importRowAnnotations();
     void principalComponentAnalysis();
     void calculateDescriptives();
+    void compareSamplesContinuous();
     void open();
     void openRecentlyOpenedFile();
     void projectSelected();

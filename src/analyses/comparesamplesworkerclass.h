@@ -1,0 +1,87 @@
+#ifndef COMPARESAMPLESWORKERCLASS_H
+#define COMPARESAMPLESWORKERCLASS_H
+
+#include "basematrix.h"
+#include "baseworkerclass.h"
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <tuple>
+
+class BaseDataset;
+class BaseStatisticalTest;
+
+// Compares samples of items per variable. Checks and logs its parameters, groups the selected
+// items into item subsets with their sample, pair and stratum codes, and drops the subsets that
+// cannot be analysed.
+class CompareSamplesWorkerClass : public BaseWorkerClass
+{
+    Q_OBJECT
+
+public:
+    struct Parameters
+    {
+        QString annotationLabelDefiningItemSamples;
+        QString annotationLabelDefiningPairedItems;
+        QString annotationLabelDefiningItemSubsets;
+        QString annotationLabelDefiningStrataIdentifiers;
+        QStringList annotationLabelsDefiningAnnotationValuesForVariables;
+        QSharedPointer<BaseDataset> baseDataset;
+        // Holds no values: its limits and display name are read by the checks.
+        QSharedPointer<BaseStatisticalTest> baseStatisticalTest;
+        QString nameOfProcess;
+        int confidenceLevel = 0;
+        QString exportDirectory;
+        int falseDiscoveryRate = 0;
+        // The position of an identifier is its sample's code.
+        QStringList itemSampleIdentifiers;
+        QStringList itemSubsetIdentifiers;
+        QString nameOfMetaAnalysisApproach;
+        QString nameOfStatisticalTest;
+        int numberOfPermutations = 0;
+        // The dimension of the variables; the items lie along the other one.
+        BaseMatrix::Orientation orientation = BaseMatrix::row;
+        bool performMultivariatePermutationTest = false;
+        QPair<QStringList, QList<int>> selectedItemIdentifiersAndIndexes;
+        QPair<QStringList, QList<int>> selectedVariableIdentifiersAndIndexes;
+        QStringList strataIdentifiers;
+        QStringList selectedCategoryIdentifiers;
+    };
+
+    // Per item subset: item indexes (ascending), then parallel sample, pair and stratum codes.
+    using ItemAssignments = std::tuple<QList<int>, QVector<unsigned int>, QVector<unsigned int>,
+        QVector<unsigned int>>;
+
+    CompareSamplesWorkerClass(QObject *parent, void *parameters);
+    ~CompareSamplesWorkerClass() override;
+
+    bool checkInputParameters();
+
+    // The number of distinct labellings of one item subset's sample codes; with pair codes,
+    // of the samples within every pair. Counts beyond the double range follow the rules in
+    // the body.
+    static double numberOfPossiblePermutations(
+        const QVector<unsigned int> &sampleCodes, const QVector<unsigned int> &pairCodes);
+
+public slots:
+    void doWork() override;
+
+protected:
+    Parameters d_parameters;
+    // Tests made over these entries keep references to their code vectors: once filled, the
+    // hash is neither copied nor changed in its entries' places.
+    QHash<QString, ItemAssignments> d_itemSubsetIdentifierToItemAssignments;
+
+private:
+    void logParameters();
+    // Fills the hash and removes the invalid subsets from itemSubsetIdentifiers.
+    void obtainAndValidateItemSubsets();
+};
+
+#endif // COMPARESAMPLESWORKERCLASS_H

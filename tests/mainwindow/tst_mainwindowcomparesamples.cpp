@@ -1,0 +1,144 @@
+#include "../analyses/comparesamplesfixture.h"
+
+#include "comparesamplescontinuousdialog.h"
+#include "itemselectormodel.h"
+#include "itemsselectorbuildingblockwidget.h"
+#include "mainwindow.h"
+#include "mainwindowmetatypes.h"
+#include "progresswidget.h"
+#include "projectsandresultsoverviewwidget.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+struct SeenDialog
+{
+    int count = 0;
+    QString windowTitle;
+    QString identifierForSettings;
+};
+
+// Once the next modal dialog runs: note it and, when it is the comparison dialog, select every
+// variable and item and the samples A and B, then press OK. Any other dialog is rejected.
+void answerNextDialog(SeenDialog *seen)
+{
+    QTimer::singleShot(0, [seen] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        ++seen->count;
+        auto *comparison = qobject_cast<CompareSamplesContinuousDialog *>(dialog);
+        if (!comparison) {
+            dialog->reject();
+            return;
+        }
+        seen->windowTitle = comparison->windowTitle();
+        seen->identifierForSettings = comparison->identifierForSettings();
+        for (ItemsSelectorBuildingBlockWidget *selector :
+            { comparison->variablesBlock(), comparison->itemsBlock() }) {
+            const PairOfQStringListAndIntList all
+                = selector->notSelectedModel()->itemsIdentifierAndNumber();
+            selector->selectedModel()->setItemsIdentifierAndNumber(all.first, all.second);
+        }
+        comparison->sampleIdentifiersBlock()->selectedModel()->setItemsIdentifierAndNumber(
+            { "A", "B" }, { 0, 1 });
+        dialog->accept();
+    });
+}
+
+QStringList processLines(const QSignalSpy &spy)
+{
+    QStringList lines;
+    for (const QList<QVariant> &arguments : spy)
+        if (arguments.at(0).value<LogListModel::Type>() == LogListModel::Process)
+            lines.append(arguments.at(1).toString());
+    return lines;
+}
+
+bool processStopped(const QSignalSpy &spy)
+{
+    for (const QString &line : processLines(spy))
+        if (line.startsWith(QLatin1String("stopping process")))
+            return true;
+    return false;
+}
+
+} // namespace
+
+class TestMainWindowCompareSamples : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void withoutDatasetOnlySaysWhy();
+    void acceptedDialogStartsOneWorker();
+};
+
+void TestMainWindowCompareSamples::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Mirelle Dovan"));
+    QCoreApplication::setApplicationName(QStringLiteral("Corvala 5"));
+    registerMainWindowMetaTypes();
+}
+
+void TestMainWindowCompareSamples::init()
+{
+    QSettings().clear();
+}
+
+void TestMainWindowCompareSamples::withoutDatasetOnlySaysWhy()
+{
+    MainWindow window;
+    QVERIFY(window.findChild<ProjectsAndResultsOverviewWidget *>()->currentProject());
+    QSignalSpy progressLines(window.findChild<ProgressWidget *>(), &ProgressWidget::appendLogItem);
+    SeenDialog seen;
+    answerNextDialog(&seen);
+    QVERIFY(QMetaObject::invokeMethod(&window, "compareSamplesContinuous"));
+    QCOMPARE(seen.count, 0);
+    QCOMPARE(window.statusBar()->currentMessage(),
+        QStringLiteral("could not perform samples comparison (continuous), no dataset selected"));
+
+    bool clearedAfter5000ms = false;
+    for (QTimer *timer : window.statusBar()->findChildren<QTimer *>())
+        clearedAfter5000ms |= timer->isActive() && timer->interval() == 5000;
+    QVERIFY(clearedAfter5000ms);
+    QTest::qWait(50);
+    QVERIFY(progressLines.isEmpty());
+}
+
+void TestMainWindowCompareSamples::acceptedDialogStartsOneWorker()
+{
+    MainWindow window;
+    CompareSamplesFixture fixture;
+    fixture.variables = numbered(QStringLiteral("v"), 2);
+    fixture.items = numbered(QStringLiteral("i"), 4);
+    fixture.itemAnnotations = { { "group", { "A", "B", "A", "B" } } };
+    window.findChild<ProjectsAndResultsOverviewWidget *>()->addDataset(fixture.create());
+
+    QSignalSpy progressLines(window.findChild<ProgressWidget *>(), &ProgressWidget::appendLogItem);
+    SeenDialog seen;
+    answerNextDialog(&seen);
+    QVERIFY(QMetaObject::invokeMethod(&window, "compareSamplesContinuous"));
+    QCOMPARE(seen.count, 1);
+    QCOMPARE(seen.windowTitle, QStringLiteral("Corvala 5 - Compare samples (continuous)"));
+    QCOMPARE(seen.identifierForSettings, QStringLiteral("compareSamplesContinuousDialog"));
+    QVERIFY(window.statusBar()->currentMessage().isEmpty());
+
+    QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, 20000));
+    const QStringList lines = processLines(progressLines);
+    QCOMPARE(lines.count(), 2);
+    QCOMPARE(lines.first(), QStringLiteral("starting process \"Samples comparison (continuous)\""));
+    QVERIFY(lines.last().startsWith(
+        QLatin1String("stopping process \"Samples comparison (continuous)\"")));
+}
+
+QTEST_MAIN(TestMainWindowCompareSamples)
+#include "tst_mainwindowcomparesamples.moc"
