@@ -23,8 +23,12 @@ using StartProcess = std::function<void(BaseWorkerClass *)>;
 // selected-only or not.
 bool principalComponentAnalysis(QWidget *parent, QStatusBar *statusBar,
     const CurrentDataset &currentDataset, bool selectedOnly, const StartProcess &startProcess);
+
 // Analyses > Descriptives, over the current dataset as the overview shows it (all or selected only).
 bool calculateDescriptives(QWidget *parent, QStatusBar *statusBar,
+    const CurrentDataset &currentDataset, bool showSelectedOnly, const StartProcess &startProcess);
+
+// Analyses > Compare samples (continuous), over the current dataset as the overview shows it.
 bool compareSamplesContinuous(QWidget *parent, QStatusBar *statusBar,
     const CurrentDataset &currentDataset, bool showSelectedOnly, const StartProcess &startProcess);
 
