@@ -1,0 +1,47 @@
+#include "genomiccategoryaxis.h"
+
+#include "valuerange.h"
+
+#include <QColor>
+#include <QtCharts/QCategoryAxis>
+
+namespace GenomicCategoryAxis {
+
+QString chromosomeLabel(int chromosome)
+{
+    if (chromosome == 23)
+        return QStringLiteral("X");
+    if (chromosome == 24)
+        return QStringLiteral("Y");
+    return QString::number(chromosome);
+}
+
+QtCharts::QCategoryAxis *create(double minimum, double maximum, const QVector<int> &chromosomes,
+    const std::function<double(int)> &endValue)
+{
+    auto *axis = new QtCharts::QCategoryAxis();
+    if (minimum == maximum) {
+        // One item: a range of zero width would show neither the axis nor the point.
+        ValueRange range;
+        range.include(minimum);
+        range.applyTo(axis);
+    } else {
+        axis->setMin(minimum);
+        axis->setMax(maximum);
+    }
+    axis->setShadesColor(QColor(245, 245, 245));
+    axis->setShadesVisible(true);
+    axis->setShadesBorderColor(Qt::transparent);
+    axis->setGridLineVisible(false);
+    axis->setTitleText(QStringLiteral("Genomic mapping"));
+
+    const int n = chromosomes.size();
+    for (int f = 1; f < n - 1; ++f)
+        if (chromosomes.at(f - 1) != chromosomes.at(f))
+            axis->append(chromosomeLabel(chromosomes.at(f - 1)), endValue(f));
+    if (n > 0)
+        axis->append(chromosomeLabel(chromosomes.at(n - 1)), endValue(n - 1));
+    return axis;
+}
+
+} // namespace GenomicCategoryAxis
