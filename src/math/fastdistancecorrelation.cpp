@@ -452,12 +452,14 @@ void sortPositionsByKey(QVector<std::uint64_t> &keys, int *positions)
 // Fills table (resized to n) with the order table of v. NaN records go last in position
 // order; the numbers are sorted by a stable sort of their keys over the positions in
 // ascending order, which gives exactly the order of the comparator, a total order.
-void fillOrderTable(const double *v, int n, OrderTable &table)
+// With centre set the records hold v minus its (lower) median, in the order of v itself:
+// sums of products of values far from zero would cancel. Returns the value subtracted.
+double fillOrderTable(const double *v, int n, OrderTable &table, bool centre = false)
 {
     reserveLarge(table, n);
     table.resize(n);
     if (n == 0)
-        return;
+        return 0.0;
     QVector<std::uint64_t> keys;
     QVector<int> positions;
     reserveLarge(keys, n);
@@ -474,17 +476,22 @@ void fillOrderTable(const double *v, int n, OrderTable &table)
             positions.append(i);
     if (numbers > 1)
         sortPositionsByKey(keys, positions.data());
+    double location = 0.0;
+    if (centre && numbers > 0 && std::isfinite(v[positions[(numbers - 1) / 2]]))
+        location = v[positions[(numbers - 1) / 2]];
 
     OrderRecord *records = table.data();
     for (int p = 0; p < n; ++p) {
         const int i = positions[p];
-        records[p] = OrderRecord(v[i], i, 1, v[i]);
+        const double value = v[i] - location;
+        records[p] = OrderRecord(value, i, 1, value);
     }
     std::get<2>(records[orderIndex(records[0])]) = 1;
     for (int p = 1; p < n; ++p) {
         std::get<2>(records[orderIndex(records[p])]) = p + 1;
         std::get<3>(records[p]) = cumulativeSum(records[p - 1]) + orderStatistic(records[p]);
     }
+    return location;
 }
 
 } // namespace
@@ -542,18 +549,20 @@ QVector<double> fastDistanceCovarianceSums(
     if (n == 0)
         return sums;
 
-    const double *xv = x.constData();
-    const double *yv = y.constData();
+    // Every sum is unchanged by adding a constant to x or to y; near zero they do not cancel.
+    // Subtracting a median keeps the order of the values, since rounding is monotonic.
     OrderTable xTable;
     OrderTable yTable;
-    fillOrderTable(xv, n, xTable);
-    fillOrderTable(yv, n, yTable);
+    const double *xv = x.constData();
+    const double *yv = y.constData();
+    const double xLocation = fillOrderTable(xv, n, xTable, true);
+    const double yLocation = fillOrderTable(yv, n, yTable, true);
 
     QVector<double> xs = largeVector<double>(n);
     QVector<double> ys = largeVector<double>(n);
     for (int p = 0; p < n; ++p) {
         xs[p] = orderStatistic(xTable[p]);
-        ys[p] = yv[orderIndex(xTable[p])];
+        ys[p] = yv[orderIndex(xTable[p])] - yLocation;
     }
 
     double sumA = 0.0;
@@ -562,8 +571,8 @@ QVector<double> fastDistanceCovarianceSums(
     double squaresA = 0.0;
     double squaresB = 0.0;
     for (int j = 0; j < n; ++j) {
-        const double a = distanceRowSum(xTable, j, xv[j]);
-        const double b = distanceRowSum(yTable, j, yv[j]);
+        const double a = distanceRowSum(xTable, j, xv[j] - xLocation);
+        const double b = distanceRowSum(yTable, j, yv[j] - yLocation);
         sumA += a;
         sumAB += a * b;
         sumB += b;
@@ -586,11 +595,13 @@ QVector<double> fastDistanceCovarianceSums(
     const double *weights[4]
         = { ones.constData(), products.constData(), ys.constData(), xs.constData() };
     double *t = terms.data();
-    partialSumsOfFour(weights, xTable, ysTable, [t, xv, yv](int i, const double *g) {
-        double term = xv[i] * yv[i] * g[0];
+    partialSumsOfFour(weights, xTable, ysTable, [=](int i, const double *g) {
+        const double xi = xv[i] - xLocation;
+        const double yi = yv[i] - yLocation;
+        double term = xi * yi * g[0];
         term += g[1];
-        term -= xv[i] * g[2];
-        term -= yv[i] * g[3];
+        term -= xi * g[2];
+        term -= yi * g[3];
         t[i] = term;
     });
 
@@ -603,8 +614,9 @@ QVector<double> fastDistanceCovarianceSums(
     sums[2] = sumB * sumA;
     if (allParameters) {
         const double q = (n - 1.0) * (static_cast<double>(n) + n);
-        sums[3] = MathDescriptives::variance(x) * q;
-        sums[4] = q * MathDescriptives::variance(y);
+        // The same values as x and y, but centred: the variances lose no digits to the offset.
+        sums[3] = MathDescriptives::variance(xs) * q;
+        sums[4] = q * MathDescriptives::variance(ys);
         sums[5] = squaresA;
         sums[6] = squaresB;
         sums[7] = sumA * sumA;

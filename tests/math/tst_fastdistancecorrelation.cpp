@@ -106,6 +106,10 @@ private slots:
     void degenerate();
     void differentLengths();
     void matchesDefinition();
+    void farFromZero_data();
+    void farFromZero();
+    void linearRelationFarFromZero_data();
+    void linearRelationFarFromZero();
 };
 
 void TestFastDistanceCorrelation::orderTable()
@@ -390,6 +394,78 @@ void TestFastDistanceCorrelation::matchesDefinition()
             }
         }
     }
+}
+
+void TestFastDistanceCorrelation::farFromZero_data()
+{
+    QTest::addColumn<double>("offset");
+    QTest::newRow("0") << 0.0;
+    QTest::newRow("1e3") << 1e3;
+    QTest::newRow("1e6") << 1e6;
+    QTest::newRow("1e9") << 1e9;
+}
+
+void TestFastDistanceCorrelation::farFromZero()
+{
+    QFETCH(double, offset);
+    // Multiples of 1/64 below 64 in magnitude: x + offset and y - 2 offset are exact, so every
+    // offset holds the same distances.
+    const int n = 500;
+    QRandomGenerator random(1003);
+    QVector<double> x(n);
+    QVector<double> y(n);
+    for (int i = 0; i < n; ++i) {
+        x[i] = random.bounded(-2048, 2049) / 64.0;
+        y[i] = x[i] * 0.5 + random.bounded(-1024, 1025) / 64.0;
+    }
+    const Definition expected = byDefinition(x, y, false);
+    const double expectedCorrelation
+        = std::sqrt(expected.dCov2 / std::sqrt(expected.dVar2x * expected.dVar2y));
+    QVector<double> xShifted(n);
+    QVector<double> yShifted(n);
+    for (int i = 0; i < n; ++i) {
+        xShifted[i] = x[i] + offset;
+        yShifted[i] = y[i] - 2.0 * offset;
+    }
+    const QVector<double> fast = fastDistanceCovariance(xShifted, yShifted, false, true);
+    const auto close = [](double actual, double wanted) {
+        return std::abs(actual - wanted) <= 1e-10 * std::abs(wanted);
+    };
+    QVERIFY2(close(fast[0], expected.dCov2), qPrintable(QString::number(fast[0], 'g', 17)));
+    QVERIFY2(close(fast[1], expected.dVar2x), qPrintable(QString::number(fast[1], 'g', 17)));
+    QVERIFY2(close(fast[2], expected.dVar2y), qPrintable(QString::number(fast[2], 'g', 17)));
+    const double correlation = fastDistanceCorrelation(xShifted, yShifted, false);
+    QVERIFY2(close(correlation, expectedCorrelation),
+        qPrintable(QString::number(correlation, 'g', 17)));
+}
+
+void TestFastDistanceCorrelation::linearRelationFarFromZero_data()
+{
+    QTest::addColumn<double>("offset");
+    QTest::addColumn<double>("slope");
+    QTest::addColumn<double>("intercept");
+    QTest::newRow("1e6, 3x") << 1e6 << 3.0 << 0.0;
+    QTest::newRow("1e6, -2x + 7") << 1e6 << -2.0 << 7.0;
+    QTest::newRow("1e9, 0.5x - 1e9") << 1e9 << 0.5 << -1e9;
+}
+
+void TestFastDistanceCorrelation::linearRelationFarFromZero()
+{
+    QFETCH(double, offset);
+    QFETCH(double, slope);
+    QFETCH(double, intercept);
+    // The distance correlation of y = a x + b is 1; no rounding may carry it above.
+    const int n = 500;
+    QRandomGenerator random(42);
+    QVector<double> x(n);
+    QVector<double> y(n);
+    for (int i = 0; i < n; ++i) {
+        x[i] = offset + random.generateDouble();
+        y[i] = slope * x[i] + intercept;
+    }
+    const double correlation = fastDistanceCorrelation(x, y, false);
+    QVERIFY2(std::abs(correlation - 1.0) <= 1e-12,
+        qPrintable(QString::number(correlation, 'g', 17)));
 }
 
 QTEST_APPLESS_MAIN(TestFastDistanceCorrelation)
