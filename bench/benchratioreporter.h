@@ -14,9 +14,12 @@
 class BenchRatioReporter : public benchmark::ConsoleReporter
 {
 public:
-    // Each pair is (case, reference), by the names Google Benchmark prints.
-    explicit BenchRatioReporter(std::vector<std::pair<std::string, std::string>> pairs)
+    // Each pair is (case, reference), by the names Google Benchmark prints. Cases that run on
+    // other threads than the benchmark's own compare wall-clock time instead.
+    explicit BenchRatioReporter(
+        std::vector<std::pair<std::string, std::string>> pairs, bool wallClockTime = false)
         : d_pairs(std::move(pairs))
+        , d_wallClockTime(wallClockTime)
     {
     }
 
@@ -26,7 +29,8 @@ public:
             // With repetitions, the median stands for the case.
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
                 continue;
-            d_times[run.run_name.str()] = run.GetAdjustedCPUTime();
+            d_times[run.run_name.str()]
+                = d_wallClockTime ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -34,7 +38,8 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\nratio to the same-run reference (CPU time):\n");
+        std::printf("\nratio to the same-run reference (%s):\n",
+                    d_wallClockTime ? "wall-clock time" : "CPU time");
         for (const auto &pair : d_pairs) {
             const auto a = d_times.find(pair.first);
             const auto b = d_times.find(pair.second);
@@ -46,6 +51,7 @@ public:
 
 private:
     std::vector<std::pair<std::string, std::string>> d_pairs;
+    bool d_wallClockTime;
     std::map<std::string, double> d_times;
 };
 

@@ -1,0 +1,223 @@
+// The transform pass "X = X + #a" over a 20,000 x 500 double matrix, by rows and by columns at
+// the ideal thread count, against a single-threaded plain loop x += a over the same rows; the
+// outlier score against its n x n distance-matrix form; and the score's peak resident growth
+// for n = 20,000 against the 3.2 GB that form needs.
+#include "benchratioreporter.h"
+
+#include "dataset.h"
+#include "matrix.h"
+#include "transformdatamatrixworkerclass.h"
+#include "transformfunction.h"
+#include "transformfunctionlist.h"
+#include "transformsequenceutils.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QThreadPool>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace {
+
+const int rows = 20000;
+const int columns = 500;
+
+QSharedPointer<BaseDataset> &dataset()
+{
+    static QSharedPointer<BaseDataset> shared = [] {
+        QSharedPointer<BaseDataset> made(new Dataset<double>());
+        std::mt19937 generator(11);
+        std::normal_distribution<double> normal(5.0, 2.0);
+        QStringList identifiers;
+        for (int c = 0; c < columns; ++c)
+            identifiers.append(QStringLiteral("c%1").arg(c));
+        made->header(BaseMatrix::column).append(identifiers);
+        for (int r = 0; r < rows; ++r) {
+            QVector<double> values(columns);
+            for (double &value : values)
+                value = normal(generator);
+            made->appendVector<double>(QStringLiteral("r%1").arg(r), values, BaseMatrix::row);
+        }
+        return made;
+    }();
+    return shared;
+}
+
+QPair<QStringList, QList<int>> allIndexes(int n)
+{
+    QPair<QStringList, QList<int>> pair;
+    for (int i = 0; i < n; ++i) {
+        pair.first.append(QString::number(i));
+        pair.second.append(i);
+    }
+    return pair;
+}
+
+void runPass(benchmark::State &state, BaseMatrix::Orientation orientation)
+{
+    QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
+    TransformSequenceUtils::TransformFunctionList list;
+    list.d_transformFunctions.at(0)->parameterValueChanged(0, QStringLiteral("0.5"));
+    TransformDataMatrixWorkerClass::Parameters p;
+    p.baseDataset = dataset();
+    p.orientation = orientation;
+    p.variablesIdentifiersAndIndexes = allIndexes(orientation == BaseMatrix::row ? rows : columns);
+    p.itemsIdentifiersAndIndexes = allIndexes(orientation == BaseMatrix::row ? columns : rows);
+    p.transformFunctions = { list.d_transformFunctions.at(0)->func() };
+    p.transformFunctionDescriptions = QStringList(QStringLiteral("X = X + 0.5"));
+    for (auto _ : state) {
+        auto *worker = new TransformDataMatrixWorkerClass(nullptr, &p);
+        QThread thread;
+        worker->moveToThread(&thread);
+        QObject::connect(&thread, &QThread::started, worker, &BaseWorkerClass::doWork);
+        thread.start();
+        thread.wait();
+        delete worker;
+    }
+}
+
+void transformByRows(benchmark::State &state)
+{
+    runPass(state, BaseMatrix::row);
+}
+
+void transformByColumns(benchmark::State &state)
+{
+    runPass(state, BaseMatrix::column);
+}
+
+void plainLoop(benchmark::State &state)
+{
+    auto *matrix = static_cast<Matrix<double> *>(dataset()->baseMatrix());
+    matrix->detach();
+    const double a = 0.5;
+    for (auto _ : state) {
+        // The rows of the matrix itself, unshared above, so nothing is copied here.
+        QVector<QVector<double>> &elements
+            = const_cast<QVector<QVector<double>> &>(matrix->elements());
+        for (QVector<double> &row : elements) {
+            double *x = row.data();
+            for (int i = 0; i < row.size(); ++i)
+                x[i] += a;
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
+QVector<double> valuesWithTies(int n)
+{
+    std::mt19937 generator(7);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    QVector<double> x(n);
+    for (double &value : x)
+        value = std::round(normal(generator) * 100.0) / 100.0;
+    return x;
+}
+
+// The score as first formulated, with its n x n matrix of distances.
+QVector<double> outlierScoresOfDistanceMatrix(const QVector<double> &x)
+{
+    const int n = x.size();
+    QVector<QVector<double>> d(n, QVector<double>(n));
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            d[i][j] = std::fabs(x.at(i) - x.at(j));
+    for (QVector<double> &row : d)
+        std::sort(row.begin(), row.end());
+    double lo = d[0][1];
+    double hi = d[0][n - 1];
+    for (int i = 0; i < n; ++i)
+        for (int k = 1; k < n; ++k) {
+            lo = std::min(lo, d[i][k]);
+            hi = std::max(hi, d[i][k]);
+        }
+    QVector<double> radii { lo };
+    for (double r = lo + (hi - lo) / n; r <= hi && r > radii.last();
+         r = radii.last() + (hi - lo) / n)
+        radii.append(r);
+    const int m = radii.size();
+    QVector<double> scores(n);
+    QVector<int> counts(m);
+    for (int p = 0; p < n; ++p) {
+        std::fill(counts.begin(), counts.end(), n);
+        int j = 0;
+        for (int k = 0; k < n && j < m; ++k)
+            while (j < m && d[p][k] > radii[j])
+                counts[j++] = k;
+        double sum = 0.0;
+        for (int j = 1; j < m; ++j)
+            sum += double(counts[j - 1] - 1) / double(counts[j]);
+        scores[p] = (1.0 / m) * sum;
+    }
+    return scores;
+}
+
+void outlierScore(benchmark::State &state)
+{
+    const QVector<double> x = valuesWithTies(int(state.range(0)));
+    for (auto _ : state) {
+        QVector<double> y = x;
+        TransformSequenceUtils::resolutionBasedOutlierScore(y);
+        benchmark::DoNotOptimize(y.data());
+    }
+}
+
+void outlierScoreOfDistanceMatrix(benchmark::State &state)
+{
+    const QVector<double> x = valuesWithTies(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(outlierScoresOfDistanceMatrix(x).data());
+}
+
+long peakResidentKilobytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Runs first, before the other cases raise the high-water mark.
+void outlierScorePeakMemory(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const QVector<double> x = valuesWithTies(n);
+    const long before = peakResidentKilobytes();
+    for (auto _ : state) {
+        QVector<double> y = x;
+        TransformSequenceUtils::resolutionBasedOutlierScore(y);
+        benchmark::DoNotOptimize(y.data());
+    }
+    const double growth = 1024.0 * double(peakResidentKilobytes() - before);
+    const double distanceMatrix = 8.0 * n * n;
+    state.counters["peakGrowthMB"] = growth / 1e6;
+    state.counters["fractionOfDistanceMatrix"] = growth / distanceMatrix;
+}
+
+} // namespace
+
+BENCHMARK(outlierScorePeakMemory)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(outlierScore)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(outlierScoreOfDistanceMatrix)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(plainLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(transformByRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(transformByColumns)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    BenchRatioReporter reporter(
+        {
+            { "transformByRows/real_time", "plainLoop/real_time" },
+            { "transformByColumns/real_time", "plainLoop/real_time" },
+            { "outlierScore/2000", "outlierScoreOfDistanceMatrix/2000" },
+        },
+        true);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
