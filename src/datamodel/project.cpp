@@ -297,16 +297,18 @@ void ProjectList::removeProjects(QList<int> indexes)
 
 QDataStream &operator<<(QDataStream &out, const Project &project)
 {
-    // A snapshot, so that the GUI thread may insert or remove datasets meanwhile.
-    QHash<QUuid, QSharedPointer<BaseDataset>> datasets;
+    // A snapshot, so that the GUI thread may insert or remove datasets meanwhile; in the order
+    // the project shows them, so that a reopened project looks the same.
+    QList<QSharedPointer<BaseDataset>> datasets;
     {
         QReadLocker locker(&project.d_lock);
-        datasets = project.d->d_uuidToBaseDataset;
+        for (const QUuid &uuid : project.d->d_uuidOfBaseDatasets)
+            datasets.append(project.d->d_uuidToBaseDataset.value(uuid));
     }
     RecordFrame::writeBegin(out, QStringLiteral("Project"));
     out << QStringLiteral("d_uuidOfBaseDatasets") << int(datasets.size());
-    for (auto it = datasets.cbegin(); it != datasets.cend(); ++it)
-        out << *it.value();
+    for (const QSharedPointer<BaseDataset> &dataset : qAsConst(datasets))
+        out << *dataset;
     out << QStringLiteral("d_name") << project.name();
     RecordFrame::writeEnd(out, QStringLiteral("Project"));
     return out;
@@ -322,7 +324,9 @@ QDataStream &operator>>(QDataStream &in, Project &project)
             RecordFrame::read(in, QStringLiteral("Project"), [&](const QString &key) {
                 if (key == QLatin1String("d_uuidOfBaseDatasets")) {
                     int count = 0;
-                    if (!RecordValues::read(in, count) || count < 1)
+                    if (RecordValues::read(in, count) && count < 0)
+                        in.setStatus(QDataStream::ReadCorruptData);
+                    if (in.status() != QDataStream::Ok || count == 0)
                         return true;
                     if (!RecordFrame::fits(in, quint64(count), datasetRecordBytes))
                         return true;

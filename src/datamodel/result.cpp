@@ -243,15 +243,17 @@ void ResultList::removeResults(QList<int> indexes)
 
 QDataStream &operator<<(QDataStream &out, const Result &result)
 {
-    QHash<QUuid, QSharedPointer<BaseResultItem>> items;
+    // In the order the result shows its items.
+    QList<QSharedPointer<BaseResultItem>> items;
     {
         QReadLocker locker(&result.d_lock);
-        items = result.d->d_uuidToBaseResultItem;
+        for (const QUuid &uuid : result.d->d_uuidOfResultItems)
+            items.append(result.d->d_uuidToBaseResultItem.value(uuid));
     }
     RecordFrame::writeBegin(out, QStringLiteral("Result"));
     out << QStringLiteral("d_uuidOfResultItems") << int(items.size());
-    for (auto it = items.cbegin(); it != items.cend(); ++it)
-        out << *it.value();
+    for (const QSharedPointer<BaseResultItem> &item : qAsConst(items))
+        out << *item;
     RecordFrame::writeEnd(out, QStringLiteral("Result"));
     return out;
 }
@@ -265,7 +267,9 @@ QDataStream &operator>>(QDataStream &in, Result &result)
                 if (key != QLatin1String("d_uuidOfResultItems"))
                     return false;
                 int count = 0;
-                if (!RecordValues::read(in, count) || count < 1)
+                if (RecordValues::read(in, count) && count < 0)
+                    in.setStatus(QDataStream::ReadCorruptData);
+                if (in.status() != QDataStream::Ok || count == 0)
                     return true;
                 if (!RecordFrame::fits(in, quint64(count), itemRecordBytes))
                     return true;

@@ -33,6 +33,20 @@ template <typename T> inline QString cellText(const T &value)
 
 } // namespace detail
 
+// Puts a file written aside in place only when all of its bytes reached the disk. QSaveFile keeps
+// up to 16 KiB in its buffer, and commit() ignores a failure of its own last flush and renames the
+// short file over the old one; so the buffer is flushed and checked first. On failure the file
+// written aside is removed, the old one stays as it was, and the message says why.
+inline bool commitWholeFile(QSaveFile &file, bool streamOk, QString &errorMessage)
+{
+    if (streamOk && file.flush() && file.commit())
+        return true;
+    errorMessage = QStringLiteral("could not write file \"") + file.fileName()
+        + QStringLiteral("\" : ") + file.errorString();
+    file.cancelWriting();
+    return false;
+}
+
 // The row layout shared by every tab-delimited table the program writes: a header line with a
 // tab before each column label (the corner cell stays empty), then per row the label and, for
 // each column, a tab and the cell's text. Nothing is quoted or escaped.
@@ -73,13 +87,7 @@ bool exportToFile_tabDelimited(const QString &path, const QStringList &columnLab
     for (int row = 0; row < rowLabels.count(); ++row)
         writeRowLine(out, rowLabels.at(row), values.at(row), numberOfColumns);
     out.flush();
-
-    if (out.status() != QTextStream::Ok || !file.commit()) {
-        errorMessage = QStringLiteral("could not write file \"") + path + QStringLiteral("\" : ")
-            + file.errorString();
-        return false;
-    }
-    return true;
+    return commitWholeFile(file, out.status() == QTextStream::Ok, errorMessage);
 }
 
 } // namespace ExportToFileFunctions

@@ -70,11 +70,11 @@ void ExportToTabDelimitedTextFileWorkerClass::doWork()
 
     const auto commit = [&](QTextStream &out) {
         out.flush();
-        if (out.status() == QTextStream::Ok && file.commit())
+        QString errorMessage;
+        if (ExportToFileFunctions::commitWholeFile(
+                file, out.status() == QTextStream::Ok, errorMessage))
             return true;
-        emit appendLogItem(LogListModel::Error,
-            QStringLiteral("could not write file ") + quoted(d_parameters.pathToFile)
-                + QStringLiteral(" : ") + file.errorString());
+        emit appendLogItem(LogListModel::Error, errorMessage);
         return false;
     };
 
@@ -89,8 +89,11 @@ void ExportToTabDelimitedTextFileWorkerClass::doWork()
             out, table.rowLabels.at(row), table.rows.at(row), columnCount);
         emit updateProgress(0, double(row + 1));
         if (QThread::currentThread()->isInterruptionRequested()) {
-            // The header and the rows finished so far are kept.
-            commit(out);
+            // A partial table under the chosen name would look complete: keep the earlier file.
+            file.cancelWriting();
+            emit appendLogItem(LogListModel::Warning,
+                QStringLiteral("export to ") + quoted(d_parameters.pathToFile)
+                    + QStringLiteral(" stopped, no file written"));
             QThread::currentThread()->quit();
             return;
         }

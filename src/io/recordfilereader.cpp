@@ -46,3 +46,24 @@ qint64 RecordFileReader::bytesConsumed() const
 {
     return d_countingDevice.bytesConsumed();
 }
+
+QString RecordFileReader::beginMarkerOf(QIODevice &device, const QStringList &markers)
+{
+    int longest = 0;
+    for (const QString &marker : markers)
+        longest = qMax(longest, marker.size());
+
+    // A string as QDataStream stores it: a quint32 byte count, then UTF-16, big-endian.
+    QDataStream in(&device);
+    quint32 byteCount = 0;
+    in >> byteCount;
+    if (in.status() != QDataStream::Ok || byteCount % 2 != 0 || byteCount > quint32(longest) * 2)
+        return QString();
+    QByteArray bytes(int(byteCount), Qt::Uninitialized);
+    if (in.readRawData(bytes.data(), bytes.size()) != bytes.size())
+        return QString();
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    for (int i = 0; i < text.size(); ++i)
+        text[i] = QChar(ushort(uchar(bytes.at(2 * i)) << 8 | uchar(bytes.at(2 * i + 1))));
+    return markers.contains(text) ? text : QString();
+}

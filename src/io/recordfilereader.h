@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -29,6 +30,11 @@ public:
 
     // Safe from any thread.
     qint64 bytesConsumed() const;
+
+    // The one of the markers the device's first string is, or an empty string. Reads no more
+    // than the longest marker: a stored length beyond it means the file is none of them, so a
+    // damaged file that claims a string of gigabytes is never read whole.
+    static QString beginMarkerOf(QIODevice &device, const QStringList &markers);
 
 private:
     QFile d_file;

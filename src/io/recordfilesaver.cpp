@@ -1,6 +1,7 @@
 #include "recordfilesaver.h"
 
 #include "baseworkerclass.h"
+#include "io/exporttofilefunctions.h"
 
 #include <QDataStream>
 #include <QSaveFile>
@@ -19,10 +20,10 @@ bool RecordFileSaver::save(BaseWorkerClass *worker, const QString &path,
     QDataStream out(&file);
     write(out);
     // A stream that failed to write is never committed: the old file stays as it was.
-    if (out.status() != QDataStream::Ok || !file.commit()) {
-        emit worker->appendLogItem(LogListModel::Error,
-            QStringLiteral("could not write file \"") + path + QStringLiteral("\" : ")
-                + file.errorString());
+    QString errorMessage;
+    if (!ExportToFileFunctions::commitWholeFile(
+            file, out.status() == QDataStream::Ok, errorMessage)) {
+        emit worker->appendLogItem(LogListModel::Error, errorMessage);
         return false;
     }
     emit worker->stopProgress(0);

@@ -37,23 +37,42 @@ constexpr int ParallelFrom = 32;
 constexpr int SymmetricParallelFrom = 768;
 
 typedef double v4d __attribute__((vector_size(32)));
+// Four doubles anywhere in memory, under any other type.
+typedef double v4du __attribute__((vector_size(32), aligned(8), may_alias));
 
-[[gnu::always_inline]] inline v4d load4(const double *p)
+// No vector is passed or returned by value: across the kernels built for AVX2 and for the
+// baseline that would change the calling convention, which clang refuses.
+[[gnu::always_inline]] inline const v4du &load4(const double *p)
 {
-    v4d v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+    return *reinterpret_cast<const v4du *>(p);
 }
 
-[[gnu::always_inline]] inline void store4(double *p, v4d v)
+[[gnu::always_inline]] inline void store4(double *p, const v4du &v)
 {
-    std::memcpy(p, &v, sizeof v);
+    *reinterpret_cast<v4du *>(p) = v;
 }
 
-[[gnu::always_inline]] inline double sum4(v4d v)
+[[gnu::always_inline]] inline double sum4(const v4du &v)
 {
     return (v[0] + v[1]) + (v[2] + v[3]);
 }
+
+// Each kernel is built for AVX2 and for the baseline and picked at run time by the processor. Not
+// through target_clones: its resolvers run before a sanitizer's run time is set up.
+#define CORVALA_DISPATCHED_KERNEL(result, name, parameters, arguments)                             \
+    __attribute__((target("avx2"))) result name##Avx2 parameters                                   \
+    {                                                                                              \
+        return name##Body arguments;                                                               \
+    }                                                                                              \
+    result name##Generic parameters                                                                \
+    {                                                                                              \
+        return name##Body arguments;                                                               \
+    }                                                                                              \
+    result name parameters                                                                         \
+    {                                                                                              \
+        static const bool avx2 = __builtin_cpu_supports("avx2");                                   \
+        return avx2 ? name##Avx2 arguments : name##Generic arguments;                              \
+    }
 
 // Calls body(task, item) for every item in [0, items), items handed out one at a time to at most
 // `tasks` tasks; the calling thread is task 0. A task the pool has not started by then is run by
@@ -174,17 +193,23 @@ template <bool Add>
     }
 }
 
-__attribute__((target_clones("avx2", "default"))) void productAdd(double *const *C, int rows,
-    int j0, int j1, const double *const *L, int t0, const double *R, int K, size_t stripStride)
+#define CORVALA_PRODUCT_PARAMETERS                                                                 \
+    (double *const *C, int rows, int j0, int j1, const double *const *L, int t0, const double *R,  \
+        int K, size_t stripStride)
+#define CORVALA_PRODUCT_ARGUMENTS (C, rows, j0, j1, L, t0, R, K, stripStride)
+[[gnu::always_inline]] inline void productAddBody CORVALA_PRODUCT_PARAMETERS
 {
-    productBody<true>(C, rows, j0, j1, L, t0, R, K, stripStride);
+    productBody<true> CORVALA_PRODUCT_ARGUMENTS;
 }
-
-__attribute__((target_clones("avx2", "default"))) void productSubtract(double *const *C, int rows,
-    int j0, int j1, const double *const *L, int t0, const double *R, int K, size_t stripStride)
+[[gnu::always_inline]] inline void productSubtractBody CORVALA_PRODUCT_PARAMETERS
 {
-    productBody<false>(C, rows, j0, j1, L, t0, R, K, stripStride);
+    productBody<false> CORVALA_PRODUCT_ARGUMENTS;
 }
+CORVALA_DISPATCHED_KERNEL(void, productAdd, CORVALA_PRODUCT_PARAMETERS, CORVALA_PRODUCT_ARGUMENTS)
+CORVALA_DISPATCHED_KERNEL(
+    void, productSubtract, CORVALA_PRODUCT_PARAMETERS, CORVALA_PRODUCT_ARGUMENTS)
+#undef CORVALA_PRODUCT_ARGUMENTS
+#undef CORVALA_PRODUCT_PARAMETERS
 
 // Packs rows [0, K) of columns [j0, j1) of the row operand `rows` into strips at `out`, strip
 // stride 8K.
@@ -212,7 +237,7 @@ size_t stripsSize(int K, int columns)
 
 // y[0..r1) += A[r0..r1) rows of the symmetric matrix stored in its lower triangle, times u:
 // each row j adds its dot product with u to y[j] and u[j] times itself to y[0..j).
-__attribute__((target_clones("avx2", "default"))) void lowerSymmetricRows(
+[[gnu::always_inline]] inline void lowerSymmetricRowsBody(
     const double *const *a, const double *u, double *y, int r0, int r1)
 {
     int j = r0;
@@ -263,8 +288,11 @@ __attribute__((target_clones("avx2", "default"))) void lowerSymmetricRows(
     }
 }
 
+CORVALA_DISPATCHED_KERNEL(void, lowerSymmetricRows,
+    (const double *const *a, const double *u, double *y, int r0, int r1), (a, u, y, r0, r1))
+
 // x[c] = x[c] - (p[c]·alpha + q[c]·beta) for c < n: one rank-2 term on a row.
-__attribute__((target_clones("avx2", "default"))) void subtractTwoTerms(
+[[gnu::always_inline]] inline void subtractTwoTermsBody(
     double *x, const double *p, double alpha, const double *q, double beta, int n)
 {
     int c = 0;
@@ -274,8 +302,11 @@ __attribute__((target_clones("avx2", "default"))) void subtractTwoTerms(
         x[c] = x[c] - (p[c] * alpha + q[c] * beta);
 }
 
-__attribute__((target_clones("avx2", "default"))) double dot(
-    const double *x, const double *y, int n)
+CORVALA_DISPATCHED_KERNEL(void, subtractTwoTerms,
+    (double *x, const double *p, double alpha, const double *q, double beta, int n),
+    (x, p, alpha, q, beta, n))
+
+[[gnu::always_inline]] inline double dotBody(const double *x, const double *y, int n)
 {
     v4d s = { 0.0, 0.0, 0.0, 0.0 };
     int c = 0;
@@ -286,6 +317,9 @@ __attribute__((target_clones("avx2", "default"))) double dot(
         tail = *x++ * *y++ + tail;
     return sum4(s) + tail;
 }
+
+CORVALA_DISPATCHED_KERNEL(double, dot, (const double *x, const double *y, int n), (x, y, n))
+#undef CORVALA_DISPATCHED_KERNEL
 
 // Q (n rows) becomes Q·Z for Z (n × k) packed in strips of stride 8n. Each output row needs only
 // its own row of Q, so blocks of rows are computed aside, in cache-sized slices of the inner

@@ -1,5 +1,6 @@
 #include "logwidget.h"
 
+#include "io/exporttofilefunctions.h"
 #include "logsortfilterproxymodel.h"
 
 #include <QCheckBox>
@@ -201,9 +202,10 @@ bool LogWidget::exportLogToFile(const QString &fileName)
             << '\n';
     out.flush();
 
-    if (out.status() != QTextStream::Ok || !file.commit()) {
-        d_logListModel.appendLogItem(
-            LogListModel::Error, QStringLiteral("could not write file ") + quotedName);
+    QString errorMessage;
+    if (!ExportToFileFunctions::commitWholeFile(
+            file, out.status() == QTextStream::Ok, errorMessage)) {
+        d_logListModel.appendLogItem(LogListModel::Error, errorMessage);
         return false;
     }
 

@@ -13,6 +13,8 @@
 #include "openprojectworkerclass.h"
 #include "progresswidget.h"
 #include "projectsandresultsoverviewwidget.h"
+#include "recordfilereader.h"
+#include "recordframe.h"
 #include "result.h"
 #include "savedatasetworkerclass.h"
 #include "saveprojectworkerclass.h"
@@ -574,23 +576,40 @@ void MainWindow::open()
 
 void MainWindow::open(const QString &path)
 {
+    const QString quotedPath = QLatin1Char('"') + path + QLatin1Char('"');
+    const QString project = RecordFrame::beginMarker(QStringLiteral("Project"));
+    const QString dataset = RecordFrame::beginMarker(QStringLiteral("Dataset"));
     QString beginMarker;
     {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        // Only a regular file: opening a named pipe would block the window.
+        const QFileInfo info(path);
+        if (info.exists() && !info.isFile()) {
             d_logWidget->appendLogItem(LogListModel::Error,
-                QStringLiteral("could not open file \"") + path + QLatin1Char('"'));
+                QStringLiteral("could not open file ") + quotedPath
+                    + QStringLiteral(" -> not a regular file"));
             return;
         }
-        QDataStream in(&file);
-        in >> beginMarker;
+        if (!file.open(QIODevice::ReadOnly)) {
+            d_logWidget->appendLogItem(
+                LogListModel::Error, QStringLiteral("could not open file ") + quotedPath);
+            return;
+        }
+        // Plot and result files are recognised, their readers come with their own commands.
+        beginMarker = RecordFileReader::beginMarkerOf(file,
+            { project, dataset, RecordFrame::beginMarker(QStringLiteral("Plot")),
+                RecordFrame::beginMarker(QStringLiteral("Result")) });
     }
 
     QString pathToFile = path;
-    if (beginMarker == QLatin1String("_Project_begin#"))
+    if (beginMarker == project)
         d_processControler.startProcess(new OpenProjectWorkerClass(nullptr, &pathToFile));
-    else if (beginMarker == QLatin1String("_Dataset_begin#"))
+    else if (beginMarker == dataset)
         d_processControler.startProcess(new OpenDatasetWorkerClass(nullptr, &pathToFile));
+    else if (beginMarker.isEmpty())
+        d_logWidget->appendLogItem(LogListModel::Error,
+            QStringLiteral("could not open file ") + quotedPath
+                + QStringLiteral(" -> not a project, dataset, plot or result file"));
 }
 
 void MainWindow::openRecentlyOpenedFile()

@@ -180,6 +180,9 @@ private slots:
     void storedHeaderTables_data();
     void storedHeaderTables();
     void secondDatasetDamaged();
+    void savedInTheOrderShown();
+    void negativeCountRefused_data();
+    void negativeCountRefused();
 };
 
 void TestRecords::initTestCase()
@@ -645,6 +648,77 @@ void TestRecords::secondDatasetDamaged()
     });
     Project project;
     QVERIFY(read(bytes, [&](QDataStream &in) { in >> project; }) != QDataStream::Ok);
+}
+
+void TestRecords::savedInTheOrderShown()
+{
+    // Five is enough that storage in hash order would shuffle them almost always.
+    const QStringList names { "e", "a", "d", "b", "c" };
+    Project project;
+    for (const QString &name : names) {
+        auto dataset = smallDataset();
+        dataset->setName(name);
+        project.appendDataset(dataset.release());
+    }
+    Project back;
+    QCOMPARE(read(write([&](QDataStream &out) { out << project; }),
+                 [&](QDataStream &in) { in >> back; }),
+        QDataStream::Ok);
+    QStringList backNames;
+    for (const auto &dataset : back.baseDatasets())
+        backNames << dataset->name();
+    QCOMPARE(backNames, names);
+
+    Result result(nullptr, "R");
+    QList<int> kinds;
+    for (int kind : { 2, 0, 1, 2, 0, 1 }) {
+        BaseResultItem *item = kind == 0 ? static_cast<BaseResultItem *>(new TableResultItem(nullptr, "t"))
+            : kind == 1 ? static_cast<BaseResultItem *>(new PlotResultItem(nullptr, "p", {}))
+                        : new TextResultItem(nullptr, "x");
+        kinds << item->type();
+        result.appendResultItem(item);
+    }
+    Result resultBack(nullptr, "B");
+    QCOMPARE(read(write([&](QDataStream &out) { out << result; }),
+                 [&](QDataStream &in) { in >> resultBack; }),
+        QDataStream::Ok);
+    QList<int> kindsBack;
+    for (int i = 0; i < resultBack.numberOfResultItems(); ++i)
+        kindsBack << resultBack.baseResultItemAt(i)->type();
+    QCOMPARE(kindsBack, kinds);
+}
+
+void TestRecords::negativeCountRefused_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("countKey");
+    QTest::newRow("project, dataset count -1") << "Project" << "d_uuidOfBaseDatasets";
+    QTest::newRow("result, item count -1") << "Result" << "d_uuidOfResultItems";
+}
+
+void TestRecords::negativeCountRefused()
+{
+    QFETCH(QString, record);
+    QFETCH(QString, countKey);
+    // A whole record but for the count: the end marker follows at once.
+    const QByteArray bytes = write([&](QDataStream &out) {
+        RecordFrame::writeBegin(out, record);
+        out << countKey << int(-1);
+        RecordFrame::writeEnd(out, record);
+    });
+    if (record == "Project") {
+        Project project;
+        project.setName("kept");
+        QCOMPARE(read(bytes, [&](QDataStream &in) { in >> project; }),
+            QDataStream::ReadCorruptData);
+        QCOMPARE(project.name(), QString("kept"));
+    } else {
+        Result result(nullptr, "R");
+        result.appendResultItem(new TextResultItem(nullptr, "x"));
+        QCOMPARE(read(bytes, [&](QDataStream &in) { in >> result; }),
+            QDataStream::ReadCorruptData);
+        QCOMPARE(result.numberOfResultItems(), 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRecords)

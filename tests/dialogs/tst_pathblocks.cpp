@@ -1,5 +1,6 @@
 #include "testdialog.h"
 
+#include "modalhandler.h"
 #include "selectdirectorybuildingblockwidget.h"
 #include "selectfilebuildingblockwidget.h"
 #include "selectmultiplefilesbuildingblockwidget.h"
@@ -18,6 +19,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
 const QString red = QStringLiteral("color: rgb(255, 0, 0);");
@@ -35,25 +37,30 @@ struct FileDialogAnswer
     QString caption;
     bool answered = false;
 
+    std::unique_ptr<ModalHandler> handler;
+
     void arm()
     {
-        QTimer::singleShot(0, [this] { poll(); });
+        handler = std::make_unique<ModalHandler>(
+            [this](QDialog *dialog) { answer(dialog); }, ModalHandler::NextDialog);
     }
 
-    void poll()
+    void answer(QDialog *dialog)
     {
-        auto *fileDialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        auto *fileDialog = qobject_cast<QFileDialog *>(dialog);
         if (!fileDialog) {
-            QTimer::singleShot(10, [this] { poll(); });
+            dialog->reject();
             return;
         }
-        openedIn = fileDialog->directory().absolutePath();
-        caption = fileDialog->windowTitle();
+        if (!answered) {
+            openedIn = fileDialog->directory().absolutePath();
+            caption = fileDialog->windowTitle();
+        }
         if (choose)
             choose(fileDialog);
         answered = true;
         if (accept)
-            static_cast<QDialog *>(fileDialog)->accept();
+            dialog->accept();
         else
             fileDialog->reject();
     }

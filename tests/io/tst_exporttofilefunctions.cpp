@@ -1,5 +1,7 @@
+#include "filesizelimit.h"
 #include "io/exporttofilefunctions.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -15,6 +17,7 @@ private slots:
     void layoutOfDoubles();
     void variantCellsAreRaw();
     void failedOpenKeepsOldFile();
+    void failedWriteKeepsOldFile();
 
 private:
     static QByteArray readFile(const QString &path);
@@ -108,6 +111,39 @@ void TestExportToFileFunctions::failedOpenKeepsOldFile()
         = QStringLiteral("could not open file \"") + path + QStringLiteral("\" : ");
     QVERIFY2(errorMessage.startsWith(prefix), qPrintable(errorMessage));
     QCOMPARE(readFile(blocker), QByteArray("keep"));
+}
+
+void TestExportToFileFunctions::failedWriteKeepsOldFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("t.txt"));
+    const QByteArray old(6000, 'o');
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(old), qint64(old.size()));
+    }
+    // 1000 rows of about 8 bytes: below the save file's 16 KiB buffer, so only its last flush
+    // meets the 4 KiB limit.
+    QStringList rowLabels;
+    for (int row = 0; row < 1000; ++row)
+        rowLabels << QString::number(row);
+    QString errorMessage;
+    bool written = true;
+    {
+        const FileSizeLimit limit(4096);
+        QVERIFY(limit.isSet());
+        written = ExportToFileFunctions::exportToFile_tabDelimited<double>(
+            path, { "A" }, rowLabels, Table(1000, { 0.25 }), errorMessage);
+    }
+    QVERIFY(!written);
+    const QString prefix
+        = QStringLiteral("could not write file \"") + path + QStringLiteral("\" : ");
+    QVERIFY2(errorMessage.startsWith(prefix) && errorMessage.size() > prefix.size(),
+        qPrintable(errorMessage));
+    QCOMPARE(readFile(path), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList("t.txt"));
 }
 
 QTEST_GUILESS_MAIN(TestExportToFileFunctions)

@@ -1,6 +1,7 @@
 #include "dataset.h"
 #include "datasetwidget.h"
 #include "exporttotabdelimitedtextfileworkerclass.h"
+#include "filesizelimit.h"
 #include "recordedworkerrun.h"
 #include "tableresultitem.h"
 #include "tableresultitemwidget.h"
@@ -10,9 +11,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <csignal>
-#include <sys/resource.h>
 
 using Worker = ExportToTabDelimitedTextFileWorkerClass;
 
@@ -24,7 +22,8 @@ private slots:
     void layoutOfTableOnShow_data();
     void layoutOfTableOnShow();
     void snapshotOutlivesItsPage();
-    void interruptionKeepsFinishedRows();
+    void interruptionKeepsEarlierFile_data();
+    void interruptionKeepsEarlierFile();
     void failureLeavesNoFileAndReports_data();
     void failureLeavesNoFileAndReports();
 };
@@ -145,22 +144,43 @@ void TestExportToTabDelimitedTextFile::snapshotOutlivesItsPage()
     QCOMPARE(readFile(path), QByteArray("\tc0\tc1\nr0\t1\t2.5\nr1\t-3\t4\n"));
 }
 
-void TestExportToTabDelimitedTextFile::interruptionKeepsFinishedRows()
+void TestExportToTabDelimitedTextFile::interruptionKeepsEarlierFile_data()
 {
-    TableResultItemWidget page(nullptr, makeTableItem(5));
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("stopAfter");
+    // Still within the save file's 16 KiB buffer, and long past it.
+    QTest::newRow("5 rows, stopped after 3") << 5 << 3;
+    QTest::newRow("100000 rows, stopped after 60000") << 100000 << 60000;
+}
+
+void TestExportToTabDelimitedTextFile::interruptionKeepsEarlierFile()
+{
+    QFETCH(int, rows);
+    QFETCH(int, stopAfter);
+    TableResultItemWidget page(nullptr, makeTableItem(rows));
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("out.txt"));
+    const QByteArray earlier("earlier\tfile\n");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(earlier), qint64(earlier.size()));
+    }
+    const QString stopAt = QStringLiteral("update 0 %1").arg(stopAfter);
     const RecordedRun run = runRecorded(
         makeWorker(path, QString(), Worker::snapshotOfModel(page.currentTableModel())),
-        [](const RecordedRun &r) {
-            if (r.progress.last() == QLatin1String("update 0 3"))
+        [&stopAt](const RecordedRun &r) {
+            if (r.progress.last() == stopAt)
                 QThread::currentThread()->requestInterruption();
         });
     QVERIFY(run.finished);
-    QCOMPARE(readFile(path), QByteArray("\tp\tq\n1\tv0\t0\n2\tv1\t1\n3\tv2\t2\n"));
+    QCOMPARE(readFile(path), earlier);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList("out.txt"));
     QVERIFY(run.linesOfType(LogListModel::Error).isEmpty());
-    QCOMPARE(run.progress.last(), QStringLiteral("update 0 3"));
+    QCOMPARE(run.linesOfType(LogListModel::Warning),
+        QStringList("export to \"" + path + "\" stopped, no file written"));
+    QCOMPARE(run.progress.last(), stopAt);
 }
 
 void TestExportToTabDelimitedTextFile::failureLeavesNoFileAndReports_data()
@@ -190,18 +210,15 @@ void TestExportToTabDelimitedTextFile::failureLeavesNoFileAndReports()
     Worker *worker = makeWorker(path, QString(), Worker::snapshotOfModel(page.currentTableModel()));
 
     // A file-size limit below the table's size makes the writes fail (as root permissions
-    // would not); the signal it raises is ignored so that the write returns an error.
-    rlimit saved {};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    if (!belowRegularFile) {
-        rlimit limited = saved;
-        limited.rlim_cur = 64;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    // would not). The table stays below the save file's buffer: only its last flush fails.
+    RecordedRun run;
+    if (belowRegularFile) {
+        run = runRecorded(worker);
+    } else {
+        const FileSizeLimit limit(64);
+        QVERIFY(limit.isSet());
+        run = runRecorded(worker);
     }
-    const RecordedRun run = runRecorded(worker);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
 
     QVERIFY(run.finished);
     const QStringList errors = run.linesOfType(LogListModel::Error);

@@ -9,6 +9,7 @@
 #include "selectheaderlabelsbuildingblockwidget.h"
 #include "selectnumberoflinestoreadfromheadandtailoffilebuildingblockwidget.h"
 
+#include "../dialogs/modalhandler.h"
 #include "dataset.h"
 
 #include <QApplication>
@@ -22,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <memory>
 
 using DatasetParameters = ImportDatasetFromSingleFileWorkerClass::Parameters;
 using AnnotationParameters = ImportAnnotationsWorkerClass::Parameters;
@@ -43,17 +46,16 @@ void choose(BaseImportDialog &dialog, const QString &path)
 }
 
 // Closes the next modal dialog with OK or Cancel once its event loop runs.
-void answerNextDialog(bool accept)
+std::unique_ptr<ModalHandler> answerNextDialog(bool accept)
 {
-    QTimer::singleShot(0, [accept] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        if (accept)
-            dialog->accept();
-        else
-            dialog->reject();
-    });
+    return std::make_unique<ModalHandler>(
+        [accept](QDialog *dialog) {
+            if (accept)
+                dialog->accept();
+            else
+                dialog->reject();
+        },
+        ModalHandler::NextDialog);
 }
 
 } // namespace
@@ -312,7 +314,7 @@ void TestImportDialogs::annotationCommandWritesOrientationAndDataset()
     QSharedPointer<BaseDataset> dataset(new Dataset<double>(nullptr));
     QStatusBar statusBar;
     ImportAnnotationsWorkerClass *started = nullptr;
-    answerNextDialog(true);
+    auto answer = answerNextDialog(true);
     QVERIFY(ImportCommands::importAnnotations(
         nullptr, &statusBar, BaseMatrix::column, [&dataset] { return dataset; },
         [&started](BaseWorkerClass *worker) {
@@ -325,7 +327,7 @@ void TestImportDialogs::annotationCommandWritesOrientationAndDataset()
     delete started;
 
     BaseWorkerClass *matrixWorker = nullptr;
-    answerNextDialog(true);
+    answer = answerNextDialog(true);
     QVERIFY(ImportCommands::importDataMatrixFromSingleFile(
         nullptr, [&matrixWorker](BaseWorkerClass *worker) { matrixWorker = worker; }));
     QVERIFY(qobject_cast<ImportDatasetFromSingleFileWorkerClass *>(matrixWorker));
@@ -338,7 +340,7 @@ void TestImportDialogs::datasetGoneAtAcceptanceStartsNothing()
     int asked = 0;
     int started = 0;
     QStatusBar statusBar;
-    answerNextDialog(true);
+    auto answer = answerNextDialog(true);
     QVERIFY(!ImportCommands::importAnnotations(
         nullptr, &statusBar, BaseMatrix::row,
         [&] { return ++asked == 1 ? dataset : QSharedPointer<BaseDataset>(); },
@@ -360,10 +362,10 @@ void TestImportDialogs::cancelStartsNothing()
         ++started;
         delete worker;
     };
-    answerNextDialog(false);
+    auto answer = answerNextDialog(false);
     QVERIFY(!ImportCommands::importAnnotations(
         nullptr, nullptr, BaseMatrix::row, [&dataset] { return dataset; }, start));
-    answerNextDialog(false);
+    answer = answerNextDialog(false);
     QVERIFY(!ImportCommands::importDataMatrixFromSingleFile(nullptr, start));
     QCOMPARE(started, 0);
 }

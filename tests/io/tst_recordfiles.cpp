@@ -1,6 +1,7 @@
 #include "annotations.h"
 #include "basedataset.h"
 #include "dataset.h"
+#include "filesizelimit.h"
 #include "header.h"
 #include "opendatasetworkerclass.h"
 #include "openprojectworkerclass.h"
@@ -13,15 +14,15 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSharedPointer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
-#include <csignal>
 #include <functional>
 #include <memory>
-#include <sys/resource.h>
 
 namespace {
 
@@ -239,6 +240,7 @@ private slots:
     void fileStartsWithBeginMarker_data();
     void fileStartsWithBeginMarker();
     void saveReplacesLongerFile();
+    void failedWriteKeepsOldFile_data();
     void failedWriteKeepsOldFile();
     void saveBelowRegularFile_data();
     void saveBelowRegularFile();
@@ -442,38 +444,57 @@ void TestRecordFiles::saveReplacesLongerFile()
     QCOMPARE(readAll(path), record);
 }
 
+void TestRecordFiles::failedWriteKeepsOldFile_data()
+{
+    QTest::addColumn<bool>("project");
+    QTest::addColumn<int>("rows"); // of 100 doubles (800 bytes) each; a project: its name length
+    QTest::addColumn<int>("oldSize");
+    QTest::addColumn<int>("limit");
+    // Beyond QSaveFile's 16 KiB buffer the stream itself fails; below it only the final flush.
+    QTest::newRow("80 kB dataset, 16 KiB limit") << false << 100 << 17 << 16384;
+    QTest::newRow("10 kB dataset over a 20 kB file, 4 KiB limit") << false << 12 << 20000 << 4096;
+    QTest::newRow("7 kB project, 4 KiB limit") << true << 3500 << 20000 << 4096;
+}
+
 void TestRecordFiles::failedWriteKeepsOldFile()
 {
+    QFETCH(bool, project);
+    QFETCH(int, rows);
+    QFETCH(int, oldSize);
+    QFETCH(int, limit);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("limited.dfile"));
-    const QByteArray old("the previous file");
+    const QString path
+        = dir.filePath(project ? QStringLiteral("limited.pfile") : QStringLiteral("limited.dfile"));
+    QByteArray old;
+    for (int i = 0; i < oldSize; ++i)
+        old.append(char('a' + i % 26));
     QVERIFY(writeAll(path, old));
+
+    auto savedProject = QSharedPointer<Project>::create();
+    savedProject->setName(QString(rows, QLatin1Char('n')));
     auto *dataset = new Dataset<double>();
     dataset->header(BaseMatrix::column).append(Header::randomIdentifiers(10, 100));
-    for (int r = 0; r < 100; ++r)
+    for (int r = 0; r < rows; ++r)
         dataset->appendVector<double>(
             QString::number(r), QVector<double>(100, 0.5), BaseMatrix::row);
     const QSharedPointer<BaseDataset> shared(dataset);
 
-    // 80 kB of doubles against a 16 kB limit; with SIGXFSZ ignored the write fails with EFBIG.
-    rlimit saved {};
-    QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = 16384;
-    QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
-    const Run r = saveDataset(path, shared);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    Run r;
+    {
+        const FileSizeLimit fileSizeLimit(static_cast<rlim_t>(limit));
+        QVERIFY(fileSizeLimit.isSet());
+        r = project ? saveProject(path, savedProject) : saveDataset(path, shared);
+    }
 
-    QCOMPARE(r.lines.size(), 3);
-    QVERIFY2(r.lines.at(2).startsWith("2|could not write file " + quoted(path) + " : "),
-        qPrintable(r.lines.at(2)));
-    QVERIFY(
-        r.lines.at(2).size() > QString("2|could not write file " + quoted(path) + " : ").size());
-    QCOMPARE(r.progress, QStringList("start 0 Saving dataset 0"));
+    const QString prefix = "2|could not write file " + quoted(path) + " : ";
+    QVERIFY2(!r.lines.isEmpty() && r.lines.last().startsWith(prefix),
+        qPrintable(r.lines.join('\n')));
+    QVERIFY(r.lines.last().size() > prefix.size());
+    QCOMPARE(r.lines.filter(QRegularExpression("^2\\|")).size(), 1);
+    QVERIFY(!r.progress.contains(QStringLiteral("stop 0")));
     QCOMPARE(readAll(path), old);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList("limited.dfile"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+        QStringList(QFileInfo(path).fileName()));
 }
 
 void TestRecordFiles::saveBelowRegularFile_data()

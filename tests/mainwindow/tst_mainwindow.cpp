@@ -1,3 +1,4 @@
+#include "../dialogs/modalhandler.h"
 #include "../shell/datasetfixture.h"
 #include "../shell/scriptedworker.h"
 #include "annotationsmodel.h"
@@ -87,27 +88,20 @@ TableResultItem *newTableItem(const QString &name)
     return item;
 }
 
-// Accepts or rejects the next modal file dialog once it is up, noting the directory it opened in.
-void answerNextFileDialog(bool accept, QString *directory = nullptr)
+// Accepts or rejects the modal file dialogs while the handler lives, noting the directory the
+// last one opened in.
+std::unique_ptr<ModalHandler> answerNextFileDialog(bool accept, QString *directory = nullptr)
 {
-    auto *timer = new QTimer;
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, accept, directory] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (directory)
-            *directory = dialog->directory().absolutePath();
+    return std::make_unique<ModalHandler>([accept, directory](QDialog *dialog) {
+        auto *fileDialog = qobject_cast<QFileDialog *>(dialog);
+        if (fileDialog && directory)
+            *directory = fileDialog->directory().absolutePath();
         // Through QDialog, where accept() is public; the file dialog's own override runs.
-        QDialog *asDialog = dialog;
-        if (accept)
-            asDialog->accept();
+        if (fileDialog && accept)
+            dialog->accept();
         else
-            asDialog->reject();
+            dialog->reject();
     });
-    timer->start();
 }
 
 // Loops in the worker thread until the controller asks it to stop.
@@ -978,12 +972,12 @@ void TestMainWindow::selectFileAcceptAndCancel()
     QSettings settings;
     settings.beginGroup(QStringLiteral("MainWindow/fileDialog"));
 
-    answerNextFileDialog(false);
+    auto answer = answerNextFileDialog(false);
     QCOMPARE(selectFile(window, dir.path(), QStringLiteral("a.txt")), QString());
     settings.sync();
     QCOMPARE(settings.childKeys(), QStringList());
 
-    answerNextFileDialog(true);
+    answer = answerNextFileDialog(true);
     QCOMPARE(QFileInfo(selectFile(window, dir.path(), QStringLiteral("a.txt"))).absoluteFilePath(),
         QFileInfo(path).absoluteFilePath());
     settings.sync();
@@ -994,7 +988,7 @@ void TestMainWindow::selectFileAcceptAndCancel()
 
     // Without a directory of its own the next dialog starts in the last accepted one.
     QString opened;
-    answerNextFileDialog(false, &opened);
+    answer = answerNextFileDialog(false, &opened);
     QCOMPARE(selectFile(window, QString(), QString()), QString());
     QCOMPARE(opened, QDir(dir.path()).absolutePath());
 }

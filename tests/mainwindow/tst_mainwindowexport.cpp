@@ -1,3 +1,4 @@
+#include "../dialogs/modalhandler.h"
 #include "createmd5hashsumforfilesdialog.h"
 #include "dataset.h"
 #include "datasetwidget.h"
@@ -43,33 +44,6 @@ private:
 };
 
 namespace {
-// Runs the handler on the first modal dialog that shows up; returns whether one did.
-class ModalHandler
-{
-public:
-    explicit ModalHandler(std::function<void(QDialog *)> handler)
-        : d_handler(std::move(handler))
-    {
-        QObject::connect(&d_timer, &QTimer::timeout, [this] {
-            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-                d_timer.stop();
-                d_shown = true;
-                d_handler(dialog);
-            }
-        });
-        d_timer.start(10);
-    }
-    bool shown() const
-    {
-        return d_shown;
-    }
-
-private:
-    std::function<void(QDialog *)> d_handler;
-    QTimer d_timer;
-    bool d_shown = false;
-};
-
 QStringList logTexts(MainWindow &window)
 {
     QStringList texts;

@@ -1,3 +1,4 @@
+#include "../dialogs/modalhandler.h"
 #include "basedataset.h"
 #include "dataset.h"
 #include "logwidget.h"
@@ -13,6 +14,8 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDataStream>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -23,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -88,8 +92,8 @@ QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArra
     return path;
 }
 
-// What the file dialog showed, answered from a zero-delay timer once it runs modally: accepted
-// with the path, or rejected for an empty path.
+// What the file dialog showed, answered once it runs modally: accepted with the path, or rejected
+// for an empty path.
 struct DialogAnswer
 {
     bool shown = false;
@@ -99,21 +103,23 @@ struct DialogAnswer
     QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
 };
 
-void answerFileDialog(DialogAnswer *answer, const QString &path, int triesLeft = 50)
+std::unique_ptr<ModalHandler> answerFileDialog(DialogAnswer *answer, const QString &path)
 {
-    QTimer::singleShot(triesLeft == 50 ? 0 : 10, [answer, path, triesLeft] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    return std::make_unique<ModalHandler>([answer, path](QDialog *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
         if (!dialog) {
-            if (triesLeft > 0)
-                answerFileDialog(answer, path, triesLeft - 1);
+            modal->reject();
             return;
         }
-        answer->shown = true;
-        if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-            answer->proposedName = edit->text();
-        answer->nameFilters = dialog->nameFilters();
-        answer->defaultSuffix = dialog->defaultSuffix();
-        answer->acceptMode = dialog->acceptMode();
+        // What it showed before the first answer typed into it.
+        if (!answer->shown) {
+            answer->shown = true;
+            if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                answer->proposedName = edit->text();
+            answer->nameFilters = dialog->nameFilters();
+            answer->defaultSuffix = dialog->defaultSuffix();
+            answer->acceptMode = dialog->acceptMode();
+        }
         if (path.isEmpty()) {
             dialog->reject();
         } else {
@@ -135,6 +141,8 @@ private slots:
     void openDispatch_data();
     void openDispatch();
     void openMissingPath();
+    void openReadsNoMoreThanAMarker_data();
+    void openReadsNoMoreThanAMarker();
     void openThroughDialog();
     void save_data();
     void save();
@@ -166,20 +174,23 @@ void TestMainWindowFiles::openDispatch_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("projects"); // afterwards; the window starts with one
     QTest::addColumn<int>("datasets"); // in all projects afterwards
+    QTest::addColumn<bool>("refused"); // with one error line
 
     Project project;
     project.setName(QStringLiteral("P"));
     project.appendDataset(makeDataset(QStringLiteral("A")));
     QTest::newRow("project file") << bytesOf([&project](QDataStream &out) { out << project; }) << 2
-                                  << 1;
-    QTest::newRow("dataset file") << datasetFile(QStringLiteral("D")) << 1 << 1;
+                                  << 1 << false;
+    QTest::newRow("dataset file") << datasetFile(QStringLiteral("D")) << 1 << 1 << false;
     auto marker = [](const char *text) {
         return bytesOf([text](QDataStream &out) { out << QString::fromLatin1(text); });
     };
-    QTest::newRow("result marker") << marker("_Result_begin#") << 1 << 0;
-    QTest::newRow("plot marker") << marker("_Plot_begin#") << 1 << 0;
-    QTest::newRow("empty file") << QByteArray() << 1 << 0;
-    QTest::newRow("text file") << QByteArray("id\ts1\ng1\t1\n") << 1 << 0;
+    // Plot and result files are known, their readers come with their own commands.
+    QTest::newRow("result marker") << marker("_Result_begin#") << 1 << 0 << false;
+    QTest::newRow("plot marker") << marker("_Plot_begin#") << 1 << 0 << false;
+    QTest::newRow("empty file") << QByteArray() << 1 << 0 << true;
+    QTest::newRow("text file") << QByteArray("id\ts1\ng1\t1\n") << 1 << 0 << true;
+    QTest::newRow("other marker") << marker("_Header_begin#") << 1 << 0 << true;
 }
 
 void TestMainWindowFiles::openDispatch()
@@ -187,6 +198,7 @@ void TestMainWindowFiles::openDispatch()
     QFETCH(QByteArray, bytes);
     QFETCH(int, projects);
     QFETCH(int, datasets);
+    QFETCH(bool, refused);
     QTemporaryDir dir;
     const QString path = writeFile(dir, QStringLiteral("file"), bytes);
     QVERIFY(!path.isEmpty());
@@ -195,10 +207,13 @@ void TestMainWindowFiles::openDispatch()
     Overview *overview = overviewOf(window);
     const QStringList before = logLines(window);
     window.open(path);
+    const QStringList refusal { "could not open file \"" + path
+        + "\" -> not a project, dataset, plot or result file" };
+    QCOMPARE(logLines(window), refused ? before + refusal : before);
     if (projects == 1 && datasets == 0) {
         // Nothing started: no worker logs its path, no process starts.
         QTest::qWait(200);
-        QCOMPARE(logLines(window), before);
+        QCOMPARE(logLines(window), refused ? before + refusal : before);
     } else {
         QTRY_COMPARE(overview->projectList().numberOfProjects(), projects);
         QTRY_COMPARE(numberOfDatasets(overview), datasets);
@@ -218,13 +233,66 @@ void TestMainWindowFiles::openMissingPath()
     QCOMPARE(logLines(window), before + QStringList("could not open file \"" + path + '"'));
 }
 
+void TestMainWindowFiles::openReadsNoMoreThanAMarker_data()
+{
+    QTest::addColumn<QString>("kind"); // "sparse" (3 GB after the head), "directory" or "pipe"
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QString>("reason");
+    const QString notOurs = QStringLiteral("not a project, dataset, plot or result file");
+    QTest::newRow("stored length FF FF FF FE")
+        << "sparse" << QByteArray::fromHex("FFFFFFFE") << notOurs;
+    QTest::newRow("stored length 7F FF FF FE")
+        << "sparse" << QByteArray::fromHex("7FFFFFFE") << notOurs;
+    // A dataset marker followed by more characters of the same string is no marker.
+    QTest::newRow("marker inside a longer string")
+        << "sparse"
+        << QByteArray::fromHex("00000022")
+            + bytesOf([](QDataStream &out) { out << QStringLiteral("_Dataset_begin#"); }).mid(4)
+            + QByteArray::fromHex("00580058")
+        << notOurs;
+    QTest::newRow("directory") << "directory" << QByteArray() << "not a regular file";
+    QTest::newRow("named pipe") << "pipe" << QByteArray() << "not a regular file";
+}
+
+void TestMainWindowFiles::openReadsNoMoreThanAMarker()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, head);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.dfile"));
+    if (kind == "sparse") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(head), qint64(head.size()));
+        QVERIFY(file.resize(qint64(3) << 30));
+    } else if (kind == "directory") {
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("x.dfile")));
+    } else {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+
+    MainWindow window;
+    const QStringList before = logLines(window);
+    QElapsedTimer timer;
+    timer.start();
+    window.open(path);
+    // Reading a few bytes takes no time; a read of the stored length would take seconds.
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(logLines(window),
+        before + QStringList("could not open file \"" + path + "\" -> " + reason));
+    QCOMPARE(overviewOf(window)->projectList().numberOfProjects(), 1);
+    QMenu *recent = window.findChild<QMenu *>(QStringLiteral("menuRecently_opened"));
+    QVERIFY(!recent->actions().first()->isVisible());
+}
+
 void TestMainWindowFiles::openThroughDialog()
 {
     QTemporaryDir dir;
     const QString path = writeFile(dir, QStringLiteral("d.dfile"), datasetFile("D"));
     MainWindow window;
     DialogAnswer answer;
-    answerFileDialog(&answer, path);
+    const auto handler = answerFileDialog(&answer, path);
     window.findChild<QAction *>(QStringLiteral("actionOpen"))->trigger();
     QVERIFY(answer.shown);
     QCOMPARE(answer.acceptMode, QFileDialog::AcceptOpen);
@@ -304,7 +372,7 @@ void TestMainWindowFiles::save()
     const QString typed = dir.filePath(QStringLiteral("chosen"));
     const QStringList before = logLines(window);
     DialogAnswer answer;
-    answerFileDialog(&answer, typed);
+    const auto handler = answerFileDialog(&answer, typed);
     window.findChild<QAction *>(QStringLiteral("actionSave"))->trigger();
     if (!dialog) {
         QTest::qWait(100);
@@ -334,7 +402,7 @@ void TestMainWindowFiles::cancelledSaveStartsNothing()
     MainWindow window;
     const QStringList before = logLines(window);
     DialogAnswer answer;
-    answerFileDialog(&answer, QString());
+    const auto handler = answerFileDialog(&answer, QString());
     window.findChild<QAction *>(QStringLiteral("actionSave"))->trigger();
     QVERIFY(answer.shown);
     QTest::qWait(100);

@@ -1,3 +1,4 @@
+#include "../dialogs/modalhandler.h"
 #include "basedataset.h"
 #include "baseimportdialog.h"
 #include "comboboxbuildingblockwidget.h"
@@ -21,17 +22,15 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
-// Once the next modal dialog runs: choose a tab-delimited file of doubles and press OK. Counts the
-// dialogs it saw, and rejects any dialog that is not an import dialog.
-void answerNextImportDialog(const QString &path, int *dialogsSeen)
+// While the handler lives, each modal dialog is answered: an import dialog chooses a tab-delimited
+// file of doubles and presses OK, any other dialog is rejected.
+std::unique_ptr<ModalHandler> answerImportDialogs(const QString &path)
 {
-    QTimer::singleShot(0, [path, dialogsSeen] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        ++*dialogsSeen;
+    return std::make_unique<ModalHandler>([path](QDialog *dialog) {
         auto *importDialog = qobject_cast<BaseImportDialog *>(dialog);
         if (!importDialog) {
             dialog->reject();
@@ -111,11 +110,10 @@ QSharedPointer<BaseDataset> TestMainWindowImport::importMatrix(MainWindow &windo
 {
     auto *overview = window.findChild<ProjectsAndResultsOverviewWidget *>();
     QSignalSpy progressLines(window.findChild<ProgressWidget *>(), &ProgressWidget::appendLogItem);
-    int dialogs = 0;
-    answerNextImportDialog(
-        write(QStringLiteral("matrix.txt"), "id\ts1\ts2\ng1\t1.5\t-2\ng2\t3e2\t0\n"), &dialogs);
+    const auto answer = answerImportDialogs(
+        write(QStringLiteral("matrix.txt"), "id\ts1\ts2\ng1\t1.5\t-2\ng2\t3e2\t0\n"));
     actionOf(window, "actionData_matrix_from_a_single_file")->trigger();
-    if (dialogs != 1)
+    if (answer->shown() != 1)
         return {};
     if (!QTest::qWaitFor([&] { return processStopped(progressLines); }, 20000))
         return {};
@@ -184,10 +182,9 @@ void TestMainWindowImport::annotationsEditTheCurrentDataset()
     QVERIFY(dataset);
 
     QSignalSpy progressLines(window.findChild<ProgressWidget *>(), &ProgressWidget::appendLogItem);
-    int dialogs = 0;
-    answerNextImportDialog(write(QStringLiteral("annotations.txt"), file), &dialogs);
+    const auto answer = answerImportDialogs(write(QStringLiteral("annotations.txt"), file));
     actionOf(window, action.toLatin1().constData())->trigger();
-    QCOMPARE(dialogs, 1);
+    QCOMPARE(answer->shown(), 1);
     QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, 20000));
 
     const auto o = BaseMatrix::Orientation(orientation);
@@ -217,10 +214,9 @@ void TestMainWindowImport::annotationsWithoutDatasetOnlySayWhy()
     // The first project is current, not a dataset; the actions are triggered regardless.
     QVERIFY(window.findChild<ProjectsAndResultsOverviewWidget *>()->currentProject());
     QSignalSpy progressLines(window.findChild<ProgressWidget *>(), &ProgressWidget::appendLogItem);
-    int dialogs = 0;
-    answerNextImportDialog(write(QStringLiteral("unused.txt"), "id\tgroup\ng1\tA\n"), &dialogs);
+    const auto answer = answerImportDialogs(write(QStringLiteral("unused.txt"), "id\tgroup\ng1\tA\n"));
     actionOf(window, action.toLatin1().constData())->trigger();
-    QCOMPARE(dialogs, 0);
+    QCOMPARE(answer->shown(), 0);
     QCOMPARE(window.statusBar()->currentMessage(), message);
 
     // The status bar clears the message with its own timer.
