@@ -4,6 +4,7 @@
 #include "lineeditbuildingblockwidget.h"
 #include "mainwindow.h"
 #include "mainwindowmetatypes.h"
+#include "processstartwatch.h"
 #include "projectsandresultsoverviewwidget.h"
 #include "result.h"
 #include "selectdirectorybuildingblockwidget.h"
@@ -199,8 +200,10 @@ void TestMainWindowExport::exportWithoutTableOnShowAsksNothing()
 {
     MainWindow window; // the new project is current: the splash page is on show
     ModalHandler handler([](QDialog *dialog) { dialog->reject(); });
+    const ProcessStartWatch watch(window);
+    // A dialog would be modal: the call returns only after the handler closed it.
     QVERIFY(QMetaObject::invokeMethod(&window, "exportToTabDelimitedTextFile"));
-    QTest::qWait(50);
+    QVERIFY(watch.nothingStarted());
     QVERIFY(!handler.shown());
 }
 

@@ -3,6 +3,7 @@
 #include "logwidget.h"
 #include "mainwindow.h"
 #include "mainwindowmetatypes.h"
+#include "processstartwatch.h"
 #include "project.h"
 #include "projectsandresultsoverviewwidget.h"
 #include "result.h"
@@ -101,7 +102,13 @@ struct DialogAnswer
 
 void answerFileDialog(DialogAnswer *answer, const QString &path, int triesLeft = 50)
 {
-    QTimer::singleShot(triesLeft == 50 ? 0 : 10, [answer, path, triesLeft] {
+    // A newer answer retires this one, which may outlive its test when no dialog came.
+    static int latest = 0;
+    if (triesLeft == 50)
+        ++latest;
+    QTimer::singleShot(triesLeft == 50 ? 0 : 10, [answer, path, triesLeft, mine = latest] {
+        if (mine != latest)
+            return;
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         if (!dialog) {
             if (triesLeft > 0)
@@ -194,10 +201,11 @@ void TestMainWindowFiles::openDispatch()
     MainWindow window;
     Overview *overview = overviewOf(window);
     const QStringList before = logLines(window);
+    const ProcessStartWatch watch(window);
     window.open(path);
     if (projects == 1 && datasets == 0) {
         // Nothing started: no worker logs its path, no process starts.
-        QTest::qWait(200);
+        QVERIFY(watch.nothingStarted());
         QCOMPARE(logLines(window), before);
     } else {
         QTRY_COMPARE(overview->projectList().numberOfProjects(), projects);
@@ -305,9 +313,10 @@ void TestMainWindowFiles::save()
     const QStringList before = logLines(window);
     DialogAnswer answer;
     answerFileDialog(&answer, typed);
+    const ProcessStartWatch watch(window);
     window.findChild<QAction *>(QStringLiteral("actionSave"))->trigger();
     if (!dialog) {
-        QTest::qWait(100);
+        QVERIFY(watch.nothingStarted());
         QVERIFY(!answer.shown);
         QCOMPARE(logLines(window), before);
         QVERIFY(QDir(dir.path()).isEmpty());
@@ -335,9 +344,10 @@ void TestMainWindowFiles::cancelledSaveStartsNothing()
     const QStringList before = logLines(window);
     DialogAnswer answer;
     answerFileDialog(&answer, QString());
+    const ProcessStartWatch watch(window);
     window.findChild<QAction *>(QStringLiteral("actionSave"))->trigger();
     QVERIFY(answer.shown);
-    QTest::qWait(100);
+    QVERIFY(watch.nothingStarted());
     QCOMPARE(logLines(window), before);
     QVERIFY(!QSettings().contains(QStringLiteral("MainWindow/fileDialog/lastDirectory")));
 }

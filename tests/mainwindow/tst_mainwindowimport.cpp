@@ -3,6 +3,7 @@
 #include "comboboxbuildingblockwidget.h"
 #include "mainwindow.h"
 #include "mainwindowmetatypes.h"
+#include "processstartwatch.h"
 #include "progresswidget.h"
 #include "projectsandresultsoverviewwidget.h"
 #include "selectdelimiterbuildingblockwidget.h"
@@ -219,7 +220,9 @@ void TestMainWindowImport::annotationsWithoutDatasetOnlySayWhy()
     QSignalSpy progressLines(window.findChild<ProgressWidget *>(), &ProgressWidget::appendLogItem);
     int dialogs = 0;
     answerNextImportDialog(write(QStringLiteral("unused.txt"), "id\tgroup\ng1\tA\n"), &dialogs);
+    const ProcessStartWatch watch(window);
     actionOf(window, action.toLatin1().constData())->trigger();
+    QVERIFY(watch.nothingStarted());
     QCOMPARE(dialogs, 0);
     QCOMPARE(window.statusBar()->currentMessage(), message);
 
@@ -228,8 +231,6 @@ void TestMainWindowImport::annotationsWithoutDatasetOnlySayWhy()
     for (QTimer *timer : window.statusBar()->findChildren<QTimer *>())
         clearedAfter5000ms |= timer->isActive() && timer->interval() == 5000;
     QVERIFY(clearedAfter5000ms);
-
-    QTest::qWait(50);
     QVERIFY(progressLines.isEmpty());
 }
 
