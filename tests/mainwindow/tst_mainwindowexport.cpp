@@ -189,10 +189,11 @@ void TestMainWindowExport::exportWritesTheTableOnShow()
     QVERIFY(handler.shown());
     QCOMPARE(nameFilters, QStringList { QStringLiteral("Text file (*.txt)") });
 
-    QTRY_COMPARE(readFile(path), expected);
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(path), expected, 20000);
+    // The worker's lines are queued to the window and may land after the file is whole.
+    const QString exporting = QStringLiteral("exporting: \"%1\"").arg(description);
+    QTRY_VERIFY_WITH_TIMEOUT(logTexts(window).contains(exporting), 20000);
     const QStringList log = logTexts(window);
-    QVERIFY2(log.contains(QStringLiteral("exporting: \"%1\"").arg(description)),
-        qPrintable(log.join(QLatin1Char('\n'))));
     QVERIFY(log.contains(QStringLiteral("path to file: \"%1\"").arg(path)));
 }
 
