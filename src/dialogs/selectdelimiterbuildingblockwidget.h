@@ -16,7 +16,9 @@ class SelectDelimiterBuildingBlockWidget : public QWidget
     Q_OBJECT
 
 public:
-    enum DelimiterType {
+    // A fixed underlying type: any index, a dialog's -1 included, is a value of the enum, so the
+    // consumers can refuse it.
+    enum DelimiterType : int {
         Custum = 0,
         Tab = 1,
         Space = 2,

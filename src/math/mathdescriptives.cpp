@@ -244,7 +244,8 @@ QVector<double> sum_vertical(const QVector<QVector<double>> &matrix)
     std::vector<long double> sums(static_cast<size_t>(columns), 0.0L);
     for (const QVector<double> &row : matrix) {
         const double *data = row.constData();
-        const int length = row.size();
+        // Row 0 sets the columns; what a longer row holds beyond them has no sum to go to.
+        const int length = std::min(row.size(), columns);
         for (int j = 0; j < length; ++j)
             sums[static_cast<size_t>(j)] += data[j];
     }
@@ -259,12 +260,13 @@ QVector<double> sum_vertical_multiThreaded(const QVector<QVector<double>> &matri
 {
     if (matrix.isEmpty())
         return QVector<double>();
+    const int columns = matrix.at(0).size();
     return Detail::columnSumsOnThreadPool(
-            matrix.size(), matrix.at(0).size(),
-            [&matrix](int first, int second, long double *partial) {
+            matrix.size(), columns,
+            [&matrix, columns](int first, int second, long double *partial) {
                 for (int i = first; i < second; ++i) {
                     const double *row = matrix.at(i).constData();
-                    const int length = matrix.at(i).size();
+                    const int length = std::min(matrix.at(i).size(), columns);
                     for (int j = 0; j < length; ++j)
                         partial[j] += row[j];
                 }

@@ -48,7 +48,7 @@ QPair<double, double> minimumAndMaximum(const QVector<double> &x);
 QPair<double, double> minimumAndMaximum(const QVector<QVector<double>> &matrix);
 // Smallest |M[i][i]|; NaN without rows, and NaN when a diagonal element is NaN.
 double minimumAbsoluteValueOnDiagonalOfSquareMatrix(const QVector<QVector<double>> &matrix);
-// Column sums; the column count is the length of row 0.
+// Column sums; the column count is the length of row 0, and longer rows count only that far.
 QVector<double> sum_vertical(const QVector<QVector<double>> &matrix);
 QVector<double> sum_vertical_multiThreaded(const QVector<QVector<double>> &matrix);
 
@@ -178,7 +178,7 @@ QVector<double> columnSumsOnThreadPool(int rowCount, int columnCount, const AddR
 
 } // namespace Detail
 
-// Column sums of f(M[i][j]), one per column of row 0.
+// Column sums of f(M[i][j]), one per column of row 0 (longer rows count only that far).
 template<typename F>
 QVector<double> sum_vertical_applyFunctorElementWise_multiThreaded(
         const QVector<QVector<double>> &matrix, const F &f)
@@ -187,10 +187,11 @@ QVector<double> sum_vertical_applyFunctorElementWise_multiThreaded(
         return QVector<double>();
     const int columns = matrix.at(0).size();
     return Detail::columnSumsOnThreadPool(
-            matrix.size(), columns, [&matrix, &f](int first, int second, long double *partial) {
+            matrix.size(), columns,
+            [&matrix, &f, columns](int first, int second, long double *partial) {
                 for (int i = first; i < second; ++i) {
                     const double *row = matrix.at(i).constData();
-                    const int length = matrix.at(i).size();
+                    const int length = std::min(matrix.at(i).size(), columns);
                     for (int j = 0; j < length; ++j)
                         partial[j] += f(row[j]);
                 }
@@ -208,11 +209,11 @@ QVector<double> sum_vertical_applyFunctorElementWise_multiThreaded(
     const int columns = matrix1.at(0).size();
     return Detail::columnSumsOnThreadPool(
             matrix1.size(), columns,
-            [&matrix1, &matrix2, &f](int first, int second, long double *partial) {
+            [&matrix1, &matrix2, &f, columns](int first, int second, long double *partial) {
                 for (int i = first; i < second; ++i) {
                     const double *row1 = matrix1.at(i).constData();
                     const double *row2 = matrix2.at(i).constData();
-                    const int length = matrix1.at(i).size();
+                    const int length = std::min(matrix1.at(i).size(), columns);
                     for (int j = 0; j < length; ++j)
                         partial[j] += f(row1[j], row2[j]);
                 }

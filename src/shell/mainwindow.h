@@ -88,6 +88,7 @@ private:
     ProgressWidget *d_progressWidget = nullptr;
     LogWidget *d_logWidget = nullptr;
 
+    friend class ProcessStartWatch;
     friend class TestMainWindow;
 };
 

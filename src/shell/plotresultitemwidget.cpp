@@ -26,9 +26,9 @@ PlotResultItemWidget::PlotResultItemWidget(
     layout->setContentsMargins(0, 0, 0, 0);
     if (d_plotResultItem)
         d_chart = d_plotResultItem->chart();
-    d_chartView = new QtCharts::QChartView(this);
-    if (d_chart)
-        d_chartView->setChart(d_chart.data());
+    // Built with the item's chart: setChart would only disown, not delete, a default chart.
+    d_chartView
+        = d_chart ? new QtCharts::QChartView(d_chart.data(), this) : new QtCharts::QChartView(this);
     layout->addWidget(d_chartView);
 }
 

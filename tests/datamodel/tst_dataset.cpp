@@ -56,8 +56,14 @@ void buildDataset(T first, T second, int metaTypeIdentifier)
     dataset.appendVector("r2", row);
     QVERIFY(inStep(dataset));
     QCOMPARE(dataset.header(row).count(false), 3);
-    QCOMPARE(dataset.baseMatrix()->valueAsVariant(0, 1), dataset.baseMatrix()->valueAsVariant(1, 0));
-    QCOMPARE(dataset.baseMatrix()->valueAsVariant(2, 0), dataset.baseMatrix()->valueAsVariant(2, 1));
+    const BaseMatrix *matrix = dataset.baseMatrix();
+    QCOMPARE(matrix->valueAsVariant(0, 0), QVariant::fromValue(first));
+    QCOMPARE(matrix->valueAsVariant(1, 0), QVariant::fromValue(second));
+    QCOMPARE(matrix->valueAsVariant(0, 1), QVariant::fromValue(second));
+    QCOMPARE(matrix->valueAsVariant(1, 1), QVariant::fromValue(first));
+    // The appended row is a zero vector.
+    QCOMPARE(matrix->valueAsVariant(2, 0), QVariant::fromValue(T()));
+    QCOMPARE(matrix->valueAsVariant(2, 1), QVariant::fromValue(T()));
 }
 
 } // namespace

@@ -6,12 +6,15 @@
 
 #include "basedataset.h"
 #include "baseworkerclass.h"
+#include "finisheswithin.h"
 
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+
+#include <functional>
 
 struct WorkerRun
 {
@@ -21,9 +24,12 @@ struct WorkerRun
     int datasetsAnnounced = 0;
     int begins = 0;
     int ends = 0;
+    bool finished = false;
 };
 
-inline WorkerRun runWorker(BaseWorkerClass *worker, bool interruptFirst = false)
+// arrange may add connections to the worker and its thread before the thread starts.
+inline WorkerRun runWorker(BaseWorkerClass *worker, bool interruptFirst = false,
+    const std::function<void(BaseWorkerClass *worker, QThread *thread)> &arrange = {})
 {
     WorkerRun run;
     QThread thread;
@@ -56,14 +62,11 @@ inline WorkerRun runWorker(BaseWorkerClass *worker, bool interruptFirst = false)
         QObject::connect(
             &thread, &QThread::started, worker, [&thread] { thread.requestInterruption(); },
             Qt::DirectConnection);
+    if (arrange)
+        arrange(worker, &thread);
     QObject::connect(&thread, &QThread::started, worker, &BaseWorkerClass::doWork);
     thread.start();
-    const bool finished = thread.wait(20000);
-    if (!finished) {
-        thread.requestInterruption();
-        thread.quit();
-        thread.wait();
-    }
+    run.finished = workerThreadFinishes(thread);
     delete worker;
     return run;
 }

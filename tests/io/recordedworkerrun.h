@@ -6,6 +6,7 @@
 
 #include "baseresultitem.h"
 #include "baseworkerclass.h"
+#include "finisheswithin.h"
 
 #include <QList>
 #include <QSharedPointer>
@@ -86,12 +87,7 @@ inline RecordedRun runRecorded(
     worker->moveToThread(&thread);
     QObject::connect(&thread, &QThread::started, worker, &BaseWorkerClass::doWork);
     thread.start();
-    run.finished = thread.wait(20000);
-    if (!run.finished) {
-        thread.requestInterruption();
-        thread.quit();
-        thread.wait();
-    }
+    run.finished = workerThreadFinishes(thread);
     delete worker;
     return run;
 }

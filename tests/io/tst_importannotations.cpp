@@ -7,8 +7,11 @@
 #include "importannotationsworkerclass.h"
 #include "processcontroler.h"
 
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
 
 using Parameters = ImportAnnotationsWorkerClass::Parameters;
 
@@ -70,6 +73,7 @@ private slots:
     void refusalsBeforeTheBegin();
     void pairedSignals_data();
     void pairedSignals();
+    void interruptionMidFile();
     void columnAnnotations();
     void beginSignalWaitsForTheGui();
 
@@ -241,6 +245,42 @@ void TestImportAnnotations::pairedSignals()
         QVERIFY(!run.lines.contains(endOfFile));
     if (interrupt)
         QCOMPARE(run.lines, QStringList());
+}
+
+// Stopped after its first data line, the import takes back its labels and leaves the others.
+void TestImportAnnotations::interruptionMidFile()
+{
+    QSharedPointer<BaseDataset> dataset = twoByTwo();
+    dataset->annotations(BaseMatrix::row)
+        .appendValue<QString>(
+            QStringLiteral("g1"), QStringLiteral("origin"), QStringLiteral("lab"));
+    Parameters p = defaults(dataset,
+        writeFixture(d_dir, QStringLiteral("mid.txt"), "id\tgroup\tbatch\ng1\tA\t1\ng2\tB\t2\n"));
+    QSemaphore ticked;
+    std::atomic<bool> tickedInTime { false };
+    // The worker holds where its change begins until its own progress tick has asked it to stop;
+    // it looks at the request after each data line.
+    WorkerRun run = runWorker(new ImportAnnotationsWorkerClass(nullptr, &p), false,
+        [&](BaseWorkerClass *worker, QThread *thread) {
+            QObject::connect(
+                worker, &BaseWorkerClass::updateProgress, worker,
+                [&ticked, thread] {
+                    thread->requestInterruption();
+                    ticked.release();
+                },
+                Qt::DirectConnection);
+            QObject::connect(
+                worker, &BaseWorkerClass::annotationsBeginChange, worker,
+                [&] { tickedInTime = ticked.tryAcquire(1, 10000); }, Qt::DirectConnection);
+        });
+    QVERIFY(tickedInTime.load());
+    QCOMPARE(
+        dataset->annotations(BaseMatrix::row).labels(), QStringList { QStringLiteral("origin") });
+    QCOMPARE(value(dataset, BaseMatrix::row, "g1", "origin"), QStringLiteral("lab"));
+    QCOMPARE(run.begins, 1);
+    QCOMPARE(run.ends, 1);
+    QCOMPARE(run.lines, QStringList());
+    QCOMPARE(run.datasetsAnnounced, 0);
 }
 
 void TestImportAnnotations::columnAnnotations()

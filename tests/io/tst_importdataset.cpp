@@ -105,6 +105,7 @@ void TestImportDataset::import_data()
     QTest::addColumn<int>("secondColumn");
     QTest::addColumn<int>("delimiterType");
     QTest::addColumn<QString>("delimiter");
+    QTest::addColumn<Qt::CaseSensitivity>("cases");
     QTest::addColumn<bool>("hasDataset");
     QTest::addColumn<QString>("rows");
     QTest::addColumn<QString>("columns");
@@ -112,15 +113,17 @@ void TestImportDataset::import_data()
 
     const QString d = QStringLiteral("double");
     const QString tab = QStringLiteral("\\t");
+    const Qt::CaseSensitivity ci = Qt::CaseInsensitive;
     QTest::newRow("plain") << QByteArray("id\ts1\ts2\ts3\ng1\t1\t2\t3\n") << d << 0 << 2 << 2 << 0
-                           << 1 << 2 << 1 << tab << true << "g1=1,2,3"
+                           << 1 << 2 << 1 << tab << ci << true << "g1=1,2,3"
                            << "s1,s2,s3" << summary(1, 3);
-    QTest::newRow("first label over data") << QByteArray("s1\ts2\ts3\ng1\t1\t2\t3\n") << d << 1 << 2
-                                           << 2 << 0 << 1 << 2 << 1 << tab << true << "g1=1,2,3"
-                                           << "s1,s2,s3" << summary(1, 3);
+    QTest::newRow("first label over data")
+        << QByteArray("s1\ts2\ts3\ng1\t1\t2\t3\n") << d << 1 << 2 << 2 << 0 << 1 << 2 << 1 << tab
+        << ci << true << "g1=1,2,3"
+        << "s1,s2,s3" << summary(1, 3);
     QTest::newRow("step 2, long line kept")
         << QByteArray("id\ta\tb\tc\td\te\ng1\t1\t2\t3\t4\t5\ng2\t1\t2\t3\t4\t5\t6\n") << d << 0 << 2
-        << 3 << 0 << 1 << 3 << 1 << tab << true << "g1=1,3,5;g2=1,3,5"
+        << 3 << 0 << 1 << 3 << 1 << tab << ci << true << "g1=1,3,5;g2=1,3,5"
         << "a,c,e"
         << (QStringList { warning(QStringLiteral("the number of tokens read at line 3 is unequal "
                                                  "to the 6 tokens detected in the header line")) }
@@ -128,7 +131,7 @@ void TestImportDataset::import_data()
     QTest::newRow("step 2, short line fails")
         << QByteArray(
                "id\ta\tb\tc\td\te\ng1\t1\t2\t3\t4\t5\ng2\t1\t2\t3\t4\t5\t6\ng3\t1\t2\t3\t4\n")
-        << d << 0 << 2 << 4 << 0 << 1 << 3 << 1 << tab << false << ""
+        << d << 0 << 2 << 4 << 0 << 1 << 3 << 1 << tab << ci << false << ""
         << ""
         << QStringList { warning(QStringLiteral("the number of tokens read at line 3 is unequal "
                                                 "to the 6 tokens detected in the header line")),
@@ -138,27 +141,27 @@ void TestImportDataset::import_data()
                    QStringLiteral("at line number 4 the number of data tokens 2 is unequal to the "
                                   "3 column labels detected in the header line")) };
     QTest::newRow("no second column") << QByteArray("id\ts1\ts2\ts3\ng1\t1\t2\t3\n") << d << 0 << 2
-                                      << 2 << 0 << 1 << -1 << 1 << tab << true << "g1=1"
+                                      << 2 << 0 << 1 << -1 << 1 << tab << ci << true << "g1=1"
                                       << "s1" << summary(1, 1);
 
     const QByteArray threeLines("id\ts1\ng1\t1\ng2\t2\n");
     const QString endOfFile
         = warning(QStringLiteral("could not read until last data line requested"));
     QTest::newRow("last beyond the end")
-        << threeLines << d << 0 << 2 << 5 << 0 << 1 << -1 << 1 << tab << true << "g1=1;g2=2"
+        << threeLines << d << 0 << 2 << 5 << 0 << 1 << -1 << 1 << tab << ci << true << "g1=1;g2=2"
         << "s1" << (QStringList { endOfFile } + summary(2, 1));
-    QTest::newRow("last -1") << threeLines << d << 0 << 2 << -1 << 0 << 1 << -1 << 1 << tab << true
-                             << "g1=1;g2=2"
+    QTest::newRow("last -1") << threeLines << d << 0 << 2 << -1 << 0 << 1 << -1 << 1 << tab << ci
+                             << true << "g1=1;g2=2"
                              << "s1" << (QStringList { endOfFile } + summary(2, 1));
     QTest::newRow("first beyond the end")
-        << threeLines << d << 0 << 10 << 12 << 0 << 1 << -1 << 1 << tab << true << ""
+        << threeLines << d << 0 << 10 << 12 << 0 << 1 << -1 << 1 << tab << ci << true << ""
         << "s1" << (QStringList { endOfFile } + summary(0, 1));
-    QTest::newRow("huge line numbers")
-        << threeLines << d << 0 << INT_MAX << INT_MAX << 0 << 1 << -1 << 1 << tab << true << ""
-        << "s1" << (QStringList { endOfFile } + summary(0, 1));
+    QTest::newRow("huge line numbers") << threeLines << d << 0 << INT_MAX << INT_MAX << 0 << 1 << -1
+                                       << 1 << tab << ci << true << ""
+                                       << "s1" << (QStringList { endOfFile } + summary(0, 1));
     QTest::newRow("zero byte cuts the line")
-        << QByteArray("id\ts1\ts2\ts3\ng1\t1\t2\t3\0junk\n", 30) << d << 0 << 2 << 2 << 0 << 1 << 2
-        << 1 << tab << true << "g1=1,2,3"
+        << QByteArray("id\ts1\ts2\ts3\ng1\t1\t2\t3\0junk\n", 26) << d << 0 << 2 << 2 << 0 << 1 << 2
+        << 1 << tab << ci << true << "g1=1,2,3"
         << "s1,s2,s3" << summary(1, 3);
 
     // The integer rule of the data model: no silent wrap, the fallback 0 and a named token.
@@ -168,58 +171,70 @@ void TestImportDataset::import_data()
                            .arg(QLatin1String(type), QLatin1String(token)));
     };
     QTest::newRow("int from text")
-        << QByteArray("id\ts1\ng1\tx\n") << "int" << 0 << 2 << 2 << 0 << 1 << -1 << 1 << tab << true
-        << "g1=0"
+        << QByteArray("id\ts1\ng1\tx\n") << "int" << 0 << 2 << 2 << 0 << 1 << -1 << 1 << tab << ci
+        << true << "g1=0"
         << "s1" << (QStringList { conversion("int", "x") } + summary(1, 1));
     QTest::newRow("int overflow") << QByteArray("id\ts1\ng1\t3000000000\n") << "int" << 0 << 2 << 2
-                                  << 0 << 1 << -1 << 1 << tab << true << "g1=0"
+                                  << 0 << 1 << -1 << 1 << tab << ci << true << "g1=0"
                                   << "s1"
                                   << (QStringList { conversion("int", "3000000000") }
                                          + summary(1, 1));
     QTest::newRow("short overflow")
         << QByteArray("id\ts1\ng1\t40000\n") << "short" << 0 << 2 << 2 << 0 << 1 << -1 << 1 << tab
-        << true << "g1=0"
+        << ci << true << "g1=0"
         << "s1" << (QStringList { conversion("short", "40000") } + summary(1, 1));
     QTest::newRow("unsigned char overflow")
         << QByteArray("id\ts1\ng1\t256\n") << "unsigned char" << 0 << 2 << 2 << 0 << 1 << -1 << 1
-        << tab << true << "g1=0"
+        << tab << ci << true << "g1=0"
         << "s1" << (QStringList { conversion("uchar", "256") } + summary(1, 1));
     QTest::newRow("unsigned char in range")
         << QByteArray("id\ts1\ng1\t200\n") << "unsigned char" << 0 << 2 << 2 << 0 << 1 << -1 << 1
-        << tab << true << "g1=200"
+        << tab << ci << true << "g1=200"
         << "s1" << summary(1, 1);
-    QTest::newRow("duplicate identifiers") << QByteArray("id\ts1\ng1\t1\ng1\t2\n") << d << 0 << 2
-                                           << 3 << 0 << 1 << -1 << 1 << tab << true << "g1=1;g1=2"
-                                           << "s1" << summary(2, 1);
+    QTest::newRow("duplicate identifiers")
+        << QByteArray("id\ts1\ng1\t1\ng1\t2\n") << d << 0 << 2 << 3 << 0 << 1 << -1 << 1 << tab
+        << ci << true << "g1=1;g1=2"
+        << "s1" << summary(2, 1);
 
     QTest::newRow("empty custom delimiter")
-        << QByteArray("id\ts1\ng1\t1\n") << d << 0 << 2 << 2 << 0 << 1 << -1 << 0 << "" << false
-        << ""
+        << QByteArray("id\ts1\ng1\t1\n") << d << 0 << 2 << 2 << 0 << 1 << -1 << 0 << "" << ci
+        << false << ""
         << "" << QStringList { error(QStringLiteral("custum delimiter is empty")) };
     QTest::newRow("delimiter type outside the list")
-        << QByteArray("id\ts1\ng1\t1\n") << d << 0 << 2 << 2 << 0 << 1 << -1 << 9 << "" << false
-        << ""
+        << QByteArray("id\ts1\ng1\t1\n") << d << 0 << 2 << 2 << 0 << 1 << -1 << 9 << "" << ci
+        << false << ""
         << "" << QStringList { error(QStringLiteral("no valid delimiter type")) };
     QTest::newRow("custom delimiter, either case")
-        << QByteArray("idXs1xs2\ng1x1X2\n") << d << 0 << 2 << 2 << 0 << 1 << 2 << 0 << "x" << true
-        << "g1=1,2"
+        << QByteArray("idXs1xs2\ng1x1X2\n") << d << 0 << 2 << 2 << 0 << 1 << 2 << 0 << "x" << ci
+        << true << "g1=1,2"
         << "s1,s2" << summary(1, 2);
+    // "1X2" stays one token, so the line has one data token for two labels.
+    QTest::newRow("custom delimiter, case-sensitive")
+        << QByteArray("idxs1xs2\ng1x1X2\n") << d << 0 << 2 << 2 << 0 << 1 << 2 << 0 << "x"
+        << Qt::CaseSensitive << false << ""
+        << ""
+        << QStringList { warning(QStringLiteral("the number of tokens read at line 2 is unequal to "
+                                                "the 3 tokens detected in the header line")),
+               error(
+                   QStringLiteral("at line number 2 the number of data tokens 1 is unequal to the "
+                                  "2 column labels detected in the header line")) };
     QTest::newRow("row index after first")
         << QByteArray("id\ts1\ts2\ng1\t1\t2\n") << d << 0 << 2 << 2 << 2 << 1 << -1 << 1 << tab
-        << false << ""
+        << ci << false << ""
         << ""
         << QStringList { error(
                QStringLiteral("invalid column indexes: row identifiers 2, first data "
                               "column 1, second data column -1, for 3 header "
                               "tokens")) };
     QTest::newRow("one-token header")
-        << QByteArray("id\ng1\t1\n") << d << 0 << 2 << 2 << 0 << 1 << 2 << 1 << tab << false << ""
+        << QByteArray("id\ng1\t1\n") << d << 0 << 2 << 2 << 0 << 1 << 2 << 1 << tab << ci << false
+        << ""
         << ""
         << QStringList { error(
                QStringLiteral("invalid column indexes: row identifiers 0, first data "
                               "column 1, second data column 2, for 1 header "
                               "tokens")) };
-    QTest::newRow("empty file") << QByteArray() << d << 0 << 2 << 2 << 0 << 1 << 2 << 1 << tab
+    QTest::newRow("empty file") << QByteArray() << d << 0 << 2 << 2 << 0 << 1 << 2 << 1 << tab << ci
                                 << false << ""
                                 << ""
                                 << QStringList { error(QStringLiteral(
@@ -228,11 +243,11 @@ void TestImportDataset::import_data()
 
     // Real files.
     QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBFs1\ts2\ng1\t1\t2\n") << d << 1 << 2
-                                     << 2 << 0 << 1 << 2 << 1 << tab << true << "g1=1,2"
+                                     << 2 << 0 << 1 << 2 << 1 << tab << ci << true << "g1=1,2"
                                      << "s1,s2" << summary(1, 2);
     QTest::newRow("R-style header, nature 0")
         << QByteArray("s1\ts2\ts3\ng1\t1\t2\t3\n") << d << 0 << 2 << 2 << 0 << 1 << 2 << 1 << tab
-        << false << ""
+        << ci << false << ""
         << ""
         << QStringList { warning(QStringLiteral("the number of tokens read at line 2 is unequal to "
                                                 "the 3 tokens detected in the header line")),
@@ -241,7 +256,7 @@ void TestImportDataset::import_data()
                                   "2 column labels detected in the header line")) };
     QTest::newRow("R-style header, nature 0, one column")
         << QByteArray("s1\ts2\ts3\ng1\t1\t2\t3\ng2\t4\t5\t6\n") << d << 0 << 2 << 3 << 0 << 1 << -1
-        << 1 << tab << true << "g1=1;g2=4"
+        << 1 << tab << ci << true << "g1=1;g2=4"
         << "s2"
         << (QStringList { warning(QStringLiteral("the number of tokens read at line 2 is unequal "
                                                  "to the 3 tokens detected in the header line")),
@@ -250,34 +265,35 @@ void TestImportDataset::import_data()
                + summary(2, 1));
     QTest::newRow("quotes are kept")
         << QByteArray("id\ts1\n\"g1\"\t\"1.5\"\n") << d << 0 << 2 << 2 << 0 << 1 << -1 << 1 << tab
-        << true << "\"g1\"=nan"
+        << ci << true << "\"g1\"=nan"
         << "s1"
         << (QStringList { warning(QStringLiteral("at line 2 conversion error(s) to type double for "
                                                  "the following tokens: \"\"1.5\"\"")) }
                + summary(1, 1));
     QTest::newRow("empty cell, double")
-        << QByteArray("id\ts1\ts2\ng1\t\t2\n") << d << 0 << 2 << 2 << 0 << 1 << 2 << 1 << tab
+        << QByteArray("id\ts1\ts2\ng1\t\t2\n") << d << 0 << 2 << 2 << 0 << 1 << 2 << 1 << tab << ci
         << true << "g1=nan,2"
         << "s1,s2"
         << (QStringList { warning(QStringLiteral("at line 2 conversion error(s) to type double for "
                                                  "the following tokens: \"\"")) }
                + summary(1, 2));
     QTest::newRow("empty cell, string") << QByteArray("id\ts1\ts2\ng1\t\tb\n") << "string" << 0 << 2
-                                        << 2 << 0 << 1 << 2 << 1 << tab << true << "g1=,b"
+                                        << 2 << 0 << 1 << 2 << 1 << tab << ci << true << "g1=,b"
                                         << "s1,s2" << summary(1, 2);
-    QTest::newRow("empty cell, bool") << QByteArray("id\ts1\ts2\ng1\t\ttrue\n") << "bool" << 0 << 2
-                                      << 2 << 0 << 1 << 2 << 1 << tab << true << "g1=false,true"
-                                      << "s1,s2" << summary(1, 2);
+    QTest::newRow("empty cell, bool")
+        << QByteArray("id\ts1\ts2\ng1\t\ttrue\n") << "bool" << 0 << 2 << 2 << 0 << 1 << 2 << 1
+        << tab << ci << true << "g1=false,true"
+        << "s1,s2" << summary(1, 2);
     QTest::newRow("trailing tab on every line")
-        << QByteArray("id\ts1\t\ng1\t1\t\n") << d << 0 << 2 << 2 << 0 << 1 << 2 << 1 << tab << true
-        << "g1=1,nan"
+        << QByteArray("id\ts1\t\ng1\t1\t\n") << d << 0 << 2 << 2 << 0 << 1 << 2 << 1 << tab << ci
+        << true << "g1=1,nan"
         << "s1,"
         << (QStringList { warning(QStringLiteral("at line 2 conversion error(s) to type double for "
                                                  "the following tokens: \"\"")) }
                + summary(1, 2));
     QTest::newRow("trailing tab on data lines")
-        << QByteArray("id\ts1\ng1\t1\t\n") << d << 0 << 2 << 2 << 0 << 1 << 2 << 1 << tab << false
-        << ""
+        << QByteArray("id\ts1\ng1\t1\t\n") << d << 0 << 2 << 2 << 0 << 1 << 2 << 1 << tab << ci
+        << false << ""
         << ""
         << QStringList { error(
                QStringLiteral("invalid column indexes: row identifiers 0, first data "
@@ -285,7 +301,7 @@ void TestImportDataset::import_data()
                               "tokens")) };
     QTest::newRow("trailing tab on data lines, step 1")
         << QByteArray("id\ts1\ts2\ng1\t1\t2\t\n") << d << 0 << 2 << 2 << 0 << 1 << 2 << 1 << tab
-        << false << ""
+        << ci << false << ""
         << ""
         << QStringList { warning(QStringLiteral("the number of tokens read at line 2 is unequal to "
                                                 "the 3 tokens detected in the header line")),
@@ -293,8 +309,8 @@ void TestImportDataset::import_data()
                    QStringLiteral("at line number 2 the number of data tokens 3 is unequal to the "
                                   "2 column labels detected in the header line")) };
     QTest::newRow("ends in an empty line")
-        << QByteArray("id\ts1\ng1\t1\n\n") << d << 0 << 2 << 3 << 0 << 1 << -1 << 1 << tab << false
-        << ""
+        << QByteArray("id\ts1\ng1\t1\n\n") << d << 0 << 2 << 3 << 0 << 1 << -1 << 1 << tab << ci
+        << false << ""
         << ""
         << QStringList { warning(QStringLiteral("the number of tokens read at line 3 is unequal to "
                                                 "the 2 tokens detected in the header line")),
@@ -302,17 +318,17 @@ void TestImportDataset::import_data()
                    QStringLiteral("at line number 3 the number of data tokens 0 is unequal to the "
                                   "1 column labels detected in the header line")) };
     QTest::newRow("carriage returns only") << QByteArray("id\ts1\rg1\t1\r") << d << 0 << 2 << -1
-                                           << 0 << 1 << -1 << 1 << tab << true << ""
+                                           << 0 << 1 << -1 << 1 << tab << ci << true << ""
                                            << "s1g1" << (QStringList { endOfFile } + summary(0, 1));
     QTest::newRow("UTF-16 text") << QByteArray("i\0d\0\t\0s\0\n\0g\0\t\0\x31\0\n\0", 18) << d << 0
-                                 << 2 << 2 << 0 << 1 << -1 << 1 << tab << false << ""
+                                 << 2 << 2 << 0 << 1 << -1 << 1 << tab << ci << false << ""
                                  << ""
                                  << QStringList { error(QStringLiteral(
                                         "invalid column indexes: row identifiers 0, first data "
                                         "column 1, second data column -1, for 1 header "
                                         "tokens")) };
     QTest::newRow("bytes that are no UTF-8")
-        << QByteArray("id\ts\xff\ng\xfe\t1\n") << d << 0 << 2 << 2 << 0 << 1 << -1 << 1 << tab
+        << QByteArray("id\ts\xff\ng\xfe\t1\n") << d << 0 << 2 << 2 << 0 << 1 << -1 << 1 << tab << ci
         << true << QString::fromUtf8("g\xEF\xBF\xBD=1") << QString::fromUtf8("s\xEF\xBF\xBD")
         << summary(1, 1);
 }
@@ -329,6 +345,7 @@ void TestImportDataset::import()
     QFETCH(int, secondColumn);
     QFETCH(int, delimiterType);
     QFETCH(QString, delimiter);
+    QFETCH(Qt::CaseSensitivity, cases);
     QFETCH(bool, hasDataset);
     QFETCH(QString, rows);
     QFETCH(QString, columns);
@@ -344,7 +361,7 @@ void TestImportDataset::import()
     p.indexAndLabelOfColumnDefiningSecondDataColumn.first = secondColumn;
     p.delimiterType = static_cast<SelectDelimiterBuildingBlockWidget::DelimiterType>(delimiterType);
     p.delimiter = delimiterType == 1 ? QStringLiteral("\\t") : delimiter;
-    p.caseSensitivity = Qt::CaseInsensitive;
+    p.caseSensitivity = cases;
 
     WorkerRun run = runWorker(new ImportDatasetFromSingleFileWorkerClass(nullptr, &p));
     QCOMPARE(run.lines, lines);

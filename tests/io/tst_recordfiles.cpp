@@ -2,6 +2,7 @@
 #include "basedataset.h"
 #include "dataset.h"
 #include "filesizelimit.h"
+#include "finisheswithin.h"
 #include "header.h"
 #include "opendatasetworkerclass.h"
 #include "openprojectworkerclass.h"
@@ -80,10 +81,7 @@ Run run(BaseWorkerClass *worker, const std::function<void(BaseWorkerClass *)> &a
     worker->moveToThread(&thread);
     QObject::connect(&thread, &QThread::started, worker, &BaseWorkerClass::doWork);
     thread.start();
-    if (!thread.wait(20000)) {
-        thread.quit();
-        thread.wait();
-    }
+    workerThreadFinishes(thread); // an overrun fails the test
     if (afterRun)
         afterRun(worker);
     delete worker;

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -35,6 +36,7 @@
 #include <QtCharts/QChart>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -104,12 +106,15 @@ std::unique_ptr<ModalHandler> answerNextFileDialog(bool accept, QString *directo
     });
 }
 
-// Loops in the worker thread until the controller asks it to stop.
-ScriptedWorker *newBlockingWorker(QAtomicInt *destructions = nullptr)
+// Loops in the worker thread until the controller asks it to stop, for at most 20 s; asked
+// tells whether it was asked.
+ScriptedWorker *newBlockingWorker(std::atomic<bool> &asked, QAtomicInt *destructions = nullptr)
 {
     return new ScriptedWorker(
-        [](ScriptedWorker *) {
-            while (!QThread::currentThread()->isInterruptionRequested())
+        [&asked](ScriptedWorker *) {
+            const QDeadlineTimer deadline(20000);
+            while (!(asked = QThread::currentThread()->isInterruptionRequested())
+                && !deadline.hasExpired())
                 QThread::msleep(5);
         },
         destructions);
@@ -917,12 +922,14 @@ void TestMainWindow::changeSignalsResetThePage()
 void TestMainWindow::closeWhileRunning()
 {
     QAtomicInt destructions;
+    std::atomic<bool> asked { false };
     MainWindow window;
     window.show();
-    controler(window).startProcess(newBlockingWorker(&destructions));
+    controler(window).startProcess(newBlockingWorker(asked, &destructions));
     QVERIFY(controler(window).processRunning());
     // The window's own close() is File > Close; this is the window system's close.
     QVERIFY(window.QWidget::close());
+    QVERIFY(asked.load());
     QVERIFY(!controler(window).processRunning());
     QCOMPARE(destructions.loadAcquire(), 1);
     QVERIFY(!window.isVisible());
@@ -949,12 +956,14 @@ void TestMainWindow::readOnlyWhileRunning()
         remove->trigger();
     };
 
-    controler(window).startProcess(newBlockingWorker());
+    std::atomic<bool> asked { false };
+    controler(window).startProcess(newBlockingWorker(asked));
     QVERIFY(page->isReadOnly());
     deleteFirstRow();
     QCOMPARE(dataset->header(BaseMatrix::row).identifiers(false), QStringList({ "r0", "r1" }));
 
     controler(window).cancelAndWait();
+    QVERIFY(asked.load());
     QVERIFY(!page->isReadOnly());
     deleteFirstRow();
     QCOMPARE(dataset->header(BaseMatrix::row).identifiers(false), QStringList({ "r1" }));

@@ -5,6 +5,7 @@
 #include "lineeditbuildingblockwidget.h"
 #include "mainwindow.h"
 #include "mainwindowmetatypes.h"
+#include "processstartwatch.h"
 #include "projectsandresultsoverviewwidget.h"
 #include "result.h"
 #include "selectdirectorybuildingblockwidget.h"
@@ -162,10 +163,11 @@ void TestMainWindowExport::exportWritesTheTableOnShow()
     QVERIFY(handler.shown());
     QCOMPARE(nameFilters, QStringList { QStringLiteral("Text file (*.txt)") });
 
-    QTRY_COMPARE(readFile(path), expected);
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(path), expected, 20000);
+    // The worker's lines are queued to the window and may land after the file is whole.
+    const QString exporting = QStringLiteral("exporting: \"%1\"").arg(description);
+    QTRY_VERIFY_WITH_TIMEOUT(logTexts(window).contains(exporting), 20000);
     const QStringList log = logTexts(window);
-    QVERIFY2(log.contains(QStringLiteral("exporting: \"%1\"").arg(description)),
-        qPrintable(log.join(QLatin1Char('\n'))));
     QVERIFY(log.contains(QStringLiteral("path to file: \"%1\"").arg(path)));
 }
 
@@ -173,8 +175,10 @@ void TestMainWindowExport::exportWithoutTableOnShowAsksNothing()
 {
     MainWindow window; // the new project is current: the splash page is on show
     ModalHandler handler([](QDialog *dialog) { dialog->reject(); });
+    const ProcessStartWatch watch(window);
+    // A dialog would be modal: the call returns only after the handler closed it.
     QVERIFY(QMetaObject::invokeMethod(&window, "exportToTabDelimitedTextFile"));
-    QTest::qWait(50);
+    QVERIFY(watch.nothingStarted());
     QVERIFY(!handler.shown());
 }
 

@@ -4,6 +4,7 @@
 #include "logwidget.h"
 #include "mainwindow.h"
 #include "mainwindowmetatypes.h"
+#include "processstartwatch.h"
 #include "project.h"
 #include "projectsandresultsoverviewwidget.h"
 #include "result.h"
@@ -206,13 +207,14 @@ void TestMainWindowFiles::openDispatch()
     MainWindow window;
     Overview *overview = overviewOf(window);
     const QStringList before = logLines(window);
+    const ProcessStartWatch watch(window);
     window.open(path);
     const QStringList refusal { "could not open file \"" + path
         + "\" -> not a project, dataset, plot or result file" };
     QCOMPARE(logLines(window), refused ? before + refusal : before);
     if (projects == 1 && datasets == 0) {
         // Nothing started: no worker logs its path, no process starts.
-        QTest::qWait(200);
+        QVERIFY(watch.nothingStarted());
         QCOMPARE(logLines(window), refused ? before + refusal : before);
     } else {
         QTRY_COMPARE(overview->projectList().numberOfProjects(), projects);
@@ -373,9 +375,10 @@ void TestMainWindowFiles::save()
     const QStringList before = logLines(window);
     DialogAnswer answer;
     const auto handler = answerFileDialog(&answer, typed);
+    const ProcessStartWatch watch(window);
     window.findChild<QAction *>(QStringLiteral("actionSave"))->trigger();
     if (!dialog) {
-        QTest::qWait(100);
+        QVERIFY(watch.nothingStarted());
         QVERIFY(!answer.shown);
         QCOMPARE(logLines(window), before);
         QVERIFY(QDir(dir.path()).isEmpty());
@@ -403,9 +406,10 @@ void TestMainWindowFiles::cancelledSaveStartsNothing()
     const QStringList before = logLines(window);
     DialogAnswer answer;
     const auto handler = answerFileDialog(&answer, QString());
+    const ProcessStartWatch watch(window);
     window.findChild<QAction *>(QStringLiteral("actionSave"))->trigger();
     QVERIFY(answer.shown);
-    QTest::qWait(100);
+    QVERIFY(watch.nothingStarted());
     QCOMPARE(logLines(window), before);
     QVERIFY(!QSettings().contains(QStringLiteral("MainWindow/fileDialog/lastDirectory")));
 }

@@ -4,6 +4,7 @@
 #include "comboboxbuildingblockwidget.h"
 #include "mainwindow.h"
 #include "mainwindowmetatypes.h"
+#include "processstartwatch.h"
 #include "progresswidget.h"
 #include "projectsandresultsoverviewwidget.h"
 #include "selectdelimiterbuildingblockwidget.h"
@@ -215,7 +216,9 @@ void TestMainWindowImport::annotationsWithoutDatasetOnlySayWhy()
     QVERIFY(window.findChild<ProjectsAndResultsOverviewWidget *>()->currentProject());
     QSignalSpy progressLines(window.findChild<ProgressWidget *>(), &ProgressWidget::appendLogItem);
     const auto answer = answerImportDialogs(write(QStringLiteral("unused.txt"), "id\tgroup\ng1\tA\n"));
+    const ProcessStartWatch watch(window);
     actionOf(window, action.toLatin1().constData())->trigger();
+    QVERIFY(watch.nothingStarted());
     QCOMPARE(answer->shown(), 0);
     QCOMPARE(window.statusBar()->currentMessage(), message);
 
@@ -224,8 +227,6 @@ void TestMainWindowImport::annotationsWithoutDatasetOnlySayWhy()
     for (QTimer *timer : window.statusBar()->findChildren<QTimer *>())
         clearedAfter5000ms |= timer->isActive() && timer->interval() == 5000;
     QVERIFY(clearedAfter5000ms);
-
-    QTest::qWait(50);
     QVERIFY(progressLines.isEmpty());
 }
 

@@ -1,3 +1,4 @@
+#include "finisheswithin.h"
 #include "matrixoperations.h"
 
 #include <QtConcurrent>
@@ -120,20 +121,6 @@ double expectedCounter(int n)
 }
 
 typedef void (*Tred2)(Matrix &, QVector<double> &, QVector<double> &, std::atomic<double> &);
-
-bool finishesWithin(int milliseconds, const std::function<void()> &f)
-{
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    QThread *thread = QThread::create([f, done]() {
-        f();
-        *done = true;
-    });
-    thread->start();
-    const bool finished = thread->wait(static_cast<unsigned long>(milliseconds));
-    if (finished)
-        delete thread;
-    return finished && *done;
-}
 
 } // namespace
 
@@ -443,9 +430,9 @@ void TestDecompositions::noHang()
         for (int i = 0; i < 3; ++i)
             blockers << QtConcurrent::run([&]() {
                 started.release();
-                release.acquire();
+                release.tryAcquire(1, 60000);
             });
-        started.acquire(3);
+        QVERIFY(started.tryAcquire(3, 10000));
         const bool finished = finishesWithin(30000, [&]() { ok = reduceAndDecompose(); });
         release.release(3);
         for (QFuture<void> &f : blockers)

@@ -1,8 +1,10 @@
+#include "finisheswithin.h"
 #include "mathdescriptives.h"
 
 #include <QtConcurrent>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -53,20 +55,6 @@ private:
     int d_saved;
 };
 
-// Runs f in a separate thread and fails when it does not finish within the timeout.
-bool finishesWithin(int milliseconds, const std::function<void()> &f)
-{
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    QThread *thread = QThread::create([f, done]() {
-        f();
-        *done = true;
-    });
-    thread->start();
-    const bool finished = thread->wait(static_cast<unsigned long>(milliseconds));
-    if (finished)
-        delete thread; // a hung thread is left running; the test fails anyway
-    return finished && *done;
-}
 } // namespace
 
 Q_DECLARE_METATYPE(VectorFunction)
@@ -248,6 +236,9 @@ void TestMathDescriptives::columnSums_data()
                 << Mat { { 1.0, 10.0, 100.0 }, { 2.0, 20.0, 200.0 }, { 3.0, 30.0, 300.0 },
                          { 4.0, 40.0, 400.0 }, { 5.0 } }
                 << Vec { 15.0, 100.0, 1000.0 } << threads;
+        // Row 0 sets the columns: the 5 of the longer row has no column.
+        QTest::newRow(("longer second row, " + t).constData())
+                << Mat { { 1.0, 2.0 }, { 3.0, 4.0, 5.0 } } << Vec { 4.0, 6.0 } << threads;
     }
 }
 
@@ -263,7 +254,7 @@ void TestMathDescriptives::columnSums()
     // f = x²: column sums of squares; f(x, y) = x·y with y = 2x: twice the squares
     Vec squares(expected.size(), 0.0);
     for (const Vec &row : matrix)
-        for (int j = 0; j < row.size(); ++j)
+        for (int j = 0; j < std::min(row.size(), squares.size()); ++j)
             squares[j] += row.at(j) * row.at(j);
     QVERIFY(sameVector(MathDescriptives::sum_vertical_applyFunctorElementWise_multiThreaded(
                                matrix, [](double x) { return x * x; }),
@@ -321,9 +312,9 @@ void TestMathDescriptives::columnSumsDoNotHang()
         for (int i = 0; i < 4; ++i)
             blockers << QtConcurrent::run([&]() {
                 started.release();
-                release.acquire();
+                release.tryAcquire(1, 60000);
             });
-        started.acquire(4);
+        QVERIFY(started.tryAcquire(4, 10000));
         const bool finished = finishesWithin(10000, [&]() { ok = compute(); });
         release.release(4);
         for (QFuture<void> &f : blockers)

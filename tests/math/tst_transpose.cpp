@@ -1,3 +1,4 @@
+#include "finisheswithin.h"
 #include "matrixoperations.h"
 
 #include <QtConcurrent>
@@ -6,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -166,6 +168,7 @@ void TestTranspose::finishesInsidePoolTaskWithOneThread()
         MatrixOperations::transpose_inplace_multiThreaded(matrix);
         return bitwiseEqual(matrix, expected);
     });
+    QVERIFY(finishesWithin(30000, outer));
     QVERIFY(outer.result());
 }
 
@@ -177,12 +180,15 @@ void TestTranspose::finishesWhilePoolIsBusy()
     for (int i = 0; i < 2; ++i)
         sleepers.addFuture(QtConcurrent::run([&release]() { release.acquire(); }));
 
-    QVector<QVector<QString>> matrix = textMatrix(9, 4);
-    const QVector<QVector<QString>> expected = naiveTranspose(matrix);
-    MatrixOperations::transpose_inplace_multiThreaded(matrix);
+    // Shared with the transposing thread, which a failure leaves running.
+    const auto matrix = std::make_shared<QVector<QVector<QString>>>(textMatrix(9, 4));
+    const QVector<QVector<QString>> expected = naiveTranspose(*matrix);
+    const bool finished = finishesWithin(
+        30000, [matrix]() { MatrixOperations::transpose_inplace_multiThreaded(*matrix); });
     release.release(2);
+    QVERIFY(finished);
     sleepers.waitForFinished();
-    QVERIFY(textEqual(matrix, expected));
+    QVERIFY(textEqual(*matrix, expected));
 
     // Two pool tasks, each transposing its own table while they fill the pool.
     QFuture<bool> first = QtConcurrent::run([]() {
@@ -195,6 +201,8 @@ void TestTranspose::finishesWhilePoolIsBusy()
         const QVector<QVector<double>> expectedB = naiveTranspose(b);
         return bitwiseEqual(MatrixOperations::transpose_inplace_multiThreaded(b), expectedB);
     });
+    QVERIFY(finishesWithin(30000, first));
+    QVERIFY(finishesWithin(30000, second));
     QVERIFY(first.result());
     QVERIFY(second.result());
 }

@@ -2,9 +2,11 @@
 #include "scriptedworker.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -12,12 +14,7 @@
 #include <QtTest>
 
 #include <atomic>
-
-static int slowDouble(const int &i)
-{
-    QThread::msleep(60);
-    return 2 * i;
-}
+#include <functional>
 
 // Monitored waits and the table hand-over, run in the real worker thread.
 class TestBaseWorkerClass : public QObject
@@ -71,18 +68,28 @@ bool TestBaseWorkerClass::run(const ScriptedWorker::Script &script, Run &record,
 
 void TestBaseWorkerClass::monitorMappedFuture()
 {
-    // Two pool threads over 36 items of 60 ms: about a second, so two ticks of 500 ms.
+    // One item waits for a tick of the monitor, so the wait sees at least one, whatever the load.
     const int n = 36;
     const int oldMaxThreadCount = QThreadPool::globalInstance()->maxThreadCount();
     QThreadPool::globalInstance()->setMaxThreadCount(2);
     QVector<int> items(n);
     std::iota(items.begin(), items.end(), 0);
     bool progressThreadFinished = false;
+    std::atomic<bool> ticked { false };
+    QSemaphore tick;
+    const std::function<int(const int &)> doubled = [&](const int &i) {
+        if (i == 0)
+            ticked = tick.tryAcquire(1, 10000);
+        return 2 * i;
+    };
     QVector<int> results;
     Run record;
     QVERIFY(run(
         [&](ScriptedWorker *worker) {
-            QFuture<int> future = QtConcurrent::mapped(items, slowDouble);
+            connect(
+                worker, &BaseWorkerClass::updateProgress, worker, [&tick] { tick.release(); },
+                Qt::DirectConnection);
+            QFuture<int> future = QtConcurrent::mapped(items, doubled);
             worker->monitorFutureAndWaitForFinish(future, 2, QStringLiteral("mapping"));
             progressThreadFinished = worker->progressThread()->isFinished();
             results = future.results().toVector();
@@ -90,8 +97,10 @@ void TestBaseWorkerClass::monitorMappedFuture()
         record));
     QThreadPool::globalInstance()->setMaxThreadCount(oldMaxThreadCount);
 
+    QVERIFY(ticked.load());
     QVERIFY(progressThreadFinished);
     QCOMPARE(results.count(), n);
+    QCOMPARE(results.at(n - 1), 2 * (n - 1));
     QCOMPARE(record.starts.count(), 1);
     QCOMPARE(record.starts.at(0), (QVariantList { 2, QStringLiteral("mapping"), 0.0, double(n) }));
     QVERIFY2(!record.updates.isEmpty(), "no tick during a wait of several ticks");
@@ -124,12 +133,22 @@ void TestBaseWorkerClass::monitorCounter()
 {
     Run record;
     bool progressThreadFinished = false;
+    std::atomic<bool> tickedSeven { false };
     QVERIFY(run(
         [&](ScriptedWorker *worker) {
             std::atomic<double> counter { 0.0 };
-            QFuture<void> future = QtConcurrent::run([&counter] {
+            // The computation holds at 7 until a tick has reported it.
+            QSemaphore seven;
+            connect(
+                worker, &BaseWorkerClass::updateProgress, worker,
+                [&seven](int, const double &value) {
+                    if (value == 7.0)
+                        seven.release();
+                },
+                Qt::DirectConnection);
+            QFuture<void> future = QtConcurrent::run([&] {
                 counter = 7.0;
-                QThread::msleep(1200);
+                tickedSeven = seven.tryAcquire(1, 10000);
                 counter = 10.0;
             });
             worker->monitorFutureAndWaitForFinish(
@@ -137,6 +156,7 @@ void TestBaseWorkerClass::monitorCounter()
             progressThreadFinished = worker->progressThread()->isFinished();
         },
         record));
+    QVERIFY(tickedSeven.load());
     QVERIFY(progressThreadFinished);
     QCOMPARE(record.starts.at(0), (QVariantList { 1, QStringLiteral("counting"), 0.0, 10.0 }));
     QVERIFY(!record.updates.isEmpty());
@@ -159,8 +179,12 @@ void TestBaseWorkerClass::interruptionSeenAfterComputation()
     std::atomic<bool> computationDone { false }, interruptedAfterWait { false },
         doneAfterWait { false };
     controller.startProcess(new ScriptedWorker([&](ScriptedWorker *worker) {
-        QFuture<void> future = QtConcurrent::run([&] {
-            QThread::msleep(700);
+        // The computation outlasts the request to stop: it ends only once it sees the request.
+        QThread *workerThread = QThread::currentThread();
+        QFuture<void> future = QtConcurrent::run([&, workerThread] {
+            const QDeadlineTimer deadline(10000);
+            while (!workerThread->isInterruptionRequested() && !deadline.hasExpired())
+                QThread::msleep(5);
             computationDone = true;
         });
         worker->monitorFutureAndWaitForFinish(future, 0, QStringLiteral("long"));
@@ -175,18 +199,32 @@ void TestBaseWorkerClass::interruptionSeenAfterComputation()
 void TestBaseWorkerClass::twoWaitsInARowBothTick()
 {
     Run record;
+    QSemaphore ticks[2];
+    std::atomic<bool> ticked[2] = { { false }, { false } };
     QVERIFY(run(
-        [](ScriptedWorker *worker) {
+        [&](ScriptedWorker *worker) {
+            connect(
+                worker, &BaseWorkerClass::updateProgress, worker,
+                [&ticks](int index, const double &) {
+                    if (index == 0 || index == 1)
+                        ticks[index].release();
+                },
+                Qt::DirectConnection);
+            // Each computation holds until the monitor of its own wait has ticked.
             for (int index : { 0, 1 })
-                worker->monitorFutureAndWaitForFinish(
-                    QtConcurrent::run([] { QThread::msleep(800); }), index, QStringLiteral("wait"));
+                worker->monitorFutureAndWaitForFinish(QtConcurrent::run([&, index] {
+                    ticked[index] = ticks[index].tryAcquire(1, 10000);
+                }),
+                    index, QStringLiteral("wait"));
         },
         record));
-    int ticks[2] = { 0, 0 };
+    QVERIFY(ticked[0].load());
+    QVERIFY(ticked[1].load());
+    int counts[2] = { 0, 0 };
     for (const QVariantList &update : record.updates)
-        ++ticks[update.at(0).toInt()];
-    QVERIFY2(ticks[0] > 0 && ticks[1] > 0,
-        qPrintable(QStringLiteral("%1 %2").arg(ticks[0]).arg(ticks[1])));
+        ++counts[update.at(0).toInt()];
+    QVERIFY2(counts[0] > 0 && counts[1] > 0,
+        qPrintable(QStringLiteral("%1 %2").arg(counts[0]).arg(counts[1])));
 }
 
 void TestBaseWorkerClass::tableWithoutDirectoryBecomesItem()

@@ -264,8 +264,11 @@ void TestLog::scrollFollowsOnlyAtBottom()
     QTRY_COMPARE(scrollBar->value(), scrollBar->maximum());
 
     scrollBar->setValue(0);
+    const int maximumBefore = scrollBar->maximum();
     widget.appendLogItem(LogListModel::Message, QStringLiteral("while scrolled up"));
-    QTest::qWait(50);
+    // Once the view has taken the line in, a follow would have moved the bar.
+    QTRY_VERIFY(scrollBar->maximum() > maximumBefore);
+    QCoreApplication::processEvents();
     QCOMPARE(scrollBar->value(), 0);
 
     scrollBar->setValue(scrollBar->maximum());

@@ -2,6 +2,7 @@
 #include "scriptedworker.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QSemaphore>
@@ -9,8 +10,28 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <new>
 #include <stdexcept>
+
+namespace {
+
+// Runs step in the worker thread until the thread is asked to stop, for at most 20 s; tells
+// whether it was asked.
+bool spinUntilInterrupted(const std::function<void()> &step)
+{
+    const QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        if (QThread::currentThread()->isInterruptionRequested())
+            return true;
+        if (step)
+            step();
+        QThread::msleep(5);
+    }
+    return false;
+}
+
+} // namespace
 
 class TestProcessControler : public QObject
 {
@@ -49,7 +70,7 @@ void TestProcessControler::secondStartIsRefused()
     auto *first = new ScriptedWorker(
         [&](ScriptedWorker *) {
             entered.release();
-            release.acquire();
+            release.tryAcquire(1, 20000);
         },
         &firstDestroyed);
     QPointer<BaseWorkerClass> firstPointer(first);
@@ -315,20 +336,19 @@ void TestProcessControler::cancelAndWait()
     QSignalSpy stopped(&controller, &ProcessControler::processStopped);
     QSemaphore entered;
     QAtomicInt destroyed;
+    std::atomic<bool> asked { false };
     auto *worker = new ScriptedWorker(
         [&](ScriptedWorker *self) {
             entered.release();
-            while (!QThread::currentThread()->isInterruptionRequested()) {
-                // Begin-change signals must not deadlock against the waiting GUI thread.
-                emit self->datasetBeginChange(QUuid());
-                QThread::msleep(5);
-            }
+            // Begin-change signals must not deadlock against the waiting GUI thread.
+            asked = spinUntilInterrupted([self] { emit self->datasetBeginChange(QUuid()); });
         },
         &destroyed);
     QPointer<BaseWorkerClass> pointer(worker);
     controller.startProcess(worker);
     QVERIFY(entered.tryAcquire(1, 5000));
     controller.cancelAndWait();
+    QVERIFY(asked.load());
     QVERIFY(!controller.processRunning());
     QVERIFY(pointer.isNull());
     QCOMPARE(destroyed.loadRelaxed(), 1);
@@ -339,17 +359,18 @@ void TestProcessControler::destroyedWhileRunning()
 {
     QSemaphore entered;
     QAtomicInt destroyed;
+    std::atomic<bool> asked { false };
     {
         ProcessControler controller;
         controller.startProcess(new ScriptedWorker(
             [&](ScriptedWorker *) {
                 entered.release();
-                while (!QThread::currentThread()->isInterruptionRequested())
-                    QThread::msleep(5);
+                asked = spinUntilInterrupted({});
             },
             &destroyed));
         QVERIFY(entered.tryAcquire(1, 5000));
     }
+    QVERIFY(asked.load());
     QCOMPARE(destroyed.loadRelaxed(), 1);
 }
 

@@ -105,7 +105,6 @@ private slots:
     void examples();
     void sampleDescriptives_data();
     void sampleDescriptives();
-    void vanDerWaerdenScores();
     void skippedSampleNumber_data();
     void skippedSampleNumber();
     void regroupingEqualsAFreshTest_data();
@@ -246,6 +245,8 @@ void TestKSampleTests::examples()
                  qPrintable(QString("value %1 of %2").arg(i + 1).arg(describe(actual))));
         QCOMPARE(int(actual.at(i).userType()), int(QMetaType::Double));
     }
+    QVERIFY(close(test->statistic(), expected.first()));
+    QVERIFY(close(test->pValue(), expected.last()));
     QCOMPARE(test->sampleSize(), double(values.size()));
     QVERIFY(std::isnan(test->effectSize()));
     QVERIFY(std::isnan(test->standardErrorOfEffectSize()));
@@ -287,25 +288,6 @@ void TestKSampleTests::sampleDescriptives()
         QVERIFY2(close(actual.at(i).toDouble(), expected.at(i)), qPrintable(describe(actual)));
     QCOMPARE(int(actual.at(0).userType()), countType);
     QCOMPARE(int(actual.at(3).userType()), countType);
-}
-
-void TestKSampleTests::vanDerWaerdenScores()
-{
-    // The scores are the groups' content: their per-sample sums of squares and means give T.
-    // Reference: scipy ndtri(rankdata(x) / 8) = -1.150349, -0.488776, 0, -0.488776, 0.318639,
-    // 0.674490, 1.150349.
-    const V scores = { -1.15034938, -0.48877641, 0.0, -0.48877641, 0.31863936, 0.67448975, 1.15034938 };
-    double a = 0, m0 = 0, m1 = 0;
-    for (int i = 0; i < 7; ++i) {
-        a += scores[i] * scores[i];
-        (i < 3 ? m0 : m1) += scores[i];
-    }
-    m0 /= 3;
-    m1 /= 4;
-    const double t = (3 * m0 * m0 + 4 * m1 * m1) / (a / 6);
-    C codes = codesAB;
-    VanDerWaerdenT<double> test(valuesAB, codes);
-    QVERIFY(std::fabs(test.statistic() - t) < 1e-6);
 }
 
 void TestKSampleTests::skippedSampleNumber_data()

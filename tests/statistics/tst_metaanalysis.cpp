@@ -411,6 +411,19 @@ void TestMetaAnalysis::values_data()
         << QVector<QVariant> { 0.0, 1.0, 1.0, 10.0, 3.0, 1.0, 1.0, 10.0 }
         << QVector<QVariant> { 4.5, 0.03389485, 77.77778, 1.5, -1.439946, 4.439946, 1.0,
                0.3173105 };
+    // Unequal standard errors, where sum(w^2) != sum(w): w = 1 and 1/4, Q = 1.8, mu = 0.6,
+    // SE = 1 / sqrt(1.25); tau^2 = 0.8 / (1.25 - 1.0625 / 1.25) = 2, w* = 1/3 and 1/6, mu* = 1,
+    // SE* = sqrt(2). Tails and the 1.959964 quantile with SciPy 1.10.
+    QTest::newRow("fixed, y 0 and 3, SE 1 and 2")
+        << fixed << Fakes { ys(0, 1), ys(3, 2) } << false
+        << QVector<QVariant> { 0.0, 1.0, 1.0, 10.0, 3.0, 2.0, 0.25, 10.0 }
+        << QVector<QVariant> { 1.8, 0.1797125, 44.44444, 0.6, -1.153045, 2.353045, 0.6708204,
+               0.5023350 };
+    QTest::newRow("random, y 0 and 3, SE 1 and 2")
+        << random << Fakes { ys(0, 1), ys(3, 2) } << false
+        << QVector<QVariant> { 0.0, 1.0, 1.0, 10.0, 3.0, 2.0, 0.25, 10.0 }
+        << QVector<QVariant> { 1.8, 0.1797125, 44.44444, 1.0, -1.771808, 3.771808, 0.7071068,
+               0.4795001 };
 }
 
 void TestMetaAnalysis::values()

@@ -178,45 +178,33 @@ void TestTwoSampleTests::tTests_data()
     QTest::newRow("Welch {1,2,3} {4,5,6}") << "Welch T" << a << b << studentAB << -3.0 << 1.707825;
 
     const QVector<double> c = { 1, 2, 4 }, d = { 2, 5, 9, 11 };
-    // Rows 8 to 13 from scipy-checked d, g and Delta; their standard errors by hand.
-    const double seD = std::sqrt(7.0 / 12 + 1.351267197 * 1.351267197 / 10 * 7 / 5);
-    const double seDelta = std::sqrt(7.0 / 12 + 1.095640156 * 1.095640156 / 6);
-    const double seG = std::sqrt(7.0 / 12 + 1.137909218 * 1.137909218 / 14);
-    const double diff = 7.0 / 3 - 6.75;
-    const double seStudent = 2.496386277;
-    const double seWelch = diff / -2.007518151;
-    const double cq = 1.959963984540054;
-    const double tS = -1.769224061, tW = -2.007518151;
+    // Reference: numpy 1.24 and scipy 1.10 (ttest_ind, norm.ppf(0.975)) with the effect-size and
+    // standard-error formulas evaluated in Python. Rows 8 to 13 do not depend on the test.
     QTest::newRow("Student {1,2,4} {2,5,9,11}")
-            << "Student T" << c << d
-            << QVector<double>({ diff, seStudent, diff - cq * seStudent, diff + cq * seStudent,
-                                 std::sqrt(tS * tS / (tS * tS + 5)), tS * tS / (tS * tS + 5),
-                                 (tS * tS - 1) / (tS * tS + 6), -1.351267197, seD, -1.095640156,
-                                 seDelta, -1.137909218, seG, tS, 5, 0.137084564 })
-            << -1.137909218 << seG;
+        << "Student T" << c << d
+        << QVector<double>({ -4.416666667, 2.496386277, -9.309493861, 0.4761605279, 0.6204881002,
+               0.3850054825, 0.2333097371, -1.351267197, 0.9159489934, -1.095640156, 0.8851014396,
+               -1.137909218, 0.822083766, -1.769224061, 5, 0.137084564 })
+        << -1.137909218 << 0.822083766;
     QTest::newRow("Welch {1,2,4} {2,5,9,11}")
-            << "Welch T" << c << d
-            << QVector<double>({ diff, seWelch, diff - cq * seWelch, diff + cq * seWelch,
-                                 std::sqrt(tW * tW / (tW * tW + 5)), tW * tW / (tW * tW + 5),
-                                 (tW * tW - 1) / (tW * tW + 6), -1.351267197, seD, -1.095640156,
-                                 seDelta, -1.137909218, seG, tW, 4.03673544, 0.1144833901 })
-            << -1.095640156 << seDelta;
+        << "Welch T" << c << d
+        << QVector<double>({ -4.416666667, 2.20006313, -8.728711166, -0.1046221674, 0.6680554331,
+               0.4462980616, 0.3021027035, -1.351267197, 0.9159489934, -1.095640156, 0.8851014396,
+               -1.137909218, 0.822083766, -2.007518151, 4.03673544, 0.1144833901 })
+        << -1.095640156 << 0.8851014396;
     // Swapped: signs change, p stays; Delta divides by the other sample's deviation.
-    const double seDeltaSwapped = std::sqrt(7.0 / 12 + 2.891387046 * 2.891387046 / 4);
     QTest::newRow("Student swapped")
-            << "Student T" << d << c
-            << QVector<double>({ -diff, seStudent, -diff - cq * seStudent, -diff + cq * seStudent,
-                                 std::sqrt(tS * tS / (tS * tS + 5)), tS * tS / (tS * tS + 5),
-                                 (tS * tS - 1) / (tS * tS + 6), 1.351267197, seD, 2.891387046,
-                                 seDeltaSwapped, 1.137909218, seG, -tS, 5, 0.137084564 })
-            << 1.137909218 << seG;
+        << "Student T" << d << c
+        << QVector<double>({ 4.416666667, 2.496386277, -0.4761605279, 9.309493861, 0.6204881002,
+               0.3850054825, 0.2333097371, 1.351267197, 0.9159489934, 2.891387046, 1.63504223,
+               1.137909218, 0.822083766, 1.769224061, 5, 0.137084564 })
+        << 1.137909218 << 0.822083766;
     QTest::newRow("Welch swapped")
-            << "Welch T" << d << c
-            << QVector<double>({ -diff, seWelch, -diff - cq * seWelch, -diff + cq * seWelch,
-                                 std::sqrt(tW * tW / (tW * tW + 5)), tW * tW / (tW * tW + 5),
-                                 (tW * tW - 1) / (tW * tW + 6), 1.351267197, seD, 2.891387046,
-                                 seDeltaSwapped, 1.137909218, seG, -tW, 4.03673544, 0.1144833901 })
-            << 2.891387046 << seDeltaSwapped;
+        << "Welch T" << d << c
+        << QVector<double>({ 4.416666667, 2.20006313, 0.1046221674, 8.728711166, 0.6680554331,
+               0.4462980616, 0.3021027035, 1.351267197, 0.9159489934, 2.891387046, 1.63504223,
+               1.137909218, 0.822083766, 2.007518151, 4.03673544, 0.1144833901 })
+        << 2.891387046 << 1.63504223;
 }
 
 void TestTwoSampleTests::tTests()
@@ -254,7 +242,8 @@ void TestTwoSampleTests::mannWhitney_data()
     QTest::addColumn<QVector<double>>("testValues");
 
     // Reference: scipy 1.10 stats.mannwhitneyu(use_continuity=False, method='asymptotic'), equal
-    // to R's wilcox.test(exact = FALSE, correct = FALSE); r, atanh r and the area by hand.
+    // to R's wilcox.test(exact = FALSE, correct = FALSE); r = |Z| / sqrt(N), atanh r and the share
+    // of pairs in Python.
     QTest::newRow("{1,2,3} {4,5,6}")
             << QVector<double>({ 1, 2, 3 }) << QVector<double>({ 4, 5, 6 })
             << QVector<double>({ 3, 2, 6, 3, 5, 15 })
@@ -264,19 +253,17 @@ void TestTwoSampleTests::mannWhitney_data()
             << QVector<double>({ 3, 5, 15, 3, 2, 6 })
             << QVector<double>({ 0.8017837, 1.103587, 0.5773503, -0.5, -1.963961, 0, 0.04953461 });
     // Ranks 1, 2.5, 4 | 2.5, 5, 6, 7 and tie sum 6, which the tie-corrected Z shows.
-    const double r = 1.605388653 / std::sqrt(7.0);
     QTest::newRow("{1,2,4} {2,5,9,11}")
-            << QVector<double>({ 1, 2, 4 }) << QVector<double>({ 2, 5, 9, 11 })
-            << QVector<double>({ 3, 2.5, 7.5, 4, 5.125, 20.5 })
-            << QVector<double>({ r, std::atanh(r), 0.5, (12 + 6 - 7.5) / 12.0 - 0.5, -1.605388653,
-                                 1.5, 0.1084083 });
+        << QVector<double>({ 1, 2, 4 }) << QVector<double>({ 2, 5, 9, 11 })
+        << QVector<double>({ 3, 2.5, 7.5, 4, 5.125, 20.5 })
+        << QVector<double>(
+               { 0.6067798762, 0.7038089059, 0.5, 0.375, -1.605388653, 1.5, 0.1084083 });
     // Ranks 1.5, 1.5, 3.5 | 3.5, 5.5, 5.5 and tie sum 18.
-    const double rt = 1.825741858 / std::sqrt(6.0);
     QTest::newRow("ties {1,1,2} {2,3,3}")
-            << QVector<double>({ 1, 1, 2 }) << QVector<double>({ 2, 3, 3 })
-            << QVector<double>({ 3, 6.5 / 3, 6.5, 3, 14.5 / 3, 14.5 })
-            << QVector<double>({ rt, std::atanh(rt), 1 / std::sqrt(3.0), (9 + 6 - 6.5) / 9 - 0.5,
-                                 -1.825741858, 0.5, 0.06788915486 });
+        << QVector<double>({ 1, 1, 2 }) << QVector<double>({ 2, 3, 3 })
+        << QVector<double>({ 3, 6.5 / 3, 6.5, 3, 14.5 / 3, 14.5 })
+        << QVector<double>({ 0.7453559925, 0.9624236501, 0.5773502692, 0.4444444444, -1.825741858,
+               0.5, 0.06788915486 });
     QTest::newRow("all values equal")
             << QVector<double>({ 7, 7, 7 }) << QVector<double>({ 7, 7 })
             << QVector<double>({ 3, 3, 9, 2, 3, 6 })
@@ -340,18 +327,18 @@ void TestTwoSampleTests::kolmogorovSmirnov_data()
     QTest::newRow("separate") << QVector<double>({ 1, 2, 3 }) << QVector<double>({ 4, 5, 6 }) << 1.0
                               << std::sqrt(1.5) << 0.09956185;
     QTest::newRow("interleaved") << QVector<double>({ 1, 3, 5 }) << QVector<double>({ 2, 4, 6 })
-                                 << 1.0 / 3 << std::sqrt(1.5) / 3 << notANumber;
-    QTest::newRow("one tie") << QVector<double>({ 1, 2 }) << QVector<double>({ 2, 3 }) << 0.5
-                             << 0.5 << notANumber;
+                                 << 1.0 / 3 << std::sqrt(1.5) / 3 << 0.9962551924;
+    QTest::newRow("one tie") << QVector<double>({ 1, 2 }) << QVector<double>({ 2, 3 }) << 0.5 << 0.5
+                             << 0.9639452437;
     // Ties across the samples: the walk as first written gives 0.5, 0.5 and 0.4375 here.
     QTest::newRow("tie blocks") << QVector<double>({ 1, 2 }) << QVector<double>({ 1, 2, 2, 2 })
-                                << 0.25 << std::sqrt(8.0 / 6) * 0.25 << notANumber;
+                                << 0.25 << std::sqrt(8.0 / 6) * 0.25 << 0.99999677;
     QTest::newRow("all tied") << QVector<double>({ 1, 1, 1, 1 }) << QVector<double>({ 1, 1 }) << 0.0
                               << 0.0 << 1.0;
     QVector<double> many = { 4 };
     many << QVector<double>(7, 5.0) << QVector<double>(8, 10.0);
-    QTest::newRow("long tie blocks") << QVector<double>({ 5, 10 }) << many << 0.0625
-                                     << std::sqrt(32.0 / 18) * 0.0625 << notANumber;
+    QTest::newRow("long tie blocks")
+        << QVector<double>({ 5, 10 }) << many << 0.0625 << std::sqrt(32.0 / 18) * 0.0625 << 1.0;
     QVector<double> odd, even;
     for (int i = 1; i <= 31; i += 2) {
         odd << i;
@@ -376,7 +363,7 @@ void TestTwoSampleTests::kolmogorovSmirnov()
     QVERIFY(close(values.at(1).toDouble(), z));
     if (p == 1.0)
         QCOMPARE(values.at(2).toDouble(), 1.0);
-    else if (!std::isnan(p))
+    else
         QVERIFY(close(values.at(2).toDouble(), p));
     QVERIFY(validPValue(test.pValue()));
     QVERIFY(std::isnan(test.effectSize()));

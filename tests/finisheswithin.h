@@ -1,0 +1,56 @@
+#ifndef FINISHESWITHIN_H
+#define FINISHESWITHIN_H
+
+#include <QDeadlineTimer>
+#include <QFuture>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+// Runs f in a separate thread and fails when it does not finish within the timeout. A hung
+// thread is left running, so f must own (or share) what it touches; the test fails anyway.
+inline bool finishesWithin(int milliseconds, const std::function<void()> &f)
+{
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    QThread *thread = QThread::create([f, done]() {
+        f();
+        *done = true;
+    });
+    thread->start();
+    const bool finished = thread->wait(static_cast<unsigned long>(milliseconds));
+    if (finished)
+        delete thread;
+    return finished && *done;
+}
+
+// Whether the future finishes within the timeout; never blocks longer.
+template <typename T> bool finishesWithin(int milliseconds, const QFuture<T> &future)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!future.isFinished()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Waits for a worker's own thread. A worker that overruns fails the running test and is asked to
+// stop; one that does not stop even then ends the program, as its thread still writes into the
+// test's records.
+inline bool workerThreadFinishes(QThread &thread, int milliseconds = 20000)
+{
+    if (thread.wait(static_cast<unsigned long>(milliseconds)))
+        return true;
+    QTest::qFail("the worker did not finish in time", __FILE__, __LINE__);
+    thread.requestInterruption();
+    thread.quit();
+    if (!thread.wait(10000))
+        qFatal("the worker did not stop when asked to");
+    return false;
+}
+
+#endif // FINISHESWITHIN_H
