@@ -1,6 +1,5 @@
 #include "testdialog.h"
 
-#include "modalhandler.h"
 #include "selectdirectorybuildingblockwidget.h"
 #include "selectfilebuildingblockwidget.h"
 #include "selectmultiplefilesbuildingblockwidget.h"
@@ -19,7 +18,6 @@
 #include <QtTest>
 
 #include <functional>
-#include <memory>
 
 namespace {
 const QString red = QStringLiteral("color: rgb(255, 0, 0);");
@@ -37,30 +35,25 @@ struct FileDialogAnswer
     QString caption;
     bool answered = false;
 
-    std::unique_ptr<ModalHandler> handler;
-
     void arm()
     {
-        handler = std::make_unique<ModalHandler>(
-            [this](QDialog *dialog) { answer(dialog); }, ModalHandler::NextDialog);
+        QTimer::singleShot(0, [this] { poll(); });
     }
 
-    void answer(QDialog *dialog)
+    void poll()
     {
-        auto *fileDialog = qobject_cast<QFileDialog *>(dialog);
+        auto *fileDialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         if (!fileDialog) {
-            dialog->reject();
+            QTimer::singleShot(10, [this] { poll(); });
             return;
         }
-        if (!answered) {
-            openedIn = fileDialog->directory().absolutePath();
-            caption = fileDialog->windowTitle();
-        }
+        openedIn = fileDialog->directory().absolutePath();
+        caption = fileDialog->windowTitle();
         if (choose)
             choose(fileDialog);
         answered = true;
         if (accept)
-            dialog->accept();
+            static_cast<QDialog *>(fileDialog)->accept();
         else
             fileDialog->reject();
     }
