@@ -1,5 +1,7 @@
 #include "progresswidget.h"
 
+#include <QDataStream>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -117,6 +119,74 @@ int clampedThreadCount(int count)
 {
     return std::clamp(count, 1, std::max(1, QThread::idealThreadCount()));
 }
+
+// The child widths a saved splitter state holds, or none when it is not one.
+QList<int> storedWidths(const QByteArray &state)
+{
+    QDataStream stream(state);
+    stream.setVersion(QDataStream::Qt_5_0);
+    qint32 marker = 0;
+    qint32 version = -1;
+    QList<int> widths;
+    stream >> marker >> version >> widths;
+    if (stream.status() != QDataStream::Ok || marker != 0xff || version < 0)
+        return {};
+    return widths;
+}
+}
+
+void ProgressWidget::setUpColumns()
+{
+    const QFontMetrics metrics(font());
+    // Long enough for the titles the commands give their rows.
+    const int labelWidth
+        = metrics.horizontalAdvance(QStringLiteral("Calculating principal component scores  "));
+    const int etaWidth = ui->verticalLayout_3->contentsMargins().left()
+        + metrics.horizontalAdvance(QStringLiteral("ETA : 1d 23h 59m 59s  "));
+    const int barWidth = 8 * metrics.averageCharWidth();
+
+    ui->layoutWidget_1->setMinimumWidth(labelWidth / 2);
+    ui->layoutWidget_2->setMinimumWidth(barWidth);
+    ui->layoutWidget->setMinimumWidth(etaWidth);
+
+    // Extra width goes to the bars; the label and ETA columns keep what they were given.
+    ui->splitter_left->setStretchFactor(0, 0);
+    ui->splitter_left->setStretchFactor(1, 1);
+    ui->splitter_right->setStretchFactor(0, 1);
+    ui->splitter_right->setStretchFactor(1, 0);
+
+    for (QSplitter *splitter : { ui->splitter_left, ui->splitter_right }) {
+        splitter->setChildrenCollapsible(false);
+        for (int i = 0; i < splitter->count(); ++i)
+            splitter->setCollapsible(i, false);
+    }
+    const int initialBarWidth = 4 * labelWidth / 3;
+    ui->splitter_left->setSizes({ labelWidth, initialBarWidth });
+    ui->splitter_right->setSizes(
+        { labelWidth + ui->splitter_left->handleWidth() + initialBarWidth, etaWidth });
+}
+
+bool ProgressWidget::fitsMinimumWidths(QSplitter *splitter, const QByteArray &state)
+{
+    const QList<int> widths = storedWidths(state);
+    if (widths.count() != splitter->count())
+        return false;
+    for (int i = 0; i < widths.count(); ++i) {
+        QWidget *child = splitter->widget(i);
+        const int minimum = std::max(child->minimumWidth(), child->minimumSizeHint().width());
+        if (widths.at(i) < std::max(1, minimum))
+            return false;
+    }
+    return true;
+}
+
+void ProgressWidget::restoreColumns(QSplitter *splitter, const QByteArray &state)
+{
+    if (state.isEmpty() || !fitsMinimumWidths(splitter, state))
+        return;
+    splitter->restoreState(state);
+    // The state carries its own collapsible flag; a column must never fold away.
+    splitter->setChildrenCollapsible(false);
 }
 
 ProgressWidget::ProgressWidget(QWidget *parent)
@@ -128,14 +198,14 @@ ProgressWidget::ProgressWidget(QWidget *parent)
     ui->spinBox_maxThreadCount->setMaximum(idealThreadCount);
     ui->spinBox_maxThreadCount->setValue(idealThreadCount);
 
+    setUpColumns();
+
     QSettings settings;
     settings.beginGroup(QStringLiteral("progressWidget"));
-    if (settings.contains(QStringLiteral("splitter_left/state")))
-        ui->splitter_left->restoreState(
-            settings.value(QStringLiteral("splitter_left/state")).toByteArray());
-    if (settings.contains(QStringLiteral("splitter_right/state")))
-        ui->splitter_right->restoreState(
-            settings.value(QStringLiteral("splitter_right/state")).toByteArray());
+    restoreColumns(ui->splitter_left,
+        settings.value(QStringLiteral("splitter_left/state")).toByteArray());
+    restoreColumns(ui->splitter_right,
+        settings.value(QStringLiteral("splitter_right/state")).toByteArray());
     if (settings.contains(QStringLiteral("spinBox_maxThreadCount/value"))) {
         // The box clamps the stored count; the pool gets the clamped value, since 0 or less
         // breaks work splitting and more than ideal would overrun the progress rows.
@@ -178,8 +248,16 @@ ProgressWidget::~ProgressWidget()
 {
     QSettings settings;
     settings.beginGroup(QStringLiteral("progressWidget"));
-    settings.setValue(QStringLiteral("splitter_left/state"), ui->splitter_left->saveState());
-    settings.setValue(QStringLiteral("splitter_right/state"), ui->splitter_right->saveState());
+    // A layout that hides a column is not worth keeping (a panel destroyed before it was ever
+    // laid out reports such sizes).
+    for (QSplitter *splitter : { ui->splitter_left, ui->splitter_right }) {
+        const QString key = splitter->objectName() + QStringLiteral("/state");
+        const QByteArray state = splitter->saveState();
+        if (fitsMinimumWidths(splitter, state))
+            settings.setValue(key, state);
+        else
+            settings.remove(key);
+    }
     settings.setValue(
         QStringLiteral("spinBox_maxThreadCount/value"), ui->spinBox_maxThreadCount->value());
     settings.endGroup();

@@ -10,6 +10,7 @@
 
 class QLabel;
 class QProgressBar;
+class QSplitter;
 class Ui_ProgressWidget;
 
 class ProgressWidget : public QWidget
@@ -49,6 +50,9 @@ private slots:
 private:
     bool isValidIndex(int index) const;
     int numberOfRefreshedRows() const;
+    void setUpColumns();
+    void restoreColumns(QSplitter *splitter, const QByteArray &state);
+    static bool fitsMinimumWidths(QSplitter *splitter, const QByteArray &state);
 
     Ui_ProgressWidget *ui;
     QList<QLabel *> d_progressLabels;

@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QThread>
 #include <QThreadPool>
 #include <QtTest>
@@ -27,9 +28,13 @@ private slots:
     void storedThreadCount();
     void processLinesAndStates();
     void stopButton();
+    void storedColumnWidths_data();
+    void storedColumnWidths();
+    void saneColumnWidthsAreRestored();
 
 private:
     static QList<QLabel *> rowLabels(ProgressWidget &widget, const char *layoutWidget);
+    static QByteArray splitterState(const QList<int> &widths);
 };
 
 void TestProgressWidget::initTestCase()
@@ -48,6 +53,16 @@ QList<QLabel *> TestProgressWidget::rowLabels(ProgressWidget &widget, const char
 {
     return widget.findChild<QWidget *>(QLatin1String(layoutWidget))
         ->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// A state as a two-column splitter of the default kind saves it.
+QByteArray TestProgressWidget::splitterState(const QList<int> &widths)
+{
+    QSplitter splitter;
+    splitter.addWidget(new QWidget);
+    splitter.addWidget(new QWidget);
+    splitter.setSizes(widths);
+    return splitter.saveState();
 }
 
 void TestProgressWidget::secondsToTimeString_data()
@@ -255,6 +270,84 @@ void TestProgressWidget::stopButton()
     auto *spinBox = widget.findChild<QSpinBox *>(QStringLiteral("spinBox_maxThreadCount"));
     spinBox->setValue(1);
     QCOMPARE(QThreadPool::globalInstance()->maxThreadCount(), 1);
+}
+
+void TestProgressWidget::storedColumnWidths_data()
+{
+    QTest::addColumn<QByteArray>("left");
+    QTest::addColumn<QByteArray>("right");
+
+    QTest::newRow("first start") << QByteArray() << QByteArray();
+    QTest::newRow("zero label") << splitterState({ 0, 700 }) << QByteArray();
+    QTest::newRow("zero bar") << splitterState({ 700, 0 }) << QByteArray();
+    QTest::newRow("zero eta") << QByteArray() << splitterState({ 900, 0 });
+    QTest::newRow("squeezed label, zero eta")
+        << splitterState({ 30, 500 }) << splitterState({ 900, 0 });
+    QTest::newRow("all zero") << splitterState({ 0, 0 }) << splitterState({ 0, 0 });
+    QTest::newRow("not a state") << QByteArray("junk") << QByteArray(1, '\xff');
+}
+
+void TestProgressWidget::storedColumnWidths()
+{
+    QFETCH(QByteArray, left);
+    QFETCH(QByteArray, right);
+    if (!left.isNull())
+        QSettings().setValue(QStringLiteral("progressWidget/splitter_left/state"), left);
+    if (!right.isNull())
+        QSettings().setValue(QStringLiteral("progressWidget/splitter_right/state"), right);
+
+    const QString title = QStringLiteral("Calculating principal component scores");
+    // Three starts: what one run saves on exit must serve the next.
+    for (int start = 0; start < 3; ++start) {
+        ProgressWidget widget;
+        widget.resize(1000, 400);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        widget.startProcess(QStringLiteral("T"));
+        for (int i = 0; i < widget.numberOfProgressRows(); ++i)
+            widget.startProgress(i, title, 0.0, 1.0);
+        QCoreApplication::processEvents();
+
+        const QList<QLabel *> labels = rowLabels(widget, "layoutWidget_1");
+        const QList<QProgressBar *> bars = widget.findChildren<QProgressBar *>();
+        QCOMPARE(bars.count(), widget.numberOfProgressRows());
+        for (int i = 0; i < bars.count(); ++i) {
+            QVERIFY2(bars.at(i)->isVisible(), qPrintable(QString::number(i)));
+            QVERIFY2(bars.at(i)->width() > bars.at(i)->minimumSizeHint().width(),
+                qPrintable(QStringLiteral("row %1 bar %2 px").arg(i).arg(bars.at(i)->width())));
+            QVERIFY(labels.at(i)->width() >= labels.at(i)->fontMetrics().horizontalAdvance(title));
+        }
+        const QWidget *etaColumn = widget.findChild<QWidget *>(QStringLiteral("layoutWidget"));
+        QVERIFY(etaColumn->width()
+            >= etaColumn->fontMetrics().horizontalAdvance(QStringLiteral("ETA : 1d 23h 59m 59s ")));
+    }
+}
+
+void TestProgressWidget::saneColumnWidthsAreRestored()
+{
+    const auto labelColumnWidth = [](bool collapsibleExpected) {
+        ProgressWidget widget;
+        widget.resize(1200, 400);
+        widget.show();
+        if (!QTest::qWaitForWindowExposed(&widget))
+            return -1;
+        auto *left = widget.findChild<QSplitter *>(QStringLiteral("splitter_left"));
+        auto *right = widget.findChild<QSplitter *>(QStringLiteral("splitter_right"));
+        if (left->childrenCollapsible() != collapsibleExpected
+            || right->childrenCollapsible() != collapsibleExpected)
+            return -2;
+        return left->sizes().first();
+    };
+    const int defaultWidth = labelColumnWidth(false);
+    QVERIFY(defaultWidth > 0);
+
+    // A label column dragged far wider than the default survives restarts.
+    QSettings().setValue(
+        QStringLiteral("progressWidget/splitter_left/state"), splitterState({ 800, 300 }));
+    QSettings().setValue(
+        QStringLiteral("progressWidget/splitter_right/state"), splitterState({ 1106, 250 }));
+    for (int start = 0; start < 2; ++start)
+        QVERIFY(labelColumnWidth(false) > defaultWidth);
 }
 
 QTEST_MAIN(TestProgressWidget)
