@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -89,5 +92,15 @@ private:
     int d_shown = 0;
     QObject d_context; // last: its timers go before the rest
 };
+
+// Puts path into a file dialog as a user would. QFileDialog::selectFile leaves the name edit alone
+// while it has the focus, which it gains at some point on a busy machine; a later answer would then
+// accept the directory instead of the file, and the dialog would stay up.
+inline void chooseFile(QFileDialog *dialog, const QString &path)
+{
+    dialog->selectFile(path);
+    if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        edit->setText(QFileInfo(path).isAbsolute() ? QFileInfo(path).fileName() : path);
+}
 
 #endif // MODALHANDLER_H

@@ -153,7 +153,7 @@ void TestMainWindowExport::exportWritesTheTableOnShow()
             return;
         }
         nameFilters = fileDialog->nameFilters();
-        fileDialog->selectFile(path);
+        chooseFile(fileDialog, path);
         QMetaObject::invokeMethod(fileDialog, "accept");
     });
     QAction *exportAction

@@ -124,7 +124,7 @@ std::unique_ptr<ModalHandler> answerFileDialog(DialogAnswer *answer, const QStri
         if (path.isEmpty()) {
             dialog->reject();
         } else {
-            dialog->selectFile(path);
+            chooseFile(dialog, path);
             QMetaObject::invokeMethod(dialog, "accept");
         }
     });
