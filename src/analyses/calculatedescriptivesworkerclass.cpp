@@ -1,6 +1,7 @@
 #include "calculatedescriptivesworkerclass.h"
 
 #include "convertfunctions.h"
+#include "elementtypedispatch.h"
 
 #include <QDir>
 #include <QMetaType>
@@ -87,45 +88,7 @@ void CalculateDescriptivesWorkerClass::doWork()
         BaseMatrix::switchOrientation(p.orientation));
     emit stopProgress(0);
 
-    switch (dataset.baseMatrix()->metaTypeIdentifier()) {
-    case QMetaType::Short:
-        _doWork<short>();
-        break;
-    case QMetaType::UShort:
-        _doWork<unsigned short>();
-        break;
-    case QMetaType::Int:
-        _doWork<int>();
-        break;
-    case QMetaType::UInt:
-        _doWork<unsigned int>();
-        break;
-    case QMetaType::LongLong:
-        _doWork<long long>();
-        break;
-    case QMetaType::ULongLong:
-        _doWork<unsigned long long>();
-        break;
-    case QMetaType::Float:
-        _doWork<float>();
-        break;
-    case QMetaType::Double:
-        _doWork<double>();
-        break;
-    case QMetaType::UChar:
-        _doWork<unsigned char>();
-        break;
-    case QMetaType::QChar:
-        _doWork<QChar>();
-        break;
-    case QMetaType::QString:
-        _doWork<QString>();
-        break;
-    case QMetaType::Bool:
-        _doWork<bool>();
-        break;
-    default:
-        break;
-    }
+    dispatchOnElementType(dataset.baseMatrix()->metaTypeIdentifier(),
+        [this](auto tag) { _doWork<typename decltype(tag)::type>(); });
     QThread::currentThread()->quit();
 }

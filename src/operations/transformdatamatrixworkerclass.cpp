@@ -3,6 +3,7 @@
 #include "basedataset.h"
 #include "convertfunctions.h"
 #include "elementtraits.h"
+#include "elementtypedispatch.h"
 #include "matrix.h"
 
 #include <QMetaType>
@@ -89,46 +90,8 @@ void TransformDataMatrixWorkerClass::doWork()
     const QUuid uuid = p.baseDataset->universallyUniqueIdentifier();
     const int metaTypeIdentifier = p.baseDataset->baseMatrix()->metaTypeIdentifier();
     emit matrixDataBeginChange(uuid);
-    switch (metaTypeIdentifier) {
-    case QMetaType::Bool:
-        _doWork<bool>();
-        break;
-    case QMetaType::Int:
-        _doWork<int>();
-        break;
-    case QMetaType::UInt:
-        _doWork<unsigned int>();
-        break;
-    case QMetaType::LongLong:
-        _doWork<long long>();
-        break;
-    case QMetaType::ULongLong:
-        _doWork<unsigned long long>();
-        break;
-    case QMetaType::Double:
-        _doWork<double>();
-        break;
-    case QMetaType::QChar:
-        _doWork<QChar>();
-        break;
-    case QMetaType::QString:
-        _doWork<QString>();
-        break;
-    case QMetaType::Short:
-        _doWork<short>();
-        break;
-    case QMetaType::UShort:
-        _doWork<unsigned short>();
-        break;
-    case QMetaType::UChar:
-        _doWork<unsigned char>();
-        break;
-    case QMetaType::Float:
-        _doWork<float>();
-        break;
-    default:
-        break;
-    }
+    dispatchOnElementType(metaTypeIdentifier,
+        [this](auto tag) { _doWork<typename decltype(tag)::type>(); });
     emit matrixDataEndChange(uuid);
 
     // A count rather than the tokens, which could run into millions.
