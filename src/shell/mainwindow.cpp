@@ -5,6 +5,9 @@
 #include "baseresultitem.h"
 #include "createmd5hashsumforfilesdialog.h"
 #include "createmd5hashsumforfilesworkerclass.h"
+#include "datasetcommand.h"
+#include "exporttojsonfiledialog.h"
+#include "exporttojsonfileworkerclass.h"
 #include "exporttotabdelimitedtextfileworkerclass.h"
 #include "importcommands.h"
 #include "logwidget.h"
@@ -455,6 +458,7 @@ void MainWindow::connectActionsInMenuToSlots()
     connect(action("actionSave"), &QAction::triggered, this, &MainWindow::save);
     connect(action("actionTab_delimited_text_file"), &QAction::triggered, this,
         &MainWindow::exportToTabDelimitedTextFile);
+    connect(action("actionJSON_file"), &QAction::triggered, this, &MainWindow::exportToJSONFile);
     connect(action("actionCreate_MD5_hash_sum_for_files"), &QAction::triggered, this,
         &MainWindow::createMD5HashSumForFiles);
     connect(action("actionPrincipal_component_analysis"), &QAction::triggered, this,
@@ -716,6 +720,15 @@ void MainWindow::exportToTabDelimitedTextFile()
     parameters.table = ExportToTabDelimitedTextFileWorkerClass::snapshotOfModel(model);
     d_processControler.startProcess(
         new ExportToTabDelimitedTextFileWorkerClass(nullptr, &parameters));
+}
+
+void MainWindow::exportToJSONFile()
+{
+    OperationCommands::runDatasetCommand<ExportToJSONFileDialog, ExportToJSONFileWorkerClass>(this,
+        statusBar(), QStringLiteral("could not export to JSON file, no dataset selected"),
+        QStringLiteral("Export to JSON file"), QStringLiteral("exportToJSONFileDialog"),
+        [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
 }
 
 void MainWindow::applyEnabling(int column)

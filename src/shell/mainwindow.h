@@ -40,6 +40,7 @@ private slots:
     void createMD5HashSumForFiles();
     void datasetSelected();
     void exportToTabDelimitedTextFile();
+    void exportToJSONFile();
     void importColumnAnnotations();
     void importDataMatrixFromSingleFile();
     void importRowAnnotations();

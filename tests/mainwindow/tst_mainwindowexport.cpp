@@ -1,7 +1,11 @@
 #include "../dialogs/modalhandler.h"
 #include "createmd5hashsumforfilesdialog.h"
+#include "comboboxbuildingblockwidget.h"
 #include "dataset.h"
 #include "datasetwidget.h"
+#include "exporttojsonfiledialog.h"
+#include "itemselectormodel.h"
+#include "itemsselectorbuildingblockwidget.h"
 #include "lineeditbuildingblockwidget.h"
 #include "mainwindow.h"
 #include "mainwindowmetatypes.h"
@@ -18,9 +22,11 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QListView>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -39,6 +45,8 @@ private slots:
     void exportWritesTheTableOnShow();
     void exportWithoutTableOnShowAsksNothing();
     void md5ToolListsFilesAsTableItem();
+    void jsonExportNeedsADataset();
+    void jsonExportRefusesNoDirectoryAndWritesTheGrid();
 
 private:
     QTemporaryDir d_settingsDir;
@@ -225,6 +233,65 @@ void TestMainWindowExport::md5ToolListsFilesAsTableItem()
         nullptr, QStringLiteral("t"), QStringLiteral("createMD5HashSumForFilesDialog"));
     QCOMPARE(again.findChild<LineEditBuildingBlockWidget *>()->pointerToInternalLineEdit()->text(),
         QStringLiteral("*.txt"));
+}
+
+void TestMainWindowExport::jsonExportNeedsADataset()
+{
+    MainWindow window; // the new project is current
+    ModalHandler handler([](QDialog *dialog) { dialog->reject(); });
+    const ProcessStartWatch watch(window);
+    window.findChild<QAction *>(QStringLiteral("actionJSON_file"))->trigger();
+    QCOMPARE(window.statusBar()->currentMessage(),
+        QStringLiteral("could not export to JSON file, no dataset selected"));
+    QVERIFY(watch.nothingStarted());
+    QVERIFY(!handler.shown());
+}
+
+void TestMainWindowExport::jsonExportRefusesNoDirectoryAndWritesTheGrid()
+{
+    MainWindow window;
+    auto *overview = window.findChild<ProjectsAndResultsOverviewWidget *>();
+    auto *dataset = new Dataset<double>();
+    dataset->header(BaseMatrix::column).append(QStringList { "c0", "c1" });
+    dataset->appendVector<double>("r0", QVector<double> { 1, 2.5 }, BaseMatrix::row);
+    QVERIFY(QMetaObject::invokeMethod(overview, "addDataset", Q_ARG(BaseDataset *, dataset)));
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString directory; // the first run leaves it empty
+    QString title;
+    ModalHandler handler([&](QDialog *dialog) {
+        auto *jsonDialog = qobject_cast<ExportToJSONFileDialog *>(dialog);
+        if (!jsonDialog) {
+            dialog->reject();
+            return;
+        }
+        title = jsonDialog->windowTitle();
+        jsonDialog->variablesSelector()->selectedModel()->setItemsIdentifierAndNumber(
+            QStringList { "r0" }, QList<int> { 0 });
+        jsonDialog->itemsSelector()->selectedModel()->setItemsIdentifierAndNumber(
+            QStringList { "c0", "c1" }, QList<int> { 0, 1 });
+        jsonDialog->exportFormatBlock()->pointerToInternalComboBox()->setCurrentText(
+            QStringLiteral("json for JEasyUI DataGrid"));
+        jsonDialog->outputDirectoryBlock()->pointerToInternalLineEdit()->setText(directory);
+        jsonDialog->accept();
+    });
+    QAction *action = window.findChild<QAction *>(QStringLiteral("actionJSON_file"));
+    QVERIFY(action->isEnabled());
+    action->trigger();
+    QCOMPARE(title, QStringLiteral("Corvala 5 - Export to JSON file"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        logTexts(window).contains(QStringLiteral("no valid export directory : \"\"")), 20000);
+
+    directory = dir.path();
+    action->trigger();
+    const QString path = dir.filePath(QStringLiteral("JEasyUIDataGrid.json"));
+    // Rows are variables: each column is an item row of the grid.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        readFile(path), QByteArray("{\"rows\": [\n\t{\"r0\":1},\n\t{\"r0\":2.5}\n]}"), 20000);
+    QJsonParseError error;
+    QJsonDocument::fromJson(readFile(path), &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
 }
 
 QTEST_MAIN(TestMainWindowExport)
