@@ -2,6 +2,8 @@
 
 #include "analysiscommands.h"
 #include "basedataset.h"
+#include "calculatemodulescoresdialog.h"
+#include "calculatemodulescoresworkerclass.h"
 #include "baseresultitem.h"
 #include "createmd5hashsumforfilesdialog.h"
 #include "createmd5hashsumforfilesworkerclass.h"
@@ -465,6 +467,8 @@ void MainWindow::connectActionsInMenuToSlots()
         &MainWindow::principalComponentAnalysis);
     connect(action("actionDescriptives"), &QAction::triggered, this,
         &MainWindow::calculateDescriptives);
+    connect(action("actionModule_scores"), &QAction::triggered, this,
+        &MainWindow::calculateModuleScores);
     connect(action("actionTransformDataMatrix"), &QAction::triggered, this,
         &MainWindow::transformDataMatrix);
     connect(action("actionCompare_samples_continuous"), &QAction::triggered, this,
@@ -831,6 +835,16 @@ void MainWindow::principalComponentAnalysis()
 void MainWindow::calculateDescriptives()
 {
     AnalysisCommands::calculateDescriptives(this, statusBar(),
+        [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::calculateModuleScores()
+{
+    OperationCommands::runDatasetCommand<CalculateModuleScoresDialog,
+        CalculateModuleScoresWorkerClass>(this, statusBar(),
+        QStringLiteral("could not calculate module scores, no dataset selected"),
+        QStringLiteral("Calculate module scores"), QStringLiteral("calculateModuleScoresDialog"),
         [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
         [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
 }

@@ -46,6 +46,7 @@ private slots:
     void importRowAnnotations();
     void principalComponentAnalysis();
     void calculateDescriptives();
+    void calculateModuleScores();
     void compareSamplesContinuous();
     void open();
     void openRecentlyOpenedFile();
