@@ -4,6 +4,7 @@
 #include "basestatisticaltest.h"
 #include "comparesamplesnames.h"
 #include "convertfunctions.h"
+#include "elementtypedispatch.h"
 #include "result.h"
 
 #include <QDir>
@@ -121,8 +122,10 @@ void CompareSamplesWorkerClass::doWork()
     }
     emit stopProgress(0);
 
-    // The comparison engine, per element type of the matrix, runs from here.
-
+    // The const matrix: a detach from this thread would race with the GUI thread's reads.
+    dispatchOnElementType(
+        std::as_const(*d_parameters.baseDataset).baseMatrix()->metaTypeIdentifier(),
+        [this](auto tag) { _doWork<typename decltype(tag)::type>(); });
     QThread::currentThread()->quit();
 }
 

@@ -10,16 +10,19 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 
 #include <tuple>
 
 class BaseDataset;
+class BaseMetaAnalysisTest;
 class BaseStatisticalTest;
 
 // Compares samples of items per variable. Checks and logs its parameters, groups the selected
-// items into item subsets with their sample, pair and stratum codes, and drops the subsets that
-// cannot be analysed.
+// items into item subsets with their sample, pair and stratum codes, drops the subsets that
+// cannot be analysed, and runs the comparison engine: one test per item subset and variable,
+// one meta-analysis per variable across the item subsets, and the result tables.
 class CompareSamplesWorkerClass : public BaseWorkerClass
 {
     Q_OBJECT
@@ -73,15 +76,40 @@ public slots:
     void doWork() override;
 
 protected:
+    // What the engine's phases hand on to each other. The meta-analysis objects refer to the rows
+    // of statisticalTests, so they are declared after it and die first.
+    struct EngineState
+    {
+        QSharedPointer<BaseDataset> dataset;
+        // Item subset by variable while the tests are made; variable by item subset after.
+        QVector<QVector<QSharedPointer<BaseStatisticalTest>>> statisticalTests;
+        // Item subset by variable: the cells of every table row.
+        QVector<QVector<QVector<QVariant>>> tableRowsOfItemSubsets;
+        QVector<QSharedPointer<BaseMetaAnalysisTest>> metaAnalysisTests;
+        QVector<QVector<QVariant>> metaAnalysisTableRows;
+    };
+
+    // Each phase answers false when the run ends in it: a stop request, or a refused table.
+    void runEngine();
+    bool performStatisticalTests(EngineState &state);
+    bool performMetaAnalysis(EngineState &state);
+    bool handOverTables(const EngineState &state);
+
     Parameters d_parameters;
     // Tests made over these entries keep references to their code vectors: once filled, the
     // hash is neither copied nor changed in its entries' places.
     QHash<QString, ItemAssignments> d_itemSubsetIdentifierToItemAssignments;
 
 private:
+    // The engine for the element type T of the dataset's matrix. Every value is read as double,
+    // so all twelve instances forward to one body.
+    template <typename T> void _doWork();
+
     void logParameters();
     // Fills the hash and removes the invalid subsets from itemSubsetIdentifiers.
     void obtainAndValidateItemSubsets();
+
+    friend class CompareSamplesEngineTester;
 };
 
 #endif // COMPARESAMPLESWORKERCLASS_H

@@ -69,6 +69,15 @@ inline QStringList numbered(const QString &prefix, int count)
     return names;
 }
 
+// Identifiers with their header indexes 0, 1, ..., as a selection of every identifier.
+inline QPair<QStringList, QList<int>> allOf(const QStringList &identifiers)
+{
+    QList<int> indexes;
+    for (int i = 0; i < identifiers.count(); ++i)
+        indexes.append(i);
+    return qMakePair(identifiers, indexes);
+}
+
 // Variables v0..v2 (label "Symbol": s0..s2) and items i0..i7 with "group" = A, B, A, -, B, A, C, B
 // and "batch" = x, x, y, y, x, y, x, y.
 inline CompareSamplesFixture compareSamplesFixture()

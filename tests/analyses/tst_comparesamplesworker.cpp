@@ -20,14 +20,6 @@ namespace {
 
 const QString title = QStringLiteral("Samples comparison (continuous)");
 
-QPair<QStringList, QList<int>> allOf(const QStringList &identifiers)
-{
-    QList<int> indexes;
-    for (int i = 0; i < identifiers.count(); ++i)
-        indexes.append(i);
-    return qMakePair(identifiers, indexes);
-}
-
 // Student T over samples A and B of "group", every variable and item of the fixture selected.
 Worker::Parameters parametersFor(const CompareSamplesFixture &fixture)
 {
@@ -410,12 +402,14 @@ void TestCompareSamplesWorker::validationLinesRunFromTheLastSubset()
     QCOMPARE(outcome.eventsBut(LogListModel::Parameter).mid(1), lines);
     QCOMPARE(outcome.itemSubsetIdentifiers, remaining);
 
-    // Row 0 is closed before the engine; with nothing left it stays open.
+    // Row 0 is closed before the engine, whose rows follow; with nothing left it stays open.
     QStringList progress { "start 0 Obtaining sample annotations 0 0", "stop 0",
         "start 0 Validating item annotations 0 0" };
     if (!remaining.isEmpty())
         progress << "stop 0";
-    QCOMPARE(outcome.run.progress, progress);
+    const QStringList seen
+        = remaining.isEmpty() ? outcome.run.progress : QStringList(outcome.run.progress.mid(0, 4));
+    QCOMPARE(seen, progress);
 }
 
 void TestCompareSamplesWorker::assignmentsKeepRemovedSubsetsAndCodeByPosition()

@@ -1,0 +1,3 @@
+#include "comparesamplesengine.h"
+
+template void CompareSamplesWorkerClass::_doWork<double>();

@@ -1,0 +1,698 @@
+#include "../io/recordedworkerrun.h"
+#include "comparesamplesfixture.h"
+#include "comparesamplesnames.h"
+#include "comparesamplesworkerclass.h"
+#include "descriptivesfixtures.h"
+
+#include "basemetaanalysistest.h"
+#include "basestatisticaltest.h"
+#include "project.h"
+#include "tableresultitem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+using Worker = CompareSamplesWorkerClass;
+using Rows = QList<QVariantList>;
+
+// Drives single phases of the engine on a worker that runs in the test thread.
+class CompareSamplesEngineTester
+{
+public:
+    explicit CompareSamplesEngineTester(Worker::Parameters parameters)
+        : d_worker(nullptr, &parameters)
+    {
+        d_worker.logParameters();
+        d_worker.obtainAndValidateItemSubsets();
+        d_state.dataset = d_worker.d_parameters.baseDataset;
+    }
+
+    bool performStatisticalTests()
+    {
+        return d_worker.performStatisticalTests(d_state);
+    }
+
+    QVector<unsigned int> &sampleCodes(const QString &itemSubset)
+    {
+        return std::get<1>(d_worker.d_itemSubsetIdentifierToItemAssignments[itemSubset]);
+    }
+
+    const QList<int> &itemIndexes(const QString &itemSubset)
+    {
+        return std::get<0>(d_worker.d_itemSubsetIdentifierToItemAssignments[itemSubset]);
+    }
+
+    // Variable by item subset, after the phase.
+    BaseStatisticalTest &test(int variable, int itemSubset) const
+    {
+        return *d_state.statisticalTests.at(variable).at(itemSubset);
+    }
+
+private:
+    Worker d_worker;
+    Worker::EngineState d_state;
+};
+
+namespace {
+
+const QString studentT = QStringLiteral("Student T");
+const QString fishers = QStringLiteral("Fisher's method");
+
+// Variables v0.. (rows, "Symbol" s0..) over items i0.. with "group" and "batch" per item.
+QSharedPointer<BaseDataset> dataset(int typeId, const Rows &rows, const QStringList &samples,
+    const QStringList &subsets = QStringList())
+{
+    const QStringList variables = numbered(QStringLiteral("v"), rows.count());
+    const QStringList items = numbered(QStringLiteral("i"), samples.count());
+    QSharedPointer<BaseDataset> made
+        = DescriptivesFixtures::dataset(typeId, rows, variables, items);
+    if (!made)
+        return made;
+    made->setName(QStringLiteral("D"));
+    LabelledValues itemAnnotations { { QStringLiteral("group"), samples } };
+    if (!subsets.isEmpty())
+        itemAnnotations.append({ QStringLiteral("batch"), subsets });
+    CompareSamplesFixture::annotate(*made, BaseMatrix::column, items, itemAnnotations);
+    CompareSamplesFixture::annotate(*made, BaseMatrix::row, variables,
+        { { QStringLiteral("Symbol"), numbered(QStringLiteral("s"), rows.count()) } });
+    return made;
+}
+
+// Samples A and B; item subsets X and Y of "batch" when withItemSubsets.
+Worker::Parameters parametersFor(const QSharedPointer<BaseDataset> &dataset, const QString &test,
+    const QString &method, bool withItemSubsets, const QStringList &annotationLabels = {})
+{
+    Worker::Parameters p;
+    p.baseDataset = dataset;
+    p.nameOfProcess = QStringLiteral("Samples comparison (continuous)");
+    p.orientation = BaseMatrix::row;
+    p.selectedVariableIdentifiersAndIndexes
+        = allOf(dataset->header(BaseMatrix::row).identifiersAndIndexes(false).first);
+    p.selectedItemIdentifiersAndIndexes
+        = allOf(dataset->header(BaseMatrix::column).identifiersAndIndexes(false).first);
+    p.annotationLabelDefiningItemSamples = QStringLiteral("group");
+    p.itemSampleIdentifiers = QStringList { "A", "B" };
+    p.nameOfStatisticalTest = test;
+    p.baseStatisticalTest = CompareSamplesNames::createStatisticalTestPrototype(test);
+    p.nameOfMetaAnalysisApproach = method;
+    if (withItemSubsets) {
+        p.annotationLabelDefiningItemSubsets = QStringLiteral("batch");
+        p.itemSubsetIdentifiers = QStringList { "X", "Y" };
+    }
+    p.annotationLabelsDefiningAnnotationValuesForVariables = annotationLabels;
+    p.falseDiscoveryRate = 5;
+    p.confidenceLevel = 80;
+    p.numberOfPermutations = 1000;
+    return p;
+}
+
+RecordedRun run(Worker::Parameters p, std::function<void(const RecordedRun &)> onProgress = {})
+{
+    return runRecorded(new Worker(nullptr, &p), onProgress);
+}
+
+QSharedPointer<TableResultItem> table(const RecordedRun &run, int i)
+{
+    return run.resultItems.value(i).dynamicCast<TableResultItem>();
+}
+
+QStringList tableNames(const RecordedRun &run)
+{
+    QStringList names;
+    for (const auto &item : run.resultItems)
+        names.append(item->name());
+    return names;
+}
+
+// Every table as text, cell types included, so that NaN cells compare equal.
+QStringList tablesAsText(const RecordedRun &run)
+{
+    QStringList text;
+    for (int i = 0; i < run.resultItems.count(); ++i) {
+        const auto t = table(run, i);
+        text << t->name() << t->horizontalHeaderLabels().join(QLatin1Char('\t'))
+             << t->verticalHeaderLabels().join(QLatin1Char('\t'));
+        for (const QVector<QVariant> &row : t->data()) {
+            QStringList cells;
+            for (const QVariant &cell : row)
+                cells << QString::fromLatin1(cell.typeName()) + QLatin1Char(':') + cell.toString();
+            text << cells.join(QLatin1Char('\t'));
+        }
+    }
+    return text;
+}
+
+// Every row has one cell per column label.
+bool wellFormed(const RecordedRun &run)
+{
+    for (int i = 0; i < run.resultItems.count(); ++i) {
+        const auto t = table(run, i);
+        if (!t || t->data().count() != t->verticalHeaderLabels().count())
+            return false;
+        for (const QVector<QVariant> &row : t->data())
+            if (row.count() != t->horizontalHeaderLabels().count())
+                return false;
+    }
+    return true;
+}
+
+QVariant cell(const QSharedPointer<TableResultItem> &t, int row, const QString &label)
+{
+    const int column = t->horizontalHeaderLabels().indexOf(label);
+    return column < 0 ? QVariant() : t->data().value(row).value(column);
+}
+
+bool close(double actual, double expected)
+{
+    return std::fabs(actual - expected) <= 1e-6 * std::max(1.0, std::fabs(expected));
+}
+
+// Items i0..i5 form X (A A A B B B), i6..i12 form Y (A A A B B B B).
+const QStringList xyGroups { "A", "A", "A", "B", "B", "B", "A", "A", "A", "B", "B", "B", "B" };
+const QStringList xyBatches { "X", "X", "X", "X", "X", "X", "Y", "Y", "Y", "Y", "Y", "Y", "Y" };
+
+// Two variables over X = i0..i5 and Y = i6..i11, samples alternating A, B.
+const QStringList alternating { "A", "B", "A", "B", "A", "B", "A", "B", "A", "B", "A", "B" };
+const QStringList sixAndSix { "X", "X", "X", "X", "X", "X", "Y", "Y", "Y", "Y", "Y", "Y" };
+const Rows twoVariables { { 3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8 },
+    { 9, 7, 9, 3, 2, 3, 8, 4, 6, 2, 6, 4 } };
+
+} // namespace
+
+class TestCompareSamplesEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void numbersMatchTheReference();
+    void variablesAsColumnsGiveTheSameTables();
+    void columnLabelsFollowTheLayout_data();
+    void columnLabelsFollowTheLayout();
+    void everyTestAndMethodGivesWellFormedRows_data();
+    void everyTestAndMethodGivesWellFormedRows();
+    void elementTypesGiveTheTablesOfTheirCounterpart_data();
+    void elementTypesGiveTheTablesOfTheirCounterpart();
+    void undefinedValuesGiveNaNWithoutError_data();
+    void undefinedValuesGiveNaNWithoutError();
+    void testsOfAnItemSubsetShareItsSampleCodes();
+    void progressRowsAndStopRequests_data();
+    void progressRowsAndStopRequests();
+    void tablesBecomeFilesInTheExportDirectory();
+    void refusedTableStopsTheLaterTables();
+    void itemSubsetIdentifierStaysInsideTheExportDirectory();
+    void datasetRemovedDuringTheRunStaysAlive();
+};
+
+void TestCompareSamplesEngine::numbersMatchTheReference()
+{
+    // X: A {1, 2, 3}, B {4, 5, 6}; Y: A {1, 2, 4}, B {2, 5, 9, 11}.
+    const Rows rows { { 1, 2, 3, 4, 5, 6, 1, 2, 4, 2, 5, 9, 11 } };
+
+    // Without a subset label only X's items are selected.
+    Worker::Parameters single = parametersFor(
+        dataset(QMetaType::Double, rows, xyGroups, xyBatches), studentT, fishers, false);
+    single.selectedItemIdentifiersAndIndexes = allOf(numbered(QStringLiteral("i"), 6));
+    const RecordedRun one = run(single);
+    QVERIFY(one.finished);
+    QCOMPARE(tableNames(one), QStringList { studentT });
+    const auto t = table(one, 0);
+    QCOMPARE(t->verticalHeaderLabels(), QStringList { "v0" });
+    // reference: scipy.stats.ttest_ind (equal variances), SciPy 1.10
+    QVERIFY(close(cell(t, 0, "Mean difference").toDouble(), -3.0));
+    QVERIFY(close(cell(t, 0, "Student T").toDouble(), -3.6742346141747673));
+    QVERIFY(close(cell(t, 0, "Degree of freedom").toDouble(), 4.0));
+    QVERIFY(close(cell(t, 0, "Significance (2-tailed)").toDouble(), 0.021311641128756727));
+
+    const RecordedRun two = run(parametersFor(
+        dataset(QMetaType::Double, rows, xyGroups, xyBatches), studentT, fishers, true));
+    QVERIFY(two.finished);
+    QCOMPARE(
+        tableNames(two), QStringList({ "Item subset - X", "Item subset - Y", "Meta-analysis" }));
+    QCOMPARE(tablesAsText(two).mid(1, 3), tablesAsText(one).mid(1));
+    const auto meta = table(two, 2);
+    // reference: scipy.stats.ttest_ind per subset; Fisher's chi-squared -2 sum ln(p / 2) with
+    // scipy.stats.chi2.sf, SciPy 1.10
+    const QVector<QVector<double>> perSubset { { 0.021311641128756727, 3.8485018236943915, 6 },
+        { 0.13708456403275168, 1.987157287864448, 7 } };
+    const QStringList subsets { "X", "Y" };
+    for (int s = 0; s < 2; ++s) {
+        const QString quotedSubset = QStringLiteral(" \"%1\"").arg(subsets.at(s));
+        QVERIFY(close(
+            cell(meta, 0, "Significance (2-tailed)" + quotedSubset).toDouble(), perSubset[s][0]));
+        QVERIFY(close(cell(meta, 0, "-LN( Significance (2-tailed) )" + quotedSubset).toDouble(),
+            perSubset[s][1]));
+        QVERIFY(close(cell(meta, 0, "Sample size" + quotedSubset).toDouble(), perSubset[s][2]));
+    }
+    QVERIFY(close(cell(meta, 0, "Chi-squared").toDouble(), 14.44390694535746));
+    QVERIFY(close(cell(meta, 0, "Degree of freedom").toDouble(), 4.0));
+    QVERIFY(close(cell(meta, 0, "Significance (2-tailed)").toDouble(), 0.006005103168887567));
+    QVERIFY(two.linesOfType(LogListModel::Error).isEmpty());
+}
+
+void TestCompareSamplesEngine::variablesAsColumnsGiveTheSameTables()
+{
+    // The fixture transposed: items i0.. are rows, variables v0, v1 columns.
+    Rows transposed;
+    for (int item = 0; item < alternating.count(); ++item)
+        transposed.append({ twoVariables.at(0).at(item), twoVariables.at(1).at(item) });
+    const QStringList items = numbered(QStringLiteral("i"), alternating.count());
+    const QStringList variables = numbered(QStringLiteral("v"), 2);
+    const auto byColumns
+        = DescriptivesFixtures::dataset(QMetaType::Double, transposed, items, variables);
+    QVERIFY(byColumns);
+    byColumns->setName(QStringLiteral("D"));
+    CompareSamplesFixture::annotate(*byColumns, BaseMatrix::row, items,
+        { { QStringLiteral("group"), alternating }, { QStringLiteral("batch"), sixAndSix } });
+    CompareSamplesFixture::annotate(*byColumns, BaseMatrix::column, variables,
+        { { QStringLiteral("Symbol"), numbered(QStringLiteral("s"), 2) } });
+
+    const auto byRows = dataset(QMetaType::Double, twoVariables, alternating, sixAndSix);
+    Worker::Parameters p = parametersFor(byRows, studentT, fishers, true, { "Symbol" });
+    const RecordedRun ofRows = run(p);
+    p.baseDataset = byColumns;
+    p.orientation = BaseMatrix::column;
+    const RecordedRun ofColumns = run(p);
+    QVERIFY(ofRows.finished && ofColumns.finished);
+    QCOMPARE(tableNames(ofColumns).count(), 3);
+    QCOMPARE(tablesAsText(ofColumns), tablesAsText(ofRows));
+}
+
+void TestCompareSamplesEngine::columnLabelsFollowTheLayout_data()
+{
+    QTest::addColumn<bool>("withItemSubsets");
+    QTest::addColumn<QStringList>("annotationLabels");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<QStringList>>("columns");
+
+    const QStringList samples { "Count \"A\"", "Mean \"A\"", "Variance \"A\"", "Count \"B\"",
+        "Mean \"B\"", "Variance \"B\"", "F-test F", "Degree of freedom 1", "Degree of freedom 2",
+        "Significance (2-tailed)" };
+    const QStringList meta { "Significance (2-tailed) \"X\"",
+        "-LN( Significance (2-tailed) ) \"X\"", "Sample size \"X\"",
+        "Significance (2-tailed) \"Y\"", "-LN( Significance (2-tailed) ) \"Y\"",
+        "Sample size \"Y\"", "Chi-squared", "Degree of freedom", "Significance (2-tailed)" };
+    const QStringList symbol { "Symbol" };
+    QTest::newRow("item subsets and Symbol")
+        << true << symbol << QStringList { "Item subset - X", "Item subset - Y", "Meta-analysis" }
+        << QList<QStringList> { symbol + samples, symbol + samples, symbol + meta };
+    QTest::newRow("item subsets") << true << QStringList()
+                                  << QStringList { "Item subset - X", "Item subset - Y",
+                                         "Meta-analysis" }
+                                  << QList<QStringList> { samples, samples, meta };
+    QTest::newRow("single table and Symbol")
+        << false << symbol << QStringList { "F-test F" } << QList<QStringList> { symbol + samples };
+    QTest::newRow("single table") << false << QStringList() << QStringList { "F-test F" }
+                                  << QList<QStringList> { samples };
+}
+
+void TestCompareSamplesEngine::columnLabelsFollowTheLayout()
+{
+    QFETCH(bool, withItemSubsets);
+    QFETCH(QStringList, annotationLabels);
+    QFETCH(QStringList, names);
+    QFETCH(QList<QStringList>, columns);
+
+    const RecordedRun outcome
+        = run(parametersFor(dataset(QMetaType::Double, twoVariables, alternating, sixAndSix),
+            QStringLiteral("F-test F"), fishers, withItemSubsets, annotationLabels));
+    QVERIFY(outcome.finished);
+    QCOMPARE(tableNames(outcome), names);
+    for (int i = 0; i < names.count(); ++i) {
+        const auto t = table(outcome, i);
+        QCOMPARE(t->horizontalHeaderLabels(), columns.at(i));
+        QCOMPARE(t->verticalHeaderLabels(), QStringList({ "v0", "v1" }));
+        if (!annotationLabels.isEmpty())
+            QCOMPARE(t->data().at(1).at(0), QVariant(QStringLiteral("s1")));
+    }
+    QVERIFY(wellFormed(outcome));
+}
+
+void TestCompareSamplesEngine::everyTestAndMethodGivesWellFormedRows_data()
+{
+    QTest::addColumn<QString>("test");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<bool>("oneSubsetLeft");
+
+    for (const QString &test : CompareSamplesNames::statisticalTestNames())
+        for (const QString &method : CompareSamplesNames::metaAnalysisApproachNames())
+            QTest::addRow("%s, %s", qPrintable(test), qPrintable(method))
+                << test << method << false;
+    for (const QString &method : CompareSamplesNames::metaAnalysisApproachNames())
+        QTest::addRow("one subset left, %s", qPrintable(method)) << studentT << method << true;
+}
+
+void TestCompareSamplesEngine::everyTestAndMethodGivesWellFormedRows()
+{
+    QFETCH(QString, test);
+    QFETCH(QString, method);
+    QFETCH(bool, oneSubsetLeft);
+
+    QStringList groups = alternating;
+    // Y keeps a single B item and is dropped by the validation.
+    if (oneSubsetLeft)
+        groups = QStringList { "A", "B", "A", "B", "A", "B", "A", "B", "A", "A", "A", "A" };
+    Worker::Parameters p
+        = parametersFor(dataset(QMetaType::Double, twoVariables, groups, sixAndSix), test, method,
+            true, { "Symbol" });
+    const RecordedRun outcome = run(p);
+    QVERIFY(outcome.finished);
+    const QStringList names = oneSubsetLeft
+        ? QStringList { "Item subset - X", "Meta-analysis" }
+        : QStringList { "Item subset - X", "Item subset - Y", "Meta-analysis" };
+    QCOMPARE(tableNames(outcome), names);
+    QVERIFY(wellFormed(outcome));
+    QCOMPARE(outcome.linesOfType(LogListModel::Error), QStringList());
+}
+
+void TestCompareSamplesEngine::elementTypesGiveTheTablesOfTheirCounterpart_data()
+{
+    QTest::addColumn<int>("typeId");
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<int>("counterpartTypeId");
+    QTest::addColumn<Rows>("counterpartRows");
+
+    const Rows upTo20 { { 0, 3, 1, 7, 20, 5, 2, 9, 11, 4, 13, 8 },
+        { 15, 2, 6, 19, 0, 10, 12, 1, 17, 3, 14, 18 } };
+    for (int typeId : { int(QMetaType::Short), int(QMetaType::UShort), int(QMetaType::Int),
+             int(QMetaType::UInt), int(QMetaType::LongLong), int(QMetaType::ULongLong) })
+        QTest::addRow("%s 0 ... 20", QMetaType::typeName(typeId))
+            << typeId << upTo20 << int(QMetaType::Double) << upTo20;
+
+    QTest::newRow("text") << int(QMetaType::QString)
+                          << Rows { { "1.5", "2", " 7 ", "3", "4.25", "8", "1", "6", "2.5", "9",
+                                        "0", "3" },
+                                 { "4", "-1", "2", "2", "7.5", "1", "3", "3", "5", "2", "6", "1" } }
+                          << int(QMetaType::Double)
+                          << Rows { { 1.5, 2, 7, 3, 4.25, 8, 1, 6, 2.5, 9, 0, 3 },
+                                 { 4, -1, 2, 2, 7.5, 1, 3, 3, 5, 2, 6, 1 } };
+    QTest::newRow("bool")
+        << int(QMetaType::Bool)
+        << Rows { { true, false, true, true, false, false, true, false, false, true, true, false },
+               { false, false, true, true, true, false, false, true, true, false, true, true } }
+        << int(QMetaType::Int)
+        << Rows { { 1, 0, 1, 1, 0, 0, 1, 0, 0, 1, 1, 0 }, { 0, 0, 1, 1, 1, 0, 0, 1, 1, 0, 1, 1 } };
+    QTest::newRow("float 0.1f") << int(QMetaType::Float)
+                                << Rows { { 0.1f, 2.5f, 0.75f, 4.0f, 3.0f, 1.0f, 2.0f, 0.5f, 6.0f,
+                                       1.25f, 3.5f, 2.0f } }
+                                << int(QMetaType::Double)
+                                << Rows { { 0.10000000149011612, 2.5, 0.75, 4.0, 3.0, 1.0, 2.0, 0.5,
+                                       6.0, 1.25, 3.5, 2.0 } };
+    const auto uchar = [](int value) { return QVariant::fromValue((unsigned char)value); };
+    QTest::newRow("unsigned char 200")
+        << int(QMetaType::UChar)
+        << Rows { { uchar(200), uchar(3), uchar(17), uchar(1), uchar(255), uchar(0), uchar(9),
+               uchar(200), uchar(4), uchar(60), uchar(2), uchar(100) } }
+        << int(QMetaType::Int) << Rows { { 200, 3, 17, 1, 255, 0, 9, 200, 4, 60, 2, 100 } };
+    const qulonglong twoTo53 = 1ULL << 53;
+    QTest::newRow("unsigned long long 2^53 + 1")
+        << int(QMetaType::ULongLong)
+        << Rows { { twoTo53 + 1, 0ULL, 1ULL, 2ULL, twoTo53 + 1, 5ULL, 3ULL, 4ULL, 9ULL, twoTo53 + 1,
+               6ULL, 1ULL } }
+        << int(QMetaType::Double)
+        << Rows { { double(twoTo53), 0, 1, 2, double(twoTo53), 5, 3, 4, 9, double(twoTo53), 6,
+               1 } };
+}
+
+void TestCompareSamplesEngine::elementTypesGiveTheTablesOfTheirCounterpart()
+{
+    QFETCH(int, typeId);
+    QFETCH(Rows, rows);
+    QFETCH(int, counterpartTypeId);
+    QFETCH(Rows, counterpartRows);
+
+    const auto typed = dataset(typeId, rows, alternating, sixAndSix);
+    const auto counterpart = dataset(counterpartTypeId, counterpartRows, alternating, sixAndSix);
+    QVERIFY(typed && counterpart);
+    for (const QString &test :
+        { QStringLiteral("Welch T"), QStringLiteral("Kruskal-Wallis chi-squared") }) {
+        const RecordedRun ofType = run(
+            parametersFor(typed, test, QStringLiteral("Stouffer's method"), true, { "Symbol" }));
+        const RecordedRun ofCounterpart = run(parametersFor(
+            counterpart, test, QStringLiteral("Stouffer's method"), true, { "Symbol" }));
+        QVERIFY(ofType.finished && ofCounterpart.finished);
+        QCOMPARE(tableNames(ofType).count(), 3);
+        QCOMPARE(tablesAsText(ofType), tablesAsText(ofCounterpart));
+        QCOMPARE(ofType.lines, ofCounterpart.lines);
+    }
+}
+
+void TestCompareSamplesEngine::undefinedValuesGiveNaNWithoutError_data()
+{
+    QTest::addColumn<int>("typeId");
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<QString>("test");
+    QTest::addColumn<QString>("method");
+    // Whether the test's p-value is undefined in X and in Y.
+    QTest::addColumn<bool>("undefinedInX");
+    QTest::addColumn<bool>("undefinedInY");
+
+    // "abc" is in X only; Y holds numbers.
+    const Rows textWithWord {
+        { "abc", "2", "7", "3", "4", "8", "1", "6", "2", "9", "0", "3" },
+    };
+    const Rows allFalse { { false, false, false, false, false, false, false, false, false, false,
+        false, false } };
+    const Rows characters { { QChar('1'), QChar('2'), QChar('a'), QChar(' '), QChar('5'),
+        QChar('6'), QChar('7'), QChar('8'), QChar('9'), QChar('0'), QChar('x'), QChar('y') } };
+    for (const QString &test : CompareSamplesNames::statisticalTestNames()) {
+        // Two equal samples have distribution distance 0, a defined p-value of 1.
+        const bool distanceOfConstants = test == QLatin1String("Kolmogorov-Smirnov Z");
+        for (const QString &method :
+            { fishers, QStringLiteral("Generic inverse method with fixed effect model"),
+                QStringLiteral("Generic inverse method with fixed random model") }) {
+            QTest::addRow("text abc, %s, %s", qPrintable(test), qPrintable(method))
+                << int(QMetaType::QString) << textWithWord << test << method << true << false;
+            QTest::addRow("bool all false, %s, %s", qPrintable(test), qPrintable(method))
+                << int(QMetaType::Bool) << allFalse << test << method << !distanceOfConstants
+                << !distanceOfConstants;
+            QTest::addRow("character, %s, %s", qPrintable(test), qPrintable(method))
+                << int(QMetaType::QChar) << characters << test << method << true << true;
+        }
+    }
+}
+
+void TestCompareSamplesEngine::undefinedValuesGiveNaNWithoutError()
+{
+    QFETCH(int, typeId);
+    QFETCH(Rows, rows);
+    QFETCH(QString, test);
+    QFETCH(QString, method);
+    QFETCH(bool, undefinedInX);
+    QFETCH(bool, undefinedInY);
+
+    const auto made = dataset(typeId, rows, alternating, sixAndSix);
+    QVERIFY(made);
+    const RecordedRun outcome = run(parametersFor(made, test, method, true, { "Symbol" }));
+    QVERIFY(outcome.finished);
+    QCOMPARE(tableNames(outcome),
+        QStringList({ "Item subset - X", "Item subset - Y", "Meta-analysis" }));
+    QVERIFY(wellFormed(outcome));
+    QCOMPARE(outcome.linesOfType(LogListModel::Error), QStringList());
+    // The p-value is the last test column of every test class.
+    QCOMPARE(table(outcome, 0)->horizontalHeaderLabels().last(),
+        QStringLiteral("Significance (2-tailed)"));
+    QCOMPARE(std::isnan(table(outcome, 0)->data().at(0).last().toDouble()), undefinedInX);
+    QCOMPARE(std::isnan(table(outcome, 1)->data().at(0).last().toDouble()), undefinedInY);
+}
+
+void TestCompareSamplesEngine::testsOfAnItemSubsetShareItsSampleCodes()
+{
+    const auto made = dataset(QMetaType::Double, twoVariables, alternating, sixAndSix);
+    CompareSamplesEngineTester engine(parametersFor(made, studentT, fishers, true));
+    QVERIFY(engine.performStatisticalTests());
+
+    const double before[2][2] = { { engine.test(0, 0).pValue(), engine.test(0, 1).pValue() },
+        { engine.test(1, 0).pValue(), engine.test(1, 1).pValue() } };
+    // One A and one B item of X change places; the tests of X regroup, Y's stay.
+    QVector<unsigned int> &codes = engine.sampleCodes(QStringLiteral("X"));
+    QCOMPARE(codes, QVector<unsigned int>({ 0, 1, 0, 1, 0, 1 }));
+    std::swap(codes[0], codes[1]);
+    engine.test(0, 0).reset();
+    engine.test(1, 0).reset();
+
+    for (int v = 0; v < 2; ++v) {
+        QVector<double> values;
+        for (int item : engine.itemIndexes(QStringLiteral("X")))
+            values.append(twoVariables.at(v).at(item).toDouble());
+        QVector<unsigned int> newCodes = codes;
+        const auto fresh = CompareSamplesNames::createStatisticalTest(studentT, values, newCodes);
+        QVERIFY(engine.test(v, 0).pValue() != before[v][0]);
+        QCOMPARE(engine.test(v, 0).pValue(), fresh->pValue());
+        QCOMPARE(engine.test(v, 1).pValue(), before[v][1]);
+    }
+}
+
+void TestCompareSamplesEngine::progressRowsAndStopRequests_data()
+{
+    QTest::addColumn<bool>("withItemSubsets");
+    // The progress entry at whose first occurrence the stop is requested; empty for none.
+    QTest::addColumn<QString>("stopAt");
+    QTest::addColumn<QStringList>("progress");
+
+    const QStringList worker { "start 0 Obtaining sample annotations 0 0", "stop 0",
+        "start 0 Validating item annotations 0 0", "stop 0" };
+    const QStringList subset { "start 1 Performing statistical tests 0 3", "update 1 1",
+        "update 1 2", "update 1 3", "stop 1" };
+    const QStringList meta { "start 0 Performing meta-analysis tests 0 3", "update 0 1",
+        "update 0 2", "update 0 3", "stop 0" };
+    QTest::newRow("two item subsets, three variables")
+        << true << QString()
+        << worker + QStringList { "start 0 Processing item subsets 0 2" } + subset
+            + QStringList { "update 0 1" } + subset + QStringList { "update 0 2", "stop 0" } + meta;
+    QTest::newRow("no item subset label") << false << QString()
+                                          << worker
+            + QStringList { "start 0 Performing statistical tests 0 3", "update 0 1", "update 0 2",
+                  "update 0 3", "stop 0" };
+    QTest::newRow("stop after the first variable of the first item subset")
+        << true << QStringLiteral("update 1 1")
+        << worker
+            + QStringList { "start 0 Processing item subsets 0 2",
+                  "start 1 Performing statistical tests 0 3", "update 1 1" };
+    QTest::newRow("stop after the first variable of the meta-analysis")
+        << true << QStringLiteral("update 0 1 meta")
+        << worker + QStringList { "start 0 Processing item subsets 0 2" } + subset
+            + QStringList { "update 0 1" } + subset + QStringList { "update 0 2", "stop 0" }
+            + meta.mid(0, 2);
+}
+
+void TestCompareSamplesEngine::progressRowsAndStopRequests()
+{
+    QFETCH(bool, withItemSubsets);
+    QFETCH(QString, stopAt);
+    QFETCH(QStringList, progress);
+
+    const Rows rows { { 3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8 },
+        { 9, 7, 9, 3, 2, 3, 8, 4, 6, 2, 6, 4 }, { 2, 7, 1, 8, 2, 8, 1, 8, 2, 8, 4, 5 } };
+    const bool inMetaAnalysis = stopAt.endsWith(QLatin1String(" meta"));
+    const QString entry = inMetaAnalysis ? stopAt.chopped(5) : stopAt;
+    const RecordedRun outcome
+        = run(parametersFor(dataset(QMetaType::Double, rows, alternating, sixAndSix), studentT,
+                  fishers, withItemSubsets),
+            [&](const RecordedRun &r) {
+                if (entry.isEmpty() || r.progress.last() != entry)
+                    return;
+                if (inMetaAnalysis
+                    && !r.progress.contains(
+                        QStringLiteral("start 0 Performing meta-analysis tests 0 3")))
+                    return;
+                QThread::currentThread()->requestInterruption();
+            });
+    QVERIFY(outcome.finished);
+    QCOMPARE(outcome.progress, progress);
+    QCOMPARE(tableNames(outcome).isEmpty(), !stopAt.isEmpty());
+    QCOMPARE(outcome.linesOfType(LogListModel::Error), QStringList());
+}
+
+void TestCompareSamplesEngine::tablesBecomeFilesInTheExportDirectory()
+{
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    Worker::Parameters p
+        = parametersFor(dataset(QMetaType::Double, twoVariables, alternating, sixAndSix), studentT,
+            fishers, true, { "Symbol" });
+    p.exportDirectory = directory.path();
+    const RecordedRun outcome = run(p);
+    QVERIFY(outcome.finished);
+    QVERIFY(outcome.resultItems.isEmpty());
+    QCOMPARE(QDir(directory.path()).entryList(QDir::Files, QDir::Name),
+        QStringList({ "Item subset - X.txt", "Item subset - Y.txt", "Meta-analysis.txt" }));
+
+    // The file holds the table that the item would have shown.
+    const RecordedRun asItems
+        = run(parametersFor(dataset(QMetaType::Double, twoVariables, alternating, sixAndSix),
+            studentT, fishers, true, { "Symbol" }));
+    QFile file(directory.filePath(QStringLiteral("Meta-analysis.txt")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QString firstLine = QString::fromUtf8(file.readLine());
+    if (firstLine.endsWith(QLatin1Char('\n')))
+        firstLine.chop(1);
+    QCOMPARE(
+        firstLine.split(QLatin1Char('\t')).mid(1), table(asItems, 2)->horizontalHeaderLabels());
+    QCOMPARE(outcome.linesOfType(LogListModel::Error), QStringList());
+}
+
+void TestCompareSamplesEngine::refusedTableStopsTheLaterTables()
+{
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    QVERIFY(QDir(directory.path()).mkdir(QStringLiteral("Item subset - Y.txt")));
+    Worker::Parameters p = parametersFor(
+        dataset(QMetaType::Double, twoVariables, alternating, sixAndSix), studentT, fishers, true);
+    p.exportDirectory = directory.path();
+    const RecordedRun outcome = run(p);
+    QVERIFY(outcome.finished);
+    QVERIFY(QFileInfo(directory.filePath(QStringLiteral("Item subset - X.txt"))).isFile());
+    QVERIFY(!QFileInfo::exists(directory.filePath(QStringLiteral("Meta-analysis.txt"))));
+    const QStringList errors = outcome.linesOfType(LogListModel::Error);
+    QCOMPARE(errors.count(), 1);
+    QVERIFY2(errors.first().startsWith(QLatin1String("could not ")), qPrintable(errors.first()));
+}
+
+void TestCompareSamplesEngine::itemSubsetIdentifierStaysInsideTheExportDirectory()
+{
+    QStringList batches = sixAndSix;
+    for (int i = 0; i < 6; ++i)
+        batches[i] = QStringLiteral("a/b");
+    const auto made = dataset(QMetaType::Double, twoVariables, alternating, batches);
+    Worker::Parameters p = parametersFor(made, studentT, fishers, true);
+    p.itemSubsetIdentifiers = QStringList { "a/b", "Y" };
+
+    const RecordedRun asItems = run(p);
+    QVERIFY(asItems.finished);
+    QCOMPARE(tableNames(asItems),
+        QStringList({ "Item subset - a/b", "Item subset - Y", "Meta-analysis" }));
+
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    p.exportDirectory = directory.path();
+    const RecordedRun asFiles = run(p);
+    QVERIFY(asFiles.finished);
+    QCOMPARE(QDir(directory.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+        QStringList({ "Item subset - Y.txt", "Item subset - a_b.txt", "Meta-analysis.txt" }));
+}
+
+void TestCompareSamplesEngine::datasetRemovedDuringTheRunStaysAlive()
+{
+    CompareSamplesFixture fixture;
+    fixture.variables = numbered(QStringLiteral("v"), 2);
+    fixture.items = numbered(QStringLiteral("i"), 12);
+    for (const QVariantList &row : twoVariables) {
+        QVector<double> values;
+        for (const QVariant &value : row)
+            values.append(value.toDouble());
+        fixture.values.append(values);
+    }
+    fixture.itemAnnotations = { { "group", alternating }, { "batch", sixAndSix } };
+    Project project;
+    BaseDataset *made = fixture.create();
+    project.appendDataset(made);
+    const QUuid uuid = made->universallyUniqueIdentifier();
+
+    Worker::Parameters p = parametersFor(project.baseDatasetAt(uuid), studentT, fishers, true);
+    QWeakPointer<BaseDataset> watched = p.baseDataset;
+    auto *worker = new Worker(nullptr, &p);
+    p.baseDataset.reset();
+    bool removed = false;
+    const RecordedRun outcome = runRecorded(worker, [&](const RecordedRun &r) {
+        if (!removed && r.progress.last().startsWith(QLatin1String("start "))) {
+            project.removeDataset(uuid);
+            removed = true;
+        }
+    });
+    QVERIFY(outcome.finished);
+    QVERIFY(removed);
+    QCOMPARE(tableNames(outcome),
+        QStringList({ "Item subset - X", "Item subset - Y", "Meta-analysis" }));
+    QVERIFY(wellFormed(outcome));
+    // The worker's and the engine's references were the last ones.
+    QVERIFY(watched.isNull());
+}
+
+QTEST_MAIN(TestCompareSamplesEngine)
+#include "tst_comparesamplesengine.moc"
