@@ -20,14 +20,9 @@ void SplitIdentifiersWorkerClass::doWork()
     const Parameters &p = d_parameters;
     emit processStarted(QStringLiteral("Split identifiers"));
     logCommonParameters();
-    emit appendLogItem(LogListModel::Parameter,
-        QStringLiteral("delimiter type: ")
-            + quoted(SelectDelimiterBuildingBlockWidget::delimiterTypeToString(p.delimiterType)));
-    if (p.delimiterType == SelectDelimiterBuildingBlockWidget::Custum)
-        emit appendLogItem(LogListModel::Parameter,
-            QStringLiteral("custum delimiter ") + quoted(p.delimiter)
-                + QStringLiteral(", case sensitive: ")
-                + ImportDelimitedText::caseSensitivityText(p.caseSensitivity));
+    for (const QString &line : ImportDelimitedText::delimiterParameterLines(
+             p.delimiterType, p.delimiter, p.caseSensitivity))
+        emit appendLogItem(LogListModel::Parameter, line);
     emit appendLogItem(LogListModel::Parameter,
         QStringLiteral("number of token to keep: ") + QString::number(p.numberOfTokenToKeep));
 
