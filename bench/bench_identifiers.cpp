@@ -41,7 +41,8 @@ void replacePass(benchmark::State &state, bool distinct)
         ReplaceIdentifiersWorkerClass::Parameters p;
         p.baseDataset = annotatedDataset(distinct);
         p.annotationLabelDefiningNewIdentifiers = QStringLiteral("symbol");
-        p.identifiersAndIndexes = p.baseDataset->header(BaseMatrix::row).identifiersAndIndexes(false);
+        p.identifiersAndIndexes
+            = p.baseDataset->header(BaseMatrix::row).identifiersAndIndexes(false);
         auto *worker = new ReplaceIdentifiersWorkerClass(nullptr, &p);
         int warnings = 0;
         QObject::connect(worker, &BaseWorkerClass::appendLogItem,

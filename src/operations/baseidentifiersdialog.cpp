@@ -34,7 +34,9 @@ void BaseIdentifiersDialog::initializeWidgets()
     orientationChanged(d_orientationBuildingBlockWidget->selectedOrientation());
 }
 
-void BaseIdentifiersDialog::refillForOrientation(BaseMatrix::Orientation) { }
+void BaseIdentifiersDialog::refillForOrientation(BaseMatrix::Orientation)
+{
+}
 
 void BaseIdentifiersDialog::orientationChanged(BaseMatrix::Orientation orientation)
 {

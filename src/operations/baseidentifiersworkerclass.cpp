@@ -76,8 +76,7 @@ void BaseIdentifiersWorkerClass::rewriteIdentifiers(
 
     // A copy: the loop removes from the set it walks.
     const QSet<QString> annotated = annotations.identifiers();
-    emit startProgress(
-        0, QStringLiteral("Cleaning up annotations"), 0.0, double(annotated.size()));
+    emit startProgress(0, QStringLiteral("Cleaning up annotations"), 0.0, double(annotated.size()));
     int j = 0;
     for (const QString &identifier : annotated) {
         if (!header.contains(identifier))
@@ -102,9 +101,8 @@ void BaseIdentifiersWorkerClass::carryAnnotationsOver(const QString &old, const 
         if (!annotations.appendValue(newText, label, value))
             emit appendLogItem(LogListModel::Warning,
                 QStringLiteral("discordant annotation value for identifier ") + quoted(newText)
-                    + QStringLiteral(", label ") + quoted(label)
-                    + QStringLiteral(", value to set ") + quoted(value.toString())
-                    + QStringLiteral(", current value ")
+                    + QStringLiteral(", label ") + quoted(label) + QStringLiteral(", value to set ")
+                    + quoted(value.toString()) + QStringLiteral(", current value ")
                     + quoted(annotations.value(newText, label).toString()));
     }
 }

@@ -39,9 +39,8 @@ void DeduplicateIdentifiersDialog::initializeParameters()
 {
     auto *parameters = static_cast<Parameters *>(d_parameters);
     fillCommonParameters(*parameters);
-    parameters->mode = d_comboBoxBuildingBlockWidget_mode->pointerToInternalComboBox()
-                           ->currentData()
-                           .toInt();
+    parameters->mode
+        = d_comboBoxBuildingBlockWidget_mode->pointerToInternalComboBox()->currentData().toInt();
 }
 
 ComboBoxBuildingBlockWidget *DeduplicateIdentifiersDialog::modeBlock() const
@@ -55,7 +54,8 @@ bool deduplicateIdentifiers(QWidget *parent, QStatusBar *statusBar,
     const CurrentDataset &currentDataset, bool showSelectedOnly, const StartProcess &startProcess)
 {
     return runDatasetCommand<DeduplicateIdentifiersDialog, DeduplicateIdentifiersWorkerClass>(
-        parent, statusBar, QStringLiteral("could not deduplicate identifiers , no dataset selected"),
+        parent, statusBar,
+        QStringLiteral("could not deduplicate identifiers , no dataset selected"),
         QStringLiteral("Deduplicate identifiers "), QStringLiteral("deduplicateIdentifiersDialog"),
         currentDataset, showSelectedOnly, startProcess);
 }

@@ -13,8 +13,7 @@
 
 DeduplicateIdentifiersWorkerClass::DeduplicateIdentifiersWorkerClass(
     QObject *parent, void *parameters)
-    : BaseIdentifiersWorkerClass(
-        parent, commonParameters(*static_cast<Parameters *>(parameters)))
+    : BaseIdentifiersWorkerClass(parent, commonParameters(*static_cast<Parameters *>(parameters)))
     , d_parameters(*static_cast<Parameters *>(parameters))
 {
 }

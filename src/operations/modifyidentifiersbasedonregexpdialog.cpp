@@ -20,8 +20,8 @@ const QString rememberText = QStringLiteral("remember");
 } // namespace
 
 ModifyIdentifiersBasedOnRegExpDialog::ModifyIdentifiersBasedOnRegExpDialog(QWidget *parent,
-    const QString &title, const QString &identifierForSettings,
-    QSharedPointer<BaseDataset> dataset, bool selectedOnly)
+    const QString &title, const QString &identifierForSettings, QSharedPointer<BaseDataset> dataset,
+    bool selectedOnly)
     : BaseIdentifiersDialog(parent, title, identifierForSettings, std::move(dataset), selectedOnly)
 {
     d_parameters = new Parameters;
@@ -75,16 +75,16 @@ void ModifyIdentifiersBasedOnRegExpDialog::initializeParameters()
 {
     auto *parameters = static_cast<Parameters *>(d_parameters);
     fillCommonParameters(*parameters);
-    parameters->regExp = QRegExp(
-        d_lineEditBuildingBlockWidget_pattern->pointerToInternalLineEdit()->text(),
-        Qt::CaseSensitivity(d_comboBoxBuildingBlockWidget_caseSensitivity
-                                ->pointerToInternalComboBox()
-                                ->currentData()
-                                .toInt()),
-        QRegExp::PatternSyntax(d_comboBoxBuildingBlockWidget_patternSyntax
-                                   ->pointerToInternalComboBox()
-                                   ->currentData()
-                                   .toInt()));
+    parameters->regExp
+        = QRegExp(d_lineEditBuildingBlockWidget_pattern->pointerToInternalLineEdit()->text(),
+            Qt::CaseSensitivity(
+                d_comboBoxBuildingBlockWidget_caseSensitivity->pointerToInternalComboBox()
+                    ->currentData()
+                    .toInt()),
+            QRegExp::PatternSyntax(
+                d_comboBoxBuildingBlockWidget_patternSyntax->pointerToInternalComboBox()
+                    ->currentData()
+                    .toInt()));
     parameters->stringToReplaceWith
         = d_lineEditBuildingBlockWidget_stringToReplaceWith->pointerToInternalLineEdit()->text();
 }

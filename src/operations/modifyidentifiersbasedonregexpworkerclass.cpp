@@ -8,8 +8,7 @@ using ImportDelimitedText::quoted;
 
 ModifyIdentifiersBasedOnRegExpWorkerClass::ModifyIdentifiersBasedOnRegExpWorkerClass(
     QObject *parent, void *parameters)
-    : BaseIdentifiersWorkerClass(
-        parent, commonParameters(*static_cast<Parameters *>(parameters)))
+    : BaseIdentifiersWorkerClass(parent, commonParameters(*static_cast<Parameters *>(parameters)))
     , d_parameters(*static_cast<Parameters *>(parameters))
 {
 }

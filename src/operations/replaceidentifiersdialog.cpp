@@ -31,15 +31,14 @@ void ReplaceIdentifiersDialog::initializeCommandWidgets()
             QStringLiteral("comboBoxBuildingBlockWidget_annotationLabelDefiningNewIdentifiers"),
             QStringLiteral("Select annotation label defining new identifiers"), QStringList(),
             QList<QVariant>());
-    d_gridLayout->addWidget(d_comboBoxBuildingBlockWidget_annotationLabelDefiningNewIdentifiers,
-        2, 0);
+    d_gridLayout->addWidget(
+        d_comboBoxBuildingBlockWidget_annotationLabelDefiningNewIdentifiers, 2, 0);
 }
 
 void ReplaceIdentifiersDialog::refillForOrientation(BaseMatrix::Orientation orientation)
 {
-    QComboBox *comboBox
-        = d_comboBoxBuildingBlockWidget_annotationLabelDefiningNewIdentifiers
-              ->pointerToInternalComboBox();
+    QComboBox *comboBox = d_comboBoxBuildingBlockWidget_annotationLabelDefiningNewIdentifiers
+                              ->pointerToInternalComboBox();
     comboBox->clear();
     comboBox->insertItems(comboBox->count(), d_baseDataset->annotations(orientation).labels());
 }
@@ -68,8 +67,7 @@ bool replaceIdentifierWithAnnotationValue(QWidget *parent, QStatusBar *statusBar
         statusBar,
         QStringLiteral("could not replace identifier with annotation value, no dataset selected"),
         QStringLiteral("Replace identifier with annotation value"),
-        QStringLiteral("replaceIdentifiersDialog"), currentDataset, showSelectedOnly,
-        startProcess);
+        QStringLiteral("replaceIdentifiersDialog"), currentDataset, showSelectedOnly, startProcess);
 }
 
 } // namespace OperationCommands

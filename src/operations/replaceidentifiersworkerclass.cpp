@@ -7,8 +7,7 @@
 using ImportDelimitedText::quoted;
 
 ReplaceIdentifiersWorkerClass::ReplaceIdentifiersWorkerClass(QObject *parent, void *parameters)
-    : BaseIdentifiersWorkerClass(
-        parent, commonParameters(*static_cast<Parameters *>(parameters)))
+    : BaseIdentifiersWorkerClass(parent, commonParameters(*static_cast<Parameters *>(parameters)))
     , d_parameters(*static_cast<Parameters *>(parameters))
 {
 }

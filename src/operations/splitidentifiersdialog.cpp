@@ -64,11 +64,11 @@ SpinBoxBuildingBlockWidget *SplitIdentifiersDialog::numberOfTokenToKeepBlock() c
 
 namespace OperationCommands {
 
-bool splitIdentifiers(QWidget *parent, QStatusBar *statusBar,
-    const CurrentDataset &currentDataset, bool showSelectedOnly, const StartProcess &startProcess)
+bool splitIdentifiers(QWidget *parent, QStatusBar *statusBar, const CurrentDataset &currentDataset,
+    bool showSelectedOnly, const StartProcess &startProcess)
 {
-    return runDatasetCommand<SplitIdentifiersDialog, SplitIdentifiersWorkerClass>(parent,
-        statusBar, QStringLiteral("could not split identifiers, no dataset selected"),
+    return runDatasetCommand<SplitIdentifiersDialog, SplitIdentifiersWorkerClass>(parent, statusBar,
+        QStringLiteral("could not split identifiers, no dataset selected"),
         QStringLiteral("Split identifiers"), QStringLiteral("splitIdentifiersDialog"),
         currentDataset, showSelectedOnly, startProcess);
 }

@@ -7,8 +7,7 @@
 using ImportDelimitedText::quoted;
 
 SplitIdentifiersWorkerClass::SplitIdentifiersWorkerClass(QObject *parent, void *parameters)
-    : BaseIdentifiersWorkerClass(
-        parent, commonParameters(*static_cast<Parameters *>(parameters)))
+    : BaseIdentifiersWorkerClass(parent, commonParameters(*static_cast<Parameters *>(parameters)))
     , d_parameters(*static_cast<Parameters *>(parameters))
 {
 }
@@ -28,7 +27,8 @@ void SplitIdentifiersWorkerClass::doWork()
 
     // An empty custom delimiter cuts between every character, and the pass writes in place
     // without undo: refused as the imports refuse it.
-    const QString delimiterError = ImportDelimitedText::delimiterError(p.delimiterType, p.delimiter);
+    const QString delimiterError
+        = ImportDelimitedText::delimiterError(p.delimiterType, p.delimiter);
     if (!delimiterError.isNull()) {
         emit appendLogItem(LogListModel::Error, delimiterError);
         QThread::currentThread()->quit();

@@ -39,7 +39,8 @@ bool transpose(
     parameters.baseDataset = currentDataset();
     if (!parameters.baseDataset) {
         if (statusBar)
-            statusBar->showMessage(QStringLiteral("could not transpose, no dataset selected"), 5000);
+            statusBar->showMessage(
+                QStringLiteral("could not transpose, no dataset selected"), 5000);
         return false;
     }
     startProcess(new TransposeDatasetWorkerClass(nullptr, &parameters));

@@ -86,7 +86,8 @@ void TestMainWindowIdentifiers::commands_data()
     QTest::newRow("deduplicate") << "actionDeduplicateIdentifiers"
                                  << "could not deduplicate identifiers , no dataset selected"
                                  << "Deduplicate identifiers ";
-    QTest::newRow("transpose") << "actionTranspose" << "could not transpose, no dataset selected"
+    QTest::newRow("transpose") << "actionTranspose"
+                               << "could not transpose, no dataset selected"
                                << "";
 }
 
@@ -141,8 +142,8 @@ void TestMainWindowIdentifiers::commands()
     // Transpose asks nothing and starts at once.
     QVERIFY(seenTitle.isEmpty());
     QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, 20000));
-    QCOMPARE(dataset->header(BaseMatrix::row).identifiers(false),
-        (QStringList { "c0", "c1", "c2" }));
+    QCOMPARE(
+        dataset->header(BaseMatrix::row).identifiers(false), (QStringList { "c0", "c1", "c2" }));
     QCOMPARE(dataset->baseMatrix()->valueAsVariant(2, 1).toInt(), 6);
 }
 
@@ -156,8 +157,8 @@ void TestMainWindowIdentifiers::modifyRunsOnTheDataset()
 
     bool answered = false;
     QTimer::singleShot(0, &window, [&answered] {
-        auto *dialog
-            = qobject_cast<ModifyIdentifiersBasedOnRegExpDialog *>(QApplication::activeModalWidget());
+        auto *dialog = qobject_cast<ModifyIdentifiersBasedOnRegExpDialog *>(
+            QApplication::activeModalWidget());
         if (!dialog)
             return;
         dialog->identifiersBlock()->selectedModel()->setItemsIdentifierAndNumber(
@@ -171,8 +172,7 @@ void TestMainWindowIdentifiers::modifyRunsOnTheDataset()
     window.findChild<QAction *>(QStringLiteral("actionModify_with_regular_expression"))->trigger();
     QVERIFY(answered);
     QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, 20000));
-    QCOMPARE(dataset->header(BaseMatrix::row).identifiers(false),
-        (QStringList { "row0", "row1" }));
+    QCOMPARE(dataset->header(BaseMatrix::row).identifiers(false), (QStringList { "row0", "row1" }));
 }
 
 QTEST_MAIN(TestMainWindowIdentifiers)

@@ -25,8 +25,8 @@ inline QSharedPointer<BaseDataset> rowDataset(const QStringList &rowIdentifiers)
     dataset->setName(QStringLiteral("D"));
     dataset->header(BaseMatrix::column).append(QStringLiteral("c0"));
     for (int i = 0; i < rowIdentifiers.size(); ++i)
-        dataset->appendVector<double>(rowIdentifiers.at(i), QVector<double> { double(i) },
-            BaseMatrix::row);
+        dataset->appendVector<double>(
+            rowIdentifiers.at(i), QVector<double> { double(i) }, BaseMatrix::row);
     return dataset;
 }
 

@@ -28,7 +28,8 @@ RecordedRun runOnAllRows(Parameters parameters, const QSharedPointer<BaseDataset
 {
     parameters.baseDataset = dataset;
     parameters.orientation = BaseMatrix::row;
-    parameters.identifiersAndIndexes = dataset->header(BaseMatrix::row).identifiersAndIndexes(false);
+    parameters.identifiersAndIndexes
+        = dataset->header(BaseMatrix::row).identifiersAndIndexes(false);
     return runRecorded(new Worker(nullptr, &parameters));
 }
 
@@ -44,8 +45,7 @@ SplitIdentifiersWorkerClass::Parameters split(
 }
 
 ModifyIdentifiersBasedOnRegExpWorkerClass::Parameters modify(const QString &pattern,
-    QRegExp::PatternSyntax syntax, Qt::CaseSensitivity caseSensitivity,
-    const QString &replacement)
+    QRegExp::PatternSyntax syntax, Qt::CaseSensitivity caseSensitivity, const QString &replacement)
 {
     ModifyIdentifiersBasedOnRegExpWorkerClass::Parameters parameters;
     parameters.regExp = QRegExp(pattern, caseSensitivity, syntax);
@@ -83,6 +83,7 @@ private slots:
     void modifyIdentifier_data();
     void modifyIdentifier();
     void modifyLogLinesAndInvalidPattern();
+    void modifyColumns();
     void replaceWithLabelValues();
     void replaceLogLinesAndNoLabel();
     void deduplicate_data();
@@ -139,8 +140,8 @@ void TestIdentifierCommands::splitIdentifier()
     const QStringList expectedWarnings = warned
         ? QStringList { QStringLiteral("requested token (%1) not available after splitting "
                                        "identifier \"%2\" at index 0")
-                              .arg(part)
-                              .arg(identifier) }
+                            .arg(part)
+                            .arg(identifier) }
         : QStringList();
     QCOMPARE(run.linesOfType(LogListModel::Warning), expectedWarnings);
     QCOMPARE(run.changes, rewriteBrackets(*dataset, BaseMatrix::row));
@@ -170,8 +171,10 @@ void TestIdentifierCommands::splitRefusesAnUnusableDelimiter_data()
     QTest::addColumn<QString>("delimiter");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("empty custom") << 0 << "" << "custum delimiter is empty";
-    QTest::newRow("unknown kind") << 6 << "|" << "no valid delimiter type";
+    QTest::newRow("empty custom") << 0 << ""
+                                  << "custum delimiter is empty";
+    QTest::newRow("unknown kind") << 6 << "|"
+                                  << "no valid delimiter type";
 }
 
 void TestIdentifierCommands::splitRefusesAnUnusableDelimiter()
@@ -204,14 +207,14 @@ void TestIdentifierCommands::modifyIdentifier_data()
                                << QStringList { "AB", "AXB" };
     QTest::newRow("fixed dot") << "." << int(QRegExp::FixedString) << true << "_"
                                << QStringList { "a.b.c" } << QStringList { "a_b_c" };
-    QTest::newRow("any character") << "." << regExp << true << "_" << QStringList { "a.b" }
-                                   << QStringList { "___" };
+    QTest::newRow("any character")
+        << "." << regExp << true << "_" << QStringList { "a.b" } << QStringList { "___" };
     QTest::newRow("wildcard") << "A?" << int(QRegExp::Wildcard) << true << "Z"
                               << QStringList { "ABAC" } << QStringList { "ZZ" };
-    QTest::newRow("case insensitive") << "abc" << regExp << false << "Q" << QStringList { "xABCx" }
-                                      << QStringList { "xQx" };
-    QTest::newRow("case sensitive") << "abc" << regExp << true << "Q" << QStringList { "xABCx" }
-                                    << QStringList { "xABCx" };
+    QTest::newRow("case insensitive")
+        << "abc" << regExp << false << "Q" << QStringList { "xABCx" } << QStringList { "xQx" };
+    QTest::newRow("case sensitive")
+        << "abc" << regExp << true << "Q" << QStringList { "xABCx" } << QStringList { "xABCx" };
     QTest::newRow("back-references") << "(..)(..)" << regExp << true << "\\2_\\1"
                                      << QStringList { "ABCD" } << QStringList { "CD_AB" };
 }
@@ -256,6 +259,29 @@ void TestIdentifierCommands::modifyLogLinesAndInvalidPattern()
     QVERIFY(run.changes.isEmpty());
     QVERIFY(run.progress.isEmpty());
     QCOMPARE(dataset->header(BaseMatrix::row).identifiers(false), QStringList { "A" });
+}
+
+void TestIdentifierCommands::modifyColumns()
+{
+    // The pass works on the chosen dimension only: the rows and their annotations stay.
+    const QSharedPointer<BaseDataset> dataset = rowDataset({ "c0" });
+    dataset->annotations(BaseMatrix::row).appendValue("c0", QStringLiteral("sym"), "row");
+    dataset->annotations(BaseMatrix::column).appendValue("c0", QStringLiteral("sym"), "column");
+    ModifyIdentifiersBasedOnRegExpWorkerClass::Parameters parameters
+        = modify("^c", QRegExp::RegExp2, Qt::CaseSensitive, "k");
+    parameters.baseDataset = dataset;
+    parameters.orientation = BaseMatrix::column;
+    parameters.identifiersAndIndexes = { { "c0" }, { 0 } };
+    const RecordedRun run
+        = runRecorded(new ModifyIdentifiersBasedOnRegExpWorkerClass(nullptr, &parameters));
+    QVERIFY(run.finished);
+    QCOMPARE(run.linesOfType(LogListModel::Parameter).at(1), QStringLiteral("orientation: column"));
+    QCOMPARE(dataset->header(BaseMatrix::column).identifiers(false), QStringList { "k0" });
+    QCOMPARE(dataset->header(BaseMatrix::row).identifiers(false), QStringList { "c0" });
+    QCOMPARE(
+        annotationDump(dataset->annotations(BaseMatrix::column)), QStringList { "k0 sym=column" });
+    QCOMPARE(annotationDump(dataset->annotations(BaseMatrix::row)), QStringList { "c0 sym=row" });
+    QCOMPARE(run.changes, rewriteBrackets(*dataset, BaseMatrix::column));
 }
 
 void TestIdentifierCommands::replaceWithLabelValues()
@@ -341,14 +367,16 @@ void TestIdentifierCommands::deduplicate()
     Header &header = dataset->header(BaseMatrix::row);
     // The kept index takes its selection status along.
     header.setSelectionStatus(identifiers.indexOf(QStringLiteral("A")), false);
-    dataset->annotations(BaseMatrix::row).appendValue("A", QStringLiteral("sym"), QStringLiteral("a"));
+    dataset->annotations(BaseMatrix::row)
+        .appendValue("A", QStringLiteral("sym"), QStringLiteral("a"));
     const QStringList annotationsBefore = annotationDump(dataset->annotations(BaseMatrix::row));
 
     DeduplicateIdentifiersWorkerClass::Parameters parameters;
     parameters.baseDataset = dataset;
     parameters.identifiersAndIndexes = IdentifierTests::chosen(header, chosen);
     parameters.mode = mode;
-    const RecordedRun run = runRecorded(new DeduplicateIdentifiersWorkerClass(nullptr, &parameters));
+    const RecordedRun run
+        = runRecorded(new DeduplicateIdentifiersWorkerClass(nullptr, &parameters));
     QVERIFY(run.finished);
     QCOMPARE(run.title, QStringLiteral("Deduplicate identifiers"));
 
@@ -362,8 +390,7 @@ void TestIdentifierCommands::deduplicate()
         const int original = dataset->baseMatrix()->valueAsVariant(row, 0).toInt();
         QVERIFY(original >= from);
         QCOMPARE(identifiers.at(original), remaining.at(row));
-        QCOMPARE(header.isSelected(row),
-            original != identifiers.indexOf(QStringLiteral("A")));
+        QCOMPARE(header.isSelected(row), original != identifiers.indexOf(QStringLiteral("A")));
         from = original + 1;
     }
     QCOMPARE(annotationDump(dataset->annotations(BaseMatrix::row)), annotationsBefore);
@@ -387,9 +414,11 @@ void TestIdentifierCommands::deduplicateRandomKeepsOne()
     const QSharedPointer<BaseDataset> dataset = rowDataset({ "A", "x", "A", "A" });
     DeduplicateIdentifiersWorkerClass::Parameters parameters;
     parameters.baseDataset = dataset;
-    parameters.identifiersAndIndexes = dataset->header(BaseMatrix::row).identifiersAndIndexes(false);
+    parameters.identifiersAndIndexes
+        = dataset->header(BaseMatrix::row).identifiersAndIndexes(false);
     parameters.mode = DeduplicateIdentifiersWorkerClass::KeepRandom;
-    const RecordedRun run = runRecorded(new DeduplicateIdentifiersWorkerClass(nullptr, &parameters));
+    const RecordedRun run
+        = runRecorded(new DeduplicateIdentifiersWorkerClass(nullptr, &parameters));
     QCOMPARE(run.linesOfType(LogListModel::Parameter).last(),
         QStringLiteral("mode: keep random identifier"));
     QCOMPARE(dataset->header(BaseMatrix::row).count(false), 2);
@@ -408,7 +437,8 @@ void TestIdentifierCommands::deduplicateStoppedDuringDetection()
     const QSharedPointer<BaseDataset> dataset = rowDataset({ "A", "A", "B" });
     DeduplicateIdentifiersWorkerClass::Parameters parameters;
     parameters.baseDataset = dataset;
-    parameters.identifiersAndIndexes = dataset->header(BaseMatrix::row).identifiersAndIndexes(false);
+    parameters.identifiersAndIndexes
+        = dataset->header(BaseMatrix::row).identifiersAndIndexes(false);
     parameters.mode = DeduplicateIdentifiersWorkerClass::KeepFirst;
     const RecordedRun run = runRecorded(
         new DeduplicateIdentifiersWorkerClass(nullptr, &parameters), [](const RecordedRun &r) {

@@ -51,8 +51,8 @@ std::unique_ptr<BaseIdentifiersDialog> makeDialog(
         return std::make_unique<SplitIdentifiersDialog>(
             nullptr, "Split identifiers", "splitIdentifiersDialog", dataset, selectedOnly);
     case Modify:
-        return std::make_unique<ModifyIdentifiersBasedOnRegExpDialog>(nullptr, "Modify",
-            "modifyIdentifiersBasedOnRegExpDialog", dataset, selectedOnly);
+        return std::make_unique<ModifyIdentifiersBasedOnRegExpDialog>(
+            nullptr, "Modify", "modifyIdentifiersBasedOnRegExpDialog", dataset, selectedOnly);
     case Replace:
         return std::make_unique<ReplaceIdentifiersDialog>(
             nullptr, "Replace", "replaceIdentifiersDialog", dataset, selectedOnly);
@@ -220,8 +220,8 @@ void TestIdentifierDialogs::modifyParameters()
     QCOMPARE(dialog.patternBlock()->pointerToInternalLineEdit()->text(), QStringLiteral("*abc"));
     QCOMPARE(dialog.patternSyntaxBlock()->pointerToInternalComboBox()->currentIndex(), 2);
     QCOMPARE(dialog.caseSensitivityBlock()->pointerToInternalComboBox()->currentIndex(), 1);
-    QCOMPARE(
-        dialog.stringToReplaceWithBlock()->pointerToInternalLineEdit()->text(), QStringLiteral("\\1"));
+    QCOMPARE(dialog.stringToReplaceWithBlock()->pointerToInternalLineEdit()->text(),
+        QStringLiteral("\\1"));
 }
 
 void TestIdentifierDialogs::modifyLiveCheck()
@@ -251,7 +251,8 @@ void TestIdentifierDialogs::modifyLiveCheck()
 
 void TestIdentifierDialogs::replaceLabelsFollowTheOrientation()
 {
-    ReplaceIdentifiersDialog dialog(nullptr, "Replace", "replaceIdentifiersDialog", dataset(), false);
+    ReplaceIdentifiersDialog dialog(
+        nullptr, "Replace", "replaceIdentifiersDialog", dataset(), false);
     QComboBox *labels = dialog.annotationLabelBlock()->pointerToInternalComboBox();
     QCOMPARE(labelsOf(labels), QStringList { "sym" });
     dialog.show();
@@ -264,7 +265,8 @@ void TestIdentifierDialogs::replaceLabelsFollowTheOrientation()
 
     // A dimension without labels leaves the list empty and the label empty.
     const QSharedPointer<BaseDataset> bare = rowDataset({ "A" });
-    ReplaceIdentifiersDialog bareDialog(nullptr, "Replace", "replaceIdentifiersDialog", bare, false);
+    ReplaceIdentifiersDialog bareDialog(
+        nullptr, "Replace", "replaceIdentifiersDialog", bare, false);
     QCOMPARE(bareDialog.annotationLabelBlock()->pointerToInternalComboBox()->count(), 0);
     p = static_cast<ReplaceIdentifiersWorkerClass::Parameters *>(bareDialog.parameters());
     QVERIFY(p->annotationLabelDefiningNewIdentifiers.isEmpty());
@@ -280,8 +282,8 @@ void TestIdentifierDialogs::deduplicateParameters()
             "Keep last of duplicate identifiers" }));
     for (int i = 0; i < 3; ++i) {
         mode->setCurrentIndex(i);
-        QCOMPARE(static_cast<DeduplicateIdentifiersWorkerClass::Parameters *>(dialog.parameters())
-                     ->mode,
+        QCOMPARE(
+            static_cast<DeduplicateIdentifiersWorkerClass::Parameters *>(dialog.parameters())->mode,
             i);
     }
 }

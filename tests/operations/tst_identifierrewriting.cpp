@@ -52,31 +52,35 @@ void TestIdentifierRewriting::pass_data()
     const QStringList withZ = QStringList(untouched) << "Z sym=z chr=9";
 
     // C's sym differs from what B gave G; C has no chr, so that label stays quiet.
-    QTest::newRow("two texts become one") << false << "^[BC]$" << "G" << QList<int> { 0, 1, 2, 4 }
-                                          << false << QStringList { "A", "G", "G", "A", "D" }
-                                          << QStringList { "discordant annotation value for "
-                                                           "identifier \"G\", label \"sym\", value "
-                                                           "to set \"c\", current value \"b\"" }
-                                          << QStringList { "A sym=a chr=1", "D sym=d chr=1",
-                                                 "G sym=b chr=2" };
+    QTest::newRow("two texts become one")
+        << false << "^[BC]$"
+        << "G" << QList<int> { 0, 1, 2, 4 } << false << QStringList { "A", "G", "G", "A", "D" }
+        << QStringList { "discordant annotation value for "
+                         "identifier \"G\", label \"sym\", value "
+                         "to set \"c\", current value \"b\"" }
+        << QStringList { "A sym=a chr=1", "D sym=d chr=1", "G sym=b chr=2" };
     // Index 3 still carries A, so its values stay.
     QTest::newRow("a text still carried elsewhere")
-        << false << "A" << "Q" << QList<int> { 0 } << false
-        << QStringList { "Q", "B", "C", "A", "D" } << QStringList()
-        << (QStringList(untouched) << "Q sym=a chr=1");
+        << false << "A"
+        << "Q" << QList<int> { 0 } << false << QStringList { "Q", "B", "C", "A", "D" }
+        << QStringList() << (QStringList(untouched) << "Q sym=a chr=1");
     QTest::newRow("no match still cleans up")
-        << false << "x" << "" << QList<int> { 0, 1, 2, 3, 4 } << false
-        << QStringList { "A", "B", "C", "A", "D" } << QStringList() << untouched;
-    QTest::newRow("empty selection") << false << "A" << "Q" << QList<int>() << false
-                                     << QStringList { "A", "B", "C", "A", "D" } << QStringList()
-                                     << untouched;
+        << false << "x"
+        << "" << QList<int> { 0, 1, 2, 3, 4 } << false << QStringList { "A", "B", "C", "A", "D" }
+        << QStringList() << untouched;
+    QTest::newRow("empty selection")
+        << false << "A"
+        << "Q" << QList<int>() << false << QStringList { "A", "B", "C", "A", "D" } << QStringList()
+        << untouched;
     // Replace tests for the stop after carrying the annotations over, modify before.
-    QTest::newRow("replace stopped") << true << "sym" << "" << QList<int> { 0, 1 } << true
-                                     << QStringList { "a", "B", "C", "A", "D" } << QStringList()
-                                     << (QStringList(withZ) << "a sym=a chr=1");
-    QTest::newRow("modify stopped") << false << "^A$" << "Q" << QList<int> { 0, 1 } << true
-                                    << QStringList { "Q", "B", "C", "A", "D" } << QStringList()
-                                    << withZ;
+    QTest::newRow("replace stopped")
+        << true << "sym"
+        << "" << QList<int> { 0, 1 } << true << QStringList { "a", "B", "C", "A", "D" }
+        << QStringList() << (QStringList(withZ) << "a sym=a chr=1");
+    QTest::newRow("modify stopped")
+        << false << "^A$"
+        << "Q" << QList<int> { 0, 1 } << true << QStringList { "Q", "B", "C", "A", "D" }
+        << QStringList() << withZ;
 }
 
 void TestIdentifierRewriting::pass()
@@ -125,7 +129,8 @@ void TestIdentifierRewriting::pass()
     QVERIFY(!run.progress.isEmpty());
     QCOMPARE(run.progress.first(),
         QStringLiteral("start 0 %1 0 %2").arg(progressLabel).arg(chosen.size()));
-    const bool cleanedUp = !run.progress.filter(QStringLiteral("Cleaning up annotations")).isEmpty();
+    const bool cleanedUp
+        = !run.progress.filter(QStringLiteral("Cleaning up annotations")).isEmpty();
     QCOMPARE(cleanedUp, !stopAtStart);
     if (stopAtStart) {
         // The first identifier is rewritten, then the pass ends without closing its row.

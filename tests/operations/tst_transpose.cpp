@@ -51,11 +51,11 @@ void TestTranspose::swapsEverythingAndBack()
     RecordedRun run = transpose(dataset);
     QVERIFY(run.finished);
     QCOMPARE(run.title, QStringLiteral("Transpose dataset"));
-    QCOMPARE(run.linesOfType(LogListModel::Parameter),
-        QStringList { "dataset to transpose: \"D\"" });
+    QCOMPARE(
+        run.linesOfType(LogListModel::Parameter), QStringList { "dataset to transpose: \"D\"" });
     QCOMPARE(run.progress, (QStringList { "start 0 Transposing 0 0", "stop 0" }));
-    QCOMPARE(run.changes,
-        (QStringList { "datasetBeginChange " + uuid, "datasetEndChange " + uuid }));
+    QCOMPARE(
+        run.changes, (QStringList { "datasetBeginChange " + uuid, "datasetEndChange " + uuid }));
 
     const BaseMatrix &matrix = *dataset->baseMatrix();
     QCOMPARE(matrix.count(BaseMatrix::row), 2);
@@ -66,10 +66,10 @@ void TestTranspose::swapsEverythingAndBack()
     const Header &rows = dataset->header(BaseMatrix::row);
     QCOMPARE(rows.identifiers(false), (QStringList { "c0", "c1" }));
     QCOMPARE(rows.selectionStatuses(), (QList<bool> { true, false }));
-    QCOMPARE(dataset->header(BaseMatrix::column).identifiers(false),
-        (QStringList { "r0", "r1", "r2" }));
-    QCOMPARE(dataset->annotations(BaseMatrix::row).value("c1", QStringLiteral("group")),
-        QVariant(5));
+    QCOMPARE(
+        dataset->header(BaseMatrix::column).identifiers(false), (QStringList { "r0", "r1", "r2" }));
+    QCOMPARE(
+        dataset->annotations(BaseMatrix::row).value("c1", QStringLiteral("group")), QVariant(5));
     QCOMPARE(dataset->annotations(BaseMatrix::column).value("r2", QStringLiteral("kind")),
         QVariant("row two"));
 
@@ -99,11 +99,13 @@ void TestTranspose::noDatasetNoWorker()
             delete worker;
         }));
     QCOMPARE(started, 0);
-    QCOMPARE(statusBar.currentMessage(), QStringLiteral("could not transpose, no dataset selected"));
+    QCOMPARE(
+        statusBar.currentMessage(), QStringLiteral("could not transpose, no dataset selected"));
 
     BaseWorkerClass *given = nullptr;
     QVERIFY(OperationCommands::transpose(
-        &statusBar, [] { return threeByTwo(); }, [&given](BaseWorkerClass *worker) { given = worker; }));
+        &statusBar, [] { return threeByTwo(); },
+        [&given](BaseWorkerClass *worker) { given = worker; }));
     QVERIFY(qobject_cast<TransposeDatasetWorkerClass *>(given));
     QVERIFY(!given->parent());
     delete given;
