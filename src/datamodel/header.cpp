@@ -61,11 +61,12 @@ void removeFirstOccurrence(QHash<QString, QList<int>> &table, const QString &ide
         table.erase(it);
 }
 
+// At its binary-search place: many indexes may share one text (a rewrite giving thousands of
+// identifiers the empty text), and sorting the whole list at each insert made that quadratic.
 void appendSorted(QHash<QString, QList<int>> &table, const QString &identifier, int index)
 {
     QList<int> &list = table[identifier];
-    list.append(index);
-    std::sort(list.begin(), list.end());
+    list.insert(std::upper_bound(list.begin(), list.end(), index), index);
 }
 
 } // namespace

@@ -73,14 +73,9 @@ void ImportAnnotationsWorkerClass::doWork()
     emit appendLogItem(LogListModel::Parameter,
         columnLine("column defining second annotation column: index ",
             p.indexAndLabelOfColumnDefiningSecondDataColumn));
-    emit appendLogItem(LogListModel::Parameter,
-        QStringLiteral("delimiter type: ")
-            + quoted(SelectDelimiterBuildingBlockWidget::delimiterTypeToString(p.delimiterType)));
-    if (p.delimiterType == SelectDelimiterBuildingBlockWidget::Custum)
-        emit appendLogItem(LogListModel::Parameter,
-            QStringLiteral("custum delimiter ") + quoted(p.delimiter)
-                + QStringLiteral(", case sensitive: ")
-                + ImportDelimitedText::caseSensitivityText(p.caseSensitivity));
+    for (const QString &line : ImportDelimitedText::delimiterParameterLines(
+             p.delimiterType, p.delimiter, p.caseSensitivity))
+        emit appendLogItem(LogListModel::Parameter, line);
 
     const QString delimiterError
         = ImportDelimitedText::delimiterError(p.delimiterType, p.delimiter);

@@ -108,14 +108,9 @@ void ImportDatasetFromSingleFileWorkerClass::doWork()
     emit appendLogItem(LogListModel::Parameter,
         columnLine("column defining second data column: index ",
             p.indexAndLabelOfColumnDefiningSecondDataColumn));
-    emit appendLogItem(LogListModel::Parameter,
-        QStringLiteral("delimiter type: ")
-            + quoted(SelectDelimiterBuildingBlockWidget::delimiterTypeToString(p.delimiterType)));
-    if (p.delimiterType == SelectDelimiterBuildingBlockWidget::Custum)
-        emit appendLogItem(LogListModel::Parameter,
-            QStringLiteral("custum delimiter ") + quoted(p.delimiter)
-                + QStringLiteral(", case sensitive: ")
-                + ImportDelimitedText::caseSensitivityText(p.caseSensitivity));
+    for (const QString &line : ImportDelimitedText::delimiterParameterLines(
+             p.delimiterType, p.delimiter, p.caseSensitivity))
+        emit appendLogItem(LogListModel::Parameter, line);
 
     if (!d_baseDataset) {
         fail(LogListModel::Error, QStringLiteral("unknown data type ") + quoted(p.datasetDataType));

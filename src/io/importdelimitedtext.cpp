@@ -1,5 +1,7 @@
 #include "importdelimitedtext.h"
 
+#include "selectdelimiterbuildingblockwidget.h"
+
 namespace ImportDelimitedText {
 
 QString delimiterError(int delimiterType, const QString &delimiter)
@@ -65,6 +67,18 @@ QString caseSensitivityText(Qt::CaseSensitivity caseSensitivity)
 QString quoted(const QString &text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QStringList delimiterParameterLines(
+    int delimiterType, const QString &delimiter, Qt::CaseSensitivity caseSensitivity)
+{
+    using Delimiter = SelectDelimiterBuildingBlockWidget;
+    QStringList lines { QStringLiteral("delimiter type: ")
+        + quoted(Delimiter::delimiterTypeToString(Delimiter::DelimiterType(delimiterType))) };
+    if (delimiterType == Delimiter::Custum)
+        lines.append(QStringLiteral("custum delimiter ") + quoted(delimiter)
+            + QStringLiteral(", case sensitive: ") + caseSensitivityText(caseSensitivity));
+    return lines;
 }
 
 } // namespace ImportDelimitedText

@@ -27,6 +27,10 @@ QVector<QStringRef> columns(const QVector<QStringRef> &tokens, int first, int st
 
 QString caseSensitivityText(Qt::CaseSensitivity caseSensitivity);
 
+// The parameter lines of a delimiter: its kind and, for the custom kind, the text and case.
+QStringList delimiterParameterLines(
+    int delimiterType, const QString &delimiter, Qt::CaseSensitivity caseSensitivity);
+
 QString quoted(const QString &text);
 
 } // namespace ImportDelimitedText

@@ -24,6 +24,21 @@ using StartProcess = std::function<void(BaseWorkerClass *)>;
 bool transformDataMatrix(QWidget *parent, QStatusBar *statusBar,
     const CurrentDataset &currentDataset, bool showSelectedOnly, const StartProcess &startProcess);
 
+// Data > Identifiers > Split, Modify with regular expression, Replace with annotation value and
+// Deduplicate, on the current dataset with the overview's show-selected-only flag of it.
+bool splitIdentifiers(QWidget *parent, QStatusBar *statusBar,
+    const CurrentDataset &currentDataset, bool showSelectedOnly, const StartProcess &startProcess);
+bool modifyIdentifiersBasedOnRegExp(QWidget *parent, QStatusBar *statusBar,
+    const CurrentDataset &currentDataset, bool showSelectedOnly, const StartProcess &startProcess);
+bool replaceIdentifierWithAnnotationValue(QWidget *parent, QStatusBar *statusBar,
+    const CurrentDataset &currentDataset, bool showSelectedOnly, const StartProcess &startProcess);
+bool deduplicateIdentifiers(QWidget *parent, QStatusBar *statusBar,
+    const CurrentDataset &currentDataset, bool showSelectedOnly, const StartProcess &startProcess);
+
+// Data > Transpose: starts at once on the current dataset, without a dialog.
+bool transpose(
+    QStatusBar *statusBar, const CurrentDataset &currentDataset, const StartProcess &startProcess);
+
 } // namespace OperationCommands
 
 #endif // OPERATIONCOMMANDS_H

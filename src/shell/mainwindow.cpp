@@ -471,6 +471,15 @@ void MainWindow::connectActionsInMenuToSlots()
         &MainWindow::calculateModuleScores);
     connect(action("actionTransformDataMatrix"), &QAction::triggered, this,
         &MainWindow::transformDataMatrix);
+    connect(action("actionTranspose"), &QAction::triggered, this, &MainWindow::transpose);
+    connect(action("actionSplitIdentifiers"), &QAction::triggered, this,
+        &MainWindow::splitIdentifiers);
+    connect(action("actionModify_with_regular_expression"), &QAction::triggered, this,
+        &MainWindow::modifyIdentifiersBasedOnRegExp);
+    connect(action("actionDeduplicateIdentifiers"), &QAction::triggered, this,
+        &MainWindow::deduplicateIdentifiers);
+    connect(action("actionReplace_with_annotation_value"), &QAction::triggered, this,
+        &MainWindow::replaceIdentifierWithAnnotationValue);
     connect(action("actionCompare_samples_continuous"), &QAction::triggered, this,
         &MainWindow::compareSamplesContinuous);
 }
@@ -852,6 +861,40 @@ void MainWindow::calculateModuleScores()
 void MainWindow::transformDataMatrix()
 {
     OperationCommands::transformDataMatrix(this, statusBar(),
+        [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::transpose()
+{
+    OperationCommands::transpose(statusBar(), [this] { return d_overview->currentDataset(); },
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::splitIdentifiers()
+{
+    OperationCommands::splitIdentifiers(this, statusBar(),
+        [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::modifyIdentifiersBasedOnRegExp()
+{
+    OperationCommands::modifyIdentifiersBasedOnRegExp(this, statusBar(),
+        [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::replaceIdentifierWithAnnotationValue()
+{
+    OperationCommands::replaceIdentifierWithAnnotationValue(this, statusBar(),
+        [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::deduplicateIdentifiers()
+{
+    OperationCommands::deduplicateIdentifiers(this, statusBar(),
         [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
         [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
 }

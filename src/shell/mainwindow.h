@@ -39,6 +39,7 @@ private slots:
     void closeAll();
     void createMD5HashSumForFiles();
     void datasetSelected();
+    void deduplicateIdentifiers();
     void exportToTabDelimitedTextFile();
     void exportToJSONFile();
     void importColumnAnnotations();
@@ -51,15 +52,19 @@ private slots:
     void open();
     void openRecentlyOpenedFile();
     void projectSelected();
+    void modifyIdentifiersBasedOnRegExp();
     void nameOfCurrentSelectedDatasetChanged();
     void nameOfCurrentSelectedProjectChanged();
     void nameOfCurrentSelectedResultChanged();
     void nameOfCurrentSelectedResultItemChanged();
     void noValidItemSelectedInProjectsAndResultsOverviewWidget();
+    void replaceIdentifierWithAnnotationValue();
     void resultSelected();
     void resultItemSelected();
     void transformDataMatrix();
+    void transpose();
     void save();
+    void splitIdentifiers();
 
 private:
     void setupUi();

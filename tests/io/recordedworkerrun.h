@@ -2,7 +2,7 @@
 #define RECORDEDWORKERRUN_H
 
 // Runs a worker as the process controller does (own thread, started -> doWork) and records
-// every line, progress signal and announced result item.
+// every line, progress signal, change bracket and announced result item.
 
 #include "baseresultitem.h"
 #include "baseworkerclass.h"
@@ -22,6 +22,8 @@ struct RecordedRun
     QStringList lines; // "<type>|<text>", parameters included
     QStringList
         progress; // "start <index> <label> <min> <max>", "update <index> <value>", "stop <index>"
+    // "<signal> <uuid>", with " <orientation>" for the annotation brackets, in emission order.
+    QStringList changes;
     QList<QSharedPointer<BaseResultItem>> resultItems;
     bool finished = false;
 
@@ -82,6 +84,39 @@ inline RecordedRun runRecorded(
         worker, &BaseWorkerClass::resultItemAvailable, worker,
         [&run](
             BaseResultItem *item) { run.resultItems.append(QSharedPointer<BaseResultItem>(item)); },
+        direct);
+
+    const auto changed = [&run](const char *signal, const QUuid &uuid) {
+        run.changes.append(QLatin1String(signal) + QLatin1Char(' ') + uuid.toString());
+    };
+    const auto annotationsChanged
+        = [&run](const char *signal, const QUuid &uuid, BaseMatrix::Orientation orientation) {
+              run.changes.append(QLatin1String(signal) + QLatin1Char(' ') + uuid.toString()
+                  + QLatin1Char(' ') + BaseMatrix::orientationToString(orientation));
+          };
+    QObject::connect(
+        worker, &BaseWorkerClass::matrixDataBeginChange, worker,
+        [changed](const QUuid &uuid) { changed("matrixDataBeginChange", uuid); }, direct);
+    QObject::connect(
+        worker, &BaseWorkerClass::matrixDataEndChange, worker,
+        [changed](const QUuid &uuid) { changed("matrixDataEndChange", uuid); }, direct);
+    QObject::connect(
+        worker, &BaseWorkerClass::datasetBeginChange, worker,
+        [changed](const QUuid &uuid) { changed("datasetBeginChange", uuid); }, direct);
+    QObject::connect(
+        worker, &BaseWorkerClass::datasetEndChange, worker,
+        [changed](const QUuid &uuid) { changed("datasetEndChange", uuid); }, direct);
+    QObject::connect(
+        worker, &BaseWorkerClass::annotationsBeginChange, worker,
+        [annotationsChanged](const QUuid &uuid, BaseMatrix::Orientation orientation) {
+            annotationsChanged("annotationsBeginChange", uuid, orientation);
+        },
+        direct);
+    QObject::connect(
+        worker, &BaseWorkerClass::annotationsEndChange, worker,
+        [annotationsChanged](const QUuid &uuid, BaseMatrix::Orientation orientation) {
+            annotationsChanged("annotationsEndChange", uuid, orientation);
+        },
         direct);
 
     worker->moveToThread(&thread);
