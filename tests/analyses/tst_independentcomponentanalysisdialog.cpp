@@ -43,8 +43,8 @@ QSharedPointer<BaseDataset> makeDataset()
 std::unique_ptr<IndependentComponentAnalysisDialog> openDialog(
     const QSharedPointer<BaseDataset> &dataset)
 {
-    return std::make_unique<IndependentComponentAnalysisDialog>(nullptr,
-        QStringLiteral("Independent component analysis"), identifier, dataset, false);
+    return std::make_unique<IndependentComponentAnalysisDialog>(
+        nullptr, QStringLiteral("Independent component analysis"), identifier, dataset, false);
 }
 
 const Parameters &recordOf(IndependentComponentAnalysisDialog &dialog)
@@ -187,8 +187,8 @@ void TestIndependentComponentAnalysisDialog::componentsFollowTheVariableSelectio
     QCOMPARE(spinBox->maximum(), 2);
     QCOMPARE(spinBox->value(), 2);
     QCOMPARE(recordOf(*dialog).d_thresholdMaximumNumberOfComponents, 2);
-    QCOMPARE(recordOf(*dialog).d_selectedVariableIdentifiersAndIndexes,
-        Pair({ "r1", "r2" }, { 1, 2 }));
+    QCOMPARE(
+        recordOf(*dialog).d_selectedVariableIdentifiersAndIndexes, Pair({ "r1", "r2" }, { 1, 2 }));
 
     deselectRows(dialog->variablesSelector(), { 1, 0 });
     QCOMPARE(spinBox->maximum(), 0);
@@ -232,7 +232,9 @@ void TestIndependentComponentAnalysisDialog::reopenRestoresAllButTheSelections()
                  .toDouble(),
         0.7);
     QCOMPARE(
-        settings.value(identifier + "_d_selectOutputDirectory/selectDirectoryBuildingBlockWidget/currentDirectory")
+        settings
+            .value(identifier
+                + "_d_selectOutputDirectory/selectDirectoryBuildingBlockWidget/currentDirectory")
             .toString(),
         QStringLiteral("/out"));
 

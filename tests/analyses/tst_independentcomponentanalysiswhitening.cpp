@@ -211,6 +211,7 @@ private slots:
     void parameterEcho_data();
     void parameterEcho();
     void exportDirectoryReceivesTheTables();
+    void blockedExportFileEndsTheRun();
     void oneVariable();
     void oneItemEndsWithAnError();
     void secondsToTimeString_data();
@@ -273,12 +274,13 @@ void TestIndependentComponentAnalysisWhitening::whitensTheFixture()
 
     const QString associationName = whiteningMode == 0 ? "covariance" : "distance covariance";
     QCOMPARE(startedLabels(run, 0),
-        QStringList({ "Fetching data", "Centering data", "Calculating " + associationName + " matrix",
-            "Exporting " + associationName + " matrix", "Performing Householder transformation",
-            "Calculating eigenvalues and eigenvectors of real tridiagonal matrix",
-            "Exporting eigenvalue summary", "Exporting eigenvectors", "Filtering eigenvectors",
-            "Whitening data", "Exporting whitening matrix", "Exporting dewhitening matrix",
-            "Exporting whitened matrix" }));
+        QStringList(
+            { "Fetching data", "Centering data", "Calculating " + associationName + " matrix",
+                "Exporting " + associationName + " matrix", "Performing Householder transformation",
+                "Calculating eigenvalues and eigenvectors of real tridiagonal matrix",
+                "Exporting eigenvalue summary", "Exporting eigenvectors", "Filtering eigenvectors",
+                "Whitening data", "Exporting whitening matrix", "Exporting dewhitening matrix",
+                "Exporting whitened matrix" }));
     QCOMPARE(startedLabels(run, 1),
         QStringList({ "Fetching data", "Centering data",
             "Multiplying whitening matrix with scaled data" }));
@@ -577,6 +579,22 @@ void TestIndependentComponentAnalysisWhitening::exportDirectoryReceivesTheTables
     QVERIFY(whitening.open(QIODevice::ReadOnly | QIODevice::Text));
     QCOMPARE(whitening.readLine(), QByteArray("\tx\ty\n"));
     QVERIFY(whitening.readLine().startsWith("Component 1\t"));
+}
+
+void TestIndependentComponentAnalysisWhitening::blockedExportFileEndsTheRun()
+{
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    QVERIFY(QDir(directory.path()).mkdir("whitening matrix.txt"));
+    Parameters p = parametersFor(makeFixture());
+    p.d_exportDirectory = directory.path();
+
+    const Outcome outcome = runWorker(p);
+    QVERIFY(outcome.run.finished);
+    QVERIFY(outcome.run.lines.last().startsWith(
+        QStringLiteral("2|could not open file \"") + directory.filePath("whitening matrix.txt")));
+    QCOMPARE(QDir(directory.path()).entryList(QDir::Files, QDir::Name),
+        QStringList({ "Covariance matrix.txt", "Eigenvalue summary.txt", "Eigenvectors.txt" }));
 }
 
 void TestIndependentComponentAnalysisWhitening::oneVariable()
