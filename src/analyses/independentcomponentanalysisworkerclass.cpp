@@ -133,6 +133,7 @@ void IndependentComponentAnalysisWorkerClass::counterProgressRelay()
 void IndependentComponentAnalysisWorkerClass::runCounted(
     int progressIndex, const std::function<void()> &step)
 {
+    Q_ASSERT(progressIndex >= 0 && progressIndex < 2);
     d_countedProgressIndex.store(progressIndex);
     d_progressCounters[progressIndex].store(0.0);
     // The tick runs in the progress thread while this thread computes.
