@@ -19,6 +19,11 @@ namespace AnalysisCommands {
 using CurrentDataset = std::function<QSharedPointer<BaseDataset>()>;
 using StartProcess = std::function<void(BaseWorkerClass *)>;
 
+// Analyses > Component analyses > Independent component analysis, on the current dataset shown
+// selected-only or not.
+bool independentComponentAnalysis(QWidget *parent, QStatusBar *statusBar,
+    const CurrentDataset &currentDataset, bool selectedOnly, const StartProcess &startProcess);
+
 // Analyses > Component analyses > Principal component analysis, on the current dataset shown
 // selected-only or not.
 bool principalComponentAnalysis(QWidget *parent, QStatusBar *statusBar,

@@ -20,4 +20,21 @@ double ComponentDistanceCorrelation::operator()(
     return FastDistanceCorrelation::fastDistanceCorrelation(x, y, false);
 }
 
+QPair<LogListModel::Type, QString> eigenSolverOutcome(int info)
+{
+    if (info < 0)
+        return { LogListModel::Error,
+            QStringLiteral("DSTEGR: ") + QString::number(-info)
+                + QStringLiteral("th parameter had illegal value") };
+    if (info == 0)
+        return { LogListModel::Message, QStringLiteral("DSTEGR: Algorithm succeeded") };
+    if (info == 1)
+        return { LogListModel::Error, QStringLiteral("DSTEGR: Algorithm failed to converge") };
+    if (info == 2)
+        return { LogListModel::Error,
+            QStringLiteral("DSTEGR: Inverse iteration failed to converge") };
+    return { LogListModel::Error,
+        QStringLiteral("DSTEGR: Algorithm failed with INFO ") + QString::number(info) };
+}
+
 } // namespace ComponentAnalysisFunctions

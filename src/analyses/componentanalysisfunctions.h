@@ -1,10 +1,15 @@
 #ifndef COMPONENTANALYSISFUNCTIONS_H
 #define COMPONENTANALYSISFUNCTIONS_H
 
+#include "loglistmodel.h"
 #include "matrixoperations.h"
 #include "vectoroperations.h"
 
+#include <QPair>
+#include <QString>
 #include <QVector>
+
+#include <functional>
 
 // The element functions that the principal and independent component analyses hand to the
 // numerical library: association measures of two data rows for the symmetric matrix builder,
@@ -39,6 +44,15 @@ inline double productFunction(const double &a, const double &b)
 {
     return a * b;
 }
+
+// The k largest eigenpairs of a tridiagonal matrix, as
+// MatrixOperations::eigenvaluesAndEigenVectorsOfRealTridiagonalMatrix computes them; workers hold
+// one so that tests can provoke the solver's failures.
+using TridiagonalEigenSolver = std::function<int(QVector<double> &d, QVector<double> &e, int k,
+    QVector<double> &eigenvalues, QVector<QVector<double>> &transformation)>;
+
+// The log line for the eigen-solver's INFO: a message for 0, an error for anything else.
+QPair<LogListModel::Type, QString> eigenSolverOutcome(int info);
 
 } // namespace ComponentAnalysisFunctions
 

@@ -243,21 +243,9 @@ void PrincipalComponentAnalysisWorkerClass::doWork()
         0.0);
     QVector<double> eigenvalues;
     const int info = d_tridiagonalEigenSolver(d, e, k, eigenvalues, X);
-    if (info < 0)
-        emit appendLogItem(LogListModel::Error,
-            QStringLiteral("DSTEGR: ") + QString::number(-info)
-                + QStringLiteral("th parameter had illegal value"));
-    else if (info == 1)
-        emit appendLogItem(
-            LogListModel::Error, QStringLiteral("DSTEGR: Algorithm failed to converge"));
-    else if (info == 2)
-        emit appendLogItem(
-            LogListModel::Error, QStringLiteral("DSTEGR: Inverse iteration failed to converge"));
-    else if (info == 0)
-        emit appendLogItem(LogListModel::Message, QStringLiteral("DSTEGR: Algorithm succeeded"));
-    else
-        emit appendLogItem(LogListModel::Error,
-            QStringLiteral("DSTEGR: Algorithm failed with INFO ") + QString::number(info));
+    const QPair<LogListModel::Type, QString> outcome
+        = ComponentAnalysisFunctions::eigenSolverOutcome(info);
+    emit appendLogItem(outcome.first, outcome.second);
     emit stopProgress(0);
     // Undefined eigenpairs would make every later table meaningless.
     if (info != 0) {

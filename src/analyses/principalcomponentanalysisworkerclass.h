@@ -4,6 +4,7 @@
 #include "basedataset.h"
 #include "basematrix.h"
 #include "baseworkerclass.h"
+#include "componentanalysisfunctions.h"
 
 #include <QList>
 #include <QPair>
@@ -35,10 +36,7 @@ public:
         QPair<QStringList, QList<int>> d_selectedVariableIdentifiersAndIndexes;
     };
 
-    // The k largest eigenpairs of a tridiagonal matrix, as
-    // MatrixOperations::eigenvaluesAndEigenVectorsOfRealTridiagonalMatrix computes them.
-    using TridiagonalEigenSolver = std::function<int(QVector<double> &d, QVector<double> &e, int k,
-        QVector<double> &eigenvalues, QVector<QVector<double>> &transformation)>;
+    using TridiagonalEigenSolver = ComponentAnalysisFunctions::TridiagonalEigenSolver;
 
     PrincipalComponentAnalysisWorkerClass(QObject *parent, void *parameters);
     ~PrincipalComponentAnalysisWorkerClass() override;

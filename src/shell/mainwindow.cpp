@@ -463,6 +463,8 @@ void MainWindow::connectActionsInMenuToSlots()
     connect(action("actionJSON_file"), &QAction::triggered, this, &MainWindow::exportToJSONFile);
     connect(action("actionCreate_MD5_hash_sum_for_files"), &QAction::triggered, this,
         &MainWindow::createMD5HashSumForFiles);
+    connect(action("actionIndependent_component_analysis"), &QAction::triggered, this,
+        &MainWindow::independentComponentAnalysis);
     connect(action("actionPrincipal_component_analysis"), &QAction::triggered, this,
         &MainWindow::principalComponentAnalysis);
     connect(action("actionDescriptives"), &QAction::triggered, this,
@@ -831,6 +833,13 @@ void MainWindow::importRowAnnotations()
 {
     ImportCommands::importAnnotations(this, statusBar(), BaseMatrix::row,
         [this] { return d_overview->currentDataset(); },
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::independentComponentAnalysis()
+{
+    AnalysisCommands::independentComponentAnalysis(this, statusBar(),
+        [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
         [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
 }
 

@@ -45,6 +45,7 @@ private slots:
     void importColumnAnnotations();
     void importDataMatrixFromSingleFile();
     void importRowAnnotations();
+    void independentComponentAnalysis();
     void principalComponentAnalysis();
     void calculateDescriptives();
     void calculateModuleScores();

@@ -1,0 +1,116 @@
+#ifndef INDEPENDENTCOMPONENTANALYSISWORKERCLASS_H
+#define INDEPENDENTCOMPONENTANALYSISWORKERCLASS_H
+
+#include "basedataset.h"
+#include "basematrix.h"
+#include "baseworkerclass.h"
+#include "componentanalysisfunctions.h"
+
+#include <QList>
+#include <QPair>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <atomic>
+#include <functional>
+
+// Independent components of the selected variables: the data are centred and whitened from
+// their covariance or distance covariance matrix, then separated by FastICA in one or more runs
+// whose components are joined into consensus components.
+class IndependentComponentAnalysisWorkerClass : public BaseWorkerClass
+{
+    Q_OBJECT
+
+public:
+    struct Parameters
+    {
+        QSharedPointer<BaseDataset> d_dataset;
+        double d_clusteringCorrelationThreshold = 0.0;
+        QString d_contrastFunction;
+        double d_credibilityIndexThreshold = 0.0;
+        double d_epsilon = 0.0;
+        bool d_finetuneMode = false;
+        int d_maximumIterations = 0;
+        QString d_multiThreadMode;
+        double d_mu = 0.0;
+        int d_numberOfRunsToPerform = 0;
+        BaseMatrix::Orientation d_orientation = BaseMatrix::row;
+        QString d_exportDirectory;
+        double d_proportionOfSamplesToUseInAnIteration = 0.0;
+        int d_searchTimeConstant = 0;
+        QPair<QStringList, QList<int>> d_selectedItemIdentifiersAndIndexes;
+        QPair<QStringList, QList<int>> d_selectedVariableIdentifiersAndIndexes;
+        bool d_stabilizationMode = false;
+        long double d_thresholdCumulativeExplainedVariance = 0.0L;
+        int d_thresholdMaximumNumberOfComponents = 0;
+        // 0 covariance, 1 distance covariance
+        int d_whiteningMode = 0;
+        double d_distanceCorrelationThreshold = 0.0;
+    };
+
+    // What the whitening hands to the estimation: Z = W·X (c × m) of the centred data X, the
+    // whitening matrix W = diag(λ^−½)·Eᵀ (c × n), the dewhitening matrix D = E·diag(λ^½) (n × c)
+    // and the labels of the c components kept.
+    struct WhitenedData
+    {
+        QVector<QVector<double>> d_whitenedMatrix;
+        QVector<QVector<double>> d_whiteningMatrix;
+        QVector<QVector<double>> d_dewhiteningMatrix;
+        QStringList d_componentLabels;
+    };
+
+    // The eigenvalue summary (λ, |λ| / T × 100, Σ|λ| / T × 100 per eigenvalue) and how many of
+    // the leading components pass: λ > 2^−52 and a cumulative percentage at most the threshold.
+    struct EigenvalueFilter
+    {
+        QVector<QVector<QVariant>> d_summary;
+        int d_numberOfComponents = 0;
+    };
+
+    IndependentComponentAnalysisWorkerClass(QObject *parent, void *parameters);
+    ~IndependentComponentAnalysisWorkerClass() override;
+
+    bool checkInputParameters();
+
+    static EigenvalueFilter filterEigenvalues(const QVector<double> &eigenvalues, long double trace,
+        long double thresholdCumulativeExplainedVariance);
+
+    // "1d  1h  1m  1s " and the like; "< 1s " when no part is positive.
+    static QString secondsToTimeString(int seconds);
+
+    // 0, 1, …, m − 1 for the m selected items: the pool the estimations draw samples from.
+    const QList<int> &sampleIndexes() const;
+
+    // The eigen-solver is reached through this member so that its failures can be provoked.
+    ComponentAnalysisFunctions::TridiagonalEigenSolver d_tridiagonalEigenSolver;
+
+public slots:
+    void doWork() override;
+
+    // Tick of the progress timer during a counted step: reports that step's counter on its row.
+    void counterProgressRelay();
+
+private:
+    void logParameters();
+    QVector<QVector<double>> fetchData(int progressIndex);
+    void centreData(QVector<QVector<double>> &X, int progressIndex);
+    // Runs step in this thread while the progress thread ticks counterProgressRelay for the row.
+    void runCounted(int progressIndex, const std::function<void()> &step);
+    // The covariance or distance covariance matrix S of the centred data, its trace and its
+    // table; false when the command has ended.
+    bool associationMatrix(QVector<QVector<double>> &S, long double &trace);
+    // From S: eigenpairs, summary, filter and whitening with their tables; false when the
+    // command has ended.
+    bool whiten(QVector<QVector<double>> &S, long double trace, WhitenedData &whitened);
+
+    Parameters d_parameters;
+    QList<int> d_sampleIndexes;
+    // One counter per progress row that counted steps report on; the timer tick reads them.
+    std::atomic<double> d_progressCounters[2];
+    std::atomic<int> d_countedProgressIndex { 0 };
+};
+
+#endif // INDEPENDENTCOMPONENTANALYSISWORKERCLASS_H
