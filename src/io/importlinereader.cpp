@@ -110,6 +110,11 @@ QVector<QStringRef> ImportLineReader::splitLineIntoViews(const QString &line, in
     return line.splitRef(cachedExpression, Qt::KeepEmptyParts);
 }
 
+QStringList ImportLineReader::splitAtTabsSkippingEmptyFields(const QString &line)
+{
+    return line.split(QLatin1Char('\t'), Qt::SkipEmptyParts);
+}
+
 void ImportLineReader::storePosition()
 {
     d_position.store(d_device ? d_device->pos() : 0, std::memory_order_relaxed);

@@ -39,6 +39,10 @@ public:
     static QVector<QStringRef> splitLineIntoViews(const QString &line, int delimiterType,
         const QString &delimiter, Qt::CaseSensitivity caseSensitivity);
 
+    // The split of the definition files (gene sets, modules): fields at tabs, where a run of
+    // tabs counts as one and a leading or trailing tab adds no field.
+    static QStringList splitAtTabsSkippingEmptyFields(const QString &line);
+
 private:
     void storePosition();
 

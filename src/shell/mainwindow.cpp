@@ -457,6 +457,8 @@ void MainWindow::connectActionsInMenuToSlots()
         &MainWindow::exportToTabDelimitedTextFile);
     connect(action("actionCreate_MD5_hash_sum_for_files"), &QAction::triggered, this,
         &MainWindow::createMD5HashSumForFiles);
+    connect(action("actionCreate_Gene_Network"), &QAction::triggered, this,
+        &MainWindow::createGeneNetwork);
     connect(action("actionPrincipal_component_analysis"), &QAction::triggered, this,
         &MainWindow::principalComponentAnalysis);
     connect(action("actionDescriptives"), &QAction::triggered, this,
@@ -805,6 +807,13 @@ void MainWindow::importRowAnnotations()
 {
     ImportCommands::importAnnotations(this, statusBar(), BaseMatrix::row,
         [this] { return d_overview->currentDataset(); },
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::createGeneNetwork()
+{
+    AnalysisCommands::createGeneNetwork(this, statusBar(),
+        [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
         [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
 }
 
