@@ -128,7 +128,7 @@ struct CreateGeneNetworkWorkerClass::NullTask
     CreateGeneNetworkWorkerClass *worker;
     result_type operator()(int size) const
     {
-        return worker->randomEnrichmentVectors(size);
+        return CreateGeneNetworkWorkerClass::randomEnrichmentVectors(worker->d_nullContext, size);
     }
 };
 
@@ -352,11 +352,13 @@ bool CreateGeneNetworkWorkerClass::checkInputParameters()
     return true;
 }
 
-QVector<QVector<double>> CreateGeneNetworkWorkerClass::randomEnrichmentVectors(int size)
+QVector<QVector<double>> CreateGeneNetworkWorkerClass::randomEnrichmentVectors(
+    const NullContext &context, int size)
 {
-    const int n = d_identifiers.count();
-    const int rounds = d_parameters.d_numberOfPermutations;
-    const int components = d_componentData.count();
+    const int n = context.numberOfProbes;
+    const int rounds = context.numberOfPermutations;
+    const QVector<QVector<double>> &componentData = *context.componentData;
+    const int components = componentData.count();
     QVector<unsigned int> labels(n, 1);
     for (int i = 0; i < size && i < n; ++i)
         labels[i] = 0;
@@ -365,19 +367,20 @@ QVector<QVector<double>> CreateGeneNetworkWorkerClass::randomEnrichmentVectors(i
     vectors.reserve(rounds);
     for (int round = 0; round < rounds; ++round) {
         {
-            QMutexLocker locker(&d_mutex);
+            QMutexLocker locker(context.mutex);
             for (int i = 0; i < n - 1; ++i) {
                 std::uniform_int_distribution<int> draw(i, n - 1);
-                std::swap(labels[i], labels[draw(d_randomGenerator)]);
+                std::swap(labels[i], labels[draw(*context.generator)]);
             }
         }
         QVector<double> vector(components);
         for (int c = 0; c < components; ++c)
-            vector[c] = d_enrichmentTest(d_componentData.at(c), labels);
-        if (stopRequested())
+            vector[c] = context.test(componentData.at(c), labels);
+        if (context.thread && context.thread->isInterruptionRequested())
             return vectors;
         vectors.append(vector);
-        addToCounter(d_progressCounter, 1.0);
+        if (context.counter)
+            addToCounter(*context.counter, 1.0);
     }
     return vectors;
 }
@@ -617,6 +620,14 @@ void CreateGeneNetworkWorkerClass::doWork()
         std::random_device randomDevice;
         d_randomGenerator.seed(d_seedGiven ? d_seed : randomDevice());
         d_progressCounter.store(0.0);
+        d_nullContext.componentData = &d_componentData;
+        d_nullContext.test = d_enrichmentTest;
+        d_nullContext.numberOfProbes = n;
+        d_nullContext.numberOfPermutations = p.d_numberOfPermutations;
+        d_nullContext.generator = &d_randomGenerator;
+        d_nullContext.mutex = &d_mutex;
+        d_nullContext.counter = &d_progressCounter;
+        d_nullContext.thread = d_workerThread;
         const QFuture<QVector<QVector<double>>> future
             = QtConcurrent::mapped(d_nullSizes, NullTask { this });
         monitorFutureAndWaitForFinish(future, 0,

@@ -70,6 +70,23 @@ public:
     static EnrichmentTest enrichmentTest(const QString &name);
     static AssociationMeasure associationMeasure(const QString &name);
 
+    // What the permutation null of one gene-set size draws on; the mutex guards the generator.
+    struct NullContext
+    {
+        const QVector<QVector<double>> *componentData = nullptr;
+        EnrichmentTest test = nullptr;
+        int numberOfProbes = 0;
+        int numberOfPermutations = 0;
+        std::mt19937 *generator = nullptr;
+        QMutex *mutex = nullptr;
+        std::atomic<double> *counter = nullptr;
+        const QThread *thread = nullptr;
+    };
+    // The random enrichment vectors of one size, one per round: labels 0 at the first size
+    // positions, shuffled anew (not reset) each round, and the test over every component row.
+    // Ends early, with the rounds so far, when the thread is asked to stop.
+    static QVector<QVector<double>> randomEnrichmentVectors(const NullContext &context, int size);
+
     // The signed z of a statistic against the Gaussian kernel density of its null list;
     // "Distance R" halves the bandwidth and the p-value. NaN where the p-value is undefined.
     static double kernelDensityZ(double statistic, const QVector<double> &nullList, bool distanceR);
@@ -134,7 +151,6 @@ private:
         const QVector<QVector<EnrichmentDataElement>> &results,
         const QStringList &geneSetIdentifiers, const QStringList &geneSetDescriptions,
         bool zValues);
-    QVector<QVector<double>> randomEnrichmentVectors(int size);
     QVector<EnrichmentDataElement> guiltByAssociation(int geneIndex, int dataBaseIndex,
         const QVector<QVector<double>> &defaultEnrichmentVectors,
         const QVector<QVector<int>> &memberPositions, const QString &dataBaseDirectory);
@@ -156,6 +172,7 @@ private:
     QMutex d_mutex;
     std::mt19937 d_randomGenerator;
     std::atomic<double> d_progressCounter { 0.0 };
+    NullContext d_nullContext;
 };
 
 #endif // CREATEGENENETWORKWORKERCLASS_H
