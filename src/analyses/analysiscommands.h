@@ -37,6 +37,10 @@ bool calculateDescriptives(QWidget *parent, QStatusBar *statusBar,
 bool compareSamplesContinuous(QWidget *parent, QStatusBar *statusBar,
     const CurrentDataset &currentDataset, bool showSelectedOnly, const StartProcess &startProcess);
 
+// Tools > Create Gene Network, on the current dataset as the overview shows it.
+bool createGeneNetwork(QWidget *parent, QStatusBar *statusBar,
+    const CurrentDataset &currentDataset, bool showSelectedOnly, const StartProcess &startProcess);
+
 } // namespace AnalysisCommands
 
 #endif // ANALYSISCOMMANDS_H

@@ -465,6 +465,8 @@ void MainWindow::connectActionsInMenuToSlots()
         &MainWindow::createMD5HashSumForFiles);
     connect(action("actionIndependent_component_analysis"), &QAction::triggered, this,
         &MainWindow::independentComponentAnalysis);
+    connect(action("actionCreate_Gene_Network"), &QAction::triggered, this,
+        &MainWindow::createGeneNetwork);
     connect(action("actionPrincipal_component_analysis"), &QAction::triggered, this,
         &MainWindow::principalComponentAnalysis);
     connect(action("actionDescriptives"), &QAction::triggered, this,
@@ -839,6 +841,13 @@ void MainWindow::importRowAnnotations()
 void MainWindow::independentComponentAnalysis()
 {
     AnalysisCommands::independentComponentAnalysis(this, statusBar(),
+        [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::createGeneNetwork()
+{
+    AnalysisCommands::createGeneNetwork(this, statusBar(),
         [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
         [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
 }

@@ -37,6 +37,7 @@ private slots:
     void clearRecentlyOpenedFiles();
     void close();
     void closeAll();
+    void createGeneNetwork();
     void createMD5HashSumForFiles();
     void datasetSelected();
     void deduplicateIdentifiers();

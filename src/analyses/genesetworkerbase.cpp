@@ -1,0 +1,180 @@
+#include "genesetworkerbase.h"
+
+#include "basedataset.h"
+#include "convertfunctions.h"
+#include "jsontext.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <limits>
+
+#include <unistd.h>
+
+namespace {
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+} // namespace
+
+GeneSetWorkerBase::GeneSetWorkerBase(QObject *parent)
+    : BaseWorkerClass(parent)
+{
+}
+
+GeneSetWorkerBase::~GeneSetWorkerBase() = default;
+
+void GeneSetWorkerBase::updateFileProgress()
+{
+    emit updateProgress(1, double(d_geneSetLineReader.position()));
+}
+
+bool GeneSetWorkerBase::readGeneSetFile(const QString &fileName)
+{
+    d_geneSetFile.setFileName(fileName);
+    if (!d_geneSetFile.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        emit appendLogItem(
+            LogListModel::Error, QStringLiteral("could not open file: ") + quoted(fileName));
+        return false;
+    }
+    d_geneSetLineReader.setDevice(&d_geneSetFile);
+
+    emit startProgress(1, QStringLiteral("Importing gene set file ") + quoted(fileName), 1.0,
+        double(d_geneSetFile.size()));
+    connect(d_progressTimer, &QTimer::timeout, this, &GeneSetWorkerBase::updateFileProgress,
+        Qt::DirectConnection);
+    d_progressThread.start(QThread::InheritPriority);
+
+    struct CloseOnExit
+    {
+        GeneSetWorkerBase *worker;
+        ~CloseOnExit()
+        {
+            worker->stopProgressThread();
+            worker->d_geneSetFile.close();
+            worker->d_geneSetLineReader.setDevice(nullptr);
+        }
+    } closeOnExit { this };
+
+    const int minimum = minimumSizeOfGeneSet();
+    const int maximum = maximumSizeOfGeneSet();
+    QStringList identifiers;
+    QStringList descriptions;
+    QVector<QSet<QString>> memberSets;
+    QSet<QString> acceptedIdentifiers;
+    int lineNumber = 0;
+    while (!d_geneSetLineReader.atEnd()) {
+        const QStringList fields
+            = ImportLineReader::splitAtTabsSkippingEmptyFields(d_geneSetLineReader.readLine());
+        ++lineNumber;
+        if (fields.count() < 3) {
+            emit appendLogItem(LogListModel::Error,
+                QStringLiteral("error at line number ") + QString::number(lineNumber)
+                    + QStringLiteral(" in gene set file ") + quoted(fileName)
+                    + QStringLiteral(", not enough tokens read"));
+            return false;
+        }
+
+        const QString &identifier = fields.at(0);
+        const QString &description = fields.at(1);
+        QSet<QString> members;
+        QStringList membersInOrder;
+        for (int i = 2; i < fields.count(); ++i) {
+            const QString &member = fields.at(i);
+            if (!d_identifierToIndex.contains(member))
+                continue;
+            if (members.contains(member)) {
+                emit appendLogItem(LogListModel::Warning,
+                    QStringLiteral("check gene set definitions in file ") + quoted(fileName)
+                        + QStringLiteral(" at line ") + QString::number(lineNumber)
+                        + QStringLiteral(", gene set with identifier ") + quoted(identifier)
+                        + QStringLiteral(" conatins duplicate members with identifier ")
+                        + quoted(member));
+                continue;
+            }
+            members.insert(member);
+            membersInOrder.append(member);
+        }
+
+        if (members.count() < minimum || members.count() > maximum) {
+            emit appendLogItem(LogListModel::Warning,
+                QStringLiteral("exluded gene set from gene set file ") + quoted(fileName)
+                    + QStringLiteral(", identifier ") + quoted(identifier)
+                    + QStringLiteral(", description ") + quoted(description)
+                    + QStringLiteral(", number of members ") + QString::number(members.count())
+                    + QStringLiteral(", members ") + ConvertFunctions::toString(membersInOrder));
+        } else if (acceptedIdentifiers.contains(identifier)) {
+            emit appendLogItem(LogListModel::Warning,
+                QStringLiteral("duplicate gene set identifier ") + quoted(identifier)
+                    + QStringLiteral(" in gene set file ") + quoted(fileName));
+            return false;
+        } else {
+            identifiers.append(identifier);
+            descriptions.append(description);
+            memberSets.append(members);
+            acceptedIdentifiers.insert(identifier);
+        }
+
+        if (QThread::currentThread()->isInterruptionRequested())
+            return false;
+    }
+
+    d_geneSetIdentifiers.append(identifiers);
+    d_geneSetDescriptions.append(descriptions);
+    d_geneSetMembers.append(memberSets);
+    emit stopProgress(1);
+    emit appendLogItem(LogListModel::Message,
+        QStringLiteral("imported ") + QString::number(identifiers.count())
+            + QStringLiteral(" gene sets from ") + quoted(fileName));
+    return true;
+}
+
+QString GeneSetWorkerBase::matchKey(const BaseDataset &dataset, int index, const QString &label,
+    BaseMatrix::Orientation orientation)
+{
+    return dataset.annotationValue(index, label, orientation).toString();
+}
+
+QStringList GeneSetWorkerBase::searchableKeyValues(const BaseDataset &dataset, int index,
+    const QStringList &labels, BaseMatrix::Orientation orientation)
+{
+    QStringList values;
+    for (const QVariant &value : dataset.annotationValues(index, labels, orientation))
+        values.append(value.toString().remove(QLatin1Char('"')));
+    return values;
+}
+
+QString GeneSetWorkerBase::searchableKey(const QStringList &values)
+{
+    return values.join(QStringLiteral(" \\\\\\\\\\\\ "));
+}
+
+QString GeneSetWorkerBase::jsonLabel(const QStringList &texts)
+{
+    return JsonText::stringLiteral(texts.join(QStringLiteral(" \\\\\\ ")));
+}
+
+QVector<int> GeneSetWorkerBase::nullDistributionSizes(
+    const QVector<QVector<QSet<QString>>> &geneSetMembers, int numberOfProbes)
+{
+    QVector<int> sizes;
+    for (const QVector<QSet<QString>> &database : geneSetMembers)
+        for (const QSet<QString> &members : database)
+            if (members.count() <= numberOfProbes)
+                sizes.append(members.count());
+    std::sort(sizes.begin(), sizes.end());
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+    return sizes;
+}
+
+qint64 GeneSetWorkerBase::physicalMemoryInBytes()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return std::numeric_limits<qint64>::max();
+    return qint64(pages) * qint64(pageSize);
+}
