@@ -13,7 +13,6 @@
 #include <QVector>
 
 #include <cstddef>
-#include <functional>
 #include <type_traits>
 
 // Shared by the chart and series records: the readers of one key's value. A reader hands a value
@@ -147,7 +146,7 @@ inline void writePoints(QDataStream &out, const QVector<QPointF> &points)
 }
 
 // "values" of a bar or box set: a count, then the doubles, each handed on in turn.
-inline bool readValues(QDataStream &in, const std::function<void(double)> &append)
+template <typename Append> bool readValues(QDataStream &in, Append append)
 {
     qint32 count = 0;
     if (!readCount(in, 8, count))
