@@ -207,8 +207,8 @@ std::unique_ptr<QAbstractSeries> readTypedSeries(QDataStream &in, qint32 tag)
 
 bool isOneSide(qint32 alignment)
 {
-    return alignment == Qt::AlignLeft || alignment == Qt::AlignRight
-        || alignment == Qt::AlignTop || alignment == Qt::AlignBottom;
+    return alignment == Qt::AlignLeft || alignment == Qt::AlignRight || alignment == Qt::AlignTop
+        || alignment == Qt::AlignBottom;
 }
 
 void readAxes(QDataStream &in, QChart &chart)

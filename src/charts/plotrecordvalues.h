@@ -29,7 +29,8 @@ template <typename Object> struct Field
 
 // Runs the reader of the key and returns true, or returns false for a key none of them knows.
 template <typename Object, std::size_t N>
-bool readField(QDataStream &in, Object &object, const QString &key, const Field<Object> (&fields)[N])
+bool readField(
+    QDataStream &in, Object &object, const QString &key, const Field<Object> (&fields)[N])
 {
     for (const Field<Object> &field : fields) {
         if (key == QLatin1String(field.key)) {
@@ -88,7 +89,8 @@ inline QDataStream &writeKey(QDataStream &out, const char *key)
 // The smallest bytes a record of that name takes: its two markers.
 inline qint64 recordBytes(const QString &name)
 {
-    return 8 + 2 * qint64(RecordFrame::beginMarker(name).size() + RecordFrame::endMarker(name).size());
+    return 8
+        + 2 * qint64(RecordFrame::beginMarker(name).size() + RecordFrame::endMarker(name).size());
 }
 
 // A record that a key promises: its begin and end markers must both be there. The readers pass

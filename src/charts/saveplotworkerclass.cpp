@@ -38,9 +38,8 @@ void SavePlotWorkerClass::doWork()
         return;
     }
 
-    RecordFileSaver::save(this, path, QStringLiteral("Saving plot"), [&bytes](QDataStream &out) {
-        out.writeRawData(bytes.constData(), bytes.size());
-    });
+    RecordFileSaver::save(this, path, QStringLiteral("Saving plot"),
+        [&bytes](QDataStream &out) { out.writeRawData(bytes.constData(), bytes.size()); });
     QThread::currentThread()->quit();
 }
 
@@ -54,8 +53,8 @@ WritePlotOfChartView::WritePlotOfChartView(QObject *parent,
     GuiThreadHandOff::moveToGuiThread(this);
     connect(this, &WritePlotOfChartView::startWritingPlot, this,
         &WritePlotOfChartView::_startWritingPlot);
-    GuiThreadHandOff::run(this, &WritePlotOfChartView::finishedWritingPlot,
-        [this] { emit startWritingPlot(); });
+    GuiThreadHandOff::run(
+        this, &WritePlotOfChartView::finishedWritingPlot, [this] { emit startWritingPlot(); });
 }
 
 WritePlotOfChartView::~WritePlotOfChartView() = default;

@@ -33,8 +33,8 @@ namespace {
 // The children of a series: a count, then each child's record, appended as it was read. A child
 // whose record is missing or damaged is dropped and ends the list.
 template <typename Child, typename Append>
-void readChildren(QDataStream &in, const QString &childRecord, const QString &defaultLabel,
-    Append append)
+void readChildren(
+    QDataStream &in, const QString &childRecord, const QString &defaultLabel, Append append)
 {
     qint32 count = 0;
     if (!readCount(in, recordBytes(childRecord), count))
@@ -117,16 +117,16 @@ void readBoundary(QDataStream &in, QAreaSeries &series)
 }
 
 // The record of a bar series kind: its own markers around the bar series common record.
-template <typename Series> void writeBarSeriesKind(QDataStream &out, const Series &series,
-    const QString &name)
+template <typename Series>
+void writeBarSeriesKind(QDataStream &out, const Series &series, const QString &name)
 {
     RecordFrame::writeBegin(out, name);
     writeKey(out, "abstractBarSeries") << static_cast<const QAbstractBarSeries &>(series);
     RecordFrame::writeEnd(out, name);
 }
 
-template <typename Series> void readBarSeriesKind(QDataStream &in, Series &series,
-    const QString &name)
+template <typename Series>
+void readBarSeriesKind(QDataStream &in, Series &series, const QString &name)
 {
     static const Field<Series> fields[] = {
         { "abstractBarSeries", &readAbstractBarSeries<Series> },

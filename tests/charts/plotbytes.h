@@ -89,8 +89,8 @@ struct PlotBytesDecoder
         }
         QString text;
         for (quint32 i = 0; i < length; i += 2)
-            text.append(QChar(ushort(uchar(bytes.at(pos + int(i))) << 8
-                | uchar(bytes.at(pos + int(i) + 1)))));
+            text.append(QChar(
+                ushort(uchar(bytes.at(pos + int(i))) << 8 | uchar(bytes.at(pos + int(i) + 1)))));
         pos += int(length);
         return text;
     }

@@ -160,7 +160,8 @@ void TestPlotFiles::pathBelowARegularFile()
     const QString path = dir.filePath(QStringLiteral("file/p.plot"));
     const auto view = plotView(QStringLiteral("T"));
     const RecordedRun run = runSave(path, view.get(), QStringLiteral("T"));
-    QCOMPARE(run.linesOfType(LogListModel::Error), QStringList("could not open file \"" + path + '"'));
+    QCOMPARE(
+        run.linesOfType(LogListModel::Error), QStringList("could not open file \"" + path + '"'));
     QVERIFY(!QFileInfo::exists(path));
 }
 
@@ -178,8 +179,8 @@ void TestPlotFiles::closedPageSavesNothing()
     view.reset();
     const RecordedRun run = runRecorded(worker, {}, true);
     QVERIFY(run.finished);
-    QCOMPARE(run.linesOfType(LogListModel::Error),
-        QStringList("could not save plot, no plot on show"));
+    QCOMPARE(
+        run.linesOfType(LogListModel::Error), QStringList("could not save plot, no plot on show"));
     QVERIFY(!QFileInfo::exists(path));
 }
 

@@ -4,9 +4,9 @@
 #include "plotbytes.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QImage>
 #include <QLinearGradient>
-#include <QDateTime>
 #include <QTemporaryDir>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
@@ -91,7 +91,8 @@ QChart *axesChart()
     category->append(QStringLiteral("high"), 7.5);
     category->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     auto *dateTime = new QDateTimeAxis;
-    dateTime->setRange(QDateTime::fromMSecsSinceEpoch(86400000), QDateTime::fromMSecsSinceEpoch(3 * 86400000));
+    dateTime->setRange(
+        QDateTime::fromMSecsSinceEpoch(86400000), QDateTime::fromMSecsSinceEpoch(3 * 86400000));
     dateTime->setFormat(QStringLiteral("yyyy-MM-dd"));
     auto *logValue = new QLogValueAxis;
     logValue->setBase(2.0);
@@ -126,9 +127,9 @@ QChart *xyChart()
     scatter->setMarkerSize(12);
     scatter->setBrush(QBrush(Qt::red));
     auto *empty = new QLineSeries;
-    for (QAbstractSeries *series : { static_cast<QAbstractSeries *>(line),
-             static_cast<QAbstractSeries *>(spline), static_cast<QAbstractSeries *>(scatter),
-             static_cast<QAbstractSeries *>(empty) })
+    for (QAbstractSeries *series :
+        { static_cast<QAbstractSeries *>(line), static_cast<QAbstractSeries *>(spline),
+            static_cast<QAbstractSeries *>(scatter), static_cast<QAbstractSeries *>(empty) })
         chart->addSeries(series);
     line->attachAxis(x);
     line->attachAxis(y);
@@ -245,14 +246,17 @@ QVector<RoundTripCase> roundTripCases()
             QChart reference;
             auto *fresh = new QLineSeries;
             reference.addSeries(fresh);
-            QCOMPARE(seriesOf<QLineSeries>(opened, 0)->pointLabelsColor(), fresh->pointLabelsColor());
-            QCOMPARE(seriesOf<QLineSeries>(opened, 0)->pointLabelsFormat(), QStringLiteral("@yPoint"));
+            QCOMPARE(
+                seriesOf<QLineSeries>(opened, 0)->pointLabelsColor(), fresh->pointLabelsColor());
+            QCOMPARE(
+                seriesOf<QLineSeries>(opened, 0)->pointLabelsFormat(), QStringLiteral("@yPoint"));
         } });
     cases.append({ QStringLiteral("area with a lower series"), [] { return areaChart(true); },
         [](QChart &, QChart &opened, const QByteArray &bytes) {
             auto *area = seriesOf<QAreaSeries>(opened, 0);
             QVERIFY(area && area->upperSeries() && area->lowerSeries());
-            QCOMPARE(area->lowerSeries()->points(), QList<QPointF>({ QPointF(0, 1), QPointF(2, 2) }));
+            QCOMPARE(
+                area->lowerSeries()->points(), QList<QPointF>({ QPointF(0, 1), QPointF(2, 2) }));
             QCOMPARE(area->upperSeries()->count(), 3);
             QCOMPARE(area->brush().color(), QColor(Qt::cyan));
             QVERIFY(bytes.contains(encodedString(QStringLiteral("lowerSeries"))));
@@ -269,16 +273,17 @@ QVector<RoundTripCase> roundTripCases()
     cases.append({ QStringLiteral("stacked bar"), &barChart<QStackedBarSeries>, &checkBars });
     cases.append({ QStringLiteral("percent bar"), &barChart<QPercentBarSeries>, &checkBars });
     cases.append({ QStringLiteral("horizontal bar"), &barChart<QHorizontalBarSeries>, &checkBars });
-    cases.append({ QStringLiteral("horizontal stacked bar"),
-        &barChart<QHorizontalStackedBarSeries>, &checkBars });
-    cases.append({ QStringLiteral("horizontal percent bar"),
-        &barChart<QHorizontalPercentBarSeries>, &checkBars });
+    cases.append({ QStringLiteral("horizontal stacked bar"), &barChart<QHorizontalStackedBarSeries>,
+        &checkBars });
+    cases.append({ QStringLiteral("horizontal percent bar"), &barChart<QHorizontalPercentBarSeries>,
+        &checkBars });
     cases.append({ QStringLiteral("box plot and pie"),
         [] {
             auto *chart = new QChart;
             auto *box = new QBoxPlotSeries;
             for (int s = 0; s < 3; ++s)
-                box->append(new QBoxSet(s, s + 1, s + 2, s + 3, s + 4.5, QStringLiteral("box %1").arg(s)));
+                box->append(
+                    new QBoxSet(s, s + 1, s + 2, s + 3, s + 4.5, QStringLiteral("box %1").arg(s)));
             box->setBrush(QBrush(Qt::yellow));
             box->setBoxWidth(0.3);
             chart->addSeries(box);
@@ -340,6 +345,21 @@ QVector<RoundTripCase> roundTripCases()
             QCOMPARE(candles->opacity(), 0.25);
             QVERIFY(!candles->isVisible());
             QCOMPARE(candles->count(), 0);
+        } });
+    cases.append({ QStringLiteral("spline animation curve"),
+        [] {
+            auto *chart = new QChart;
+            QEasingCurve curve(QEasingCurve::BezierSpline);
+            curve.addCubicBezierSegment(QPointF(0.25, 0.0), QPointF(0.5, 1.0), QPointF(1, 1));
+            chart->setAnimationEasingCurve(curve);
+            chart->setAnimationOptions(QChart::SeriesAnimations);
+            return chart;
+        },
+        [](QChart &original, QChart &opened, const QByteArray &) {
+            QCOMPARE(opened.animationEasingCurve().type(), QEasingCurve::BezierSpline);
+            QCOMPARE(opened.animationEasingCurve().valueForProgress(0.5),
+                original.animationEasingCurve().valueForProgress(0.5));
+            QCOMPARE(opened.animationOptions(), QChart::SeriesAnimations);
         } });
     cases.append({ QStringLiteral("hidden legend with a label brush, polar chart"),
         [] {
@@ -550,8 +570,8 @@ void TestPlotRecords::commonAxisKeysInOrder()
     QCOMPARE(decoder.integer(), 1);
     QCOMPARE(decoder.integer(), 1);
     QCOMPARE(decoder.integer(), int(Qt::AlignBottom));
-    for (const char *text : { "_QValueAxis_begin#", "abstractAxis", "_QAbstractAxis_begin#",
-             "gridLinePen" })
+    for (const char *text :
+        { "_QValueAxis_begin#", "abstractAxis", "_QAbstractAxis_begin#", "gridLinePen" })
         QCOMPARE(decoder.string(), QString::fromLatin1(text));
     // Past the first pen, the keys are found in order.
     for (const char *key : { "isGridLineVisible", "labelsAngle", "labelsBrush", "labelsFont",
@@ -637,7 +657,8 @@ void TestPlotRecords::setsWithoutLabelKeepPlaceholders()
     ChartPointer opened = readChart(bytes);
     QVERIFY(opened);
     QCOMPARE(seriesOf<QBarSeries>(*opened, 0)->barSets().at(0)->label(), QStringLiteral("barSet"));
-    QCOMPARE(seriesOf<QBoxPlotSeries>(*opened, 1)->boxSets().at(0)->label(), QStringLiteral("boxSet"));
+    QCOMPARE(
+        seriesOf<QBoxPlotSeries>(*opened, 1)->boxSets().at(0)->label(), QStringLiteral("boxSet"));
 }
 
 void TestPlotRecords::storedEasingFunctionAddressIsNotUsed()
@@ -705,7 +726,8 @@ void TestPlotRecords::damagedFilesAreRefused_data()
     const QByteArray bytes = plotWith(damageChart());
     const qint32 huge = 0x7FFFFFFF;
     QTest::newRow("intact") << bytes; // the fixture itself opens
-    for (const char *key : { "points", "categories", "barSets", "values", "slices", "axes", "series" })
+    for (const char *key :
+        { "points", "categories", "barSets", "values", "slices", "axes", "series" })
         QTest::newRow(key) << patched(bytes, valueAfterKey(bytes, QString::fromLatin1(key)), huge);
     // The dash pattern of the background pen: a count, then 3.5 and 7.25.
     const int dashes = bytes.indexOf(encodedInt(2) + encodedDouble(3.5) + encodedDouble(7.25));
@@ -718,6 +740,16 @@ void TestPlotRecords::damagedFilesAreRefused_data()
     texture.fill(Qt::green);
     textured->setBackgroundBrush(QBrush(texture));
     QTest::newRow("texture brush") << PlotFile::bytes(*textured);
+    // The points of a spline easing curve: a count, then the first point. Qt reserves the count
+    // and throws, which the opener takes as damage.
+    ChartPointer eased(damageChart());
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.125, 0.375), QPointF(0.625, 0.875), QPointF(1, 1));
+    eased->setAnimationEasingCurve(curve);
+    const QByteArray easedBytes = PlotFile::bytes(*eased);
+    const int curvePoints
+        = easedBytes.indexOf(encodedInt(3) + encodedDouble(0.125) + encodedDouble(0.375));
+    QTest::newRow("easing curve point count") << patched(easedBytes, curvePoints, huge);
     QTest::newRow("axis tag 3") << patched(bytes, valueAfterKey(bytes, "axes") + 4, 3);
     QTest::newRow("series tag 13") << patched(bytes, valueAfterKey(bytes, "series") + 4, 13);
     const int lineEnd = valueAfterKey(bytes, "_QLineSeries_end#");
@@ -732,8 +764,8 @@ void TestPlotRecords::damagedFilesAreRefused_data()
         out << *dataset;
     }
     QTest::newRow("dataset file as a template") << datasetFile;
-    QTest::newRow("chart begin marker missing")
-        << QByteArray(bytes).replace(encodedString("_QChart_begin#"), encodedString("_QChart_begun#"));
+    QTest::newRow("chart begin marker missing") << QByteArray(bytes).replace(
+        encodedString("_QChart_begin#"), encodedString("_QChart_begun#"));
 }
 
 void TestPlotRecords::damagedFilesAreRefused()
@@ -749,7 +781,8 @@ void TestPlotRecords::damagedFilesAreRefused()
         return;
     }
     QVERIFY(outcome.error);
-    QCOMPARE(outcome.message, "could not read file \"" + path + "\" -> damaged or incomplete record");
+    QCOMPARE(
+        outcome.message, "could not read file \"" + path + "\" -> damaged or incomplete record");
     QCOMPARE(outcome.series + outcome.axes, 0);
 }
 
