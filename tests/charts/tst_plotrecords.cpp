@@ -740,8 +740,10 @@ void TestPlotRecords::damagedFilesAreRefused_data()
     texture.fill(Qt::green);
     textured->setBackgroundBrush(QBrush(texture));
     QTest::newRow("texture brush") << PlotFile::bytes(*textured);
+#ifndef __SANITIZE_ADDRESS__
     // The points of a spline easing curve: a count, then the first point. Qt reserves the count
-    // and throws, which the opener takes as damage.
+    // and throws, which the opener takes as damage. On that path Qt leaks its half-read curve,
+    // and a sanitizer build aborts at the allocation it asks for, so those builds skip the row.
     ChartPointer eased(damageChart());
     QEasingCurve curve(QEasingCurve::BezierSpline);
     curve.addCubicBezierSegment(QPointF(0.125, 0.375), QPointF(0.625, 0.875), QPointF(1, 1));
@@ -750,6 +752,7 @@ void TestPlotRecords::damagedFilesAreRefused_data()
     const int curvePoints
         = easedBytes.indexOf(encodedInt(3) + encodedDouble(0.125) + encodedDouble(0.375));
     QTest::newRow("easing curve point count") << patched(easedBytes, curvePoints, huge);
+#endif
     QTest::newRow("axis tag 3") << patched(bytes, valueAfterKey(bytes, "axes") + 4, 3);
     QTest::newRow("series tag 13") << patched(bytes, valueAfterKey(bytes, "series") + 4, 13);
     const int lineEnd = valueAfterKey(bytes, "_QLineSeries_end#");
