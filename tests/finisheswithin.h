@@ -53,4 +53,28 @@ inline bool workerThreadFinishes(QThread &thread, int milliseconds = 20000)
     return false;
 }
 
+// The same for a worker that hands objects to this thread and waits for it: this thread spins its
+// event loop meanwhile, as QThread::wait would deadlock.
+inline bool workerThreadFinishesSpinning(QThread &thread, int milliseconds = 20000)
+{
+    const auto spinUntilFinished = [&thread](int timeout) {
+        const QDeadlineTimer deadline(timeout);
+        while (!thread.isFinished()) {
+            if (deadline.hasExpired())
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(1);
+        }
+        return thread.wait(1000);
+    };
+    if (spinUntilFinished(milliseconds))
+        return true;
+    QTest::qFail("the worker did not finish in time", __FILE__, __LINE__);
+    thread.requestInterruption();
+    thread.quit();
+    if (!spinUntilFinished(10000))
+        qFatal("the worker did not stop when asked to");
+    return false;
+}
+
 #endif // FINISHESWITHIN_H

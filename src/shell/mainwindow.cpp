@@ -15,6 +15,7 @@
 #include "logwidget.h"
 #include "operationcommands.h"
 #include "opendatasetworkerclass.h"
+#include "openplotworkerclass.h"
 #include "openprojectworkerclass.h"
 #include "progresswidget.h"
 #include "projectsandresultsoverviewwidget.h"
@@ -22,6 +23,7 @@
 #include "recordframe.h"
 #include "result.h"
 #include "savedatasetworkerclass.h"
+#include "saveplotworkerclass.h"
 #include "saveprojectworkerclass.h"
 #include "stackedwidget.h"
 
@@ -40,6 +42,8 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
 
 namespace {
 struct ActionRow
@@ -600,6 +604,7 @@ void MainWindow::open(const QString &path)
     const QString quotedPath = QLatin1Char('"') + path + QLatin1Char('"');
     const QString project = RecordFrame::beginMarker(QStringLiteral("Project"));
     const QString dataset = RecordFrame::beginMarker(QStringLiteral("Dataset"));
+    const QString plot = RecordFrame::beginMarker(QStringLiteral("Plot"));
     QString beginMarker;
     {
         QFile file(path);
@@ -616,10 +621,9 @@ void MainWindow::open(const QString &path)
                 LogListModel::Error, QStringLiteral("could not open file ") + quotedPath);
             return;
         }
-        // Plot and result files are recognised, their readers come with their own commands.
-        beginMarker = RecordFileReader::beginMarkerOf(file,
-            { project, dataset, RecordFrame::beginMarker(QStringLiteral("Plot")),
-                RecordFrame::beginMarker(QStringLiteral("Result")) });
+        // Result files are recognised; no command reads them.
+        beginMarker = RecordFileReader::beginMarkerOf(
+            file, { project, dataset, plot, RecordFrame::beginMarker(QStringLiteral("Result")) });
     }
 
     QString pathToFile = path;
@@ -627,6 +631,8 @@ void MainWindow::open(const QString &path)
         d_processControler.startProcess(new OpenProjectWorkerClass(nullptr, &pathToFile));
     else if (beginMarker == dataset)
         d_processControler.startProcess(new OpenDatasetWorkerClass(nullptr, &pathToFile));
+    else if (beginMarker == plot)
+        d_processControler.startProcess(new OpenPlotWorkerClass(nullptr, &pathToFile));
     else if (beginMarker.isEmpty())
         d_logWidget->appendLogItem(LogListModel::Error,
             QStringLiteral("could not open file ") + quotedPath
@@ -666,8 +672,19 @@ void MainWindow::save()
             d_processControler.startProcess(new SaveDatasetWorkerClass(nullptr, &parameters));
         break;
     }
+    case ProjectsAndResultsOverviewWidget::PlotItem_: {
+        SavePlotWorkerClass::Parameters parameters;
+        parameters.pathToFile = selectFile(QFileDialog::AcceptSave, QString(), QString(),
+            { QStringLiteral("plot file (*.plot)") }, QStringLiteral("plot"));
+        parameters.chartView = d_viewer->currentChartView();
+        if (parameters.chartView && parameters.chartView->chart())
+            parameters.chartTitle = parameters.chartView->chart()->title();
+        if (!parameters.pathToFile.isEmpty())
+            d_processControler.startProcess(new SavePlotWorkerClass(nullptr, &parameters));
+        break;
+    }
     default:
-        // Plot files come with the charts; results and other items are not saved.
+        // Results and other items are not saved.
         break;
     }
 }

@@ -39,9 +39,10 @@ struct RecordedRun
 };
 
 // onProgress runs in the worker thread at every progress signal, after it was recorded; it may
-// ask the thread to stop.
-inline RecordedRun runRecorded(
-    BaseWorkerClass *worker, std::function<void(const RecordedRun &)> onProgress = {})
+// ask the thread to stop. A worker that hands objects to the GUI thread and waits for it needs
+// spinEventLoop, so that this thread serves it while waiting.
+inline RecordedRun runRecorded(BaseWorkerClass *worker,
+    std::function<void(const RecordedRun &)> onProgress = {}, bool spinEventLoop = false)
 {
     RecordedRun run;
     QThread thread;
@@ -122,7 +123,8 @@ inline RecordedRun runRecorded(
     worker->moveToThread(&thread);
     QObject::connect(&thread, &QThread::started, worker, &BaseWorkerClass::doWork);
     thread.start();
-    run.finished = workerThreadFinishes(thread);
+    run.finished
+        = spinEventLoop ? workerThreadFinishesSpinning(thread) : workerThreadFinishes(thread);
     delete worker;
     return run;
 }

@@ -1,9 +1,12 @@
 #include "../dialogs/modalhandler.h"
 #include "basedataset.h"
+#include "chartrecords.h"
+#include "guithreadhandoff.h"
 #include "dataset.h"
 #include "logwidget.h"
 #include "mainwindow.h"
 #include "mainwindowmetatypes.h"
+#include "plotresultitem.h"
 #include "processstartwatch.h"
 #include "project.h"
 #include "projectsandresultsoverviewwidget.h"
@@ -23,6 +26,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtCharts/QChart>
 #include <QtTest>
 
 #include <functional>
@@ -145,6 +149,8 @@ private slots:
     void openReadsNoMoreThanAMarker_data();
     void openReadsNoMoreThanAMarker();
     void openThroughDialog();
+    void openPlotFile_data();
+    void openPlotFile();
     void save_data();
     void save();
     void cancelledSaveStartsNothing();
@@ -186,9 +192,8 @@ void TestMainWindowFiles::openDispatch_data()
     auto marker = [](const char *text) {
         return bytesOf([text](QDataStream &out) { out << QString::fromLatin1(text); });
     };
-    // Plot and result files are known, their readers come with their own commands.
+    // Result files are known; no command reads them.
     QTest::newRow("result marker") << marker("_Result_begin#") << 1 << 0 << false;
-    QTest::newRow("plot marker") << marker("_Plot_begin#") << 1 << 0 << false;
     QTest::newRow("empty file") << QByteArray() << 1 << 0 << true;
     QTest::newRow("text file") << QByteArray("id\ts1\ng1\t1\n") << 1 << 0 << true;
     QTest::newRow("other marker") << marker("_Header_begin#") << 1 << 0 << true;
@@ -303,6 +308,48 @@ void TestMainWindowFiles::openThroughDialog()
     QTRY_COMPARE(numberOfDatasets(overviewOf(window)), 1);
 }
 
+void TestMainWindowFiles::openPlotFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("title"); // of the item and the recent entry; empty when refused
+    QtCharts::QChart chart;
+    chart.setTitle(QStringLiteral("Expression"));
+    const QByteArray plot = PlotFile::bytes(chart);
+    QTest::newRow("plot file") << plot << "Expression";
+    QTest::newRow("marker only")
+        << bytesOf([](QDataStream &out) { out << QStringLiteral("_Plot_begin#"); }) << "";
+    QTest::newRow("truncated") << plot.left(plot.size() / 2) << "";
+}
+
+void TestMainWindowFiles::openPlotFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, title);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("p.plot"), bytes);
+    QVERIFY(!path.isEmpty());
+    MainWindow window;
+    Overview *overview = overviewOf(window);
+    QSignalSpy itemsAdded(overview, &Overview::resultItemAdded);
+    QMenu *recent = window.findChild<QMenu *>(QStringLiteral("menuRecently_opened"));
+    window.open(path);
+    if (title.isEmpty()) {
+        QTRY_VERIFY(logLines(window).contains(
+            "could not read file \"" + path + "\" -> damaged or incomplete record"));
+        QTRY_VERIFY(logLines(window).last().startsWith(QStringLiteral("stopping process")));
+        QVERIFY(itemsAdded.isEmpty());
+        QVERIFY(!recent->actions().first()->isVisible());
+        return;
+    }
+    QTRY_COMPARE(itemsAdded.size(), 1);
+    const QSharedPointer<PlotResultItem> item = overview->currentPlotResultItem();
+    QVERIFY(item);
+    QCOMPARE(item->name(), title);
+    QCOMPARE(item->chart()->title(), title);
+    QCOMPARE(overview->currentResult()->name(), QStringLiteral("Result item"));
+    QTRY_COMPARE(recent->actions().first()->text(), '"' + title + "\" - \"" + path + '"');
+}
+
 void TestMainWindowFiles::save_data()
 {
     QTest::addColumn<QString>("selection");
@@ -321,6 +368,10 @@ void TestMainWindowFiles::save_data()
                              << "dataset file (*.dfile)"
                              << "dfile"
                              << "_Dataset_begin#";
+    QTest::newRow("plot item") << "plot" << int(Overview::PlotItem_) << true << ""
+                               << "plot file (*.plot)"
+                               << "plot"
+                               << "_Plot_begin#";
     QTest::newRow("result") << "result" << int(Overview::Result_) << false << ""
                             << ""
                             << ""
@@ -361,6 +412,12 @@ void TestMainWindowFiles::save()
         if (selection == "table")
             QVERIFY(QMetaObject::invokeMethod(overview, "addResultItem",
                 Q_ARG(BaseResultItem *, new TableResultItem(nullptr, QStringLiteral("T")))));
+        if (selection == "plot") {
+            QSharedPointer<QtCharts::QChart> chart = makeSharedChart(new QtCharts::QChart);
+            chart->setTitle(QStringLiteral("shown plot"));
+            QVERIFY(QMetaObject::invokeMethod(overview, "addResultItem",
+                Q_ARG(BaseResultItem *, new PlotResultItem(nullptr, QStringLiteral("Pl"), chart))));
+        }
         if (selection == "text")
             QVERIFY(QMetaObject::invokeMethod(overview, "addResultItem",
                 Q_ARG(BaseResultItem *, new TextResultItem(nullptr, QStringLiteral("X")))));
@@ -398,6 +455,13 @@ void TestMainWindowFiles::save()
     QString first;
     in >> first;
     QCOMPARE(first, marker);
+    if (selection == "plot") {
+        QTRY_VERIFY(logLines(window).contains(QStringLiteral("plot to save: \"shown plot\"")));
+        QTRY_VERIFY(logLines(window).last().startsWith(QStringLiteral("stopping process")));
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), PlotFile::bytes(*overview->currentPlotResultItem()->chart()));
+    }
 }
 
 void TestMainWindowFiles::cancelledSaveStartsNothing()

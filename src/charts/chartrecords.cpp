@@ -1,0 +1,668 @@
+#include "chartrecords.h"
+
+#include "plotrecordvalues.h"
+#include "recordvalues.h"
+#include "seriesrecords.h"
+
+#include <QtCharts/QAreaSeries>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBoxPlotSeries>
+#include <QtCharts/QCandlestickSeries>
+#include <QtCharts/QCategoryAxis>
+#include <QtCharts/QChart>
+#include <QtCharts/QDateTimeAxis>
+#include <QtCharts/QHorizontalBarSeries>
+#include <QtCharts/QHorizontalPercentBarSeries>
+#include <QtCharts/QHorizontalStackedBarSeries>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QLogValueAxis>
+#include <QtCharts/QPercentBarSeries>
+#include <QtCharts/QPieSeries>
+#include <QtCharts/QScatterSeries>
+#include <QtCharts/QSplineSeries>
+#include <QtCharts/QStackedBarSeries>
+#include <QtCharts/QValueAxis>
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QEasingCurve>
+#include <QMargins>
+#include <QPointF>
+#include <QVector>
+
+#include <memory>
+
+using namespace QtCharts;
+using namespace PlotRecordValues;
+
+namespace {
+
+// Entry: tag, alignment, then the typed record.
+constexpr qint64 minimumAxisEntryBytes = 16;
+// Entry: tag, the typed record, the count of attached axes.
+constexpr qint64 minimumSeriesEntryBytes = 16;
+
+void writeTypedAxis(QDataStream &out, const QAbstractAxis &axis)
+{
+    switch (axis.type()) {
+    case QAbstractAxis::AxisTypeValue:
+        out << static_cast<const QValueAxis &>(axis);
+        break;
+    case QAbstractAxis::AxisTypeBarCategory:
+        out << static_cast<const QBarCategoryAxis &>(axis);
+        break;
+    case QAbstractAxis::AxisTypeCategory:
+        out << static_cast<const QCategoryAxis &>(axis);
+        break;
+    case QAbstractAxis::AxisTypeDateTime:
+        out << static_cast<const QDateTimeAxis &>(axis);
+        break;
+    case QAbstractAxis::AxisTypeLogValue:
+        out << static_cast<const QLogValueAxis &>(axis);
+        break;
+    default:
+        break;
+    }
+}
+
+std::unique_ptr<QAbstractAxis> readTypedAxis(QDataStream &in, qint32 tag)
+{
+    std::unique_ptr<QAbstractAxis> axis;
+    bool read = false;
+    switch (tag) {
+    case QAbstractAxis::AxisTypeValue: {
+        auto *typed = new QValueAxis;
+        axis.reset(typed);
+        read = readPromisedRecord(in, *typed);
+        break;
+    }
+    case QAbstractAxis::AxisTypeBarCategory: {
+        auto *typed = new QBarCategoryAxis;
+        axis.reset(typed);
+        read = readPromisedRecord(in, *typed);
+        break;
+    }
+    case QAbstractAxis::AxisTypeCategory: {
+        auto *typed = new QCategoryAxis;
+        axis.reset(typed);
+        read = readPromisedRecord(in, *typed);
+        break;
+    }
+    case QAbstractAxis::AxisTypeDateTime: {
+        auto *typed = new QDateTimeAxis;
+        axis.reset(typed);
+        read = readPromisedRecord(in, *typed);
+        break;
+    }
+    case QAbstractAxis::AxisTypeLogValue: {
+        auto *typed = new QLogValueAxis;
+        axis.reset(typed);
+        read = readPromisedRecord(in, *typed);
+        break;
+    }
+    default:
+        // The record after an unknown tag has no known end to skip to.
+        in.setStatus(QDataStream::ReadCorruptData);
+        break;
+    }
+    if (!read)
+        axis.reset();
+    return axis;
+}
+
+void writeTypedSeries(QDataStream &out, const QAbstractSeries &series)
+{
+    switch (series.type()) {
+    case QAbstractSeries::SeriesTypeLine:
+        out << static_cast<const QLineSeries &>(series);
+        break;
+    case QAbstractSeries::SeriesTypeArea:
+        out << static_cast<const QAreaSeries &>(series);
+        break;
+    case QAbstractSeries::SeriesTypeBar:
+        out << static_cast<const QBarSeries &>(series);
+        break;
+    case QAbstractSeries::SeriesTypeStackedBar:
+        out << static_cast<const QStackedBarSeries &>(series);
+        break;
+    case QAbstractSeries::SeriesTypePercentBar:
+        out << static_cast<const QPercentBarSeries &>(series);
+        break;
+    case QAbstractSeries::SeriesTypePie:
+        out << static_cast<const QPieSeries &>(series);
+        break;
+    case QAbstractSeries::SeriesTypeScatter:
+        out << static_cast<const QScatterSeries &>(series);
+        break;
+    case QAbstractSeries::SeriesTypeSpline:
+        out << static_cast<const QSplineSeries &>(series);
+        break;
+    case QAbstractSeries::SeriesTypeHorizontalBar:
+        out << static_cast<const QHorizontalBarSeries &>(series);
+        break;
+    case QAbstractSeries::SeriesTypeHorizontalStackedBar:
+        out << static_cast<const QHorizontalStackedBarSeries &>(series);
+        break;
+    case QAbstractSeries::SeriesTypeHorizontalPercentBar:
+        out << static_cast<const QHorizontalPercentBarSeries &>(series);
+        break;
+    case QAbstractSeries::SeriesTypeBoxPlot:
+        out << static_cast<const QBoxPlotSeries &>(series);
+        break;
+    default:
+        // A candlestick series keeps only what every series has.
+        out << series;
+        break;
+    }
+}
+
+template <typename Series> std::unique_ptr<QAbstractSeries> readSeriesOf(QDataStream &in)
+{
+    auto series = std::make_unique<Series>();
+    if (!readPromisedRecord(in, *series))
+        return nullptr;
+    return series;
+}
+
+std::unique_ptr<QAbstractSeries> readTypedSeries(QDataStream &in, qint32 tag)
+{
+    switch (tag) {
+    case QAbstractSeries::SeriesTypeLine:
+        return readSeriesOf<QLineSeries>(in);
+    case QAbstractSeries::SeriesTypeArea:
+        return readSeriesOf<QAreaSeries>(in);
+    case QAbstractSeries::SeriesTypeBar:
+        return readSeriesOf<QBarSeries>(in);
+    case QAbstractSeries::SeriesTypeStackedBar:
+        return readSeriesOf<QStackedBarSeries>(in);
+    case QAbstractSeries::SeriesTypePercentBar:
+        return readSeriesOf<QPercentBarSeries>(in);
+    case QAbstractSeries::SeriesTypePie:
+        return readSeriesOf<QPieSeries>(in);
+    case QAbstractSeries::SeriesTypeScatter:
+        return readSeriesOf<QScatterSeries>(in);
+    case QAbstractSeries::SeriesTypeSpline:
+        return readSeriesOf<QSplineSeries>(in);
+    case QAbstractSeries::SeriesTypeHorizontalBar:
+        return readSeriesOf<QHorizontalBarSeries>(in);
+    case QAbstractSeries::SeriesTypeHorizontalStackedBar:
+        return readSeriesOf<QHorizontalStackedBarSeries>(in);
+    case QAbstractSeries::SeriesTypeHorizontalPercentBar:
+        return readSeriesOf<QHorizontalPercentBarSeries>(in);
+    case QAbstractSeries::SeriesTypeBoxPlot:
+        return readSeriesOf<QBoxPlotSeries>(in);
+    case QAbstractSeries::SeriesTypeCandlestick: {
+        auto series = std::make_unique<QCandlestickSeries>();
+        if (!readPromisedRecord(in, static_cast<QAbstractSeries &>(*series)))
+            return nullptr;
+        return series;
+    }
+    default:
+        in.setStatus(QDataStream::ReadCorruptData);
+        return nullptr;
+    }
+}
+
+bool isOneSide(qint32 alignment)
+{
+    return alignment == Qt::AlignLeft || alignment == Qt::AlignRight || alignment == Qt::AlignTop
+        || alignment == Qt::AlignBottom;
+}
+
+void readAxes(QDataStream &in, QChart &chart)
+{
+    qint32 count = 0;
+    if (!readCount(in, minimumAxisEntryBytes, count))
+        return;
+    for (qint32 i = 0; i < count; ++i) {
+        qint32 tag = 0;
+        qint32 alignment = 0;
+        in >> tag >> alignment;
+        if (in.status() != QDataStream::Ok)
+            return;
+        // QChart adds an axis only at one side; another would shift every later index.
+        if (!isOneSide(alignment)) {
+            in.setStatus(QDataStream::ReadCorruptData);
+            return;
+        }
+        std::unique_ptr<QAbstractAxis> axis = readTypedAxis(in, tag);
+        if (!axis)
+            return;
+        chart.addAxis(axis.release(), Qt::Alignment(alignment));
+    }
+}
+
+void readSeries(QDataStream &in, QChart &chart)
+{
+    qint32 count = 0;
+    if (!readCount(in, minimumSeriesEntryBytes, count))
+        return;
+    const QList<QAbstractAxis *> axes = chart.axes();
+    for (qint32 i = 0; i < count; ++i) {
+        qint32 tag = 0;
+        in >> tag;
+        if (in.status() != QDataStream::Ok)
+            return;
+        std::unique_ptr<QAbstractSeries> read = readTypedSeries(in, tag);
+        if (!read)
+            return;
+        QAbstractSeries *series = read.release();
+        chart.addSeries(series);
+        qint32 attached = 0;
+        if (!readCount(in, 4, attached))
+            return;
+        for (qint32 j = 0; j < attached; ++j) {
+            qint32 index = 0;
+            in >> index;
+            if (in.status() != QDataStream::Ok)
+                return;
+            if (index < 0 || index >= axes.size()) {
+                in.setStatus(QDataStream::ReadCorruptData);
+                return;
+            }
+            series->attachAxis(axes.at(index));
+        }
+    }
+}
+
+// The stream form of QEasingCurve carries the address of its easing function, which Qt's reader
+// takes as it stands and the animation would call: an address from a file (or from another
+// run) is never used. The curve is rebuilt from its type and parameters instead.
+QEasingCurve rebuiltEasingCurve(const QEasingCurve &read)
+{
+    QEasingCurve::Type type = read.type();
+    if (type == QEasingCurve::Custom)
+        type = QEasingCurve::Linear;
+    if (type == QEasingCurve::TCBSpline)
+        type = QEasingCurve::BezierSpline;
+    QEasingCurve curve(type);
+    if (type == QEasingCurve::BezierSpline) {
+        const QVector<QPointF> points = read.toCubicSpline();
+        for (int i = 0; i + 2 < points.size(); i += 3)
+            curve.addCubicBezierSegment(points.at(i), points.at(i + 1), points.at(i + 2));
+    }
+    // Set only when not the default: setting one gives the curve a parameter block of its own.
+    const QEasingCurve defaults;
+    if (read.amplitude() != defaults.amplitude())
+        curve.setAmplitude(read.amplitude());
+    if (read.period() != defaults.period())
+        curve.setPeriod(read.period());
+    if (read.overshoot() != defaults.overshoot())
+        curve.setOvershoot(read.overshoot());
+    return curve;
+}
+
+void readEasingCurve(QDataStream &in, QChart &chart)
+{
+    QEasingCurve read;
+    in >> read;
+    if (in.status() == QDataStream::Ok)
+        chart.setAnimationEasingCurve(rebuiltEasingCurve(read));
+}
+
+void readLegend(QDataStream &in, QChart &chart)
+{
+    readPromisedRecord(in, *chart.legend());
+}
+
+void readCategoryPairs(QDataStream &in, QCategoryAxis &axis)
+{
+    qint32 count = 0;
+    // Each pair: a label of at least its length, and a double.
+    if (!readCount(in, 12, count))
+        return;
+    for (qint32 i = 0; i < count; ++i) {
+        QString label;
+        double endValue = 0.0;
+        in >> label >> endValue;
+        if (in.status() != QDataStream::Ok)
+            return;
+        axis.append(label, endValue);
+    }
+}
+
+void readBarCategories(QDataStream &in, QBarCategoryAxis &axis)
+{
+    QStringList categories;
+    if (RecordValues::read(in, categories))
+        axis.setCategories(categories);
+}
+
+void readValueAxisBase(QDataStream &in, QCategoryAxis &axis)
+{
+    readPromisedRecord(in, static_cast<QValueAxis &>(axis));
+}
+
+template <typename Axis> void readAbstractAxis(QDataStream &in, Axis &axis)
+{
+    readPromisedRecord(in, static_cast<QAbstractAxis &>(axis));
+}
+
+} // namespace
+
+QDataStream &operator<<(QDataStream &out, const QChart &chart)
+{
+    RecordFrame::writeBegin(out, QStringLiteral("QChart"));
+    writeKey(out, "animationDuration") << qint32(chart.animationDuration());
+    writeKey(out, "animationEasingCurve") << chart.animationEasingCurve();
+    writeKey(out, "animationOptions") << qint32(chart.animationOptions());
+
+    const QList<QAbstractAxis *> axes = chart.axes();
+    writeKey(out, "axes") << qint32(axes.size());
+    for (const QAbstractAxis *axis : axes) {
+        out << qint32(axis->type()) << qint32(axis->alignment());
+        writeTypedAxis(out, *axis);
+    }
+
+    writeKey(out, "backgroundBrush") << chart.backgroundBrush();
+    writeKey(out, "backgroundPen") << chart.backgroundPen();
+    writeKey(out, "backgroundRoundness") << double(chart.backgroundRoundness());
+    writeKey(out, "backgroundVisible") << chart.isBackgroundVisible();
+    writeKey(out, "dropShadowEnabled") << chart.isDropShadowEnabled();
+    writeKey(out, "legend") << *chart.legend();
+    writeKey(out, "margins") << chart.margins();
+    writeKey(out, "plotAreaBackgroundBrush") << chart.plotAreaBackgroundBrush();
+    writeKey(out, "plotAreaBackgroundPen") << chart.plotAreaBackgroundPen();
+    writeKey(out, "plotAreaBackgroundVisible") << chart.isPlotAreaBackgroundVisible();
+
+    const QList<QAbstractSeries *> series = chart.series();
+    writeKey(out, "series") << qint32(series.size());
+    for (QAbstractSeries *entry : series) {
+        out << qint32(entry->type());
+        writeTypedSeries(out, *entry);
+        // Attached axes that the chart does not list have no index and are left out.
+        QList<qint32> indexes;
+        for (QAbstractAxis *axis : entry->attachedAxes()) {
+            const int index = axes.indexOf(axis);
+            if (index >= 0)
+                indexes.append(qint32(index));
+        }
+        out << qint32(indexes.size());
+        for (const qint32 index : indexes)
+            out << index;
+    }
+
+    writeKey(out, "title") << chart.title();
+    writeKey(out, "titleBrush") << chart.titleBrush();
+    writeKey(out, "titleFont") << chart.titleFont();
+    RecordFrame::writeEnd(out, QStringLiteral("QChart"));
+    return out;
+}
+
+QDataStream &operator>>(QDataStream &in, QChart &chart)
+{
+    using C = QChart;
+    static const Field<C> fields[] = {
+        { "animationDuration", &set<qint32, &C::setAnimationDuration, C> },
+        { "animationEasingCurve", &readEasingCurve },
+        { "animationOptions", &set<qint32, &C::setAnimationOptions, C> },
+        { "axes", &readAxes },
+        { "backgroundBrush", &set<QBrush, &C::setBackgroundBrush, C> },
+        { "backgroundPen", &set<QPen, &C::setBackgroundPen, C> },
+        { "backgroundRoundness", &set<double, &C::setBackgroundRoundness, C> },
+        { "backgroundVisible", &set<bool, &C::setBackgroundVisible, C> },
+        { "dropShadowEnabled", &set<bool, &C::setDropShadowEnabled, C> },
+        { "legend", &readLegend },
+        { "margins", &set<QMargins, &C::setMargins, C> },
+        { "plotAreaBackgroundBrush", &set<QBrush, &C::setPlotAreaBackgroundBrush, C> },
+        { "plotAreaBackgroundPen", &set<QPen, &C::setPlotAreaBackgroundPen, C> },
+        { "plotAreaBackgroundVisible", &set<bool, &C::setPlotAreaBackgroundVisible, C> },
+        { "series", &readSeries },
+        { "title", &set<QString, &C::setTitle, C> },
+        { "titleBrush", &set<QBrush, &C::setTitleBrush, C> },
+        { "titleFont", &set<QFont, &C::setTitleFont, C> },
+    };
+    readRecord(in, QStringLiteral("QChart"), chart, fields);
+    return in;
+}
+
+QDataStream &operator<<(QDataStream &out, const QLegend &legend)
+{
+    // Getters that QtCharts does not declare const; they change nothing.
+    auto &mutableLegend = const_cast<QLegend &>(legend);
+    RecordFrame::writeBegin(out, QStringLiteral("QLegend"));
+    writeKey(out, "alignment") << qint32(legend.alignment());
+    writeKey(out, "backgroundVisible") << legend.isBackgroundVisible();
+    writeKey(out, "brush") << legend.brush();
+    writeKey(out, "font") << legend.font();
+    writeKey(out, "borderColor") << mutableLegend.borderColor();
+    writeKey(out, "pen") << legend.pen();
+    writeKey(out, "reverseMarkers") << mutableLegend.reverseMarkers();
+    writeKey(out, "showToolTips") << legend.showToolTips();
+    writeKey(out, "visible") << legend.isVisible();
+    RecordFrame::writeEnd(out, QStringLiteral("QLegend"));
+    return out;
+}
+
+QDataStream &operator>>(QDataStream &in, QLegend &legend)
+{
+    using L = QLegend;
+    static const Field<L> fields[] = {
+        { "alignment", &set<qint32, &L::setAlignment, L> },
+        { "backgroundVisible", &set<bool, &L::setBackgroundVisible, L> },
+        { "brush", &set<QBrush, &L::setBrush, L> },
+        { "font", &set<QFont, &L::setFont, L> },
+        { "borderColor", &set<QColor, &L::setBorderColor, L> },
+        { "pen", &set<QPen, &L::setPen, L> },
+        { "reverseMarkers", &set<bool, &L::setReverseMarkers, L> },
+        { "showToolTips", &set<bool, &L::setShowToolTips, L> },
+        { "visible", &set<bool, &QGraphicsItem::setVisible, L> },
+    };
+    readRecord(in, QStringLiteral("QLegend"), legend, fields);
+    return in;
+}
+
+QDataStream &operator<<(QDataStream &out, const QAbstractAxis &axis)
+{
+    RecordFrame::writeBegin(out, QStringLiteral("QAbstractAxis"));
+    writeKey(out, "gridLinePen") << axis.gridLinePen();
+    writeKey(out, "isGridLineVisible") << axis.isGridLineVisible();
+    writeKey(out, "labelsAngle") << qint32(axis.labelsAngle());
+    writeKey(out, "labelsBrush") << axis.labelsBrush();
+    writeKey(out, "labelsFont") << axis.labelsFont();
+    writeKey(out, "labelsVisible") << axis.labelsVisible();
+    writeKey(out, "linePen") << axis.linePen();
+    writeKey(out, "isLineVisible") << axis.isLineVisible();
+    writeKey(out, "minorGridLinePen") << axis.minorGridLinePen();
+    writeKey(out, "isMinorGridLineVisible") << axis.isMinorGridLineVisible();
+    writeKey(out, "isReverse") << axis.isReverse();
+    writeKey(out, "shadesBrush") << axis.shadesBrush();
+    writeKey(out, "shadesPen") << axis.shadesPen();
+    writeKey(out, "shadesVisible") << axis.shadesVisible();
+    writeKey(out, "titleBrush") << axis.titleBrush();
+    writeKey(out, "titleFont") << axis.titleFont();
+    writeKey(out, "titleText") << axis.titleText();
+    writeKey(out, "isTitleVisible") << axis.isTitleVisible();
+    writeKey(out, "isVisible") << axis.isVisible();
+    RecordFrame::writeEnd(out, QStringLiteral("QAbstractAxis"));
+    return out;
+}
+
+QDataStream &operator>>(QDataStream &in, QAbstractAxis &axis)
+{
+    using A = QAbstractAxis;
+    static const Field<A> fields[] = {
+        { "gridLinePen", &set<QPen, &A::setGridLinePen, A> },
+        { "isGridLineVisible", &set<bool, &A::setGridLineVisible, A> },
+        { "labelsAngle", &set<qint32, &A::setLabelsAngle, A> },
+        { "labelsBrush", &set<QBrush, &A::setLabelsBrush, A> },
+        { "labelsFont", &set<QFont, &A::setLabelsFont, A> },
+        { "labelsVisible", &set<bool, &A::setLabelsVisible, A> },
+        { "linePen", &set<QPen, &A::setLinePen, A> },
+        { "isLineVisible", &set<bool, &A::setLineVisible, A> },
+        { "minorGridLinePen", &set<QPen, &A::setMinorGridLinePen, A> },
+        { "isMinorGridLineVisible", &set<bool, &A::setMinorGridLineVisible, A> },
+        { "isReverse", &set<bool, &A::setReverse, A> },
+        { "shadesBrush", &set<QBrush, &A::setShadesBrush, A> },
+        { "shadesPen", &set<QPen, &A::setShadesPen, A> },
+        { "shadesVisible", &set<bool, &A::setShadesVisible, A> },
+        { "titleBrush", &set<QBrush, &A::setTitleBrush, A> },
+        { "titleFont", &set<QFont, &A::setTitleFont, A> },
+        { "titleText", &set<QString, &A::setTitleText, A> },
+        { "isTitleVisible", &set<bool, &A::setTitleVisible, A> },
+        { "isVisible", &set<bool, &A::setVisible, A> },
+    };
+    readRecord(in, QStringLiteral("QAbstractAxis"), axis, fields);
+    return in;
+}
+
+QDataStream &operator<<(QDataStream &out, const QValueAxis &axis)
+{
+    RecordFrame::writeBegin(out, QStringLiteral("QValueAxis"));
+    writeKey(out, "abstractAxis") << static_cast<const QAbstractAxis &>(axis);
+    writeKey(out, "labelFormat") << axis.labelFormat();
+    writeKey(out, "max") << double(axis.max());
+    writeKey(out, "min") << double(axis.min());
+    writeKey(out, "minorTickCount") << qint32(axis.minorTickCount());
+    writeKey(out, "tickCount") << qint32(axis.tickCount());
+    RecordFrame::writeEnd(out, QStringLiteral("QValueAxis"));
+    return out;
+}
+
+QDataStream &operator>>(QDataStream &in, QValueAxis &axis)
+{
+    using V = QValueAxis;
+    static const Field<V> fields[] = {
+        { "abstractAxis", &readAbstractAxis<V> },
+        { "labelFormat", &set<QString, &V::setLabelFormat, V> },
+        { "max", &set<double, &V::setMax, V> },
+        { "min", &set<double, &V::setMin, V> },
+        { "minorTickCount", &set<qint32, &V::setMinorTickCount, V> },
+        { "tickCount", &set<qint32, &V::setTickCount, V> },
+    };
+    readRecord(in, QStringLiteral("QValueAxis"), axis, fields);
+    return in;
+}
+
+QDataStream &operator<<(QDataStream &out, const QBarCategoryAxis &axis)
+{
+    RecordFrame::writeBegin(out, QStringLiteral("QBarCategoryAxis"));
+    writeKey(out, "abstractAxis") << static_cast<const QAbstractAxis &>(axis);
+    writeKey(out, "categories") << const_cast<QBarCategoryAxis &>(axis).categories();
+    writeKey(out, "max") << axis.max();
+    writeKey(out, "min") << axis.min();
+    RecordFrame::writeEnd(out, QStringLiteral("QBarCategoryAxis"));
+    return out;
+}
+
+QDataStream &operator>>(QDataStream &in, QBarCategoryAxis &axis)
+{
+    using B = QBarCategoryAxis;
+    static const Field<B> fields[] = {
+        { "abstractAxis", &readAbstractAxis<B> },
+        { "categories", &readBarCategories },
+        { "max", &set<QString, &B::setMax, B> },
+        { "min", &set<QString, &B::setMin, B> },
+    };
+    readRecord(in, QStringLiteral("QBarCategoryAxis"), axis, fields);
+    return in;
+}
+
+QDataStream &operator<<(QDataStream &out, const QCategoryAxis &axis)
+{
+    RecordFrame::writeBegin(out, QStringLiteral("QCategoryAxis"));
+    writeKey(out, "valueAxis") << static_cast<const QValueAxis &>(axis);
+    writeKey(out, "startValue") << double(axis.startValue());
+    const QStringList labels = const_cast<QCategoryAxis &>(axis).categoriesLabels();
+    writeKey(out, "categoriesLabelsWithEndValues") << qint32(labels.size());
+    for (const QString &label : labels)
+        out << label << double(axis.endValue(label));
+    writeKey(out, "labelsPosition") << qint32(axis.labelsPosition());
+    RecordFrame::writeEnd(out, QStringLiteral("QCategoryAxis"));
+    return out;
+}
+
+QDataStream &operator>>(QDataStream &in, QCategoryAxis &axis)
+{
+    using K = QCategoryAxis;
+    static const Field<K> fields[] = {
+        { "valueAxis", &readValueAxisBase },
+        { "startValue", &set<double, &K::setStartValue, K> },
+        { "categoriesLabelsWithEndValues", &readCategoryPairs },
+        { "labelsPosition", &set<qint32, &K::setLabelsPosition, K> },
+    };
+    readRecord(in, QStringLiteral("QCategoryAxis"), axis, fields);
+    return in;
+}
+
+QDataStream &operator<<(QDataStream &out, const QDateTimeAxis &axis)
+{
+    RecordFrame::writeBegin(out, QStringLiteral("QDateTimeAxis"));
+    writeKey(out, "abstractAxis") << static_cast<const QAbstractAxis &>(axis);
+    writeKey(out, "format") << axis.format();
+    writeKey(out, "max") << axis.max();
+    writeKey(out, "min") << axis.min();
+    writeKey(out, "tickCount") << qint32(axis.tickCount());
+    RecordFrame::writeEnd(out, QStringLiteral("QDateTimeAxis"));
+    return out;
+}
+
+QDataStream &operator>>(QDataStream &in, QDateTimeAxis &axis)
+{
+    using D = QDateTimeAxis;
+    static const Field<D> fields[] = {
+        { "abstractAxis", &readAbstractAxis<D> },
+        { "format", &set<QString, &D::setFormat, D> },
+        { "max", &set<QDateTime, &D::setMax, D> },
+        { "min", &set<QDateTime, &D::setMin, D> },
+        { "tickCount", &set<qint32, &D::setTickCount, D> },
+    };
+    readRecord(in, QStringLiteral("QDateTimeAxis"), axis, fields);
+    return in;
+}
+
+QDataStream &operator<<(QDataStream &out, const QLogValueAxis &axis)
+{
+    RecordFrame::writeBegin(out, QStringLiteral("QLogValueAxis"));
+    writeKey(out, "abstractAxis") << static_cast<const QAbstractAxis &>(axis);
+    writeKey(out, "base") << double(axis.base());
+    writeKey(out, "labelFormat") << axis.labelFormat();
+    writeKey(out, "max") << double(axis.max());
+    writeKey(out, "min") << double(axis.min());
+    RecordFrame::writeEnd(out, QStringLiteral("QLogValueAxis"));
+    return out;
+}
+
+QDataStream &operator>>(QDataStream &in, QLogValueAxis &axis)
+{
+    using G = QLogValueAxis;
+    static const Field<G> fields[] = {
+        { "abstractAxis", &readAbstractAxis<G> },
+        { "base", &set<double, &G::setBase, G> },
+        { "labelFormat", &set<QString, &G::setLabelFormat, G> },
+        { "max", &set<double, &G::setMax, G> },
+        { "min", &set<double, &G::setMin, G> },
+    };
+    readRecord(in, QStringLiteral("QLogValueAxis"), axis, fields);
+    return in;
+}
+
+namespace PlotFile {
+
+QByteArray bytes(const QChart &chart)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream out(&buffer);
+    out << RecordFrame::beginMarker(QStringLiteral("Plot")) << chart
+        << RecordFrame::endMarker(QStringLiteral("Plot"));
+    return bytes;
+}
+
+bool read(QIODevice &device, QChart &chart)
+{
+    QDataStream in(&device);
+    QString first;
+    in >> first;
+    if (in.status() != QDataStream::Ok)
+        return false;
+    const qint64 start = device.pos();
+    in >> chart;
+    // A stream without a chart record is left where it was.
+    return in.status() == QDataStream::Ok && device.pos() > start;
+}
+
+} // namespace PlotFile

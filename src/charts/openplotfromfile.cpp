@@ -1,0 +1,62 @@
+#include "openplotfromfile.h"
+
+#include "chartrecords.h"
+#include "guithreadhandoff.h"
+
+#include <QFile>
+#include <QtCharts/QChart>
+
+#include <exception>
+#include <new>
+
+OpenPlotFromFile::OpenPlotFromFile(
+    QObject *parent, const QString &path, bool *error, QString *errorMessage)
+    : QObject(parent)
+    , d_error(error)
+    , d_errorMessage(errorMessage)
+{
+    GuiThreadHandOff::moveToGuiThread(this);
+    connect(this, &OpenPlotFromFile::startOpeningPlotFromFile, this,
+        &OpenPlotFromFile::_startOpeningPlotFromFile);
+    GuiThreadHandOff::run(this, &OpenPlotFromFile::finishedOpeningPlotFromFile,
+        [this, path] { emit startOpeningPlotFromFile(path); });
+}
+
+OpenPlotFromFile::~OpenPlotFromFile() = default;
+
+QSharedPointer<QtCharts::QChart> &OpenPlotFromFile::chart()
+{
+    return d_chart;
+}
+
+void OpenPlotFromFile::_startOpeningPlotFromFile(const QString &path)
+{
+    const QString quotedPath = QLatin1Char('"') + path + QLatin1Char('"');
+    d_chart = makeSharedChart(new QtCharts::QChart(nullptr, Qt::WindowFlags()));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *d_errorMessage = QStringLiteral("could not open file ") + quotedPath;
+        *d_error = true;
+        emit finishedOpeningPlotFromFile();
+        return;
+    }
+
+    bool whole = false;
+    // Qt's readers of pens, brushes and easing curves reserve what a count claims unchecked; a
+    // bogus one throws, which is damage like any other.
+    try {
+        whole = PlotFile::read(file, *d_chart);
+    } catch (const std::bad_alloc &) {
+        whole = false;
+    } catch (const std::exception &) {
+        whole = false;
+    }
+    if (!whole) {
+        // What was read of a damaged file is never shown.
+        d_chart = makeSharedChart(new QtCharts::QChart(nullptr, Qt::WindowFlags()));
+        *d_errorMessage = QStringLiteral("could not read file ") + quotedPath
+            + QStringLiteral(" -> damaged or incomplete record");
+        *d_error = true;
+    }
+    emit finishedOpeningPlotFromFile();
+}

@@ -1,0 +1,50 @@
+#include "openplotworkerclass.h"
+
+#include "openplotfromfile.h"
+#include "plotresultitem.h"
+
+#include <QThread>
+#include <QtCharts/QChart>
+
+OpenPlotWorkerClass::OpenPlotWorkerClass(QObject *parent, void *parameters)
+    : BaseWorkerClass(parent)
+    , d_pathToFile(*static_cast<QString *>(parameters))
+{
+}
+
+OpenPlotWorkerClass::~OpenPlotWorkerClass() = default;
+
+void OpenPlotWorkerClass::doWork()
+{
+    const QString &path = d_pathToFile;
+    const QString quotedPath = QLatin1Char('"') + path + QLatin1Char('"');
+    emit processStarted(QStringLiteral("Open plot"));
+    emit appendLogItem(LogListModel::Parameter, QStringLiteral("path to file: ") + quotedPath);
+
+    d_file.setFileName(path);
+    if (!d_file.open(QIODevice::ReadOnly)) {
+        emit appendLogItem(
+            LogListModel::Error, QStringLiteral("could not open file ") + quotedPath);
+        QThread::currentThread()->quit();
+        return;
+    }
+
+    emit startProgress(0, QStringLiteral("Opening plot"), 0.0, 0.0);
+    bool error = false;
+    QString errorMessage;
+    QSharedPointer<QtCharts::QChart> chart;
+    {
+        OpenPlotFromFile opener(nullptr, path, &error, &errorMessage);
+        chart = opener.chart();
+    }
+    if (error) {
+        emit appendLogItem(LogListModel::Error, errorMessage);
+    } else {
+        // Nothing else holds the chart yet, and the GUI thread is done with it.
+        const QString title = chart->title();
+        announceResultItem(new PlotResultItem(nullptr, title, chart));
+        emit addToRecentlyOpenedFiles(title, path);
+    }
+    emit stopProgress(0);
+    QThread::currentThread()->quit();
+}

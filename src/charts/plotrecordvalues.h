@@ -1,0 +1,168 @@
+#ifndef PLOTRECORDVALUES_H
+#define PLOTRECORDVALUES_H
+
+#include "recordframe.h"
+
+#include <QBrush>
+#include <QDataStream>
+#include <QIODevice>
+#include <QList>
+#include <QPen>
+#include <QPointF>
+#include <QString>
+#include <QVector>
+
+#include <cstddef>
+#include <type_traits>
+
+// Shared by the chart and series records: the readers of one key's value. A reader hands a value
+// to its setter only when it was read whole; a damaged value leaves the stream status set, which
+// ends the record.
+namespace PlotRecordValues {
+
+// One key of a record and the reader of its value.
+template <typename Object> struct Field
+{
+    const char *key;
+    void (*read)(QDataStream &in, Object &object);
+};
+
+// Runs the reader of the key and returns true, or returns false for a key none of them knows.
+template <typename Object, std::size_t N>
+bool readField(
+    QDataStream &in, Object &object, const QString &key, const Field<Object> (&fields)[N])
+{
+    for (const Field<Object> &field : fields) {
+        if (key == QLatin1String(field.key)) {
+            field.read(in, object);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Reads the record's fields until its end marker; see RecordFrame::read.
+template <typename Object, std::size_t N>
+RecordFrame::Result readRecord(
+    QDataStream &in, const QString &name, Object &object, const Field<Object> (&fields)[N])
+{
+    return RecordFrame::read(
+        in, name, [&](const QString &key) { return readField(in, object, key, fields); });
+}
+
+template <typename Setter> struct SetterArgument;
+template <typename Class, typename Result, typename Argument>
+struct SetterArgument<Result (Class::*)(Argument)>
+{
+    using type = std::decay_t<Argument>;
+};
+
+// Whether the pen or brush stored at the stream's position claims no more than the bytes left;
+// it reads ahead and goes back. Qt's own readers of the two reserve a stored count (dash
+// pattern, gradient stops) unchecked, and a bogus one crashes them instead of failing. A texture
+// brush, which the program never makes, is refused: its image has no length to check against.
+// When the check fails the stream status is ReadCorruptData.
+bool checkStoredPen(QDataStream &in);
+bool checkStoredBrush(QDataStream &in);
+
+// A value stored as T (qint32 for enumerations and flag sets) handed to the setter.
+template <typename T, auto setter, typename Object> void set(QDataStream &in, Object &object)
+{
+    if constexpr (std::is_same<T, QPen>::value) {
+        if (!checkStoredPen(in))
+            return;
+    } else if constexpr (std::is_same<T, QBrush>::value) {
+        if (!checkStoredBrush(in))
+            return;
+    }
+    T read {};
+    in >> read;
+    if (in.status() == QDataStream::Ok)
+        (object.*setter)(static_cast<typename SetterArgument<decltype(setter)>::type>(read));
+}
+
+inline QDataStream &writeKey(QDataStream &out, const char *key)
+{
+    return out << QString::fromLatin1(key);
+}
+
+// The smallest bytes a record of that name takes: its two markers.
+inline qint64 recordBytes(const QString &name)
+{
+    return 8
+        + 2 * qint64(RecordFrame::beginMarker(name).size() + RecordFrame::endMarker(name).size());
+}
+
+// A record that a key promises: its begin and end markers must both be there. The readers pass
+// over an absent record without reading, which the device position shows.
+template <typename Record> bool readPromisedRecord(QDataStream &in, Record &record)
+{
+    if (in.status() != QDataStream::Ok || !in.device())
+        return false;
+    const qint64 start = in.device()->pos();
+    in >> record;
+    if (in.status() == QDataStream::Ok && in.device()->pos() == start)
+        in.setStatus(QDataStream::ReadCorruptData);
+    return in.status() == QDataStream::Ok;
+}
+
+// A stored count of items of at least bytesEach bytes, checked against the bytes left.
+inline bool readCount(QDataStream &in, qint64 bytesEach, qint32 &count)
+{
+    in >> count;
+    if (in.status() != QDataStream::Ok)
+        return false;
+    if (count < 0) {
+        in.setStatus(QDataStream::ReadCorruptData);
+        return false;
+    }
+    return RecordFrame::fits(in, quint64(count), bytesEach);
+}
+
+// "points": a count, then x and y of each point; read whole or not at all.
+inline bool readPoints(QDataStream &in, QList<QPointF> &points)
+{
+    qint32 count = 0;
+    if (!readCount(in, 16, count))
+        return false;
+    QList<QPointF> read;
+    read.reserve(count);
+    for (qint32 i = 0; i < count; ++i) {
+        double x = 0.0;
+        double y = 0.0;
+        in >> x >> y;
+        read.append(QPointF(x, y));
+    }
+    // Counted against the bytes left, so only a failing device can cut the loop short.
+    if (in.status() != QDataStream::Ok)
+        return false;
+    points = read;
+    return true;
+}
+
+inline void writePoints(QDataStream &out, const QVector<QPointF> &points)
+{
+    out << qint32(points.size());
+    for (const QPointF &point : points)
+        out << point.x() << point.y();
+}
+
+// "values" of a bar or box set: a count, then the doubles, each handed on in turn.
+template <typename Append> bool readValues(QDataStream &in, Append append)
+{
+    qint32 count = 0;
+    if (!readCount(in, 8, count))
+        return false;
+    for (qint32 i = 0; i < count; ++i) {
+        double read = 0.0;
+        in >> read;
+        if (in.status() != QDataStream::Ok)
+            return false;
+        append(read);
+    }
+    return true;
+}
+
+} // namespace PlotRecordValues
+
+#endif // PLOTRECORDVALUES_H

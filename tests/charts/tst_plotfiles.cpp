@@ -1,0 +1,265 @@
+#include "../io/filesizelimit.h"
+#include "../io/recordedworkerrun.h"
+#include "chartrecords.h"
+#include "guithreadhandoff.h"
+#include "mainwindowmetatypes.h"
+#include "openplotworkerclass.h"
+#include "plotresultitem.h"
+#include "saveplotworkerclass.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtTest>
+
+#include <memory>
+
+using namespace QtCharts;
+
+namespace {
+
+struct SavedPlot
+{
+    RecordedRun run;
+    QByteArray expected; // the plot file of the view's chart, taken before the run
+};
+
+// A plot page's view with a small titled chart; the view owns the chart.
+std::unique_ptr<QChartView> plotView(const QString &title)
+{
+    auto *chart = new QChart;
+    chart->setTitle(title);
+    auto *line = new QLineSeries;
+    line->append({ QPointF(0, 1), QPointF(1, 2) });
+    chart->addSeries(line);
+    return std::make_unique<QChartView>(chart);
+}
+
+RecordedRun runSave(const QString &path, QChartView *view, const QString &title)
+{
+    SavePlotWorkerClass::Parameters parameters;
+    parameters.pathToFile = path;
+    parameters.chartView = view;
+    parameters.chartTitle = title;
+    return runRecorded(new SavePlotWorkerClass(nullptr, &parameters), {}, true);
+}
+
+struct OpenedPlot
+{
+    RecordedRun run;
+    QStringList recent; // "<name>|<path>" for each addToRecentlyOpenedFiles
+};
+
+OpenedPlot runOpen(const QString &path, std::function<void(const RecordedRun &)> onProgress = {})
+{
+    OpenedPlot opened;
+    QString pathToFile = path;
+    auto *worker = new OpenPlotWorkerClass(nullptr, &pathToFile);
+    QObject::connect(
+        worker, &BaseWorkerClass::addToRecentlyOpenedFiles, worker,
+        [&opened](const QString &name, const QString &file) {
+            opened.recent.append(name + QLatin1Char('|') + file);
+        },
+        Qt::DirectConnection);
+    opened.run = runRecorded(worker, onProgress, true);
+    return opened;
+}
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray plotFileOf(const QString &title)
+{
+    QChart chart;
+    chart.setTitle(title);
+    return PlotFile::bytes(chart);
+}
+
+} // namespace
+
+class TestPlotFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void saveReplacesTheFileExactly();
+    void failedWriteKeepsTheOldFile();
+    void pathBelowARegularFile();
+    void closedPageSavesNothing();
+    void openGivesANamedItem_data();
+    void openGivesANamedItem();
+    void openMissingFile();
+    void fileVanishingBeforeTheOpener();
+    void damagedFileGivesNothing();
+};
+
+void TestPlotFiles::initTestCase()
+{
+    registerMainWindowMetaTypes();
+}
+
+void TestPlotFiles::saveReplacesTheFileExactly()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.plot"));
+    // A longer file than the plot: nothing of it may remain.
+    QVERIFY(writeFile(path, QByteArray(200000, 'x')));
+    const auto view = plotView(QStringLiteral("Expression"));
+    const QByteArray expected = PlotFile::bytes(*view->chart());
+
+    const RecordedRun run = runSave(path, view.get(), QStringLiteral("Expression"));
+    QVERIFY(run.finished);
+    QCOMPARE(run.title, QStringLiteral("Save plot"));
+    QCOMPARE(run.linesOfType(LogListModel::Parameter),
+        QStringList({ "path to file: \"" + path + '"', "plot to save: \"Expression\"" }));
+    QCOMPARE(run.linesOfType(LogListModel::Error), QStringList());
+    QCOMPARE(run.progress, QStringList({ "start 0 Saving plot 0 0", "stop 0" }));
+    QCOMPARE(contentsOf(path), expected);
+}
+
+void TestPlotFiles::failedWriteKeepsTheOldFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.plot"));
+    const QByteArray old("old plot");
+    QVERIFY(writeFile(path, old));
+    const auto view = plotView(QStringLiteral("T"));
+    RecordedRun run;
+    {
+        // The plot is some kilobytes; the file written aside fails past 512 bytes.
+        FileSizeLimit limit(512);
+        QVERIFY(limit.isSet());
+        run = runSave(path, view.get(), QStringLiteral("T"));
+    }
+    QVERIFY(run.finished);
+    const QStringList errors = run.linesOfType(LogListModel::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith("could not write file \"" + path + "\" : "),
+        qPrintable(errors.first()));
+    QCOMPARE(contentsOf(path), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList("p.plot"));
+}
+
+void TestPlotFiles::pathBelowARegularFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("file")), "x"));
+    const QString path = dir.filePath(QStringLiteral("file/p.plot"));
+    const auto view = plotView(QStringLiteral("T"));
+    const RecordedRun run = runSave(path, view.get(), QStringLiteral("T"));
+    QCOMPARE(
+        run.linesOfType(LogListModel::Error), QStringList("could not open file \"" + path + '"'));
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+void TestPlotFiles::closedPageSavesNothing()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.plot"));
+    auto view = plotView(QStringLiteral("T"));
+    SavePlotWorkerClass::Parameters parameters;
+    parameters.pathToFile = path;
+    parameters.chartView = view.get();
+    parameters.chartTitle = QStringLiteral("T");
+    auto *worker = new SavePlotWorkerClass(nullptr, &parameters);
+    // The page goes after the save was asked for and before its record is taken.
+    view.reset();
+    const RecordedRun run = runRecorded(worker, {}, true);
+    QVERIFY(run.finished);
+    QCOMPARE(
+        run.linesOfType(LogListModel::Error), QStringList("could not save plot, no plot on show"));
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+void TestPlotFiles::openGivesANamedItem_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::newRow("titled") << "Expression by sample";
+    QTest::newRow("untitled") << "";
+}
+
+void TestPlotFiles::openGivesANamedItem()
+{
+    QFETCH(QString, title);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.plot"));
+    QVERIFY(writeFile(path, plotFileOf(title)));
+    const OpenedPlot opened = runOpen(path);
+    QVERIFY(opened.run.finished);
+    QCOMPARE(opened.run.title, QStringLiteral("Open plot"));
+    QCOMPARE(opened.run.linesOfType(LogListModel::Parameter),
+        QStringList("path to file: \"" + path + '"'));
+    QCOMPARE(opened.run.linesOfType(LogListModel::Error), QStringList());
+    QCOMPARE(opened.run.progress, QStringList({ "start 0 Opening plot 0 0", "stop 0" }));
+    QCOMPARE(opened.run.resultItems.size(), 1);
+    auto *item = qobject_cast<PlotResultItem *>(opened.run.resultItems.first().data());
+    QVERIFY(item);
+    QCOMPARE(item->name(), title);
+    QVERIFY(item->chart());
+    QCOMPARE(item->chart()->title(), title);
+    QCOMPARE(item->chart()->thread(), QThread::currentThread());
+    QCOMPARE(opened.recent, QStringList(title + '|' + path));
+}
+
+void TestPlotFiles::openMissingFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gone.plot"));
+    const OpenedPlot opened = runOpen(path);
+    QVERIFY(opened.run.finished);
+    QCOMPARE(opened.run.linesOfType(LogListModel::Error),
+        QStringList("could not open file \"" + path + '"'));
+    QVERIFY(opened.run.resultItems.isEmpty());
+    QVERIFY(opened.recent.isEmpty());
+    QVERIFY(opened.run.progress.isEmpty());
+}
+
+void TestPlotFiles::fileVanishingBeforeTheOpener()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.plot"));
+    QVERIFY(writeFile(path, plotFileOf(QStringLiteral("T"))));
+    // The worker's own check has passed when its progress starts; the opener comes next.
+    const OpenedPlot opened = runOpen(path, [&path](const RecordedRun &run) {
+        if (run.progress.size() == 1)
+            QFile::remove(path);
+    });
+    QVERIFY(opened.run.finished);
+    QCOMPARE(opened.run.linesOfType(LogListModel::Error),
+        QStringList("could not open file \"" + path + '"'));
+    QVERIFY(opened.run.resultItems.isEmpty());
+    QVERIFY(opened.recent.isEmpty());
+}
+
+void TestPlotFiles::damagedFileGivesNothing()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.plot"));
+    const QByteArray bytes = plotFileOf(QStringLiteral("T"));
+    QVERIFY(writeFile(path, bytes.left(bytes.size() / 2)));
+    const OpenedPlot opened = runOpen(path);
+    QVERIFY(opened.run.finished);
+    QCOMPARE(opened.run.linesOfType(LogListModel::Error),
+        QStringList("could not read file \"" + path + "\" -> damaged or incomplete record"));
+    QVERIFY(opened.run.resultItems.isEmpty());
+    QVERIFY(opened.recent.isEmpty());
+    // The event loop still serves the next hand-off.
+    QVERIFY(writeFile(path, bytes));
+    QCOMPARE(runOpen(path).run.resultItems.size(), 1);
+}
+
+QTEST_MAIN(TestPlotFiles)
+#include "tst_plotfiles.moc"

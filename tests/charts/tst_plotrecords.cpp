@@ -1,0 +1,803 @@
+#include "chartrecords.h"
+#include "dataset.h"
+#include "openplotfromfile.h"
+#include "plotbytes.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QImage>
+#include <QLinearGradient>
+#include <QTemporaryDir>
+#include <QtCharts/QAreaSeries>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QBoxPlotSeries>
+#include <QtCharts/QBoxSet>
+#include <QtCharts/QCandlestickSeries>
+#include <QtCharts/QCandlestickSet>
+#include <QtCharts/QCategoryAxis>
+#include <QtCharts/QChart>
+#include <QtCharts/QDateTimeAxis>
+#include <QtCharts/QHorizontalBarSeries>
+#include <QtCharts/QHorizontalPercentBarSeries>
+#include <QtCharts/QHorizontalStackedBarSeries>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QLogValueAxis>
+#include <QtCharts/QPercentBarSeries>
+#include <QtCharts/QPieSeries>
+#include <QtCharts/QPieSlice>
+#include <QtCharts/QPolarChart>
+#include <QtCharts/QScatterSeries>
+#include <QtCharts/QSplineSeries>
+#include <QtCharts/QStackedBarSeries>
+#include <QtCharts/QValueAxis>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace QtCharts;
+
+namespace {
+
+using ChartPointer = std::unique_ptr<QChart>;
+
+// The chart read back from the bytes; null when the reader refused them.
+ChartPointer readChart(QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    auto chart = std::make_unique<QChart>();
+    if (!PlotFile::read(buffer, *chart))
+        return nullptr;
+    return chart;
+}
+
+QList<int> attachedIndexes(QChart &chart, int seriesIndex)
+{
+    QList<int> indexes;
+    const QList<QAbstractAxis *> axes = chart.axes();
+    for (QAbstractAxis *axis : chart.series().at(seriesIndex)->attachedAxes())
+        indexes.append(axes.indexOf(axis));
+    return indexes;
+}
+
+template <typename Series> Series *seriesOf(QChart &chart, int index)
+{
+    return qobject_cast<Series *>(chart.series().value(index));
+}
+
+struct RoundTripCase
+{
+    QString name;
+    std::function<QChart *()> build;
+    // Besides equal bytes: what must come back, or stay default.
+    std::function<void(QChart &original, QChart &opened, const QByteArray &bytes)> check;
+};
+
+QChart *axesChart()
+{
+    auto *chart = new QChart;
+    auto *value = new QValueAxis;
+    value->setRange(-3.5, 12.25);
+    value->setTitleText(QStringLiteral("value"));
+    auto *barCategory = new QBarCategoryAxis;
+    barCategory->setCategories({ "a", "b", "c" });
+    auto *category = new QCategoryAxis;
+    category->setStartValue(0.5);
+    category->append(QStringLiteral("low"), 2.0);
+    category->append(QStringLiteral("high"), 7.5);
+    category->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    auto *dateTime = new QDateTimeAxis;
+    dateTime->setRange(
+        QDateTime::fromMSecsSinceEpoch(86400000), QDateTime::fromMSecsSinceEpoch(3 * 86400000));
+    dateTime->setFormat(QStringLiteral("yyyy-MM-dd"));
+    auto *logValue = new QLogValueAxis;
+    logValue->setBase(2.0);
+    logValue->setRange(1.0, 64.0);
+    chart->addAxis(value, Qt::AlignLeft);
+    chart->addAxis(barCategory, Qt::AlignBottom);
+    chart->addAxis(category, Qt::AlignRight);
+    chart->addAxis(dateTime, Qt::AlignTop);
+    chart->addAxis(logValue, Qt::AlignLeft);
+    return chart;
+}
+
+QChart *xyChart()
+{
+    auto *chart = new QChart;
+    auto *x = new QValueAxis;
+    auto *y = new QValueAxis;
+    auto *y2 = new QValueAxis;
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    chart->addAxis(y2, Qt::AlignRight);
+    auto *line = new QLineSeries;
+    line->append({ QPointF(0, 1), QPointF(1, 3), QPointF(2, 2) });
+    line->setPointLabelsColor(Qt::green);
+    line->setPointLabelsFormat(QStringLiteral("@yPoint"));
+    auto *spline = new QSplineSeries;
+    spline->setName(QStringLiteral("spline"));
+    spline->append({ QPointF(0, 4), QPointF(2, 5) });
+    auto *scatter = new QScatterSeries;
+    scatter->append(QPointF(1.5, 2.5));
+    scatter->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+    scatter->setMarkerSize(12);
+    scatter->setBrush(QBrush(Qt::red));
+    auto *empty = new QLineSeries;
+    for (QAbstractSeries *series :
+        { static_cast<QAbstractSeries *>(line), static_cast<QAbstractSeries *>(spline),
+            static_cast<QAbstractSeries *>(scatter), static_cast<QAbstractSeries *>(empty) })
+        chart->addSeries(series);
+    line->attachAxis(x);
+    line->attachAxis(y);
+    spline->attachAxis(x);
+    spline->attachAxis(y2);
+    scatter->attachAxis(y);
+    scatter->attachAxis(x);
+    return chart;
+}
+
+QChart *areaChart(bool withLower)
+{
+    auto *chart = new QChart;
+    auto *upper = new QLineSeries(chart);
+    upper->append({ QPointF(0, 5), QPointF(1, 6), QPointF(2, 4) });
+    QLineSeries *lower = nullptr;
+    if (withLower) {
+        lower = new QLineSeries(chart);
+        lower->append({ QPointF(0, 1), QPointF(2, 2) });
+    }
+    auto *area = new QAreaSeries(upper, lower);
+    area->setBrush(QBrush(Qt::cyan));
+    chart->addSeries(area);
+    return chart;
+}
+
+template <typename Series> QChart *barChart()
+{
+    auto *chart = new QChart;
+    auto *series = new Series;
+    const QColor colours[] = { Qt::red, Qt::darkGreen, Qt::blue };
+    for (int s = 0; s < 3; ++s) {
+        auto *set = new QBarSet(QStringLiteral("set %1").arg(s));
+        for (int v = 0; v < 4; ++v)
+            set->append(s * 10 + v + 0.5);
+        set->setBrush(colours[s]);
+        set->setLabelColor(colours[2 - s]);
+        set->setLabelFont(QFont(QStringLiteral("Sans"), 7 + s));
+        series->append(set);
+    }
+    series->setLabelsVisible(true);
+    series->setBarWidth(0.6);
+    chart->addSeries(series);
+    return chart;
+}
+
+void checkBars(QChart &, QChart &opened, const QByteArray &)
+{
+    auto *series = seriesOf<QAbstractBarSeries>(opened, 0);
+    QVERIFY(series);
+    const QColor colours[] = { Qt::red, Qt::darkGreen, Qt::blue };
+    QCOMPARE(series->count(), 3);
+    for (int s = 0; s < 3; ++s) {
+        QBarSet *set = series->barSets().at(s);
+        QCOMPARE(set->label(), QStringLiteral("set %1").arg(s));
+        QCOMPARE(set->brush().color(), colours[s]);
+        QCOMPARE(set->labelColor(), colours[2 - s]);
+        QCOMPARE(set->labelFont().pointSize(), 7 + s);
+        QCOMPARE(set->count(), 4);
+        for (int v = 0; v < 4; ++v)
+            QCOMPARE(set->at(v), s * 10 + v + 0.5);
+    }
+    QCOMPARE(series->barWidth(), 0.6);
+}
+
+QVector<RoundTripCase> roundTripCases()
+{
+    QVector<RoundTripCase> cases;
+    cases.append({ QStringLiteral("five axis kinds at four alignments"), &axesChart,
+        [](QChart &, QChart &opened, const QByteArray &) {
+            const QList<QAbstractAxis *> axes = opened.axes();
+            QCOMPARE(axes.size(), 5);
+            const QAbstractAxis::AxisType types[] = { QAbstractAxis::AxisTypeValue,
+                QAbstractAxis::AxisTypeBarCategory, QAbstractAxis::AxisTypeCategory,
+                QAbstractAxis::AxisTypeDateTime, QAbstractAxis::AxisTypeLogValue };
+            const Qt::Alignment alignments[]
+                = { Qt::AlignLeft, Qt::AlignBottom, Qt::AlignRight, Qt::AlignTop, Qt::AlignLeft };
+            for (int i = 0; i < 5; ++i) {
+                QCOMPARE(axes.at(i)->type(), types[i]);
+                QCOMPARE(axes.at(i)->alignment(), alignments[i]);
+            }
+            auto *value = qobject_cast<QValueAxis *>(axes.at(0));
+            QCOMPARE(value->min(), -3.5);
+            QCOMPARE(value->max(), 12.25);
+            QCOMPARE(value->titleText(), QStringLiteral("value"));
+            auto *category = qobject_cast<QCategoryAxis *>(axes.at(2));
+            QVERIFY(category);
+            QCOMPARE(category->startValue(), 0.5);
+            QCOMPARE(category->categoriesLabels(), QStringList({ "low", "high" }));
+            QCOMPARE(category->endValue(QStringLiteral("low")), 2.0);
+            QCOMPARE(category->endValue(QStringLiteral("high")), 7.5);
+            QCOMPARE(category->labelsPosition(), QCategoryAxis::AxisLabelsPositionOnValue);
+            QCOMPARE(qobject_cast<QBarCategoryAxis *>(axes.at(1))->categories(),
+                QStringList({ "a", "b", "c" }));
+            QCOMPARE(qobject_cast<QLogValueAxis *>(axes.at(4))->base(), 2.0);
+        } });
+    cases.append({ QStringLiteral("line, spline and scatter on two axes each"), &xyChart,
+        [](QChart &, QChart &opened, const QByteArray &) {
+            QCOMPARE(opened.series().size(), 4);
+            QCOMPARE(attachedIndexes(opened, 0), QList<int>({ 0, 1 }));
+            QCOMPARE(attachedIndexes(opened, 1), QList<int>({ 0, 2 }));
+            QCOMPARE(attachedIndexes(opened, 2), QList<int>({ 1, 0 }));
+            QCOMPARE(attachedIndexes(opened, 3), QList<int>());
+            QCOMPARE(seriesOf<QLineSeries>(opened, 0)->points(),
+                QList<QPointF>({ QPointF(0, 1), QPointF(1, 3), QPointF(2, 2) }));
+            QCOMPARE(seriesOf<QSplineSeries>(opened, 1)->name(), QStringLiteral("spline"));
+            auto *scatter = seriesOf<QScatterSeries>(opened, 2);
+            QVERIFY(scatter);
+            QCOMPARE(scatter->markerShape(), QScatterSeries::MarkerShapeRectangle);
+            QCOMPARE(scatter->markerSize(), 12.0);
+            QCOMPARE(scatter->brush().color(), QColor(Qt::red));
+            QVERIFY(seriesOf<QLineSeries>(opened, 3)->points().isEmpty());
+            // The point-label colour has no key: the opened line shows the default one.
+            QChart reference;
+            auto *fresh = new QLineSeries;
+            reference.addSeries(fresh);
+            QCOMPARE(
+                seriesOf<QLineSeries>(opened, 0)->pointLabelsColor(), fresh->pointLabelsColor());
+            QCOMPARE(
+                seriesOf<QLineSeries>(opened, 0)->pointLabelsFormat(), QStringLiteral("@yPoint"));
+        } });
+    cases.append({ QStringLiteral("area with a lower series"), [] { return areaChart(true); },
+        [](QChart &, QChart &opened, const QByteArray &bytes) {
+            auto *area = seriesOf<QAreaSeries>(opened, 0);
+            QVERIFY(area && area->upperSeries() && area->lowerSeries());
+            QCOMPARE(
+                area->lowerSeries()->points(), QList<QPointF>({ QPointF(0, 1), QPointF(2, 2) }));
+            QCOMPARE(area->upperSeries()->count(), 3);
+            QCOMPARE(area->brush().color(), QColor(Qt::cyan));
+            QVERIFY(bytes.contains(encodedString(QStringLiteral("lowerSeries"))));
+        } });
+    cases.append({ QStringLiteral("area without a lower series"), [] { return areaChart(false); },
+        [](QChart &, QChart &opened, const QByteArray &bytes) {
+            auto *area = seriesOf<QAreaSeries>(opened, 0);
+            QVERIFY(area && area->upperSeries());
+            QVERIFY(!area->lowerSeries());
+            QVERIFY(!bytes.contains(encodedString(QStringLiteral("lowerSeries"))));
+            QVERIFY(bytes.contains(encodedString(QStringLiteral("upperSeries"))));
+        } });
+    cases.append({ QStringLiteral("bar"), &barChart<QBarSeries>, &checkBars });
+    cases.append({ QStringLiteral("stacked bar"), &barChart<QStackedBarSeries>, &checkBars });
+    cases.append({ QStringLiteral("percent bar"), &barChart<QPercentBarSeries>, &checkBars });
+    cases.append({ QStringLiteral("horizontal bar"), &barChart<QHorizontalBarSeries>, &checkBars });
+    cases.append({ QStringLiteral("horizontal stacked bar"), &barChart<QHorizontalStackedBarSeries>,
+        &checkBars });
+    cases.append({ QStringLiteral("horizontal percent bar"), &barChart<QHorizontalPercentBarSeries>,
+        &checkBars });
+    cases.append({ QStringLiteral("box plot and pie"),
+        [] {
+            auto *chart = new QChart;
+            auto *box = new QBoxPlotSeries;
+            for (int s = 0; s < 3; ++s)
+                box->append(
+                    new QBoxSet(s, s + 1, s + 2, s + 3, s + 4.5, QStringLiteral("box %1").arg(s)));
+            box->setBrush(QBrush(Qt::yellow));
+            box->setBoxWidth(0.3);
+            chart->addSeries(box);
+            auto *pie = new QPieSeries;
+            for (int s = 0; s < 3; ++s) {
+                QPieSlice *slice = pie->append(QStringLiteral("slice %1").arg(s), s + 1.5);
+                slice->setExploded(s == 1);
+                slice->setLabelVisible(s != 2);
+                slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
+            }
+            pie->setHoleSize(0.45);
+            pie->setPieStartAngle(30);
+            pie->setPieEndAngle(300);
+            chart->addSeries(pie);
+            return chart;
+        },
+        [](QChart &, QChart &opened, const QByteArray &) {
+            auto *box = seriesOf<QBoxPlotSeries>(opened, 0);
+            QVERIFY(box);
+            QCOMPARE(box->count(), 3);
+            for (int s = 0; s < 3; ++s) {
+                QBoxSet *set = box->boxSets().at(s);
+                QCOMPARE(set->label(), QStringLiteral("box %1").arg(s));
+                QCOMPARE(set->at(QBoxSet::LowerExtreme), double(s));
+                QCOMPARE(set->at(QBoxSet::UpperExtreme), s + 4.5);
+            }
+            QCOMPARE(box->brush().color(), QColor(Qt::yellow));
+            QCOMPARE(box->boxWidth(), 0.3);
+            auto *pie = seriesOf<QPieSeries>(opened, 1);
+            QVERIFY(pie);
+            QCOMPARE(pie->count(), 3);
+            QCOMPARE(pie->holeSize(), 0.45);
+            QCOMPARE(pie->pieStartAngle(), 30.0);
+            QCOMPARE(pie->pieEndAngle(), 300.0);
+            for (int s = 0; s < 3; ++s) {
+                QPieSlice *slice = pie->slices().at(s);
+                QCOMPARE(slice->label(), QStringLiteral("slice %1").arg(s));
+                QCOMPARE(slice->value(), s + 1.5);
+                QCOMPARE(slice->isExploded(), s == 1);
+                QCOMPARE(slice->isLabelVisible(), s != 2);
+                QCOMPARE(slice->labelPosition(), QPieSlice::LabelInsideHorizontal);
+            }
+        } });
+    cases.append({ QStringLiteral("candlestick"),
+        [] {
+            auto *chart = new QChart;
+            auto *candles = new QCandlestickSeries;
+            candles->append(new QCandlestickSet(1, 4, 0.5, 3, 100));
+            candles->setName(QStringLiteral("candles"));
+            candles->setOpacity(0.25);
+            candles->setVisible(false);
+            chart->addSeries(candles);
+            return chart;
+        },
+        [](QChart &, QChart &opened, const QByteArray &) {
+            auto *candles = seriesOf<QCandlestickSeries>(opened, 0);
+            QVERIFY(candles);
+            QCOMPARE(candles->name(), QStringLiteral("candles"));
+            QCOMPARE(candles->opacity(), 0.25);
+            QVERIFY(!candles->isVisible());
+            QCOMPARE(candles->count(), 0);
+        } });
+    cases.append({ QStringLiteral("spline animation curve"),
+        [] {
+            auto *chart = new QChart;
+            QEasingCurve curve(QEasingCurve::BezierSpline);
+            curve.addCubicBezierSegment(QPointF(0.25, 0.0), QPointF(0.5, 1.0), QPointF(1, 1));
+            chart->setAnimationEasingCurve(curve);
+            chart->setAnimationOptions(QChart::SeriesAnimations);
+            return chart;
+        },
+        [](QChart &original, QChart &opened, const QByteArray &) {
+            QCOMPARE(opened.animationEasingCurve().type(), QEasingCurve::BezierSpline);
+            QCOMPARE(opened.animationEasingCurve().valueForProgress(0.5),
+                original.animationEasingCurve().valueForProgress(0.5));
+            QCOMPARE(opened.animationOptions(), QChart::SeriesAnimations);
+        } });
+    cases.append({ QStringLiteral("hidden legend with a label brush, polar chart"),
+        [] {
+            auto *chart = new QPolarChart;
+            chart->setTitle(QStringLiteral("polar"));
+            chart->legend()->hide();
+            chart->legend()->setLabelBrush(QBrush(Qt::magenta));
+            chart->addAxis(new QValueAxis, QPolarChart::PolarOrientationAngular);
+            chart->addAxis(new QValueAxis, QPolarChart::PolarOrientationRadial);
+            chart->setMargins(QMargins(1, 2, 3, 4));
+            return static_cast<QChart *>(chart);
+        },
+        [](QChart &original, QChart &opened, const QByteArray &) {
+            QCOMPARE(original.chartType(), QChart::ChartTypePolar);
+            QCOMPARE(opened.chartType(), QChart::ChartTypeCartesian);
+            QVERIFY(!opened.legend()->isVisible());
+            QCOMPARE(opened.legend()->labelBrush(), QChart().legend()->labelBrush());
+            QCOMPARE(opened.title(), QStringLiteral("polar"));
+            QCOMPARE(opened.margins(), QMargins(1, 2, 3, 4));
+            QCOMPARE(opened.axes().size(), 2);
+            for (int i = 0; i < 2; ++i)
+                QCOMPARE(opened.axes().at(i)->alignment(), original.axes().at(i)->alignment());
+        } });
+    return cases;
+}
+
+QByteArray plotWith(QChart *chart)
+{
+    ChartPointer owned(chart);
+    return PlotFile::bytes(*owned);
+}
+
+int encodedAt(const QByteArray &bytes, const QString &text, int from = 0)
+{
+    return bytes.indexOf(encodedString(text), from);
+}
+
+// The position of the qint32 that follows the key.
+int valueAfterKey(const QByteArray &bytes, const QString &key, int from = 0)
+{
+    const int at = encodedAt(bytes, key, from);
+    return at < 0 ? -1 : at + encodedString(key).size();
+}
+
+QByteArray patched(QByteArray bytes, int at, qint32 value)
+{
+    if (at >= 0)
+        bytes.replace(at, 4, encodedInt(value));
+    return bytes;
+}
+
+// A small plot holding every list the reader counts.
+QChart *damageChart()
+{
+    auto *chart = new QChart;
+    QPen dashed(Qt::black);
+    dashed.setDashPattern({ 3.5, 7.25 });
+    chart->setBackgroundPen(dashed);
+    QLinearGradient gradient(0, 0, 1, 1);
+    gradient.setColorAt(0.25, Qt::red);
+    gradient.setColorAt(0.75, Qt::blue);
+    chart->setPlotAreaBackgroundBrush(gradient);
+    auto *x = new QValueAxis;
+    auto *categories = new QBarCategoryAxis;
+    categories->setCategories({ "u", "v" });
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(categories, Qt::AlignLeft);
+    auto *line = new QLineSeries;
+    line->append({ QPointF(1, 2), QPointF(3, 4) });
+    chart->addSeries(line);
+    line->attachAxis(x);
+    auto *bars = new QBarSeries;
+    auto *set = new QBarSet(QStringLiteral("s"));
+    set->append({ 1.0, 2.0 });
+    bars->append(set);
+    chart->addSeries(bars);
+    auto *pie = new QPieSeries;
+    pie->append(QStringLiteral("p"), 1.0);
+    chart->addSeries(pie);
+    return chart;
+}
+
+struct OpenOutcome
+{
+    bool error = false;
+    QString message;
+    int series = 0;
+    int axes = 0;
+    QString title;
+};
+
+OpenOutcome openInGuiThread(const QString &path)
+{
+    OpenOutcome outcome;
+    OpenPlotFromFile opener(nullptr, path, &outcome.error, &outcome.message);
+    outcome.series = opener.chart()->series().size();
+    outcome.axes = opener.chart()->axes().size();
+    outcome.title = opener.chart()->title();
+    return outcome;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestPlotRecords : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void plotFileFraming();
+    void chartWithoutAxesAndPieEntry();
+    void splineNesting();
+    void commonAxisKeysInOrder();
+    void categoryAxisRecord();
+    void roundTrip_data();
+    void roundTrip();
+    void setsWithoutLabelKeepPlaceholders();
+    void storedEasingFunctionAddressIsNotUsed();
+    void openerReadsOtherFirstString();
+    void truncatedFilesAreRefused();
+    void damagedFilesAreRefused_data();
+    void damagedFilesAreRefused();
+    void missingFileSetsTheFlag();
+};
+
+void TestPlotRecords::plotFileFraming()
+{
+    QChart chart;
+    const QByteArray bytes = PlotFile::bytes(chart);
+    QVERIFY(bytes.startsWith(QByteArray::fromHex("00000018") + encodedString("_Plot_begin#").mid(4)
+        + QByteArray::fromHex("0000001C") + encodedString("_QChart_begin#").mid(4)));
+    QVERIFY(bytes.endsWith(encodedString("_QChart_end#") + QByteArray::fromHex("00000014")
+        + encodedString("_Plot_end#").mid(4)));
+}
+
+void TestPlotRecords::chartWithoutAxesAndPieEntry()
+{
+    auto *chart = new QChart;
+    auto *pie = new QPieSeries;
+    pie->append(QStringLiteral("only"), 1.0);
+    chart->addSeries(pie);
+    PlotBytesDecoder decoder { plotWith(chart) };
+    QCOMPARE(decoder.string(), QStringLiteral("_Plot_begin#"));
+    QCOMPARE(decoder.string(), QStringLiteral("_QChart_begin#"));
+    QCOMPARE(decoder.string(), QStringLiteral("animationDuration"));
+    QCOMPARE(decoder.integer(), 1000);
+    QCOMPARE(decoder.string(), QStringLiteral("animationEasingCurve"));
+    QVERIFY(decoder.skipPast(QStringLiteral("animationOptions")));
+    QCOMPARE(decoder.integer(), 0);
+    QCOMPARE(decoder.string(), QStringLiteral("axes"));
+    QCOMPARE(decoder.integer(), 0);
+    QCOMPARE(decoder.string(), QStringLiteral("backgroundBrush"));
+    QVERIFY(decoder.skipPast(QStringLiteral("series")));
+    QCOMPARE(decoder.integer(), 1);
+    QCOMPARE(decoder.integer(), 5);
+    QCOMPARE(decoder.string(), QStringLiteral("_QPieSeries_begin#"));
+    QVERIFY(decoder.skipPast(QStringLiteral("_QPieSeries_end#")));
+    QCOMPARE(decoder.integer(), 0);
+    QCOMPARE(decoder.string(), QStringLiteral("title"));
+    QVERIFY(decoder.ok);
+}
+
+void TestPlotRecords::splineNesting()
+{
+    auto *chart = new QChart;
+    auto *spline = new QSplineSeries;
+    spline->setName(QStringLiteral("s"));
+    spline->setOpacity(0.75);
+    chart->addSeries(spline);
+    PlotBytesDecoder decoder { plotWith(chart) };
+    QVERIFY(decoder.skipPast(QStringLiteral("series")));
+    QCOMPARE(decoder.integer(), 1);
+    QCOMPARE(decoder.integer(), 7);
+    for (const char *text : { "_QSplineSeries_begin#", "lineSeries", "_QLineSeries_begin#",
+             "xySeries", "_QXYSeries_begin#", "abstractSeries", "_QAbstractSeries_begin#", "name" })
+        QCOMPARE(decoder.string(), QString::fromLatin1(text));
+    QCOMPARE(decoder.string(), QStringLiteral("s"));
+    QCOMPARE(decoder.string(), QStringLiteral("opacity"));
+    QCOMPARE(decoder.real(), 0.75);
+    QCOMPARE(decoder.string(), QStringLiteral("useOpenGL"));
+    QCOMPARE(decoder.boolean(), false);
+    QCOMPARE(decoder.string(), QStringLiteral("visible"));
+    QCOMPARE(decoder.boolean(), true);
+    QCOMPARE(decoder.string(), QStringLiteral("_QAbstractSeries_end#"));
+    QCOMPARE(decoder.string(), QStringLiteral("brush"));
+    QVERIFY(decoder.skipPast(QStringLiteral("points")));
+    QCOMPARE(decoder.integer(), 0);
+    QCOMPARE(decoder.string(), QStringLiteral("pointLabelsClipping"));
+    QVERIFY(decoder.skipPast(QStringLiteral("pointsVisible")));
+    QCOMPARE(decoder.boolean(), false);
+    for (const char *text : { "_QXYSeries_end#", "_QLineSeries_end#", "_QSplineSeries_end#" })
+        QCOMPARE(decoder.string(), QString::fromLatin1(text));
+    QCOMPARE(decoder.integer(), 0);
+    QVERIFY(decoder.ok);
+}
+
+void TestPlotRecords::commonAxisKeysInOrder()
+{
+    auto *chart = new QChart;
+    chart->addAxis(new QValueAxis, Qt::AlignBottom);
+    PlotBytesDecoder decoder { plotWith(chart) };
+    QVERIFY(decoder.skipPast(QStringLiteral("axes")));
+    QCOMPARE(decoder.integer(), 1);
+    QCOMPARE(decoder.integer(), 1);
+    QCOMPARE(decoder.integer(), int(Qt::AlignBottom));
+    for (const char *text :
+        { "_QValueAxis_begin#", "abstractAxis", "_QAbstractAxis_begin#", "gridLinePen" })
+        QCOMPARE(decoder.string(), QString::fromLatin1(text));
+    // Past the first pen, the keys are found in order.
+    for (const char *key : { "isGridLineVisible", "labelsAngle", "labelsBrush", "labelsFont",
+             "labelsVisible", "linePen", "isLineVisible", "minorGridLinePen",
+             "isMinorGridLineVisible", "isReverse", "shadesBrush", "shadesPen", "shadesVisible",
+             "titleBrush", "titleFont", "titleText", "isTitleVisible", "isVisible" })
+        QVERIFY2(decoder.skipPast(QString::fromLatin1(key)), key);
+    QCOMPARE(decoder.boolean(), true);
+    for (const char *text : { "_QAbstractAxis_end#", "labelFormat" })
+        QCOMPARE(decoder.string(), QString::fromLatin1(text));
+    QVERIFY(decoder.ok);
+}
+
+void TestPlotRecords::categoryAxisRecord()
+{
+    auto *chart = new QChart;
+    auto *axis = new QCategoryAxis;
+    axis->setStartValue(0.5);
+    axis->append(QStringLiteral("a"), 1.0);
+    axis->append(QStringLiteral("bb"), 2.5);
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    chart->addAxis(axis, Qt::AlignBottom);
+    PlotBytesDecoder decoder { plotWith(chart) };
+    QVERIFY(decoder.skipPast(QStringLiteral("axes")));
+    QCOMPARE(decoder.integer(), 1);
+    QCOMPARE(decoder.integer(), 4);
+    QCOMPARE(decoder.integer(), int(Qt::AlignBottom));
+    for (const char *text : { "_QCategoryAxis_begin#", "valueAxis", "_QValueAxis_begin#",
+             "abstractAxis", "_QAbstractAxis_begin#" })
+        QCOMPARE(decoder.string(), QString::fromLatin1(text));
+    QVERIFY(decoder.skipPast(QStringLiteral("_QValueAxis_end#")));
+    QCOMPARE(decoder.string(), QStringLiteral("startValue"));
+    QCOMPARE(decoder.real(), 0.5);
+    QCOMPARE(decoder.string(), QStringLiteral("categoriesLabelsWithEndValues"));
+    QCOMPARE(decoder.integer(), 2);
+    QCOMPARE(decoder.string(), QStringLiteral("a"));
+    QCOMPARE(decoder.real(), 1.0);
+    QCOMPARE(decoder.string(), QStringLiteral("bb"));
+    QCOMPARE(decoder.real(), 2.5);
+    QCOMPARE(decoder.string(), QStringLiteral("labelsPosition"));
+    QCOMPARE(decoder.integer(), int(QCategoryAxis::AxisLabelsPositionOnValue));
+    QCOMPARE(decoder.string(), QStringLiteral("_QCategoryAxis_end#"));
+    QVERIFY(decoder.ok);
+}
+
+void TestPlotRecords::roundTrip_data()
+{
+    QTest::addColumn<int>("index");
+    const QVector<RoundTripCase> cases = roundTripCases();
+    for (int i = 0; i < cases.size(); ++i)
+        QTest::newRow(qPrintable(cases.at(i).name)) << i;
+}
+
+void TestPlotRecords::roundTrip()
+{
+    QFETCH(int, index);
+    const RoundTripCase roundTripCase = roundTripCases().at(index);
+    ChartPointer original(roundTripCase.build());
+    const QByteArray written = PlotFile::bytes(*original);
+    ChartPointer opened = readChart(written);
+    QVERIFY(opened);
+    QCOMPARE(PlotFile::bytes(*opened), written);
+    roundTripCase.check(*original, *opened, written);
+}
+
+void TestPlotRecords::setsWithoutLabelKeepPlaceholders()
+{
+    auto *chart = new QChart;
+    auto *bars = new QBarSeries;
+    bars->append(new QBarSet(QStringLiteral("bar label")));
+    chart->addSeries(bars);
+    auto *boxes = new QBoxPlotSeries;
+    boxes->append(new QBoxSet(QStringLiteral("box label")));
+    chart->addSeries(boxes);
+    QByteArray bytes = plotWith(chart);
+    // The "label" key and its value give way to an unknown key of no value.
+    for (const QString &label : { QStringLiteral("bar label"), QStringLiteral("box label") }) {
+        const QByteArray keyAndValue = encodedString("label") + encodedString(label);
+        const int at = bytes.indexOf(keyAndValue);
+        QVERIFY(at > 0);
+        bytes.replace(at, keyAndValue.size(), encodedString("unknownKeyOfNoValue"));
+    }
+    ChartPointer opened = readChart(bytes);
+    QVERIFY(opened);
+    QCOMPARE(seriesOf<QBarSeries>(*opened, 0)->barSets().at(0)->label(), QStringLiteral("barSet"));
+    QCOMPARE(
+        seriesOf<QBoxPlotSeries>(*opened, 1)->boxSets().at(0)->label(), QStringLiteral("boxSet"));
+}
+
+void TestPlotRecords::storedEasingFunctionAddressIsNotUsed()
+{
+    auto *chart = new QChart;
+    chart->setAnimationEasingCurve(QEasingCurve(QEasingCurve::OutQuad));
+    QByteArray bytes = plotWith(chart);
+    // Qt stores the curve as its type, the address of its function, and more.
+    const int at = valueAfterKey(bytes, QStringLiteral("animationEasingCurve"));
+    QVERIFY(at > 0);
+    bytes.replace(at + 1, 8, QByteArray::fromHex("0000000000000001"));
+    ChartPointer opened = readChart(bytes);
+    QVERIFY(opened);
+    QCOMPARE(opened->animationEasingCurve().type(), QEasingCurve::OutQuad);
+    // OutQuad: -t (t - 2); an address from the file would crash here instead.
+    QCOMPARE(opened->animationEasingCurve().valueForProgress(0.5), 0.75);
+}
+
+void TestPlotRecords::openerReadsOtherFirstString()
+{
+    auto *chart = new QChart;
+    chart->setTitle(QStringLiteral("after another string"));
+    QByteArray bytes = plotWith(chart);
+    bytes.replace(0, encodedString("_Plot_begin#").size(), encodedString("_Anything#"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("template.plot"));
+    QVERIFY(writeFile(path, bytes));
+    const OpenOutcome outcome = openInGuiThread(path);
+    QVERIFY(!outcome.error);
+    QCOMPARE(outcome.title, QStringLiteral("after another string"));
+}
+
+void TestPlotRecords::truncatedFilesAreRefused()
+{
+    auto *chart = new QChart;
+    auto *line = new QLineSeries;
+    line->append({ QPointF(1, 2), QPointF(3, 4) });
+    chart->addSeries(line);
+    const QByteArray bytes = plotWith(chart);
+    const int endString = bytes.size() - encodedString("_Plot_end#").size();
+    // Every cut through the reader; every 61st also through the opener and a file.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cut.plot"));
+    const QString refusal = "could not read file \"" + path + "\" -> damaged or incomplete record";
+    for (int size = 0; size < bytes.size(); ++size) {
+        const QByteArray cut = bytes.left(size);
+        // The end string is never read: a cut inside it still opens.
+        const bool opens = size >= endString;
+        ChartPointer read = readChart(cut);
+        QVERIFY2(bool(read) == opens, qPrintable(QString::number(size)));
+        if (size % 61 != 0 && size != endString - 1 && size != endString)
+            continue;
+        QVERIFY(writeFile(path, cut));
+        const OpenOutcome outcome = openInGuiThread(path);
+        QVERIFY2(outcome.error == !opens, qPrintable(QString::number(size)));
+        QCOMPARE(outcome.series, opens ? 1 : 0);
+        if (!opens)
+            QCOMPARE(outcome.message, refusal);
+    }
+}
+
+void TestPlotRecords::damagedFilesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray bytes = plotWith(damageChart());
+    const qint32 huge = 0x7FFFFFFF;
+    QTest::newRow("intact") << bytes; // the fixture itself opens
+    for (const char *key :
+        { "points", "categories", "barSets", "values", "slices", "axes", "series" })
+        QTest::newRow(key) << patched(bytes, valueAfterKey(bytes, QString::fromLatin1(key)), huge);
+    // The dash pattern of the background pen: a count, then 3.5 and 7.25.
+    const int dashes = bytes.indexOf(encodedInt(2) + encodedDouble(3.5) + encodedDouble(7.25));
+    QTest::newRow("pen dash count") << patched(bytes, dashes, huge);
+    // The gradient stops of the plot area's brush: a count, then the first position.
+    const int stops = bytes.indexOf(encodedInt(2) + encodedDouble(0.25));
+    QTest::newRow("gradient stop count") << patched(bytes, stops, huge);
+    ChartPointer textured(damageChart());
+    QImage texture(2, 2, QImage::Format_ARGB32);
+    texture.fill(Qt::green);
+    textured->setBackgroundBrush(QBrush(texture));
+    QTest::newRow("texture brush") << PlotFile::bytes(*textured);
+#ifndef __SANITIZE_ADDRESS__
+    // The points of a spline easing curve: a count, then the first point. Qt reserves the count
+    // and throws, which the opener takes as damage. On that path Qt leaks its half-read curve,
+    // and a sanitizer build aborts at the allocation it asks for, so those builds skip the row.
+    ChartPointer eased(damageChart());
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.125, 0.375), QPointF(0.625, 0.875), QPointF(1, 1));
+    eased->setAnimationEasingCurve(curve);
+    const QByteArray easedBytes = PlotFile::bytes(*eased);
+    const int curvePoints
+        = easedBytes.indexOf(encodedInt(3) + encodedDouble(0.125) + encodedDouble(0.375));
+    QTest::newRow("easing curve point count") << patched(easedBytes, curvePoints, huge);
+#endif
+    QTest::newRow("axis tag 3") << patched(bytes, valueAfterKey(bytes, "axes") + 4, 3);
+    QTest::newRow("series tag 13") << patched(bytes, valueAfterKey(bytes, "series") + 4, 13);
+    const int lineEnd = valueAfterKey(bytes, "_QLineSeries_end#");
+    QTest::newRow("attached index 99") << patched(bytes, lineEnd + 4, 99);
+    QTest::newRow("axis alignment 0") << patched(bytes, valueAfterKey(bytes, "axes") + 8, 0);
+    std::unique_ptr<BaseDataset> dataset(new Dataset<double>());
+    QByteArray datasetFile;
+    {
+        QBuffer buffer(&datasetFile);
+        buffer.open(QIODevice::WriteOnly);
+        QDataStream out(&buffer);
+        out << *dataset;
+    }
+    QTest::newRow("dataset file as a template") << datasetFile;
+    QTest::newRow("chart begin marker missing") << QByteArray(bytes).replace(
+        encodedString("_QChart_begin#"), encodedString("_QChart_begun#"));
+}
+
+void TestPlotRecords::damagedFilesAreRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("damaged.plot"));
+    QVERIFY(writeFile(path, bytes));
+    const OpenOutcome outcome = openInGuiThread(path);
+    if (QByteArray(QTest::currentDataTag()) == "intact") {
+        QVERIFY(!outcome.error);
+        QCOMPARE(outcome.series, 3);
+        return;
+    }
+    QVERIFY(outcome.error);
+    QCOMPARE(
+        outcome.message, "could not read file \"" + path + "\" -> damaged or incomplete record");
+    QCOMPARE(outcome.series + outcome.axes, 0);
+}
+
+void TestPlotRecords::missingFileSetsTheFlag()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gone.plot"));
+    const OpenOutcome outcome = openInGuiThread(path);
+    QVERIFY(outcome.error);
+    QCOMPARE(outcome.message, "could not open file \"" + path + '"');
+    QCOMPARE(outcome.series + outcome.axes, 0);
+}
+
+QTEST_MAIN(TestPlotRecords)
+#include "tst_plotrecords.moc"
