@@ -13,9 +13,10 @@ chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=offscreen
 export LANG=C.UTF-8
 export LC_ALL=C.UTF-8
-# Read by sanitizer builds only: Qt's own leaks are suppressed, undefined behaviour fails the test.
+# Read by sanitizer builds only: Qt's own leaks and thread hand-overs are suppressed, undefined behaviour fails the test.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/lsan-qt.supp:print_suppressions=0}"
+export TSAN_OPTIONS="${TSAN_OPTIONS:-suppressions=$here/tsan-qt.supp}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 cd "$home" || exit 1
 "$@"

@@ -95,8 +95,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QObject::connect(&worker, &BaseWorkerClass::datasetAvailable, [](BaseDataset *read) {
         const std::unique_ptr<BaseDataset> owned(read);
         const BaseMatrix *matrix = owned->baseMatrix();
-        if (!matrix || matrix->count(BaseMatrix::row) != owned->header(BaseMatrix::row).count(false)
-            || matrix->count(BaseMatrix::column) != owned->header(BaseMatrix::column).count(false))
+        const int rows = owned->header(BaseMatrix::row).count(false);
+        const int columns = owned->header(BaseMatrix::column).count(false);
+        // The rule a saved dataset is read back by: a data range past the end of the file gives
+        // its column identifiers and no rows, and the empty matrix then has no columns either.
+        const bool consistent = matrix
+            && (matrix->isEmpty() ? rows == 0
+                                  : matrix->count(BaseMatrix::row) == rows
+                       && matrix->count(BaseMatrix::column) == columns);
+        if (!consistent)
             fuzzInvariantBroken("dataset announced with headers that disagree with its matrix");
         lastFuzzOutcome = FuzzOutcome::Accepted;
     });

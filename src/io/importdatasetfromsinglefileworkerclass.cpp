@@ -142,8 +142,16 @@ void ImportDatasetFromSingleFileWorkerClass::doWork()
         d_lineReader.skipLine();
         ++n;
     }
-    if (!d_lineReader.atEnd())
-        ++n;
+    // Past the end there is no header: an empty one would still give the "[DUMMY]" token a
+    // column of its own, named by nothing in the file.
+    if (d_lineReader.atEnd()) {
+        fail(LogListModel::Error,
+            QStringLiteral("could not read header line %1: the file has %2 lines")
+                .arg(qMax(p.lineNumberOfHeader, 1))
+                .arg(n));
+        return;
+    }
+    ++n;
     QStringList headerTokens = ImportLineReader::splitLine(
         d_lineReader.readLine(), p.delimiterType, p.delimiter, p.caseSensitivity);
     if (p.natureOfFirstLabelInHeader == 1)

@@ -37,22 +37,21 @@ constexpr int ParallelFrom = 32;
 constexpr int SymmetricParallelFrom = 768;
 
 typedef double v4d __attribute__((vector_size(32)));
-// Four doubles anywhere in memory, under any other type.
-typedef double v4du __attribute__((vector_size(32), aligned(8), may_alias));
-
-// No vector is passed or returned by value: across the kernels built for AVX2 and for the
-// baseline that would change the calling convention, which clang refuses.
-[[gnu::always_inline]] inline const v4du &load4(const double *p)
+// Four doubles anywhere in memory, under any other type. Through a packed member, the one form
+// both compilers read as unaligned: clang drops the alignment of a vector typedef behind a
+// reference, and its AVX2 kernels then faulted on rows that are only 16-byte aligned.
+struct __attribute__((packed, may_alias)) Unaligned4
 {
-    return *reinterpret_cast<const v4du *>(p);
-}
+    v4d v;
+};
 
-[[gnu::always_inline]] inline void store4(double *p, const v4du &v)
-{
-    *reinterpret_cast<v4du *>(p) = v;
-}
+// Macros, not functions: no vector is passed or returned by value, since across the kernels
+// built for AVX2 and for the baseline that would change the calling convention, which clang
+// refuses.
+#define LOAD4(p) (reinterpret_cast<const Unaligned4 *>(p)->v)
+#define STORE4(p, value) (reinterpret_cast<Unaligned4 *>(p)->v = (value))
 
-[[gnu::always_inline]] inline double sum4(const v4du &v)
+[[gnu::always_inline]] inline double sum4(const v4d &v)
 {
     return (v[0] + v[1]) + (v[2] + v[3]);
 }
@@ -85,7 +84,10 @@ template <typename Body> void parallelItems(int items, int tasks, const Body &bo
             body(0, item);
         return;
     }
-    std::atomic<int> next { 0 };
+    // Every task starts and ends on the counter, so what the caller wrote before and reads after
+    // is ordered by it as well, in a form a thread sanitizer sees: Qt's own waits use futexes.
+    std::atomic<int> next;
+    next.store(0, std::memory_order_release);
     auto work = [&next, items, &body](int task) {
         for (int item = next.fetch_add(1); item < items; item = next.fetch_add(1))
             body(task, item);
@@ -95,6 +97,7 @@ template <typename Body> void parallelItems(int items, int tasks, const Body &bo
         synchronizer.addFuture(QtConcurrent::run([&work, t]() { work(t); }));
     work(0);
     synchronizer.waitForFinished();
+    next.load(std::memory_order_acquire);
 }
 
 // The right operand of the products is packed in strips of 8 columns: strip q holds row t of
@@ -111,16 +114,16 @@ template <int Rows, bool Add>
         double *c = C[q] + j;
         if (width == Strip) {
             if (Add) {
-                store4(c, load4(c) + lo[q]);
-                store4(c + 4, load4(c + 4) + hi[q]);
+                STORE4(c, LOAD4(c) + lo[q]);
+                STORE4(c + 4, LOAD4(c + 4) + hi[q]);
             } else {
-                store4(c, load4(c) - lo[q]);
-                store4(c + 4, load4(c + 4) - hi[q]);
+                STORE4(c, LOAD4(c) - lo[q]);
+                STORE4(c + 4, LOAD4(c + 4) - hi[q]);
             }
         } else {
             double values[Strip];
-            store4(values, lo[q]);
-            store4(values + 4, hi[q]);
+            STORE4(values, lo[q]);
+            STORE4(values + 4, hi[q]);
             for (int x = 0; x < width; ++x)
                 c[x] = Add ? c[x] + values[x] : c[x] - values[x];
         }
@@ -141,8 +144,8 @@ template <bool Add>
     v4d a0 = { 0.0, 0.0, 0.0, 0.0 };
     v4d b0 = a0, a1 = a0, b1 = a0, a2 = a0, b2 = a0, a3 = a0, b3 = a0;
     for (int t = 0; t < K; ++t) {
-        const v4d x = load4(R + Strip * t);
-        const v4d y = load4(R + Strip * t + 4);
+        const v4d x = LOAD4(R + Strip * t);
+        const v4d y = LOAD4(R + Strip * t + 4);
         const double s0 = l0[t];
         const double s1 = l1[t];
         const double s2 = l2[t];
@@ -170,8 +173,8 @@ template <bool Add>
     v4d b0 = a0;
     for (int t = 0; t < K; ++t) {
         const double s = l[t];
-        a0 = load4(R + Strip * t) * s + a0;
-        b0 = load4(R + Strip * t + 4) * s + b0;
+        a0 = LOAD4(R + Strip * t) * s + a0;
+        b0 = LOAD4(R + Strip * t + 4) * s + b0;
     }
     storeTile<1, Add>(C, j, width, &a0, &b0);
 }
@@ -251,10 +254,10 @@ size_t stripsSize(int K, int columns)
         v4d s1 = s0;
         int c = 0;
         for (; c + 4 <= j; c += 4) {
-            const v4d x0 = load4(row0 + c);
-            const v4d x1 = load4(row1 + c);
-            const v4d uc = load4(u + c);
-            store4(y + c, x1 * u1 + (x0 * u0 + load4(y + c)));
+            const v4d x0 = LOAD4(row0 + c);
+            const v4d x1 = LOAD4(row1 + c);
+            const v4d uc = LOAD4(u + c);
+            STORE4(y + c, x1 * u1 + (x0 * u0 + LOAD4(y + c)));
             s0 = x0 * uc + s0;
             s1 = x1 * uc + s1;
         }
@@ -275,9 +278,9 @@ size_t stripsSize(int K, int columns)
         v4d s = { 0.0, 0.0, 0.0, 0.0 };
         int c = 0;
         for (; c + 4 <= j; c += 4) {
-            const v4d x = load4(row + c);
-            store4(y + c, x * uj + load4(y + c));
-            s = x * load4(u + c) + s;
+            const v4d x = LOAD4(row + c);
+            STORE4(y + c, x * uj + LOAD4(y + c));
+            s = x * LOAD4(u + c) + s;
         }
         double tail = 0.0;
         for (; c < j; ++c) {
@@ -297,7 +300,7 @@ CORVALA_DISPATCHED_KERNEL(void, lowerSymmetricRows,
 {
     int c = 0;
     for (; c + 4 <= n; c += 4)
-        store4(x + c, load4(x + c) - (load4(p + c) * alpha + load4(q + c) * beta));
+        STORE4(x + c, LOAD4(x + c) - (LOAD4(p + c) * alpha + LOAD4(q + c) * beta));
     for (; c < n; ++c)
         x[c] = x[c] - (p[c] * alpha + q[c] * beta);
 }
@@ -311,7 +314,7 @@ CORVALA_DISPATCHED_KERNEL(void, subtractTwoTerms,
     v4d s = { 0.0, 0.0, 0.0, 0.0 };
     int c = 0;
     for (; c + 4 <= n; c += 4)
-        s = load4(x) * load4(y) + s, x += 4, y += 4;
+        s = LOAD4(x) * LOAD4(y) + s, x += 4, y += 4;
     double tail = 0.0;
     for (; c < n; ++c)
         tail = *x++ * *y++ + tail;
@@ -320,6 +323,8 @@ CORVALA_DISPATCHED_KERNEL(void, subtractTwoTerms,
 
 CORVALA_DISPATCHED_KERNEL(double, dot, (const double *x, const double *y, int n), (x, y, n))
 #undef CORVALA_DISPATCHED_KERNEL
+#undef STORE4
+#undef LOAD4
 
 // Q (n rows) becomes Q·Z for Z (n × k) packed in strips of stride 8n. Each output row needs only
 // its own row of Q, so blocks of rows are computed aside, in cache-sized slices of the inner

@@ -1,3 +1,4 @@
+#include "modalhandler.h"
 #include "testdialog.h"
 
 #include "selectdirectorybuildingblockwidget.h"
@@ -14,10 +15,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
 const QString red = QStringLiteral("color: rgb(255, 0, 0);");
@@ -25,37 +26,45 @@ const QString fileGroup = QStringLiteral("tstDialog_b/selectFileBuildingBlockWid
 const QString directoryGroup = QStringLiteral("tstDialog_b/selectDirectoryBuildingBlockWidget");
 const QString fileDialogGroup = QStringLiteral("tstDialog_b/fileDialog");
 
-// Answers the next modal file dialog as a user would: chooses with the given function, then
-// accepts or cancels. Records the directory the dialog opened in.
+// Answers the next modal file dialog as a user would, for as long as it stays up: chooses with the
+// given function, then accepts or cancels. Records where the dialog opened and its caption.
 struct FileDialogAnswer
 {
     std::function<void(QFileDialog *)> choose;
     bool accept = true;
     QString openedIn;
     QString caption;
-    bool answered = false;
+    std::unique_ptr<ModalHandler> handler;
 
     void arm()
     {
-        QTimer::singleShot(0, [this] { poll(); });
+        handler = std::make_unique<ModalHandler>(
+            [this](QDialog *dialog) {
+                auto *fileDialog = qobject_cast<QFileDialog *>(dialog);
+                if (!fileDialog) {
+                    dialog->reject();
+                    return;
+                }
+                // What it showed before the first answer changed it.
+                if (handler->shown() == 1 && caption.isNull()) {
+                    openedIn = fileDialog->directory().absolutePath();
+                    caption = fileDialog->windowTitle();
+                }
+                if (choose)
+                    choose(fileDialog);
+                // Through QDialog, where accept() is public; the file dialog's own override runs.
+                if (accept)
+                    dialog->accept();
+                else
+                    dialog->reject();
+            },
+            ModalHandler::NextDialog);
     }
 
-    void poll()
+    // The dialog came up and is gone again.
+    bool answered() const
     {
-        auto *fileDialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!fileDialog) {
-            QTimer::singleShot(10, [this] { poll(); });
-            return;
-        }
-        openedIn = fileDialog->directory().absolutePath();
-        caption = fileDialog->windowTitle();
-        if (choose)
-            choose(fileDialog);
-        answered = true;
-        if (accept)
-            static_cast<QDialog *>(fileDialog)->accept();
-        else
-            fileDialog->reject();
+        return handler && handler->shown() == 1 && !QApplication::activeModalWidget();
     }
 };
 
@@ -215,7 +224,7 @@ private slots:
         FileDialogAnswer answer;
         answer.choose = [this](QFileDialog *fileDialog) {
             fileDialog->setDirectory(d_dir.path());
-            fileDialog->selectFile(d_file);
+            chooseFile(fileDialog, d_file);
         };
         {
             TestDialog dialog(QStringLiteral("tstDialog"), [](TestDialog *d) {
@@ -226,7 +235,7 @@ private slots:
             QSignalSpy changed(block, &SelectFileBuildingBlockWidget::pathChanged);
             answer.arm();
             QTest::mouseClick(block->pointerToInternalPushButton(), Qt::LeftButton);
-            QVERIFY(answer.answered);
+            QVERIFY(answer.answered());
             QCOMPARE(answer.caption, QStringLiteral("Corvala 5 - Select file"));
             QCOMPARE(block->pointerToInternalLineEdit()->text(), d_file);
             QCOMPARE(changed.count(), 1);
@@ -250,7 +259,7 @@ private slots:
         QTest::mouseClick(
             dialog.findChild<SelectFileBuildingBlockWidget *>()->pointerToInternalPushButton(),
             Qt::LeftButton);
-        QVERIFY(next.answered);
+        QVERIFY(next.answered());
         QCOMPARE(next.openedIn, QDir(d_dir.path()).absolutePath());
     }
 
@@ -282,7 +291,7 @@ private slots:
                 = [this](QFileDialog *fileDialog) { fileDialog->setDirectory(d_dir.path()); };
             answer.arm();
             QTest::mouseClick(button, Qt::LeftButton);
-            QVERIFY(answer.answered);
+            QVERIFY(answer.answered());
         }
         QVERIFY(file->pointerToInternalLineEdit()->text().isEmpty());
         QVERIFY(directory->pointerToInternalLineEdit()->text().isEmpty());
@@ -307,7 +316,7 @@ private slots:
             QSignalSpy changed(block, &SelectDirectoryBuildingBlockWidget::directoryChanged);
             answer.arm();
             QTest::mouseClick(block->pointerToInternalPushButton(), Qt::LeftButton);
-            QVERIFY(answer.answered);
+            QVERIFY(answer.answered());
             QCOMPARE(block->pointerToInternalLineEdit()->text(), subdirectory);
             QCOMPARE(changed.count(), 1);
         }
@@ -329,17 +338,17 @@ private slots:
                 FileDialogAnswer answer;
                 answer.choose = [&](QFileDialog *fileDialog) {
                     fileDialog->setDirectory(d_dir.path());
-                    fileDialog->selectFile(path);
+                    chooseFile(fileDialog, path);
                 };
                 answer.arm();
                 QTest::mouseClick(block->pointerToInternalPushButton(), Qt::LeftButton);
-                QVERIFY(answer.answered);
+                QVERIFY(answer.answered());
             }
             FileDialogAnswer cancelled;
             cancelled.accept = false;
             cancelled.arm();
             QTest::mouseClick(block->pointerToInternalPushButton(), Qt::LeftButton);
-            QVERIFY(cancelled.answered);
+            QVERIFY(cancelled.answered());
             QCOMPARE(block->pointerToInternalPlainTextEdit()->toPlainText(),
                 QStringList({ d_file, d_otherFile, d_file }).join(QLatin1Char('\n')));
             dialog.finish(false);

@@ -86,6 +86,8 @@ private slots:
     void unopenableFile();
     void interruptionLeavesNothing();
     void unknownDataType();
+    void headerLinePastTheEnd_data();
+    void headerLinePastTheEnd();
 
 private:
     QTemporaryDir d_dir;
@@ -234,12 +236,14 @@ void TestImportDataset::import_data()
                QStringLiteral("invalid column indexes: row identifiers 0, first data "
                               "column 1, second data column 2, for 1 header "
                               "tokens")) };
+    // No header line to read: refused before the "[DUMMY]" label could make a column of nothing.
+    const QString noHeader = error(QStringLiteral("could not read header line 1: the file has 0 lines"));
     QTest::newRow("empty file") << QByteArray() << d << 0 << 2 << 2 << 0 << 1 << 2 << 1 << tab << ci
                                 << false << ""
-                                << ""
-                                << QStringList { error(QStringLiteral(
-                                       "invalid column indexes: row identifiers 0, first data "
-                                       "column 1, second data column 2, for 1 header tokens")) };
+                                << "" << QStringList { noHeader };
+    QTest::newRow("empty file, first label over data")
+        << QByteArray() << d << 1 << 2 << 2 << 0 << 1 << -1 << 1 << tab << ci << false << ""
+        << "" << QStringList { noHeader };
 
     // Real files.
     QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBFs1\ts2\ng1\t1\t2\n") << d << 1 << 2
@@ -457,6 +461,45 @@ void TestImportDataset::unknownDataType()
     QCOMPARE(run.lines, QStringList { error(QStringLiteral("unknown data type \"complex\"")) });
     QCOMPARE(run.parameters.size(), 10);
     QCOMPARE(run.datasetsAnnounced, 0);
+}
+
+// A header line the file does not reach (found by fuzzing: the "[DUMMY]" label then made a
+// column of an empty header, and a dataset of no rows was announced).
+void TestImportDataset::headerLinePastTheEnd_data()
+{
+    QTest::addColumn<int>("header");
+    QTest::addColumn<int>("nature");
+    QTest::addColumn<QString>("line");
+    const QString past = QStringLiteral("could not read header line %1: the file has 3 lines");
+    QTest::newRow("one past, first label over data") << 4 << 1 << past.arg(4);
+    QTest::newRow("far past") << 13 << 0 << past.arg(13);
+}
+
+void TestImportDataset::headerLinePastTheEnd()
+{
+    QFETCH(int, header);
+    QFETCH(int, nature);
+    QFETCH(QString, line);
+    // The last line has no line feed: it still counts.
+    Parameters p = defaults(
+        writeFixture(d_dir, QStringLiteral("h.txt"), "id\tr2\r\ng1\t7\r\ng2\t-3"));
+    p.lineNumberOfHeader = header;
+    p.natureOfFirstLabelInHeader = nature;
+    p.lineNumberOfFirstDataLine = header + 1;
+    p.lineNumberOfLastDataLine = -1;
+    p.indexAndLabelOfColumnDefiningSecondDataColumn = { -1, QString() };
+    WorkerRun run = runWorker(new ImportDatasetFromSingleFileWorkerClass(nullptr, &p));
+    QCOMPARE(run.lines, QStringList { error(line) });
+    QCOMPARE(run.datasetsAnnounced, 0);
+
+    // The last line itself is still a header, of a dataset with no rows.
+    p.lineNumberOfHeader = 3;
+    p.lineNumberOfFirstDataLine = 4;
+    run = runWorker(new ImportDatasetFromSingleFileWorkerClass(nullptr, &p));
+    QCOMPARE(run.datasetsAnnounced, 1);
+    QCOMPARE(rowsOf(run.dataset), QString());
+    QCOMPARE(columnsOf(run.dataset), nature ? QStringLiteral("g2") : QStringLiteral("-3"));
+    delete run.dataset;
 }
 
 QTEST_GUILESS_MAIN(TestImportDataset)

@@ -78,7 +78,7 @@ void TestDistanceTests::values()
             qPrintable(QString::number(i)));
     }
     QVERIFY(isPValue(correlationValues.at(6).toDouble()));
-    QCOMPARE(correlation.samplesDescriptiveValues(), QVector<QVariant>({ 4 }));
+    QCOMPARE(correlation.samplesDescriptiveValues(), QVector<QVariant> { 4 });
     QCOMPARE(y, Values({ 1, 3, 2, 4 }));
 }
 
@@ -146,10 +146,10 @@ void TestDistanceTests::pairRemoval()
     DistanceCorrelation<double> correlation(x, y, true);
     DistanceCovariance<double> covarianceWithCount(x, y, 10, true);
     DistanceCorrelation<double> correlationWithCount(x, y, 10, true);
-    QCOMPARE(covariance.samplesDescriptiveValues(), QVector<QVariant>({ 4 }));
-    QCOMPARE(correlation.samplesDescriptiveValues(), QVector<QVariant>({ 4 }));
-    QCOMPARE(covarianceWithCount.samplesDescriptiveValues(), QVector<QVariant>({ 5 }));
-    QCOMPARE(correlationWithCount.samplesDescriptiveValues(), QVector<QVariant>({ 5 }));
+    QCOMPARE(covariance.samplesDescriptiveValues(), QVector<QVariant> { 4 });
+    QCOMPARE(correlation.samplesDescriptiveValues(), QVector<QVariant> { 4 });
+    QCOMPARE(covarianceWithCount.samplesDescriptiveValues(), QVector<QVariant> { 5 });
+    QCOMPARE(correlationWithCount.samplesDescriptiveValues(), QVector<QVariant> { 5 });
     QVERIFY(!std::isnan(covariance.statistic()));
     // The caller's y is never written.
     QCOMPARE(y.size(), 6);
