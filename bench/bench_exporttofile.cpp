@@ -143,6 +143,7 @@ void BM_exportDataMatrixThroughWorker(benchmark::State &state)
 
 void BM_saveDatasetThroughWorker(benchmark::State &state)
 {
+    largeDataset(); // made outside the timed loop
     QTemporaryDir dir;
     for (auto _ : state) {
         SaveDatasetWorkerClass::Parameters parameters { dir.filePath(QStringLiteral("d.dfile")),

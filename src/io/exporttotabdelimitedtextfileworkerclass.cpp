@@ -17,6 +17,7 @@
 #include <QAbstractProxyModel>
 #include <QSortFilterProxyModel>
 #include <QSaveFile>
+#include <QTextCodec>
 #include <QTextStream>
 #include <QThread>
 #include <QThreadPool>
@@ -216,11 +217,9 @@ void ExportToTabDelimitedTextFileWorkerClass::doWork()
         return;
     }
 
-    const auto commit = [&](QTextStream &out) {
-        out.flush();
+    const auto commit = [&](bool written) {
         QString errorMessage;
-        if (ExportToFileFunctions::commitWholeFile(
-                file, out.status() == QTextStream::Ok, errorMessage))
+        if (ExportToFileFunctions::commitWholeFile(file, written, errorMessage))
             return true;
         emit appendLogItem(LogListModel::Error, errorMessage);
         return false;
@@ -230,8 +229,18 @@ void ExportToTabDelimitedTextFileWorkerClass::doWork()
     const int columnCount = table.columnLabels.count();
     emit startProgress(0, QStringLiteral("Exporting"), 0.0, double(rowCount));
 
-    QTextStream out(&file);
-    ExportToFileFunctions::writeHeaderLine(out, table.columnLabels);
+    // Encoded as a QTextStream on the file would encode (the locale's codec, no byte order mark),
+    // block by block in the pool; the codecs are stateless across whole lines.
+    QTextCodec *codec = QTextCodec::codecForLocale();
+    bool written = true;
+    {
+        QString header;
+        QTextStream headerStream(&header);
+        ExportToFileFunctions::writeHeaderLine(headerStream, table.columnLabels);
+        headerStream.flush();
+        const QByteArray bytes = codec->fromUnicode(header);
+        written = file.write(bytes) == bytes.size();
+    }
 
     const Cells *cells = table.cells.data();
     const auto appendLine = [&table, cells, columnCount](QString &text, int row) {
@@ -256,19 +265,22 @@ void ExportToTabDelimitedTextFileWorkerClass::doWork()
     // formatting is most of the work, and the stream's encoding stays the one it always was.
     const int blockRows = 256;
     const int blocksAtOnce = std::max(1, QThreadPool::globalInstance()->maxThreadCount()) * 2;
-    QVector<QString> texts(blocksAtOnce);
+    QVector<QByteArray> texts(blocksAtOnce);
     for (int first = 0; first < rowCount; first += blockRows * blocksAtOnce) {
         const int blocks = std::min(blocksAtOnce, (rowCount - first + blockRows - 1) / blockRows);
         MatrixOperations::Detail::parallelFor(blocks, [&](int block) {
-            QString &text = texts[block];
-            text.clear();
+            QString text;
+            // About the length of a double's text per cell, so the block rarely grows.
+            text.reserve(blockRows * (20 * columnCount + 32));
             const int begin = first + block * blockRows;
             const int end = std::min(rowCount, begin + blockRows);
             for (int row = begin; row < end; ++row)
                 appendLine(text, row);
+            texts[block] = codec->fromUnicode(text);
         });
         for (int block = 0; block < blocks; ++block) {
-            out << texts.at(block);
+            const QByteArray &bytes = texts.at(block);
+            written = written && file.write(bytes) == bytes.size();
             const int begin = first + block * blockRows;
             const int end = std::min(rowCount, begin + blockRows);
             for (int row = begin; row < end; ++row) {
@@ -287,7 +299,7 @@ void ExportToTabDelimitedTextFileWorkerClass::doWork()
         }
     }
 
-    if (commit(out))
+    if (commit(written))
         emit stopProgress(0);
     QThread::currentThread()->quit();
 }
