@@ -1,11 +1,23 @@
 // Writing a 20 000 x 200 table of doubles: the tab-delimited writer against plain std::ofstream
-// with std::to_chars (shortest round trip, the same text as QVariant::toString).
-#include "io/exporttofilefunctions.h"
+// with std::to_chars (shortest round trip, the same text as QVariant::toString). And the export
+// of a 200 000 x 200 data matrix on show through its worker, snapshot included, against saving
+// the same dataset through the save worker; the snapshot's time in the GUI thread is reported
+// with it.
+#include "benchratioreporter.h"
 
+#include "dataset.h"
+#include "datasetwidget.h"
+#include "exporttotabdelimitedtextfileworkerclass.h"
+#include "io/exporttofilefunctions.h"
+#include "savedatasetworkerclass.h"
+
+#include <QApplication>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include <charconv>
 #include <fstream>
@@ -83,8 +95,88 @@ void BM_reference_ofstream_to_chars(benchmark::State &state)
     }
 }
 
+constexpr int datasetRows = 200000;
+
+QSharedPointer<BaseDataset> &largeDataset()
+{
+    static QSharedPointer<BaseDataset> dataset = [] {
+        QSharedPointer<BaseDataset> made(new Dataset<double>());
+        QRandomGenerator generator(7);
+        QStringList identifiers;
+        for (int c = 0; c < numberOfColumns; ++c)
+            identifiers << QStringLiteral("sample_%1").arg(c);
+        made->header(BaseMatrix::column).append(identifiers);
+        QVector<double> values(numberOfColumns);
+        for (int r = 0; r < datasetRows; ++r) {
+            for (double &value : values)
+                value = generator.generateDouble() * 1000.0 - 500.0;
+            made->appendVector<double>(QStringLiteral("probe_%1").arg(r), values, BaseMatrix::row);
+        }
+        return made;
+    }();
+    return dataset;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_exportDataMatrixThroughWorker(benchmark::State &state)
+{
+    DatasetWidget page(nullptr, largeDataset());
+    QTemporaryDir dir;
+    double guiThreadSeconds = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        ExportToTabDelimitedTextFileWorkerClass::Parameters parameters;
+        parameters.pathToFile = dir.filePath(QStringLiteral("matrix.txt"));
+        parameters.table
+            = ExportToTabDelimitedTextFileWorkerClass::snapshotOfModel(page.currentTableModel());
+        guiThreadSeconds += secondsSince(start);
+        ExportToTabDelimitedTextFileWorkerClass worker(nullptr, &parameters);
+        worker.doWork();
+    }
+    state.counters["guiThreadMs"] = benchmark::Counter(
+        1e3 * guiThreadSeconds, benchmark::Counter::kAvgIterations);
+}
+
+void BM_saveDatasetThroughWorker(benchmark::State &state)
+{
+    largeDataset(); // made outside the timed loop
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        SaveDatasetWorkerClass::Parameters parameters { dir.filePath(QStringLiteral("d.dfile")),
+            largeDataset() };
+        SaveDatasetWorkerClass worker(nullptr, &parameters);
+        worker.doWork();
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_reference_ofstream_to_chars)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_exportToFile_tabDelimited)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+BENCHMARK(BM_saveDatasetThroughWorker)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_exportDataMatrixThroughWorker)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    BenchRatioReporter reporter(
+        {
+            { "BM_exportToFile_tabDelimited", "BM_reference_ofstream_to_chars" },
+            { "BM_exportDataMatrixThroughWorker/iterations:2/real_time",
+                "BM_saveDatasetThroughWorker/iterations:2/real_time" },
+        },
+        true);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -47,6 +47,16 @@ QSharedPointer<BaseDataset> &dataset()
     return shared;
 }
 
+// CPU time of every thread of the process, for a view of the work that machine load does not
+// distort the way it distorts wall-clock time.
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + 1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
 QPair<QStringList, QList<int>> allIndexes(int n)
 {
     QPair<QStringList, QList<int>> pair;
@@ -69,6 +79,7 @@ void runPass(benchmark::State &state, BaseMatrix::Orientation orientation)
     p.itemsIdentifiersAndIndexes = allIndexes(orientation == BaseMatrix::row ? columns : rows);
     p.transformFunctions = { list.d_transformFunctions.at(0)->func() };
     p.transformFunctionDescriptions = QStringList(QStringLiteral("X = X + 0.5"));
+    const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
         auto *worker = new TransformDataMatrixWorkerClass(nullptr, &p);
         QThread thread;
@@ -78,6 +89,8 @@ void runPass(benchmark::State &state, BaseMatrix::Orientation orientation)
         thread.wait();
         delete worker;
     }
+    state.counters["processCpuMs"] = benchmark::Counter(
+        1e3 * (processCpuSeconds() - cpuBefore), benchmark::Counter::kAvgIterations);
 }
 
 void transformByRows(benchmark::State &state)
@@ -95,6 +108,7 @@ void plainLoop(benchmark::State &state)
     auto *matrix = static_cast<Matrix<double> *>(dataset()->baseMatrix());
     matrix->detach();
     const double a = 0.5;
+    const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
         // The rows of the matrix itself, unshared above, so nothing is copied here.
         QVector<QVector<double>> &elements
@@ -106,6 +120,8 @@ void plainLoop(benchmark::State &state)
         }
         benchmark::ClobberMemory();
     }
+    state.counters["processCpuMs"] = benchmark::Counter(
+        1e3 * (processCpuSeconds() - cpuBefore), benchmark::Counter::kAvgIterations);
 }
 
 QVector<double> valuesWithTies(int n)

@@ -1,16 +1,152 @@
 #include "exporttotabdelimitedtextfileworkerclass.h"
 
+#include "annotations.h"
+#include "annotationsmodel.h"
+#include "basedataset.h"
+#include "elementtraits.h"
+#include "elementtypedispatch.h"
+#include "header.h"
 #include "io/exporttofilefunctions.h"
+#include "matrix.h"
+#include "matrixoperations.h"
+#include "matrixmodel.h"
+#include "tableresultitem.h"
+#include "tableresultitemmodel.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractProxyModel>
+#include <QSortFilterProxyModel>
 #include <QSaveFile>
+#include <QTextCodec>
 #include <QTextStream>
 #include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <type_traits>
 
 namespace {
 QString quoted(const QString &text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+using Cells = ExportToTabDelimitedTextFileWorkerClass::Cells;
+
+// A matrix's rows, shared with it: its writers detach before they change an element.
+template <typename T> class MatrixCells : public Cells
+{
+public:
+    explicit MatrixCells(const QVector<QVector<T>> &elements)
+        : d_elements(elements)
+    {
+    }
+
+    void appendText(QString &out, int row, int column) const override
+    {
+        // A header longer than the matrix shows empty cells, as the model does.
+        if (row >= d_elements.size() || column >= d_elements.at(row).size())
+            return;
+        const T &element = d_elements.at(row).at(column);
+        if constexpr (std::is_same<T, double>::value
+            || (std::is_integral<T>::value && !std::is_same<T, bool>::value))
+            ExportToFileFunctions::appendText(out, element);
+        else
+            out += ElementTraits<T>::toVariant(element).toString();
+    }
+
+private:
+    const QVector<QVector<T>> d_elements;
+};
+
+// The values of every label for the header's identifiers, one list per label.
+class AnnotationCells : public Cells
+{
+public:
+    AnnotationCells(const Annotations &annotations, const QStringList &identifiers)
+    {
+        for (const QString &label : annotations.labels())
+            d_values.append(annotations.values(identifiers, label).toVector());
+    }
+
+    void appendText(QString &out, int row, int column) const override
+    {
+        out += d_values.at(column).at(row).toString();
+    }
+
+private:
+    QVector<QVector<QVariant>> d_values;
+};
+
+// A table item's values, shared with it.
+class TableItemCells : public Cells
+{
+public:
+    explicit TableItemCells(const QVector<QVector<QVariant>> &data)
+        : d_data(data)
+    {
+    }
+
+    void appendText(QString &out, int row, int column) const override
+    {
+        if (row < d_data.count() && column < d_data.at(row).count())
+            out += d_data.at(row).at(column).toString();
+    }
+
+private:
+    const QVector<QVector<QVariant>> d_data;
+};
+
+// The cells of the program's own table models, or null for any other model (and for one that is
+// being reset, whose cells show nothing).
+QSharedPointer<const Cells> sharedCellsOf(const QAbstractItemModel *source)
+{
+    QSharedPointer<const Cells> cells;
+    if (const auto *matrixModel = qobject_cast<const MatrixModel *>(source)) {
+        const QSharedPointer<BaseDataset> &dataset = matrixModel->baseDataset();
+        if (!dataset || matrixModel->isResetting() || !dataset->baseMatrix())
+            return cells;
+        const BaseMatrix *matrix = dataset->baseMatrix();
+        dispatchOnElementType(matrix->metaTypeIdentifier(), [&](auto tag) {
+            using T = typename decltype(tag)::type;
+            cells.reset(new MatrixCells<T>(static_cast<const Matrix<T> *>(matrix)->elements()));
+        });
+    } else if (const auto *annotationsModel = qobject_cast<const AnnotationsModel *>(source)) {
+        const QSharedPointer<BaseDataset> &dataset = annotationsModel->baseDataset();
+        if (!dataset || annotationsModel->isResetting())
+            return cells;
+        const BaseMatrix::Orientation orientation = annotationsModel->orientation();
+        cells.reset(new AnnotationCells(
+            dataset->annotations(orientation), dataset->header(orientation).identifiers(false)));
+    } else if (const auto *tableModel = qobject_cast<const TableResultItemModel *>(source)) {
+        if (tableModel->tableResultItem())
+            cells.reset(new TableItemCells(tableModel->tableResultItem()->data()));
+    }
+    return cells;
+}
+
+// Where each row (Qt::Vertical) or column of the model on show lies in its source. A proxy that
+// neither sorts nor leaves anything out shows the source as it is.
+QVector<int> sourcePositions(const QAbstractItemModel *model, const QAbstractProxyModel *proxy,
+    const QAbstractItemModel *source, Qt::Orientation orientation)
+{
+    const bool rows = orientation == Qt::Vertical;
+    const int count = rows ? model->rowCount() : model->columnCount();
+    QVector<int> positions(count);
+    const auto *sorting = qobject_cast<const QSortFilterProxyModel *>(proxy);
+    const bool identity = !proxy
+        || (sorting && sorting->sortColumn() < 0
+            && count == (rows ? source->rowCount() : source->columnCount()));
+    for (int i = 0; i < count; ++i) {
+        if (identity) {
+            positions[i] = i;
+        } else {
+            const QModelIndex index
+                = proxy->mapToSource(rows ? proxy->index(i, 0) : proxy->index(0, i));
+            positions[i] = rows ? index.row() : index.column();
+        }
+    }
+    return positions;
 }
 } // namespace
 
@@ -26,6 +162,19 @@ ExportToTabDelimitedTextFileWorkerClass::snapshotOfModel(const QAbstractItemMode
     for (int column = 0; column < columnCount; ++column)
         table->columnLabels.append(
             model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+
+    const auto *proxy = qobject_cast<const QAbstractProxyModel *>(model);
+    const QAbstractItemModel *source = proxy ? proxy->sourceModel() : model;
+    table->cells = sharedCellsOf(source);
+    if (table->cells) {
+        table->rowPositions = sourcePositions(model, proxy, source, Qt::Vertical);
+        table->columnPositions = sourcePositions(model, proxy, source, Qt::Horizontal);
+        table->rowLabels.reserve(rowCount);
+        for (int row : qAsConst(table->rowPositions))
+            table->rowLabels.append(source->headerData(row, Qt::Vertical, Qt::DisplayRole).toString());
+        return table;
+    }
+
     table->rowLabels.reserve(rowCount);
     table->rows.reserve(rowCount);
     for (int row = 0; row < rowCount; ++row) {
@@ -68,11 +217,9 @@ void ExportToTabDelimitedTextFileWorkerClass::doWork()
         return;
     }
 
-    const auto commit = [&](QTextStream &out) {
-        out.flush();
+    const auto commit = [&](bool written) {
         QString errorMessage;
-        if (ExportToFileFunctions::commitWholeFile(
-                file, out.status() == QTextStream::Ok, errorMessage))
+        if (ExportToFileFunctions::commitWholeFile(file, written, errorMessage))
             return true;
         emit appendLogItem(LogListModel::Error, errorMessage);
         return false;
@@ -82,24 +229,77 @@ void ExportToTabDelimitedTextFileWorkerClass::doWork()
     const int columnCount = table.columnLabels.count();
     emit startProgress(0, QStringLiteral("Exporting"), 0.0, double(rowCount));
 
-    QTextStream out(&file);
-    ExportToFileFunctions::writeHeaderLine(out, table.columnLabels);
-    for (int row = 0; row < rowCount; ++row) {
-        ExportToFileFunctions::writeRowLine(
-            out, table.rowLabels.at(row), table.rows.at(row), columnCount);
-        emit updateProgress(0, double(row + 1));
-        if (QThread::currentThread()->isInterruptionRequested()) {
-            // A partial table under the chosen name would look complete: keep the earlier file.
-            file.cancelWriting();
-            emit appendLogItem(LogListModel::Warning,
-                QStringLiteral("export to ") + quoted(d_parameters.pathToFile)
-                    + QStringLiteral(" stopped, no file written"));
-            QThread::currentThread()->quit();
-            return;
+    // Encoded as a QTextStream on the file would encode (the locale's codec, no byte order mark),
+    // block by block in the pool; the codecs are stateless across whole lines.
+    QTextCodec *codec = QTextCodec::codecForLocale();
+    bool written = true;
+    {
+        QString header;
+        QTextStream headerStream(&header);
+        ExportToFileFunctions::writeHeaderLine(headerStream, table.columnLabels);
+        headerStream.flush();
+        const QByteArray bytes = codec->fromUnicode(header);
+        written = file.write(bytes) == bytes.size();
+    }
+
+    const Cells *cells = table.cells.data();
+    const auto appendLine = [&table, cells, columnCount](QString &text, int row) {
+        text += table.rowLabels.at(row);
+        if (cells) {
+            const int sourceRow = table.rowPositions.at(row);
+            for (int column = 0; column < columnCount; ++column) {
+                text += QLatin1Char('\t');
+                cells->appendText(text, sourceRow, table.columnPositions.at(column));
+            }
+        } else {
+            const QVector<QVariant> &values = table.rows.at(row);
+            for (int column = 0; column < columnCount; ++column) {
+                text += QLatin1Char('\t');
+                text += values.at(column).toString();
+            }
+        }
+        text += QLatin1Char('\n');
+    };
+
+    // The pool formats blocks of rows, one text per block, and this thread writes them in order:
+    // formatting is most of the work, and the stream's encoding stays the one it always was.
+    const int blockRows = 256;
+    const int blocksAtOnce = std::max(1, QThreadPool::globalInstance()->maxThreadCount()) * 2;
+    QVector<QByteArray> texts(blocksAtOnce);
+    for (int first = 0; first < rowCount; first += blockRows * blocksAtOnce) {
+        const int blocks = std::min(blocksAtOnce, (rowCount - first + blockRows - 1) / blockRows);
+        MatrixOperations::Detail::parallelFor(blocks, [&](int block) {
+            QString text;
+            // About the length of a double's text per cell, so the block rarely grows.
+            text.reserve(blockRows * (20 * columnCount + 32));
+            const int begin = first + block * blockRows;
+            const int end = std::min(rowCount, begin + blockRows);
+            for (int row = begin; row < end; ++row)
+                appendLine(text, row);
+            texts[block] = codec->fromUnicode(text);
+        });
+        for (int block = 0; block < blocks; ++block) {
+            const QByteArray &bytes = texts.at(block);
+            written = written && file.write(bytes) == bytes.size();
+            const int begin = first + block * blockRows;
+            const int end = std::min(rowCount, begin + blockRows);
+            for (int row = begin; row < end; ++row) {
+                emit updateProgress(0, double(row + 1));
+                if (QThread::currentThread()->isInterruptionRequested()) {
+                    // A partial table under the chosen name would look complete: keep the
+                    // earlier file.
+                    file.cancelWriting();
+                    emit appendLogItem(LogListModel::Warning,
+                        QStringLiteral("export to ") + quoted(d_parameters.pathToFile)
+                            + QStringLiteral(" stopped, no file written"));
+                    QThread::currentThread()->quit();
+                    return;
+                }
+            }
         }
     }
 
-    if (commit(out))
+    if (commit(written))
         emit stopProgress(0);
     QThread::currentThread()->quit();
 }

@@ -17,13 +17,28 @@ class ExportToTabDelimitedTextFileWorkerClass : public BaseWorkerClass
     Q_OBJECT
 
 public:
-    // The display texts of a table, copied in the GUI thread: the view's model may sort, filter,
-    // change or go away while the worker writes.
+    // The cells of one of the program's own tables, held by implicit sharing: the owner's next
+    // write detaches from them, so they stay as they were when taken, at no cost per cell.
+    class Cells
+    {
+    public:
+        virtual ~Cells() = default;
+        // Appends the display text of the source's cell (row, column).
+        virtual void appendText(QString &out, int row, int column) const = 0;
+    };
+
+    // The table on show as it was when the command started: the view's model may sort,
+    // filter, change or go away while the worker writes. Either cells copies the source's cells
+    // and rowPositions and columnPositions say where each shown row and column is in it, or rows
+    // holds the display values of a model of another kind.
     struct Table
     {
         QStringList columnLabels;
         QStringList rowLabels;
         QVector<QVector<QVariant>> rows;
+        QSharedPointer<const Cells> cells;
+        QVector<int> rowPositions;
+        QVector<int> columnPositions;
     };
 
     struct Parameters

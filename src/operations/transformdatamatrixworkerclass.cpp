@@ -9,8 +9,13 @@
 #include <QMetaType>
 #include <QThread>
 #include <QVariant>
+#include <QFutureSynchronizer>
+#include <QThreadPool>
 #include <QtConcurrent>
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <type_traits>
 
 namespace {
@@ -49,6 +54,213 @@ template <typename T> bool writeElement(double value, T &element)
         element = qvariant_cast<T>(QVariant(value));
         return true;
     }
+}
+
+
+// Double and float test finiteness inline; the other types ask the data model.
+template <typename T> bool isValidNumber(const T &element)
+{
+    if constexpr (std::is_floating_point<T>::value)
+        return std::isfinite(element);
+    else
+        return ConvertFunctions::isValidNumber(element);
+}
+
+// Each row of the matrix is a block of memory of its own: a walk down a column pays a cache miss
+// per row, so the eight columns of a cache line share one walk.
+const int columnBlockWidth = 8;
+const int tileItems = 32;
+// Rows one job transforms, so that taking a job and counting progress stay rare.
+const int rowsPerJob = 16;
+const int prefetchDistance = 16;
+
+// The values of the vectors of one block. Each thread keeps its own from pass to pass, so the
+// pages are touched once rather than for every pass (a pool thread gives them back when it
+// expires, after 30 s of idleness); the pass itself allocates nothing per vector.
+struct VectorBuffers
+{
+    void prepare(int width, int size_)
+    {
+        size = size_;
+        if (values.size() < width) {
+            values.resize(width);
+            positions.resize(width);
+        }
+    }
+
+    static VectorBuffers &ofThisThread()
+    {
+        thread_local VectorBuffers buffers;
+        return buffers;
+    }
+
+    int size = 0;
+    QVector<QVector<double>> values;
+    // Sized on a vector's first skipped element.
+    QVector<QVector<int>> positions;
+};
+
+void addToCounter(std::atomic<double> &counter, double amount)
+{
+    double seen = counter.load();
+    while (!counter.compare_exchange_weak(seen, seen + amount)) { }
+}
+
+// One row: its elements lie together, so they are read and written in a plain loop.
+template <typename T>
+qint64 processRow(const TransformDataMatrixWorkerClass::Parameters &p, VectorBuffers &buffers,
+    T *row, const int *items)
+{
+    const int size = buffers.size;
+    const bool onlyValidNumbers = p.processOnlyValidNumbers;
+    QVector<double> &vector = buffers.values[0];
+    vector.resize(size);
+    double *values = vector.data();
+    int *positions = nullptr;
+    int n = 0;
+    for (int i = 0; i < size; ++i) {
+        const T &element = row[items[i]];
+        double value = 0.0;
+        if (onlyValidNumbers) {
+            if (!isValidNumber(element)) {
+                if (!positions) {
+                    // Until the first skip a value's position is its index.
+                    QVector<int> &list = buffers.positions[0];
+                    if (list.size() < size)
+                        list.resize(size);
+                    positions = list.data();
+                    for (int k = 0; k < n; ++k)
+                        positions[k] = k;
+                }
+                continue;
+            }
+            readElement(element, value);
+        } else if (!readElement(element, value)) {
+            value = 0.0;
+        }
+        if (positions)
+            positions[n] = i;
+        values[n++] = value;
+    }
+
+    vector.resize(n);
+    for (const TransformSequenceUtils::TransformCallable &transform : p.transformFunctions)
+        transform(vector);
+    const double *results = vector.constData();
+    n = std::min(vector.size(), n);
+    qint64 failed = 0;
+    if (positions) {
+        for (int k = 0; k < n; ++k)
+            failed += !writeElement(results[k], row[items[positions[k]]]);
+    } else {
+        for (int k = 0; k < n; ++k)
+            failed += !writeElement(results[k], row[items[k]]);
+    }
+    return failed;
+}
+
+// Reads vectors 0..width-1 (at most columnBlockWidth) of a block over every item through
+// at(vector, item), runs the steps on each and writes the results back where they came from.
+// Items go through a small tile in groups: the matrix is walked a row at a time, and each
+// vector's buffer is written in runs; the buffers start at the same offset within a page, so
+// writing all of them element by element would keep evicting each other from the cache.
+template <typename T, typename At>
+qint64 processVectors(const TransformDataMatrixWorkerClass::Parameters &p, VectorBuffers &buffers,
+    int width, At at)
+{
+    const int size = buffers.size;
+    const bool onlyValidNumbers = p.processOnlyValidNumbers;
+    // Raw pointers: QVector's non-const accessors test for sharing on every call.
+    double *values[columnBlockWidth];
+    int *positions[columnBlockWidth];
+    int counts[columnBlockWidth];
+    bool skipped[columnBlockWidth];
+    for (int v = 0; v < width; ++v) {
+        buffers.values[v].resize(size);
+        values[v] = buffers.values[v].data();
+        positions[v] = nullptr;
+        counts[v] = 0;
+        skipped[v] = false;
+    }
+
+    double tile[tileItems][columnBlockWidth];
+    bool taken[tileItems][columnBlockWidth];
+    for (int first = 0; first < size; first += tileItems) {
+        const int length = std::min(tileItems, size - first);
+        for (int i = 0; i < length; ++i) {
+            // Rows are separate blocks of memory that the hardware does not prefetch across.
+            if (first + i + prefetchDistance < size)
+                __builtin_prefetch(at(0, first + i + prefetchDistance));
+            for (int v = 0; v < width; ++v) {
+                const T &element = *at(v, first + i);
+                double value = 0.0;
+                bool ok = true;
+                if (onlyValidNumbers) {
+                    ok = isValidNumber(element);
+                    if (ok)
+                        readElement(element, value);
+                } else if (!readElement(element, value)) {
+                    value = 0.0;
+                }
+                tile[i][v] = value;
+                taken[i][v] = ok;
+            }
+        }
+        for (int v = 0; v < width; ++v) {
+            int n = counts[v];
+            for (int i = 0; i < length; ++i) {
+                if (taken[i][v]) {
+                    if (skipped[v])
+                        positions[v][n] = first + i;
+                    values[v][n++] = tile[i][v];
+                } else if (!skipped[v]) {
+                    // Until the first skip a value's position is its index.
+                    skipped[v] = true;
+                    QVector<int> &list = buffers.positions[v];
+                    if (list.size() < size)
+                        list.resize(size);
+                    positions[v] = list.data();
+                    for (int k = 0; k < n; ++k)
+                        positions[v][k] = k;
+                }
+            }
+            counts[v] = n;
+        }
+    }
+
+    const double *results[columnBlockWidth];
+    for (int v = 0; v < width; ++v) {
+        QVector<double> &vector = buffers.values[v];
+        vector.resize(counts[v]);
+        for (const TransformSequenceUtils::TransformCallable &transform : p.transformFunctions)
+            transform(vector);
+        results[v] = vector.constData();
+        counts[v] = std::min(vector.size(), counts[v]);
+    }
+
+    qint64 failed = 0;
+    int next[columnBlockWidth] = {};
+    for (int first = 0; first < size; first += tileItems) {
+        const int length = std::min(tileItems, size - first);
+        for (int v = 0; v < width; ++v) {
+            int j = next[v];
+            for (int i = 0; i < length; ++i) {
+                const bool ok = j < counts[v] && (!skipped[v] || positions[v][j] == first + i);
+                taken[i][v] = ok;
+                if (ok)
+                    tile[i][v] = results[v][j++];
+            }
+            next[v] = j;
+        }
+        for (int i = 0; i < length; ++i) {
+            if (first + i + prefetchDistance < size)
+                __builtin_prefetch(at(0, first + i + prefetchDistance), 1);
+            for (int v = 0; v < width; ++v)
+                if (taken[i][v])
+                    failed += !writeElement(tile[i][v], *at(v, first + i));
+        }
+    }
+    return failed;
 }
 
 } // namespace
@@ -107,48 +319,61 @@ void TransformDataMatrixWorkerClass::doWork()
 
 template <typename T> void TransformDataMatrixWorkerClass::_doWork()
 {
-    // Unshared once here, the pool threads' pointer requests copy no storage that another
-    // thread points into, and copies of the matrix taken earlier keep their values.
-    static_cast<Matrix<T> *>(d_parameters.baseDataset->baseMatrix())->detach();
-
-    QList<int> indexes = d_parameters.variablesIdentifiersAndIndexes.second;
-    const QFuture<void> future
-        = QtConcurrent::map(indexes, [this](int index) { processVector<T>(index); });
-    monitorFutureAndWaitForFinish(future, 0, progressLabel);
-}
-
-template <typename T> void TransformDataMatrixWorkerClass::processVector(int index)
-{
     const Parameters &p = d_parameters;
     auto *matrix = static_cast<Matrix<T> *>(p.baseDataset->baseMatrix());
-    const QVector<T *> pointers
-        = matrix->vectorOfPointers(index, p.itemsIdentifiersAndIndexes.second, p.orientation);
+    // Unshared once here, the pool threads write into storage that no copy taken earlier
+    // shares; writing through the rows' constData() below is then safe and copies nothing.
+    matrix->detach();
 
-    QVector<double> values;
-    QVector<T *> targets;
-    values.reserve(pointers.size());
-    targets.reserve(pointers.size());
-    for (T *pointer : pointers) {
-        double value;
-        if (p.processOnlyValidNumbers) {
-            if (!ConvertFunctions::isValidNumber(*pointer))
-                continue;
-            readElement(*pointer, value);
-        } else if (!readElement(*pointer, value)) {
-            value = 0.0;
-        }
-        values.append(value);
-        targets.append(pointer);
-    }
+    const QVector<QVector<T>> &elements = matrix->elements();
+    QVector<T *> rows(elements.size());
+    for (int r = 0; r < rows.size(); ++r)
+        rows[r] = const_cast<T *>(elements.at(r).constData());
+    const QVector<int> variables = p.variablesIdentifiersAndIndexes.second.toVector();
+    const QVector<int> items = p.itemsIdentifiersAndIndexes.second.toVector();
+    T *const *rowPointers = rows.constData();
+    const int *itemIndexes = items.constData();
+    const bool byRow = p.orientation == BaseMatrix::row;
+    // A job takes a few rows, or as many columns as share one walk over the rows (see
+    // processVectors).
+    const int width = byRow ? rowsPerJob : columnBlockWidth;
+    const int count = variables.size();
+    const int blocks = (count + width - 1) / width;
 
-    for (const TransformSequenceUtils::TransformCallable &transform : p.transformFunctions)
-        transform(values);
-
-    qint64 failed = 0;
-    const int size = std::min(values.size(), targets.size());
-    for (int i = 0; i < size; ++i)
-        if (!writeElement(values.at(i), *targets.at(i)))
-            ++failed;
-    if (failed)
-        d_numberOfFailedConversions += failed;
+    std::atomic<double> done { 0.0 };
+    const QFuture<void> future = QtConcurrent::run([&] {
+        const int k = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+        std::atomic<int> next { 0 };
+        const auto task = [&] {
+            VectorBuffers &buffers = VectorBuffers::ofThisThread();
+            buffers.prepare(byRow ? 1 : width, items.size());
+            for (int block = next.fetch_add(1); block < blocks; block = next.fetch_add(1)) {
+                const int first = block * width;
+                const int last = std::min(count, first + width);
+                qint64 failed = 0;
+                if (byRow) {
+                    for (int v = first; v < last; ++v)
+                        failed += processRow<T>(p, buffers, rowPointers[variables.at(v)], itemIndexes);
+                } else {
+                    const int *columns = variables.constData() + first;
+                    failed = processVectors<T>(p, buffers, last - first,
+                        [columns, rowPointers, itemIndexes](int vector, int item) {
+                            return rowPointers[itemIndexes[item]] + columns[vector];
+                        });
+                }
+                if (failed)
+                    d_numberOfFailedConversions += failed;
+                addToCounter(done, double(last - first));
+            }
+        };
+        // Tasks not yet started when the synchronizer waits run in this thread, so the pass
+        // also finishes with a pool of one thread.
+        QFutureSynchronizer<void> synchronizer;
+        for (int t = 1; t < std::min(k, blocks); ++t)
+            synchronizer.addFuture(QtConcurrent::run(task));
+        task();
+        synchronizer.waitForFinished();
+    });
+    monitorFutureAndWaitForFinish(future, 0, progressLabel, done, 0.0, double(count));
 }
+

@@ -41,7 +41,6 @@ public slots:
 
 private:
     template <typename T> void _doWork();
-    template <typename T> void processVector(int index);
 
     Parameters d_parameters;
     // Results that the element type could not hold and that took its default value instead.

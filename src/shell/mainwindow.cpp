@@ -747,7 +747,7 @@ void MainWindow::exportToTabDelimitedTextFile()
     }
 
     // The worker thread must not read the view's model, which lives here and may change or go:
-    // it gets a copy of the texts on show.
+    // it gets the table on show as it is now, its cells shared with their owner.
     QAbstractItemModel *model = d_viewer->currentTableModel();
     if (!model)
         return;

@@ -7,6 +7,11 @@ TableResultItemModel::TableResultItemModel(
 {
 }
 
+const QSharedPointer<TableResultItem> &TableResultItemModel::tableResultItem() const
+{
+    return d_tableResultItem;
+}
+
 int TableResultItemModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid() || !d_tableResultItem)

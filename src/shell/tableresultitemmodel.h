@@ -21,6 +21,8 @@ public:
         int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+    const QSharedPointer<TableResultItem> &tableResultItem() const;
+
 private:
     QSharedPointer<TableResultItem> d_tableResultItem;
 };

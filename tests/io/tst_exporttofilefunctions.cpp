@@ -6,7 +6,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstring>
 #include <limits>
+#include <random>
 
 class TestExportToFileFunctions : public QObject
 {
@@ -16,6 +18,9 @@ private slots:
     void layoutOfDoubles_data();
     void layoutOfDoubles();
     void variantCellsAreRaw();
+    void textsOfNumbersAreThoseOfQVariant_data();
+    void textsOfNumbersAreThoseOfQVariant();
+    void textsOfRandomDoublesAreThoseOfQVariant();
     void failedOpenKeepsOldFile();
     void failedWriteKeepsOldFile();
 
@@ -147,4 +152,75 @@ void TestExportToFileFunctions::failedWriteKeepsOldFile()
 }
 
 QTEST_GUILESS_MAIN(TestExportToFileFunctions)
+// Texts by hand from the shortest digits that read back as each value (python3 repr agrees)
+// and the layout Qt gives them.
+void TestExportToFileFunctions::textsOfNumbersAreThoseOfQVariant_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    const double infinity = std::numeric_limits<double>::infinity();
+    QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << "nan";
+    QTest::newRow("inf") << infinity << "inf";
+    QTest::newRow("-inf") << -infinity << "-inf";
+    QTest::newRow("0") << 0.0 << "0";
+    QTest::newRow("-0 without sign") << -0.0 << "0";
+    QTest::newRow("0.1") << 0.1 << "0.1";
+    QTest::newRow("-2.5") << -2.5 << "-2.5";
+    QTest::newRow("0.0001 decimal") << 0.0001 << "0.0001";
+    QTest::newRow("0.00015 decimal") << 0.00015 << "0.00015";
+    QTest::newRow("1e-05 exponent") << 1e-5 << "1e-05";
+    QTest::newRow("100000 decimal") << 100000.0 << "100000";
+    QTest::newRow("1200000 decimal") << 1200000.0 << "1200000";
+    QTest::newRow("1e+06 exponent") << 1e6 << "1e+06";
+    QTest::newRow("1e21") << 1e21 << "1e+21";
+    QTest::newRow("17 digits, five zeros") << 1234567889999999800000.0 << "1234567889999999800000";
+    QTest::newRow("1e+100") << 1e100 << "1e+100";
+    QTest::newRow("largest") << std::numeric_limits<double>::max() << "1.7976931348623157e+308";
+    QTest::newRow("smallest normal") << std::numeric_limits<double>::min()
+                                     << "2.2250738585072014e-308";
+    QTest::newRow("smallest subnormal") << std::numeric_limits<double>::denorm_min()
+                                        << "5e-324";
+    QTest::newRow("subnormal") << 1e-320 << "1e-320";
+}
+
+void TestExportToFileFunctions::textsOfNumbersAreThoseOfQVariant()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QString written = QStringLiteral("x");
+    ExportToFileFunctions::appendText(written, value);
+    QCOMPARE(written, QStringLiteral("x") + text);
+    QCOMPARE(QVariant(value).toString(), text);
+}
+
+// Random bit patterns cover every exponent, subnormals and digit counts; the integers their
+// extremes.
+void TestExportToFileFunctions::textsOfRandomDoublesAreThoseOfQVariant()
+{
+    std::mt19937_64 generator(5);
+    int mismatches = 0;
+    QString firstMismatch;
+    for (int i = 0; i < 200000; ++i) {
+        const quint64 bits = generator();
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        QString written;
+        ExportToFileFunctions::appendText(written, value);
+        if (written != QVariant(value).toString() && mismatches++ == 0)
+            firstMismatch = written;
+    }
+    QVERIFY2(mismatches == 0, qPrintable(firstMismatch));
+
+    const auto check = [](auto value, const QVariant &variant) {
+        QString written;
+        ExportToFileFunctions::appendText(written, value);
+        return written == variant.toString();
+    };
+    QVERIFY(check(std::numeric_limits<long long>::min(), qlonglong(LLONG_MIN)));
+    QVERIFY(check(std::numeric_limits<unsigned long long>::max(), qulonglong(ULLONG_MAX)));
+    QVERIFY(check(short(-32768), int(-32768)));
+    QVERIFY(check((unsigned char)255, int(255)));
+    QVERIFY(check(0u, 0u));
+}
+
 #include "tst_exporttofilefunctions.moc"

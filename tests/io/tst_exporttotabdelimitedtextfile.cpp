@@ -22,6 +22,8 @@ private slots:
     void layoutOfTableOnShow_data();
     void layoutOfTableOnShow();
     void snapshotOutlivesItsPage();
+    void snapshotKeepsTheTableAsItWas_data();
+    void snapshotKeepsTheTableAsItWas();
     void interruptionKeepsEarlierFile_data();
     void interruptionKeepsEarlierFile();
     void failureLeavesNoFileAndReports_data();
@@ -142,6 +144,37 @@ void TestExportToTabDelimitedTextFile::snapshotOutlivesItsPage()
     const QString path = dir.filePath(QStringLiteral("out.txt"));
     QVERIFY(runRecorded(makeWorker(path, QString(), table)).finished);
     QCOMPARE(readFile(path), QByteArray("\tc0\tc1\nr0\t1\t2.5\nr1\t-3\t4\n"));
+}
+
+void TestExportToTabDelimitedTextFile::snapshotKeepsTheTableAsItWas_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("data matrix") << 0 << QByteArray("\tc0\tc1\nr0\t1\t2.5\nr1\t-3\t4\n");
+    QTest::newRow("row annotations") << 1 << QByteArray("\tg\nr0\tx\nr1\ty\n");
+}
+
+// Cells edited and a row deleted through the page after the snapshot, before the worker runs.
+void TestExportToTabDelimitedTextFile::snapshotKeepsTheTableAsItWas()
+{
+    QFETCH(int, tab);
+    QFETCH(QByteArray, expected);
+    DatasetWidget page(nullptr, makeDataset());
+    page.findChild<QTabWidget *>(QStringLiteral("tabWidget"))->setCurrentIndex(tab);
+    QAbstractItemModel *model = page.currentTableModel();
+    const QSharedPointer<const Worker::Table> table = Worker::snapshotOfModel(model);
+
+    QVERIFY(model->setData(model->index(1, 0), QStringLiteral("99")));
+    QVERIFY(model->setData(model->index(0, 0), QStringLiteral("77")));
+    QVERIFY(model->removeRows(0, 1));
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(model->data(model->index(0, 0)).toString(), QStringLiteral("99"));
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("out.txt"));
+    QVERIFY(runRecorded(makeWorker(path, QString(), table)).finished);
+    QCOMPARE(readFile(path), expected);
 }
 
 void TestExportToTabDelimitedTextFile::interruptionKeepsEarlierFile_data()

@@ -24,6 +24,9 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <cmath>
+#include <limits>
+
 using Parameters = TransformDataMatrixWorkerClass::Parameters;
 using TransformSequenceUtils::TransformCallable;
 
@@ -152,6 +155,8 @@ private slots:
     void elementTypes();
     void stepsApplyInOrder();
     void columnsChangeOnlyAtTheChosenItems();
+    void skippedElementsKeepTheirPlaces_data();
+    void skippedElementsKeepTheirPlaces();
     void emptySequenceChangesNothing();
     void parameterLinesAndProgress();
     void concurrentPassLeavesEarlierCopiesAlone_data();
@@ -268,6 +273,59 @@ void TestTransformDataMatrix::columnsChangeOnlyAtTheChosenItems()
     QCOMPARE(rowTexts(dataset, 0), QStringList({ "0", "1", "2" }));
     QCOMPARE(rowTexts(dataset, 1), QStringList({ "1100", "101", "1102" }));
     QCOMPARE(rowTexts(dataset, 2), QStringList({ "1200", "201", "1202" }));
+}
+
+void TestTransformDataMatrix::skippedElementsKeepTheirPlaces_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::newRow("rows") << int(BaseMatrix::row);
+    QTest::newRow("columns") << int(BaseMatrix::column);
+}
+
+// Vectors of 19 items, more than one block of columns, with NaN and infinities scattered at
+// different places in each, also first and last: "Enabled" leaves them where they are and
+// centers the other elements on their own mean.
+void TestTransformDataMatrix::skippedElementsKeepTheirPlaces()
+{
+    QFETCH(int, orientation);
+    const int size = 19;
+    const QSharedPointer<BaseDataset> dataset = grid(size, size);
+    auto *matrix = static_cast<Matrix<double> *>(dataset->baseMatrix());
+    const auto skipped = [](int r, int c) { return (r * 7 + c * 3) % 5 == 0 || r == c; };
+    for (int r = 0; r < size; ++r)
+        for (int c = 0; c < size; ++c)
+            if (skipped(r, c))
+                matrix->setValueAsVariant(r, c,
+                    r == c ? std::numeric_limits<double>::infinity()
+                           : std::numeric_limits<double>::quiet_NaN());
+    const auto o = BaseMatrix::Orientation(orientation);
+    QVERIFY(run(wholeMatrix(dataset, o, { step(Center) })).finished);
+
+    // Integer elements: the sums are exact, so the mean is the correctly rounded quotient.
+    for (int vector = 0; vector < size; ++vector) {
+        const auto at = [&](int item) {
+            return o == BaseMatrix::row ? std::make_pair(vector, item)
+                                        : std::make_pair(item, vector);
+        };
+        double sum = 0.0;
+        int n = 0;
+        for (int item = 0; item < size; ++item)
+            if (!skipped(at(item).first, at(item).second)) {
+                sum += 100.0 * at(item).first + at(item).second;
+                ++n;
+            }
+        const double mean = sum / n;
+        for (int item = 0; item < size; ++item) {
+            const auto [r, c] = at(item);
+            const double value = matrix->elements().at(r).at(c);
+            if (skipped(r, c))
+                QVERIFY2(r == c ? value == std::numeric_limits<double>::infinity()
+                                : std::isnan(value),
+                    qPrintable(QStringLiteral("(%1, %2)").arg(r).arg(c)));
+            else
+                QCOMPARE(value, 100.0 * r + c - mean);
+        }
+    }
 }
 
 void TestTransformDataMatrix::emptySequenceChangesNothing()
