@@ -123,14 +123,17 @@ void MergeDatasetsDialog::initializeParameters()
         parameters->baseDatasets.append(d_baseDatasets.at(number));
         parameters->selectedOnly.append(d_selectedOnly.at(number));
     }
-    parameters->createUniqueIdentifiers = isEnabledChoice(d_comboBoxBuildingBlockWidget_createUniqueIdentifiers);
+    parameters->createUniqueIdentifiers
+        = isEnabledChoice(d_comboBoxBuildingBlockWidget_createUniqueIdentifiers);
     parameters->createUniqueAnnotationLabels
         = isEnabledChoice(d_comboBoxBuildingBlockWidget_createUniqueAnnotationLabels);
-    parameters->mergeColumnAnnotations = isEnabledChoice(d_comboBoxBuildingBlockWidget_mergeColumnAnnotations);
+    parameters->mergeColumnAnnotations
+        = isEnabledChoice(d_comboBoxBuildingBlockWidget_mergeColumnAnnotations);
     parameters->mergedDatasetDataType
         = d_comboBoxBuildingBlockWidget_mergedDatasetDataType->pointerToInternalComboBox()
               ->currentText();
-    parameters->mergeRowAnnotations = isEnabledChoice(d_comboBoxBuildingBlockWidget_mergeRowAnnotations);
+    parameters->mergeRowAnnotations
+        = isEnabledChoice(d_comboBoxBuildingBlockWidget_mergeRowAnnotations);
     parameters->orientation = d_orientationBuildingBlockWidget->selectedOrientation();
 }
 
@@ -171,8 +174,8 @@ ComboBoxBuildingBlockWidget *MergeDatasetsDialog::createUniqueAnnotationLabelsBl
 
 namespace OperationCommands {
 
-bool mergeDatasets(QWidget *parent, const ProjectListModel *projectListModel,
-    const StartProcess &startProcess)
+bool mergeDatasets(
+    QWidget *parent, const ProjectListModel *projectListModel, const StartProcess &startProcess)
 {
     MergeDatasetsDialog dialog(parent, QStringLiteral("Merge datasets"),
         QStringLiteral("mergeDatasetsDialog"), projectListModel);

@@ -20,8 +20,8 @@ class MergeDatasetsDialog : public BaseDialog
     Q_OBJECT
 
 public:
-    MergeDatasetsDialog(QWidget *parent, const QString &title,
-        const QString &identifierForSettings, const ProjectListModel *projectListModel);
+    MergeDatasetsDialog(QWidget *parent, const QString &title, const QString &identifierForSettings,
+        const ProjectListModel *projectListModel);
     ~MergeDatasetsDialog() override;
 
     void initializeWidgets() override;

@@ -173,7 +173,8 @@ void MergeDatasetsWorkerClass::doWork()
         return orientation == BaseMatrix::row ? p.mergeRowAnnotations : p.mergeColumnAnnotations;
     };
     const int metaTypeIdentifier = d_mergedDataset->baseMatrix()->metaTypeIdentifier();
-    emit startProgress(0, QStringLiteral("Processing datasets"), 0.0, double(p.baseDatasets.size()));
+    emit startProgress(
+        0, QStringLiteral("Processing datasets"), 0.0, double(p.baseDatasets.size()));
     for (int i = 0; i < p.baseDatasets.size(); ++i) {
         QMap<QString, QString> newIdentifiers;
         bool merged = false;
@@ -296,8 +297,8 @@ void MergeDatasetsWorkerClass::mergeAnnotations(int datasetNumber,
         }
         for (const QPair<QString, QString> &identifier : identifiers) {
             if (source.containsIdentifier(identifier.first, label))
-                appendValue(target, identifier.second, targetLabel,
-                    source.value(identifier.first, label));
+                appendValue(
+                    target, identifier.second, targetLabel, source.value(identifier.first, label));
             if (markOrigin)
                 target.appendValue(identifier.second, originatingDatasetLabel, displayName);
         }

@@ -46,7 +46,8 @@ public slots:
     void doWork() override;
 
 private:
-    template <typename T> bool mergeVectors(int datasetNumber, const QList<int> &matchedIndexes,
+    template <typename T>
+    bool mergeVectors(int datasetNumber, const QList<int> &matchedIndexes,
         QMap<QString, QString> &newIdentifiers);
     void mergeAnnotations(int datasetNumber, BaseMatrix::Orientation orientation,
         const QList<QPair<QString, QString>> &identifiers);

@@ -36,7 +36,9 @@ void SelectIdentifiersDialog::applyOrientation()
     orientationChanged(d_orientationBuildingBlockWidget->selectedOrientation());
 }
 
-void SelectIdentifiersDialog::orientationChangedHook(BaseMatrix::Orientation) { }
+void SelectIdentifiersDialog::orientationChangedHook(BaseMatrix::Orientation)
+{
+}
 
 void SelectIdentifiersDialog::orientationChanged(BaseMatrix::Orientation orientation)
 {

@@ -14,8 +14,8 @@ void SelectIdentifiersWorkerClass::logCommonParameters(const BaseDataset &datase
     BaseMatrix::Orientation orientation,
     const QPair<QStringList, QList<int>> &identifiersAndIndexes)
 {
-    emit appendLogItem(LogListModel::Parameter,
-        QStringLiteral("dataset: \"") + dataset.name() + QLatin1Char('"'));
+    emit appendLogItem(
+        LogListModel::Parameter, QStringLiteral("dataset: \"") + dataset.name() + QLatin1Char('"'));
     emit appendLogItem(LogListModel::Parameter,
         QStringLiteral("orientation: ") + BaseMatrix::orientationToString(orientation));
     emit appendLogItem(LogListModel::Parameter,
@@ -37,8 +37,7 @@ void SelectIdentifiersWorkerClass::endChange(
     emit matrixDataEndChange(dataset.universallyUniqueIdentifier());
 }
 
-void SelectIdentifiersWorkerClass::applySelection(
-    Header &header, const QList<int> &indexesToSelect)
+void SelectIdentifiersWorkerClass::applySelection(Header &header, const QList<int> &indexesToSelect)
 {
     header.deselectAll();
     // A stale record must not write past the header.

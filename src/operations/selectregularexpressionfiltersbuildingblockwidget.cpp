@@ -52,8 +52,8 @@ public:
         gridLayout->setSpacing(0);
         gridLayout->setContentsMargins(0, 0, 0, 0);
 
-        label = BuildingBlockParts::createLabel(form, QStringLiteral("label"),
-            QStringLiteral("TextLabel"));
+        label = BuildingBlockParts::createLabel(
+            form, QStringLiteral("label"), QStringLiteral("TextLabel"));
         label->setScaledContents(false);
         gridLayout->addWidget(label, 0, 0, 1, 3);
         line = BuildingBlockParts::createLine(form);
@@ -62,9 +62,9 @@ public:
         tableWidget = new QTableWidget(form);
         tableWidget->setObjectName(QStringLiteral("tableWidget"));
         tableWidget->setColumnCount(5);
-        tableWidget->setHorizontalHeaderLabels({ QStringLiteral("Mode"), QStringLiteral("Pattern"),
-            QStringLiteral("Syntax"), QStringLiteral("Case sensitivity"),
-            QStringLiteral("Apply on") });
+        tableWidget->setHorizontalHeaderLabels(
+            { QStringLiteral("Mode"), QStringLiteral("Pattern"), QStringLiteral("Syntax"),
+                QStringLiteral("Case sensitivity"), QStringLiteral("Apply on") });
         tableWidget->horizontalHeader()->setStretchLastSection(true);
         tableWidget->verticalHeader()->setDefaultSectionSize(25);
         gridLayout->addWidget(tableWidget, 2, 0, 1, 3);
@@ -82,9 +82,9 @@ public:
     }
 };
 
-SelectRegularExpressionFiltersBuildingBlockWidget::SelectRegularExpressionFiltersBuildingBlockWidget(
-    BaseDialog *dialog, const QString &identifier, const QString &label,
-    QSharedPointer<BaseDataset> dataset)
+SelectRegularExpressionFiltersBuildingBlockWidget::
+    SelectRegularExpressionFiltersBuildingBlockWidget(BaseDialog *dialog, const QString &identifier,
+        const QString &label, QSharedPointer<BaseDataset> dataset)
     : QWidget(dialog)
     , ui(new Ui_SelectRegularExpressionFiltersBuildingBlockWidget)
     , d_baseDataset(std::move(dataset))
@@ -131,9 +131,8 @@ void SelectRegularExpressionFiltersBuildingBlockWidget::setOrientation(
 {
     d_orientation = orientation;
     const bool isRow = orientation == BaseMatrix::row;
-    const QStringList labels = d_baseDataset
-        ? d_baseDataset->annotations(orientation).labels()
-        : QStringList();
+    const QStringList labels
+        = d_baseDataset ? d_baseDataset->annotations(orientation).labels() : QStringList();
     QTableWidget *table = ui->tableWidget;
     for (int row = 0; row < table->rowCount(); ++row) {
         auto *applyOn = qobject_cast<QComboBox *>(table->cellWidget(row, ApplyOnColumn));

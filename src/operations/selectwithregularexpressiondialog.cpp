@@ -12,8 +12,8 @@
 using Parameters = SelectWithRegularExpressionWorkerClass::Parameters;
 
 SelectWithRegularExpressionDialog::SelectWithRegularExpressionDialog(QWidget *parent,
-    const QString &title, const QString &identifierForSettings,
-    QSharedPointer<BaseDataset> dataset, bool showSelectedOnly)
+    const QString &title, const QString &identifierForSettings, QSharedPointer<BaseDataset> dataset,
+    bool showSelectedOnly)
     : SelectIdentifiersDialog(
         parent, title, identifierForSettings, std::move(dataset), showSelectedOnly)
 {
@@ -36,8 +36,7 @@ void SelectWithRegularExpressionDialog::initializeWidgets()
     applyOrientation();
 }
 
-void SelectWithRegularExpressionDialog::orientationChangedHook(
-    BaseMatrix::Orientation orientation)
+void SelectWithRegularExpressionDialog::orientationChangedHook(BaseMatrix::Orientation orientation)
 {
     d_filtersBuildingBlockWidget->setOrientation(orientation);
 }

@@ -19,11 +19,11 @@ QString SelectWithRegularExpressionWorkerClass::filterDescription(int number, co
 {
     QString text = QStringLiteral("filter ") + QString::number(number);
     text += QStringLiteral("\tapply to : ");
-    text += filter.annotationLabel.isEmpty()
-        ? QStringLiteral("identifiers")
-        : QStringLiteral("annotation values with label \"") + filter.annotationLabel
-            + QLatin1Char('"');
-    text += filter.mode == 1 ? QStringLiteral("\tmode : Required") : QStringLiteral("\tmode : Optional");
+    text += filter.annotationLabel.isEmpty() ? QStringLiteral("identifiers")
+                                             : QStringLiteral("annotation values with label \"")
+            + filter.annotationLabel + QLatin1Char('"');
+    text += filter.mode == 1 ? QStringLiteral("\tmode : Required")
+                             : QStringLiteral("\tmode : Optional");
     text += QStringLiteral("\tpattern : ") + filter.regExp.pattern();
     switch (filter.regExp.patternSyntax()) {
     case QRegExp::Wildcard:

@@ -50,8 +50,8 @@ void SelectWithTokensDialog::initializeWidgets()
         QStringLiteral("Apply to identifiers"),
         { QStringLiteral("Enabled"), QStringLiteral("Disabled") }, { true, false });
     d_gridLayout->addWidget(d_comboBoxBuildingBlockWidget_applyToIdentifiers, 4, 0);
-    d_itemsSelectorBuildingBlockWidget_annotationLabels = new ItemsSelectorBuildingBlockWidget(
-        this, QStringLiteral("itemsSelectorBuildingBlockWidget_ApplyToAnnotationLabels"),
+    d_itemsSelectorBuildingBlockWidget_annotationLabels = new ItemsSelectorBuildingBlockWidget(this,
+        QStringLiteral("itemsSelectorBuildingBlockWidget_ApplyToAnnotationLabels"),
         QStringLiteral("Apply to annotation values with labels"), QStringList(), QList<int>());
     d_gridLayout->addWidget(d_itemsSelectorBuildingBlockWidget_annotationLabels, 5, 0);
     d_textEditBuildingBlockWidget_tokensToMatch = new TextEditBuildingBlockWidget(this,
@@ -134,8 +134,8 @@ namespace OperationCommands {
 bool selectWithTokens(QWidget *parent, QStatusBar *statusBar, const CurrentDataset &currentDataset,
     bool showSelectedOnly, const StartProcess &startProcess)
 {
-    return runDatasetCommand<SelectWithTokensDialog, SelectWithTokensWorkerClass>(parent,
-        statusBar, QStringLiteral("could not select with tokens, no dataset selected"),
+    return runDatasetCommand<SelectWithTokensDialog, SelectWithTokensWorkerClass>(parent, statusBar,
+        QStringLiteral("could not select with tokens, no dataset selected"),
         QStringLiteral("Select with tokens"), QStringLiteral("selectWithTokensDialog"),
         currentDataset, showSelectedOnly, startProcess);
 }

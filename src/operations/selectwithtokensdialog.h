@@ -37,8 +37,7 @@ private:
     ComboBoxBuildingBlockWidget *d_comboBoxBuildingBlockWidget_mode = nullptr;
     ComboBoxBuildingBlockWidget *d_comboBoxBuildingBlockWidget_caseSensitivity = nullptr;
     ComboBoxBuildingBlockWidget *d_comboBoxBuildingBlockWidget_applyToIdentifiers = nullptr;
-    ItemsSelectorBuildingBlockWidget *d_itemsSelectorBuildingBlockWidget_annotationLabels
-        = nullptr;
+    ItemsSelectorBuildingBlockWidget *d_itemsSelectorBuildingBlockWidget_annotationLabels = nullptr;
     TextEditBuildingBlockWidget *d_textEditBuildingBlockWidget_tokensToMatch = nullptr;
     SelectDelimiterBuildingBlockWidget *d_selectDelimiterBuildingBlockWidget = nullptr;
 };

@@ -18,9 +18,8 @@ SelectWithTokensWorkerClass::SelectWithTokensWorkerClass(QObject *parent, void *
         const QStringList &tokens = d_parameters.tokens;
         d_tokenPositions.reserve(tokens.size());
         for (int i = tokens.size() - 1; i >= 0; --i)
-            d_tokenPositions.insert(d_caseSensitivity == Qt::CaseSensitive
-                    ? tokens.at(i)
-                    : caseFolded(tokens.at(i)),
+            d_tokenPositions.insert(
+                d_caseSensitivity == Qt::CaseSensitive ? tokens.at(i) : caseFolded(tokens.at(i)),
                 i);
     }
 }
@@ -35,8 +34,7 @@ QString SelectWithTokensWorkerClass::caseFolded(const QString &text)
     for (int i = 0; i < size; ++i) {
         const QChar c = text.at(i);
         if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
-            const uint codePoint
-                = QChar::toCaseFolded(QChar::surrogateToUcs4(c, text.at(i + 1)));
+            const uint codePoint = QChar::toCaseFolded(QChar::surrogateToUcs4(c, text.at(i + 1)));
             folded.append(QChar(QChar::highSurrogate(codePoint)));
             folded.append(QChar(QChar::lowSurrogate(codePoint)));
             ++i;

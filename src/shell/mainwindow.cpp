@@ -463,6 +463,11 @@ void MainWindow::connectActionsInMenuToSlots()
         &MainWindow::calculateDescriptives);
     connect(action("actionTransformDataMatrix"), &QAction::triggered, this,
         &MainWindow::transformDataMatrix);
+    connect(action("actionMerge_datasets"), &QAction::triggered, this, &MainWindow::mergeDatasets);
+    connect(action("actionSelect_With_regular_expression"), &QAction::triggered, this,
+        &MainWindow::selectWithRegularExpression);
+    connect(action("actionSelect_With_tokens"), &QAction::triggered, this,
+        &MainWindow::selectWithTokens);
     connect(action("actionCompare_samples_continuous"), &QAction::triggered, this,
         &MainWindow::compareSamplesContinuous);
 }
@@ -825,6 +830,26 @@ void MainWindow::calculateDescriptives()
 void MainWindow::transformDataMatrix()
 {
     OperationCommands::transformDataMatrix(this, statusBar(),
+        [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::mergeDatasets()
+{
+    OperationCommands::mergeDatasets(this, d_overview->projectListModel(),
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::selectWithRegularExpression()
+{
+    OperationCommands::selectWithRegularExpression(this, statusBar(),
+        [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::selectWithTokens()
+{
+    OperationCommands::selectWithTokens(this, statusBar(),
         [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
         [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
 }

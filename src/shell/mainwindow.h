@@ -49,6 +49,7 @@ private slots:
     void open();
     void openRecentlyOpenedFile();
     void projectSelected();
+    void mergeDatasets();
     void nameOfCurrentSelectedDatasetChanged();
     void nameOfCurrentSelectedProjectChanged();
     void nameOfCurrentSelectedResultChanged();
@@ -56,6 +57,8 @@ private slots:
     void noValidItemSelectedInProjectsAndResultsOverviewWidget();
     void resultSelected();
     void resultItemSelected();
+    void selectWithRegularExpression();
+    void selectWithTokens();
     void transformDataMatrix();
     void save();
 

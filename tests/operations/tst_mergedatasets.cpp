@@ -44,12 +44,15 @@ struct Fixture
     Fixture()
     {
         project.setName(QStringLiteral("P"));
-        a = table("A", { "g1", "g2", "g3" }, { "S1", "S2" }, { { 11, 12 }, { 21, 22 }, { 31, 32 } });
+        a = table(
+            "A", { "g1", "g2", "g3" }, { "S1", "S2" }, { { 11, 12 }, { 21, 22 }, { 31, 32 } });
         a->annotations(BaseMatrix::row).appendValue(QStringLiteral("g1"), "Symbol", QVariant("a"));
         a->annotations(BaseMatrix::row).appendValue(QStringLiteral("g2"), "Symbol", QVariant("b"));
         a->annotations(BaseMatrix::row).appendValue(QStringLiteral("g3"), "Symbol", QVariant("c"));
-        a->annotations(BaseMatrix::column).appendValue(QStringLiteral("S1"), "Batch", QVariant("x"));
-        a->annotations(BaseMatrix::column).appendValue(QStringLiteral("S2"), "Batch", QVariant("y"));
+        a->annotations(BaseMatrix::column)
+            .appendValue(QStringLiteral("S1"), "Batch", QVariant("x"));
+        a->annotations(BaseMatrix::column)
+            .appendValue(QStringLiteral("S2"), "Batch", QVariant("y"));
         b = table("B", { "g3", "g2", "g4" }, { "S1", "S3" },
             { { 131, 133 }, { 121, 123 }, { 141, 143 } });
         b->annotations(BaseMatrix::row).appendValue(QStringLiteral("g3"), "Symbol", QVariant("z"));
@@ -152,8 +155,8 @@ void TestMergeDatasets::rowsOfEveryDatasetMatchedColumnsSideBySide()
     QCOMPARE(m.run.linesOfType(LogListModel::Parameter),
         QStringList({ "datasets to merge: \"P - A\", \"P - B\"",
             "selected only status of datasets to merge: \"false\", \"false\"",
-            "merge orientation: row", "merged data type: double",
-            "merged row annotations: false", "merged column annotations: false",
+            "merge orientation: row", "merged data type: double", "merged row annotations: false",
+            "merged column annotations: false",
             "create unique identifiers when there is overlap between datasets: false",
             "create unique annotation labels when there is overlap between datasets: false" }));
     QCOMPARE(m.run.linesOfType(LogListModel::Message),
@@ -172,8 +175,8 @@ void TestMergeDatasets::rowsOfEveryDatasetMatchedColumnsSideBySide()
     QCOMPARE(merged->baseMatrix()->metaTypeIdentifier(), int(QMetaType::Double));
     QCOMPARE(identifiers(merged, BaseMatrix::row), QStringList({ "g2", "g3" }));
     QCOMPARE(identifiers(merged, BaseMatrix::column), QStringList({ "S1", "S2", "S1", "S3" }));
-    QCOMPARE(values(merged),
-        QVector<QVector<double>>({ { 21, 22, 121, 123 }, { 31, 32, 131, 133 } }));
+    QCOMPARE(
+        values(merged), QVector<QVector<double>>({ { 21, 22, 121, 123 }, { 31, 32, 131, 133 } }));
     QCOMPARE(annotation(merged, BaseMatrix::column, "S1", "Original dataset"), QStringLiteral("A"));
     QCOMPARE(annotation(merged, BaseMatrix::column, "S3", "Original dataset"), QStringLiteral("B"));
     QCOMPARE(merged->header(BaseMatrix::row).count(true), 2);
@@ -182,7 +185,8 @@ void TestMergeDatasets::rowsOfEveryDatasetMatchedColumnsSideBySide()
     QCOMPARE(merged->annotations(BaseMatrix::column).labels(), QStringList({ "Original dataset" }));
     QCOMPARE(m.run.progress.first(),
         QStringLiteral("start 0 Matching identifiers between datasets 0 0"));
-    QVERIFY(m.run.progress.contains(QStringLiteral("start 1 Merging data of dataset \"P - B\" 0 2")));
+    QVERIFY(
+        m.run.progress.contains(QStringLiteral("start 1 Merging data of dataset \"P - B\" 0 2")));
 }
 
 void TestMergeDatasets::theFirstDatasetSetsTheOrder()
@@ -285,7 +289,8 @@ void TestMergeDatasets::otherDimensionAnnotationsCarryTheirOrigin()
     p.mergeColumnAnnotations = true;
     const Merge m = merge(p);
     QVERIFY(m.merged());
-    QCOMPARE(identifiers(m.merged(), BaseMatrix::column), QStringList({ "S1", "S2", "S1_1", "S3" }));
+    QCOMPARE(
+        identifiers(m.merged(), BaseMatrix::column), QStringList({ "S1", "S2", "S1_1", "S3" }));
     const auto value = [&m](const char *identifier, const char *label) {
         return annotation(m.merged(), BaseMatrix::column, identifier, label);
     };
@@ -297,7 +302,8 @@ void TestMergeDatasets::otherDimensionAnnotationsCarryTheirOrigin()
     const Annotations &columns = m.merged()->annotations(BaseMatrix::column);
     for (const char *identifier : { "S1_1", "S3" }) {
         QVERIFY(!columns.containsIdentifier(identifier, QStringLiteral("Batch")));
-        QVERIFY(!columns.containsIdentifier(identifier, QStringLiteral("_#_orignatingFromDataset")));
+        QVERIFY(
+            !columns.containsIdentifier(identifier, QStringLiteral("_#_orignatingFromDataset")));
     }
     QCOMPARE(value("S1_1", "Original dataset"), QStringLiteral("B"));
     QVERIFY(m.run.linesOfType(LogListModel::Warning).isEmpty());
@@ -375,8 +381,7 @@ void TestMergeDatasets::selectedOnlyDatasetsTakePartWithTheirSelection()
 void TestMergeDatasets::valuesFollowTheElementTypeRules()
 {
     Fixture f;
-    const QSharedPointer<BaseDataset> a
-        = table("A", { "g1" }, { "S1", "S2" }, { { 2.5, 1e10 } });
+    const QSharedPointer<BaseDataset> a = table("A", { "g1" }, { "S1", "S2" }, { { 2.5, 1e10 } });
     a->setParentProject(&f.project);
     // Merged along either dimension: each reads the source its own way.
     for (BaseMatrix::Orientation orientation : { BaseMatrix::row, BaseMatrix::column }) {
@@ -392,8 +397,8 @@ void TestMergeDatasets::valuesFollowTheElementTypeRules()
         QCOMPARE(matrix->vectorOfInt(0, BaseMatrix::row), QVector<int>({ 3, 0 }));
         const BaseMatrix::Orientation other = BaseMatrix::switchOrientation(orientation);
         for (const QString &identifier : identifiers(m.merged(), other))
-            QCOMPARE(annotation(m.merged(), other, identifier, "Original dataset"),
-                QStringLiteral("A"));
+            QCOMPARE(
+                annotation(m.merged(), other, identifier, "Original dataset"), QStringLiteral("A"));
     }
 }
 
@@ -415,8 +420,8 @@ void TestMergeDatasets::theDialogListsEveryProjectsDatasets()
     QVERIFY(model.insertBaseDataset(0, a, model.index(0, 0)));
     QVERIFY(model.insertBaseDataset(1, b, model.index(0, 0)));
     QVERIFY(model.insertBaseDataset(0, c, model.index(1, 0)));
-    QVERIFY(model.setData(model.index(1, 0, model.index(0, 0)), int(Qt::Checked),
-        Qt::CheckStateRole));
+    QVERIFY(
+        model.setData(model.index(1, 0, model.index(0, 0)), int(Qt::Checked), Qt::CheckStateRole));
 
     MergeDatasetsDialog dialog(
         nullptr, QStringLiteral("Merge datasets"), QStringLiteral("mergeDatasetsDialog"), &model);

@@ -20,8 +20,8 @@ using Filter = SelectWithRegularExpressionWorkerClass::Filter;
 namespace {
 
 const QString dialogIdentifier = QStringLiteral("filtersDialog");
-const QString blockGroup = QStringLiteral(
-    "filtersDialog_block/selectRegularExpressionFiltersBuildingBlockWidget");
+const QString blockGroup
+    = QStringLiteral("filtersDialog_block/selectRegularExpressionFiltersBuildingBlockWidget");
 
 // Rows g1, g2 with the row label "Symbol" and the column label "Batch", or no labels at all.
 QSharedPointer<BaseDataset> dataset(bool withLabels)
@@ -31,8 +31,10 @@ QSharedPointer<BaseDataset> dataset(bool withLabels)
     dataset->appendVector<double>(QStringLiteral("g1"), { 1 }, BaseMatrix::row);
     dataset->appendVector<double>(QStringLiteral("g2"), { 2 }, BaseMatrix::row);
     if (withLabels) {
-        dataset->annotations(BaseMatrix::row).appendValue(QStringLiteral("g1"), "Symbol", QVariant("p"));
-        dataset->annotations(BaseMatrix::column).appendValue(QStringLiteral("S1"), "Batch", QVariant("x"));
+        dataset->annotations(BaseMatrix::row)
+            .appendValue(QStringLiteral("g1"), "Symbol", QVariant("p"));
+        dataset->annotations(BaseMatrix::column)
+            .appendValue(QStringLiteral("S1"), "Batch", QVariant("x"));
     }
     return dataset;
 }
@@ -46,8 +48,9 @@ struct Block
     explicit Block(const QSharedPointer<BaseDataset> &dataset)
     {
         dialog.reset(new TestDialog(dialogIdentifier, [this, dataset](TestDialog *d) {
-            block = new SelectRegularExpressionFiltersBuildingBlockWidget(
-                d, QStringLiteral("block"), QStringLiteral("Select regular expression filters"), dataset);
+            block
+                = new SelectRegularExpressionFiltersBuildingBlockWidget(d, QStringLiteral("block"),
+                    QStringLiteral("Select regular expression filters"), dataset);
             d->addBlock(block);
         }));
         block->setOrientation(BaseMatrix::row);
@@ -126,7 +129,8 @@ void TestSelectRegularExpressionFilters::init()
 void TestSelectRegularExpressionFilters::theFormAndANewRow()
 {
     Block b(dataset(true));
-    QCOMPARE(b.block->objectName(), QStringLiteral("SelectRegularExpressionFiltersBuildingBlockWidget"));
+    QCOMPARE(
+        b.block->objectName(), QStringLiteral("SelectRegularExpressionFiltersBuildingBlockWidget"));
     QCOMPARE(b.block->findChild<QLabel *>(QStringLiteral("label"))->text(),
         QStringLiteral("Select regular expression filters"));
     QTableWidget *table = b.table();
@@ -135,8 +139,7 @@ void TestSelectRegularExpressionFilters::theFormAndANewRow()
     QStringList headers;
     for (int c = 0; c < 5; ++c)
         headers.append(table->horizontalHeaderItem(c)->text());
-    QCOMPARE(headers,
-        QStringList({ "Mode", "Pattern", "Syntax", "Case sensitivity", "Apply on" }));
+    QCOMPARE(headers, QStringList({ "Mode", "Pattern", "Syntax", "Case sensitivity", "Apply on" }));
 
     b.add();
     QCOMPARE(table->rowCount(), 1);
@@ -177,8 +180,8 @@ void TestSelectRegularExpressionFilters::anOrientationChangeRefillsAndResetsEver
     b.block->setOrientation(BaseMatrix::column);
     for (int row = 0; row < 2; ++row) {
         QCOMPARE(b.applyOnTexts(row),
-            QStringList({ "Column identifiers in dataset",
-                "Values for column annotation label: Batch" }));
+            QStringList(
+                { "Column identifiers in dataset", "Values for column annotation label: Batch" }));
         QCOMPARE(b.combo(row, 4)->currentIndex(), 0);
         QCOMPARE(b.combo(row, 4)->itemData(1).toString(), QStringLiteral("Batch"));
     }
@@ -206,10 +209,10 @@ void TestSelectRegularExpressionFilters::removeTakesExactlyTheSelectedRows()
     }
     // Rows 3 and then 1, counted from 1.
     QItemSelectionModel *selection = b.table()->selectionModel();
-    selection->select(b.table()->model()->index(2, 0),
-        QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    selection->select(b.table()->model()->index(0, 0),
-        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection->select(
+        b.table()->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection->select(
+        b.table()->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     b.remove();
     QCOMPARE(b.table()->rowCount(), 2);
     QCOMPARE(b.pattern(0)->text(), QStringLiteral("b"));
@@ -295,8 +298,8 @@ void TestSelectRegularExpressionFilters::newRowsStartFromTheRememberedDefaults()
     // A dialog closed without reading the filters writes back what it read.
     QCOMPARE(TestSettings::value(blockGroup, "defaultIndexForComboBox_mode").toInt(), 1);
     QCOMPARE(TestSettings::value(blockGroup, "defaultIndexForComboBox_syntax").toInt(), 2);
-    QCOMPARE(TestSettings::value(blockGroup, "defaultStatusForCheckBox_caseSensitivity").toBool(),
-        true);
+    QCOMPARE(
+        TestSettings::value(blockGroup, "defaultStatusForCheckBox_caseSensitivity").toBool(), true);
 }
 
 QTEST_MAIN(TestSelectRegularExpressionFilters)

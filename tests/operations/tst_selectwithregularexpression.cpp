@@ -47,8 +47,8 @@ QSharedPointer<BaseDataset> rows(const QStringList &identifiers, const QStringLi
     for (int r = 0; r < identifiers.size(); ++r) {
         dataset->appendVector<int>(identifiers.at(r), { r }, BaseMatrix::row);
         if (!symbols.value(r).isNull())
-            dataset->annotations(BaseMatrix::row).appendValue(
-                identifiers.at(r), QStringLiteral("Symbol"), QVariant(symbols.at(r)));
+            dataset->annotations(BaseMatrix::row)
+                .appendValue(identifiers.at(r), QStringLiteral("Symbol"), QVariant(symbols.at(r)));
     }
     return dataset;
 }
@@ -97,10 +97,9 @@ void TestSelectWithRegularExpression::candidatesPassingTheFiltersEndSelected_dat
     QTest::newRow("optional, then failing required")
         << QStringList({ "x" }) << QStringList() << QList<int>({ 0 })
         << QStringList({ "O|regexp|cs||x", "R|regexp|cs||a.*" }) << QList<int>();
-    QTest::newRow("optional alone") << QStringList({ "a", "b", "c" }) << QStringList()
-                                    << QList<int>({ 0, 1, 2 })
-                                    << QStringList({ "O|regexp|cs||a", "O|regexp|cs||c" })
-                                    << QList<int>({ 0, 2 });
+    QTest::newRow("optional alone")
+        << QStringList({ "a", "b", "c" }) << QStringList() << QList<int>({ 0, 1, 2 })
+        << QStringList({ "O|regexp|cs||a", "O|regexp|cs||c" }) << QList<int>({ 0, 2 });
     QTest::newRow("whole value") << QStringList({ "abc" }) << QStringList() << QList<int>({ 0 })
                                  << QStringList({ "O|regexp|cs||ab" }) << QList<int>();
     QTest::newRow("fixed string, case insensitive")
@@ -158,8 +157,8 @@ void TestSelectWithRegularExpression::theFiltersAreLoggedAndTheEditIsBracketed()
     p.baseDataset = dataset;
     p.orientation = BaseMatrix::column;
     p.identifiersAndIndexes = { { "c", "c2" }, { 0, 1 } };
-    p.filters = { filter("R|regexp|cs||a.*"), filter("O|wildcard|ci|Symbol|x"),
-        filter("O|fixed|cs||c") };
+    p.filters
+        = { filter("R|regexp|cs||a.*"), filter("O|wildcard|ci|Symbol|x"), filter("O|fixed|cs||c") };
     RecordedChanges changes;
     auto *worker = new SelectWithRegularExpressionWorkerClass(nullptr, &p);
     recordChanges(worker, changes);
@@ -205,8 +204,8 @@ void TestSelectWithRegularExpression::aStopClosesTheBracketsAndChangesNothing()
     });
     QVERIFY(run.finished);
     QCOMPARE(changes.brackets,
-        QStringList({ "matrix begin", "annotations begin row", "annotations end row",
-            "matrix end" }));
+        QStringList(
+            { "matrix begin", "annotations begin row", "annotations end row", "matrix end" }));
     QCOMPARE(run.progress, QStringList({ "start 0 Selecting identifiers 0 3" }));
     QCOMPARE(selectedIndexes(*dataset, BaseMatrix::row), QList<int>({ 0, 1, 2 }));
 }
@@ -215,8 +214,8 @@ void TestSelectWithRegularExpression::theDialogFillsTheRecord()
 {
     const QSharedPointer<BaseDataset> dataset = rows({ "g1", "g2" }, { "p", "q" });
     dataset->header(BaseMatrix::row).setSelectionStatus(0, false);
-    dataset->annotations(BaseMatrix::column).appendValue(
-        QStringLiteral("c"), QStringLiteral("Batch"), QVariant("x"));
+    dataset->annotations(BaseMatrix::column)
+        .appendValue(QStringLiteral("c"), QStringLiteral("Batch"), QVariant("x"));
     SelectWithRegularExpressionDialog dialog(nullptr,
         QStringLiteral("Select with regular expression"),
         QStringLiteral("selectWithRegularExpressionDialog"), dataset, true);
@@ -236,7 +235,9 @@ void TestSelectWithRegularExpression::theDialogFillsTheRecord()
     QCOMPARE(applyOn->itemText(1), QStringLiteral("Values for row annotation label: Symbol"));
 
     // Switching to columns refills both the candidates and the filters' targets.
-    dialog.orientationBlock()->findChild<QAbstractButton *>(QStringLiteral("checkBox_column"))->click();
+    dialog.orientationBlock()
+        ->findChild<QAbstractButton *>(QStringLiteral("checkBox_column"))
+        ->click();
     QCOMPARE(offered->itemsIdentifierAndNumber().first, QStringList({ "c" }));
     QCOMPARE(applyOn->itemText(1), QStringLiteral("Values for column annotation label: Batch"));
     applyOn->setCurrentIndex(1);

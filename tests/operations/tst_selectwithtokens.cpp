@@ -36,14 +36,14 @@ QSharedPointer<BaseDataset> rows(const QStringList &identifiers, const QStringLi
     for (int r = 0; r < identifiers.size(); ++r) {
         dataset->appendVector<int>(identifiers.at(r), { r }, BaseMatrix::row);
         if (!symbols.value(r).isNull())
-            dataset->annotations(BaseMatrix::row).appendValue(
-                identifiers.at(r), QStringLiteral("Symbol"), QVariant(symbols.at(r)));
+            dataset->annotations(BaseMatrix::row)
+                .appendValue(identifiers.at(r), QStringLiteral("Symbol"), QVariant(symbols.at(r)));
     }
     return dataset;
 }
 
-Parameters everyRow(const QSharedPointer<BaseDataset> &dataset, const QStringList &tokens,
-    int mode, int caseSensitivity)
+Parameters everyRow(const QSharedPointer<BaseDataset> &dataset, const QStringList &tokens, int mode,
+    int caseSensitivity)
 {
     Parameters p;
     p.baseDataset = dataset;
@@ -100,8 +100,8 @@ void TestSelectWithTokens::candidatesMatchingATokenEndSelected_data()
     QTest::addColumn<QStringList>("closingLines");
 
     const QStringList none;
-    QTest::newRow("no token") << QStringList({ "a", "b" }) << none << none << 0 << 1 << true
-                              << none << QList<int>()
+    QTest::newRow("no token") << QStringList({ "a", "b" }) << none << none << 0 << 1 << true << none
+                              << QList<int>()
                               << QStringList({ "0|number of identifiers selected: 0",
                                      "0|the following tokens could be matched (0): " });
     QTest::newRow("contains") << QStringList({ "ABC1", "XABC", "ABC", "AB" }) << none
@@ -117,13 +117,13 @@ void TestSelectWithTokens::candidatesMatchingATokenEndSelected_data()
     for (int mode : { 0, 1 }) {
         const QByteArray kind = mode ? "exact" : "contains";
         QTest::newRow(kind + ", case insensitive")
-            << QStringList({ "ABC" }) << none << QStringList({ "abc" }) << mode << 0 << true
-            << none << QList<int>({ 0 })
+            << QStringList({ "ABC" }) << none << QStringList({ "abc" }) << mode << 0 << true << none
+            << QList<int>({ 0 })
             << QStringList({ "0|number of identifiers selected: 1",
                    "0|the following tokens could be matched (1): \"abc\"" });
         QTest::newRow(kind + ", case sensitive")
-            << QStringList({ "ABC" }) << none << QStringList({ "abc" }) << mode << 1 << true
-            << none << QList<int>()
+            << QStringList({ "ABC" }) << none << QStringList({ "abc" }) << mode << 1 << true << none
+            << QList<int>()
             << QStringList({ "0|number of identifiers selected: 0",
                    "1|the following tokens could not be matched (1): \"abc\"",
                    "0|the following tokens could be matched (0): " });
@@ -150,8 +150,8 @@ void TestSelectWithTokens::candidatesMatchingATokenEndSelected_data()
     // its own first matching token, only for identifiers that matched nothing.
     QTest::newRow("label values, every label")
         << QStringList({ "g1", "g2" }) << QStringList({ "b", QString() })
-        << QStringList({ "a", "b", "g1" }) << 1 << 1 << true
-        << QStringList({ "Symbol", "Name" }) << QList<int>({ 0 })
+        << QStringList({ "a", "b", "g1" }) << 1 << 1 << true << QStringList({ "Symbol", "Name" })
+        << QList<int>({ 0 })
         << QStringList({ "0|number of identifiers selected: 1",
                "1|the following tokens could not be matched (2): \"a\", \"b\"",
                "0|the following tokens could be matched (1): \"g1\"" });
@@ -207,10 +207,10 @@ void TestSelectWithTokens::theRunIsLoggedAndBracketed()
             "case sensitivity: case sensitive", "mode: exact match",
             "tokens to match:  (3): \"x\", \"y\", \"z\"" }));
     QCOMPARE(changes.brackets,
-        QStringList({ "matrix begin", "annotations begin row", "annotations end row",
-            "matrix end" }));
-    QCOMPARE(run.progress,
-        QStringList({ "start 0 Selecting identifiers 0 1", "update 0 1", "stop 0" }));
+        QStringList(
+            { "matrix begin", "annotations begin row", "annotations end row", "matrix end" }));
+    QCOMPARE(
+        run.progress, QStringList({ "start 0 Selecting identifiers 0 1", "update 0 1", "stop 0" }));
     QCOMPARE(dataset->header(BaseMatrix::row).indexes(true), QList<int>({ 1 }));
 
     p.applyToIdentifiers = false;
@@ -242,8 +242,8 @@ void TestSelectWithTokens::aStopClosesTheBracketsAndChangesNothing()
     });
     QVERIFY(run.finished);
     QCOMPARE(changes.brackets,
-        QStringList({ "matrix begin", "annotations begin row", "annotations end row",
-            "matrix end" }));
+        QStringList(
+            { "matrix begin", "annotations begin row", "annotations end row", "matrix end" }));
     QCOMPARE(run.progress, QStringList({ "start 0 Selecting identifiers 0 3" }));
     QCOMPARE(dataset->header(BaseMatrix::row).indexes(true), QList<int>({ 0, 1, 2 }));
     // No closing lines after a stop.
@@ -255,9 +255,9 @@ void TestSelectWithTokens::exactMatchingEqualsTheComparisonLoop()
 {
     // Texts that QString::compare treats as equal without case ("ς", "σ", "Σ") and texts that it
     // keeps apart ("Straße", "STRASSE"), among plain mixed-case ones.
-    const QStringList pool = { "ς", "σ", "Σ", "Straße", "STRASSE", "strasse", "ß", "SS", "ss",
-        "abc", "ABC", "aBc", "x", "X", "Ǆ", "ǅ", "ǆ", "İ", "i", "I", "ı", "\U00010400",
-        "\U00010428", "" };
+    const QStringList pool
+        = { "ς", "σ", "Σ", "Straße", "STRASSE", "strasse", "ß", "SS", "ss", "abc", "ABC", "aBc",
+              "x", "X", "Ǆ", "ǅ", "ǆ", "İ", "i", "I", "ı", "\U00010400", "\U00010428", "" };
     QRandomGenerator random(20201003);
     const auto text = [&] {
         return pool.at(random.bounded(pool.size())) + pool.at(random.bounded(pool.size()));
@@ -312,8 +312,8 @@ void TestSelectWithTokens::exactMatchingEqualsTheComparisonLoop()
             std::sort(unmatched.begin(), unmatched.end());
             QStringList matchedList(matched.cbegin(), matched.cend());
             std::sort(matchedList.begin(), matchedList.end());
-            QStringList expectedLines
-                = { "0|number of identifiers selected: " + QString::number(expectedSelected.size()) };
+            QStringList expectedLines = { "0|number of identifiers selected: "
+                + QString::number(expectedSelected.size()) };
             if (!unmatched.isEmpty())
                 expectedLines.append("1|the following tokens could not be matched ("
                     + QString::number(unmatched.size()) + "): " + quotedList(unmatched));
@@ -331,7 +331,8 @@ void TestSelectWithTokens::exactMatchingEqualsTheComparisonLoop()
         }
     }
     // The texts Qt's comparison treats alike meet, the others stay apart.
-    QCOMPARE(SelectWithTokensWorkerClass::caseFolded("ς"), SelectWithTokensWorkerClass::caseFolded("Σ"));
+    QCOMPARE(
+        SelectWithTokensWorkerClass::caseFolded("ς"), SelectWithTokensWorkerClass::caseFolded("Σ"));
     QVERIFY(SelectWithTokensWorkerClass::caseFolded("Straße")
         != SelectWithTokensWorkerClass::caseFolded("STRASSE"));
 }
@@ -345,16 +346,16 @@ void TestSelectWithTokens::theDialogSplitsTheTokens_data()
     QTest::addColumn<QStringList>("tokens");
 
     QTest::newRow("empty") << "" << 5 << "" << false << QStringList();
-    QTest::newRow("white space runs") << "a  b\n\nc" << 5 << "" << false
-                                      << QStringList({ "a", "b", "c" });
-    QTest::newRow("space keeps duplicates") << "y x y z" << 2 << "" << false
-                                            << QStringList({ "y", "x", "y", "z" });
-    QTest::newRow("line feed, nothing trimmed") << " a\nb \n\n" << 3 << "" << false
-                                                << QStringList({ " a", "b " });
-    QTest::newRow("custom, case insensitive") << "aXbxc" << 0 << "x" << false
-                                              << QStringList({ "a", "b", "c" });
-    QTest::newRow("custom, case sensitive") << "aXbxc" << 0 << "x" << true
-                                            << QStringList({ "aXb", "c" });
+    QTest::newRow("white space runs")
+        << "a  b\n\nc" << 5 << "" << false << QStringList({ "a", "b", "c" });
+    QTest::newRow("space keeps duplicates")
+        << "y x y z" << 2 << "" << false << QStringList({ "y", "x", "y", "z" });
+    QTest::newRow("line feed, nothing trimmed") << " a\nb \n\n"
+                                                << 3 << "" << false << QStringList({ " a", "b " });
+    QTest::newRow("custom, case insensitive")
+        << "aXbxc" << 0 << "x" << false << QStringList({ "a", "b", "c" });
+    QTest::newRow("custom, case sensitive")
+        << "aXbxc" << 0 << "x" << true << QStringList({ "aXb", "c" });
     // An empty custom delimiter is not refused: it cuts between the characters.
     QTest::newRow("custom empty") << "abc" << 0 << "" << false << QStringList({ "a", "b", "c" });
 }
@@ -380,10 +381,10 @@ void TestSelectWithTokens::theDialogSplitsTheTokens()
 void TestSelectWithTokens::theDialogFillsTheRecord()
 {
     const QSharedPointer<BaseDataset> dataset = rows({ "g1", "g2" }, { "p", "q" });
-    dataset->annotations(BaseMatrix::row).appendValue(
-        QStringLiteral("g1"), QStringLiteral("Name"), QVariant("n"));
-    dataset->annotations(BaseMatrix::column).appendValue(
-        QStringLiteral("c"), QStringLiteral("Batch"), QVariant("x"));
+    dataset->annotations(BaseMatrix::row)
+        .appendValue(QStringLiteral("g1"), QStringLiteral("Name"), QVariant("n"));
+    dataset->annotations(BaseMatrix::column)
+        .appendValue(QStringLiteral("c"), QStringLiteral("Batch"), QVariant("x"));
     SelectWithTokensDialog dialog(nullptr, QStringLiteral("Select with tokens"),
         QStringLiteral("selectWithTokensDialog"), dataset, false);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Corvala 5 - Select with tokens"));
@@ -392,7 +393,9 @@ void TestSelectWithTokens::theDialogFillsTheRecord()
     QCOMPARE(dialog.annotationLabelsBlock()->notSelectedModel()->itemsIdentifierAndNumber().first,
         QStringList({ "Symbol", "Name" }));
 
-    dialog.orientationBlock()->findChild<QAbstractButton *>(QStringLiteral("checkBox_column"))->click();
+    dialog.orientationBlock()
+        ->findChild<QAbstractButton *>(QStringLiteral("checkBox_column"))
+        ->click();
     QCOMPARE(dialog.identifiersBlock()->notSelectedModel()->itemsIdentifierAndNumber().first,
         QStringList({ "c" }));
     QCOMPARE(dialog.annotationLabelsBlock()->notSelectedModel()->itemsIdentifierAndNumber().first,
@@ -400,7 +403,8 @@ void TestSelectWithTokens::theDialogFillsTheRecord()
     QCOMPARE(dialog.annotationLabelsBlock()->selectedModel()->rowCount(), 0);
 
     dialog.identifiersBlock()->selectedModel()->setItemsIdentifierAndNumber({ "c" }, { 0 });
-    dialog.annotationLabelsBlock()->selectedModel()->setItemsIdentifierAndNumber({ "Batch" }, { 0 });
+    dialog.annotationLabelsBlock()->selectedModel()->setItemsIdentifierAndNumber(
+        { "Batch" }, { 0 });
     dialog.modeBlock()->pointerToInternalComboBox()->setCurrentText(QStringLiteral("Exact match"));
     dialog.caseSensitivityBlock()->pointerToInternalComboBox()->setCurrentText(
         QStringLiteral("Case sensitive"));
