@@ -28,21 +28,8 @@ SelectWithTokensWorkerClass::~SelectWithTokensWorkerClass() = default;
 
 QString SelectWithTokensWorkerClass::caseFolded(const QString &text)
 {
-    QString folded;
-    folded.reserve(text.size());
-    const int size = text.size();
-    for (int i = 0; i < size; ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
-            const uint codePoint = QChar::toCaseFolded(QChar::surrogateToUcs4(c, text.at(i + 1)));
-            folded.append(QChar(QChar::highSurrogate(codePoint)));
-            folded.append(QChar(QChar::lowSurrogate(codePoint)));
-            ++i;
-        } else {
-            folded.append(c.toCaseFolded());
-        }
-    }
-    return folded;
+    // Qt folds one code point to one, as its case-insensitive comparison does.
+    return text.toCaseFolded();
 }
 
 int SelectWithTokensWorkerClass::firstMatchingToken(const QString &value) const
