@@ -3,6 +3,7 @@
 // outlier score against its n x n distance-matrix form; and the score's peak resident growth
 // for n = 20,000 against the 3.2 GB that form needs.
 #include "benchratioreporter.h"
+#include "benchworkerrun.h"
 
 #include "dataset.h"
 #include "matrix.h"
@@ -81,13 +82,7 @@ void runPass(benchmark::State &state, BaseMatrix::Orientation orientation)
     p.transformFunctionDescriptions = QStringList(QStringLiteral("X = X + 0.5"));
     const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
-        auto *worker = new TransformDataMatrixWorkerClass(nullptr, &p);
-        QThread thread;
-        worker->moveToThread(&thread);
-        QObject::connect(&thread, &QThread::started, worker, &BaseWorkerClass::doWork);
-        thread.start();
-        thread.wait();
-        delete worker;
+        runWorkerInThread(new TransformDataMatrixWorkerClass(nullptr, &p));
     }
     state.counters["processCpuMs"] = benchmark::Counter(
         1e3 * (processCpuSeconds() - cpuBefore), benchmark::Counter::kAvgIterations);

@@ -249,8 +249,11 @@ void Header::selectAll()
 
 void Header::deselectAll()
 {
-    std::fill(d->d_selectionStatus.begin(), d->d_selectionStatus.end(), false);
-    updateInternalHashesAndMaps();
+    // Nothing is selected afterwards: only the selected-only tables change, and they empty.
+    HeaderData &data = *d;
+    std::fill(data.d_selectionStatus.begin(), data.d_selectionStatus.end(), false);
+    data.d_identifierToIndexes_selectedOnly.clear();
+    data.d_indexToIdentifier_selectedOnly.clear();
 }
 
 void Header::setSelectionStatus(int index, bool status)

@@ -22,6 +22,12 @@ QSet<QString> keysOf(const QHash<QString, QList<int>> &table)
 
 } // namespace
 
+QString datasetDisplayName(const BaseDataset &dataset)
+{
+    const Project *project = dataset.parentProject();
+    return (project ? project->name() : QString()) + QStringLiteral(" - ") + dataset.name();
+}
+
 MatchedIdentifiersAndIndexes matchIdentifiersAndIndexesBetweenDatasets(
         const QList<QSharedPointer<BaseDataset>> &datasets, const QStringList &identifiers,
         const QList<BaseMatrix::Orientation> &orientations, const QList<bool> &selectedOnly,
@@ -75,12 +81,9 @@ MatchedIdentifiersAndIndexes matchIdentifiersAndIndexesBetweenDatasets(
             if (found.size() == 1) {
                 record.indexes[k].append(found.first());
             } else if (found.size() > 1) {
-                const BaseDataset &dataset = *datasets.at(k);
-                const Project *project = dataset.parentProject();
                 errorMessage = QStringLiteral("detected duplicate identifier \"") + x
                         + QStringLiteral("\" in dataset \"")
-                        + (project ? project->name() : QString()) + QStringLiteral(" - ")
-                        + dataset.name() + QStringLiteral("\" with indexes ")
+                        + datasetDisplayName(*datasets.at(k)) + QStringLiteral("\" with indexes ")
                         + ConvertFunctions::toString(found);
                 if (!labelOf(k).isEmpty())
                     errorMessage += QStringLiteral(" and with annotation label \"") + labelOf(k)

@@ -21,6 +21,9 @@ struct MatchedIdentifiersAndIndexes
     QVector<QList<int>> indexes;
 };
 
+// "<project> - <dataset>", with an empty project name for a dataset outside any project.
+QString datasetDisplayName(const BaseDataset &dataset);
+
 // The identifiers present in every dataset, in the order of the first one, with their index
 // in each. A candidate standing at two indexes of one dataset fails the whole match.
 MatchedIdentifiersAndIndexes matchIdentifiersAndIndexesBetweenDatasets(

@@ -7,6 +7,7 @@
 
 class BaseDataset;
 class BaseWorkerClass;
+class ProjectListModel;
 class QStatusBar;
 class QWidget;
 
@@ -38,6 +39,16 @@ bool deduplicateIdentifiers(QWidget *parent, QStatusBar *statusBar,
 // Data > Transpose: starts at once on the current dataset, without a dialog.
 bool transpose(
     QStatusBar *statusBar, const CurrentDataset &currentDataset, const StartProcess &startProcess);
+// Data > Select > With regular expression and With tokens, on the current dataset with the
+// overview's show-selected-only flag of it.
+bool selectWithRegularExpression(QWidget *parent, QStatusBar *statusBar,
+    const CurrentDataset &currentDataset, bool showSelectedOnly, const StartProcess &startProcess);
+bool selectWithTokens(QWidget *parent, QStatusBar *statusBar, const CurrentDataset &currentDataset,
+    bool showSelectedOnly, const StartProcess &startProcess);
+
+// Data > Merge datasets, over the datasets of every project of the overview's model.
+bool mergeDatasets(
+    QWidget *parent, const ProjectListModel *projectListModel, const StartProcess &startProcess);
 
 } // namespace OperationCommands
 

@@ -488,6 +488,11 @@ void MainWindow::connectActionsInMenuToSlots()
         &MainWindow::deduplicateIdentifiers);
     connect(action("actionReplace_with_annotation_value"), &QAction::triggered, this,
         &MainWindow::replaceIdentifierWithAnnotationValue);
+    connect(action("actionMerge_datasets"), &QAction::triggered, this, &MainWindow::mergeDatasets);
+    connect(action("actionSelect_With_regular_expression"), &QAction::triggered, this,
+        &MainWindow::selectWithRegularExpression);
+    connect(action("actionSelect_With_tokens"), &QAction::triggered, this,
+        &MainWindow::selectWithTokens);
     connect(action("actionCompare_samples_continuous"), &QAction::triggered, this,
         &MainWindow::compareSamplesContinuous);
 }
@@ -913,6 +918,19 @@ void MainWindow::splitIdentifiers()
         [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
 }
 
+void MainWindow::mergeDatasets()
+{
+    OperationCommands::mergeDatasets(this, d_overview->projectListModel(),
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::selectWithRegularExpression()
+{
+    OperationCommands::selectWithRegularExpression(this, statusBar(),
+        [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
 void MainWindow::modifyIdentifiersBasedOnRegExp()
 {
     OperationCommands::modifyIdentifiersBasedOnRegExp(this, statusBar(),
@@ -930,6 +948,13 @@ void MainWindow::replaceIdentifierWithAnnotationValue()
 void MainWindow::deduplicateIdentifiers()
 {
     OperationCommands::deduplicateIdentifiers(this, statusBar(),
+        [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::selectWithTokens()
+{
+    OperationCommands::selectWithTokens(this, statusBar(),
         [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
         [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
 }

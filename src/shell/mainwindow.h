@@ -54,6 +54,7 @@ private slots:
     void open();
     void openRecentlyOpenedFile();
     void projectSelected();
+    void mergeDatasets();
     void modifyIdentifiersBasedOnRegExp();
     void nameOfCurrentSelectedDatasetChanged();
     void nameOfCurrentSelectedProjectChanged();
@@ -63,6 +64,8 @@ private slots:
     void replaceIdentifierWithAnnotationValue();
     void resultSelected();
     void resultItemSelected();
+    void selectWithRegularExpression();
+    void selectWithTokens();
     void transformDataMatrix();
     void transpose();
     void save();

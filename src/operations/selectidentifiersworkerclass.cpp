@@ -1,0 +1,48 @@
+#include "selectidentifiersworkerclass.h"
+
+#include "basedataset.h"
+#include "header.h"
+
+SelectIdentifiersWorkerClass::SelectIdentifiersWorkerClass(QObject *parent)
+    : BaseWorkerClass(parent)
+{
+}
+
+SelectIdentifiersWorkerClass::~SelectIdentifiersWorkerClass() = default;
+
+void SelectIdentifiersWorkerClass::logCommonParameters(const BaseDataset &dataset,
+    BaseMatrix::Orientation orientation,
+    const QPair<QStringList, QList<int>> &identifiersAndIndexes)
+{
+    emit appendLogItem(
+        LogListModel::Parameter, QStringLiteral("dataset: \"") + dataset.name() + QLatin1Char('"'));
+    emit appendLogItem(LogListModel::Parameter,
+        QStringLiteral("orientation: ") + BaseMatrix::orientationToString(orientation));
+    emit appendLogItem(LogListModel::Parameter,
+        QStringLiteral("number of identifiers selected: ")
+            + QString::number(identifiersAndIndexes.first.size()));
+}
+
+void SelectIdentifiersWorkerClass::beginChange(
+    const BaseDataset &dataset, BaseMatrix::Orientation orientation)
+{
+    emit matrixDataBeginChange(dataset.universallyUniqueIdentifier());
+    emit annotationsBeginChange(dataset.universallyUniqueIdentifier(), orientation);
+}
+
+void SelectIdentifiersWorkerClass::endChange(
+    const BaseDataset &dataset, BaseMatrix::Orientation orientation)
+{
+    emit annotationsEndChange(dataset.universallyUniqueIdentifier(), orientation);
+    emit matrixDataEndChange(dataset.universallyUniqueIdentifier());
+}
+
+void SelectIdentifiersWorkerClass::applySelection(Header &header, const QList<int> &indexesToSelect)
+{
+    header.deselectAll();
+    // A stale record must not write past the header.
+    const int count = header.count(false);
+    for (int index : indexesToSelect)
+        if (index >= 0 && index < count)
+            header.setSelectionStatus(index, true);
+}
