@@ -111,6 +111,41 @@ void redrawnPairShuffle(QVector<QVector<unsigned int *> > &pairs,
     } while (numberOfPossiblePermutations > 1.0 && liveCodes == observedCodes);
 }
 
+PermutationPlan planPermutations(const QStringList &itemSubsetIdentifiers,
+                                 const QVector<double> &numbersOfPossiblePermutations,
+                                 int requestedNumberOfPermutations, bool withItemSubsets)
+{
+    PermutationPlan plan;
+    plan.numberOfPermutations = requestedNumberOfPermutations;
+    const int numberOfItemSubsets = numbersOfPossiblePermutations.size();
+    QVector<bool> lowered(numberOfItemSubsets, false);
+    for (int s = 0; s < numberOfItemSubsets; ++s) {
+        const double possible = numbersOfPossiblePermutations.at(s);
+        // A count too large for a double may come as NaN (∞/∞): it lowers nothing and is drawn.
+        if (!(static_cast<double>(plan.numberOfPermutations) >= possible))
+            continue;
+        const QString prefix = withItemSubsets
+            ? QStringLiteral("for item subset \"") + itemSubsetIdentifiers.value(s)
+                + QStringLiteral("\": ")
+            : QString();
+        const QString possibleText = QString::number(possible, 'g', 6);
+        plan.warnings.append(prefix + QStringLiteral("possible number of permutations (")
+                             + possibleText
+                             + QStringLiteral(") is smaller than the requested number of "
+                                              "permutations (")
+                             + QString::number(plan.numberOfPermutations) + QStringLiteral(")"));
+        plan.warnings.append(QStringLiteral("setting number of permutations to ") + possibleText);
+        // Not above the current number, itself an int, so the rounding cannot overflow.
+        plan.numberOfPermutations = static_cast<int>(std::llround(possible));
+        lowered[s] = true;
+    }
+    plan.exhaustivePermutation = QVector<bool>(numberOfItemSubsets, false);
+    for (int s = 0; s < numberOfItemSubsets; ++s)
+        plan.exhaustivePermutation[s] = lowered.at(s)
+            && std::llround(numbersOfPossiblePermutations.at(s)) == plan.numberOfPermutations;
+    return plan;
+}
+
 QString permutationPValueCell(int numberOfSmallerPermutedPValues, int numberOfPermutations)
 {
     const double p = static_cast<double>(numberOfSmallerPermutedPValues) / numberOfPermutations;

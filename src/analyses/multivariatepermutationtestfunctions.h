@@ -2,6 +2,7 @@
 #define MULTIVARIATEPERMUTATIONTESTFUNCTIONS_H
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <random>
@@ -60,6 +61,24 @@ void redrawnPairShuffle(QVector<QVector<unsigned int *> > &pairs,
                         const QVector<unsigned int> &liveCodes,
                         const QVector<unsigned int> &observedCodes,
                         double numberOfPossiblePermutations, std::mt19937 &generator);
+
+// The number of rounds and, per item subset, whether its rounds enumerate every labelling.
+struct PermutationPlan
+{
+    int numberOfPermutations = 0;
+    QVector<bool> exhaustivePermutation;
+    // The warnings, in the order they are logged.
+    QStringList warnings;
+};
+
+// Lowers the requested number to a running minimum over the subsets' possible numbers, with two
+// warnings per lowering subset (prefixed by the identifier when item subsets are in use), rounded
+// to the nearest integer since the possible number is a double. A subset is enumerated only when
+// its possible number is the final one: a later subset that lowers the number further would
+// leave it a lexicographic prefix of its labellings, which is no sample of the null distribution.
+PermutationPlan planPermutations(const QStringList &itemSubsetIdentifiers,
+                                 const QVector<double> &numbersOfPossiblePermutations,
+                                 int requestedNumberOfPermutations, bool withItemSubsets);
 
 // "Permutation p-value": count/N, or "<" 1/N for a count of 0; "nan" when N is 0.
 QString permutationPValueCell(int numberOfSmallerPermutedPValues, int numberOfPermutations);

@@ -1,3 +1,4 @@
+#include "comparesamplesworkerclass.h"
 #include "multivariatepermutationtestfunctions.h"
 
 #include <QtTest>
@@ -25,6 +26,21 @@ QString digitsOf(const QVector<unsigned int> &codes)
     for (unsigned int code : codes)
         digits += QString::number(code);
     return digits;
+}
+
+// The possible number of an unpaired subset of n0 items of sample 0 and n1 of sample 1.
+double possibleOf(int n0, int n1)
+{
+    QVector<unsigned int> codes(n0, 0u);
+    codes += QVector<unsigned int>(n1, 1u);
+    return CompareSamplesWorkerClass::numberOfPossiblePermutations(codes, QVector<unsigned int>());
+}
+
+QString lowering(const QString &prefix, const QString &possible, int current)
+{
+    return prefix + "possible number of permutations (" + possible
+        + ") is smaller than the requested number of permutations (" + QString::number(current)
+        + ")";
 }
 
 // Three pairs of two items: (0, 1), (2, 3), (4, 5) of one live vector.
@@ -56,6 +72,8 @@ private slots:
     void pairedDrawFlipsEveryPairFairly();
     void cells_data();
     void cells();
+    void planPermutations_data();
+    void planPermutations();
 };
 
 void TestMultivariatePermutationTestFunctions::nanLastOrder()
@@ -292,6 +310,82 @@ void TestMultivariatePermutationTestFunctions::cells()
     QFETCH(QString, rejectCell);
     QCOMPARE(MPT::permutationPValueCell(count, rounds), pValueCell);
     QCOMPARE(MPT::rejectionCell(observed, threshold), rejectCell);
+}
+
+void TestMultivariatePermutationTestFunctions::planPermutations_data()
+{
+    QTest::addColumn<QStringList>("identifiers");
+    QTest::addColumn<QVector<double> >("possible");
+    QTest::addColumn<int>("requested");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::addColumn<int>("rounds");
+    QTest::addColumn<QVector<bool> >("enumerated");
+
+    const QString set = QStringLiteral("setting number of permutations to ");
+    const QString x = QStringLiteral("for item subset \"X\": ");
+    const QString y = QStringLiteral("for item subset \"Y\": ");
+    const QString c = QStringLiteral("for item subset \"C\": ");
+    const QString b = QStringLiteral("for item subset \"B\": ");
+    const QStringList none;
+
+    // An empty identifier stands for a run without item subsets: no prefix.
+    QTest::newRow("3 + 2 items, 1000") << QStringList { "" } << QVector<double> { possibleOf(3, 2) }
+                                       << 1000 << QStringList { lowering("", "10", 1000), set + "10" }
+                                       << 10 << QVector<bool> { true };
+    QTest::newRow("3 + 2 items, 10") << QStringList { "" } << QVector<double> { possibleOf(3, 2) } << 10
+                                     << QStringList { lowering("", "10", 10), set + "10" } << 10
+                                     << QVector<bool> { true };
+    QTest::newRow("3 + 2 items, 9") << QStringList { "" } << QVector<double> { possibleOf(3, 2) } << 9
+                                    << none << 9 << QVector<bool> { false };
+    // The first subset is lowered, then cut short by the second: drawn, not a prefix.
+    QTest::newRow("X 10, Y 6") << QStringList { "X", "Y" } << QVector<double> { 10.0, 6.0 } << 1000
+                               << QStringList { lowering(x, "10", 1000), set + "10",
+                                                lowering(y, "6", 10), set + "6" }
+                               << 6 << QVector<bool> { false, true };
+    QTest::newRow("3003, 126, 126") << QStringList { "A", "B", "C" }
+                                    << QVector<double> { possibleOf(5, 9), possibleOf(4, 5),
+                                                         possibleOf(5, 4) }
+                                    << 1000
+                                    << QStringList { lowering(b, "126", 1000), set + "126",
+                                                     lowering(c, "126", 126), set + "126" }
+                                    << 126 << QVector<bool> { false, true, true };
+    // 25!/(2!·23!) = 300 may come out just below 300: rounded, not truncated.
+    QTest::newRow("2 + 23 items") << QStringList { "" } << QVector<double> { possibleOf(2, 23) } << 1000
+                                  << QStringList { lowering("", "300", 1000), set + "300" } << 300
+                                  << QVector<bool> { true };
+    // 24!/(12!·12!) = 2704156
+    QTest::newRow("12 + 12 items") << QStringList { "" } << QVector<double> { possibleOf(12, 12) }
+                                   << 10000000
+                                   << QStringList { lowering("", "2.70416e+06", 10000000),
+                                                    set + "2.70416e+06" }
+                                   << 2704156 << QVector<bool> { true };
+    // 200! and 100!·100! both overflow, so the count is NaN.
+    QTest::newRow("100 + 100 items") << QStringList { "" } << QVector<double> { possibleOf(100, 100) }
+                                     << 1000 << none << 1000 << QVector<bool> { false };
+    // 2 samples in each of 3 pairs: (2!)^3 = 8
+    QTest::newRow("paired") << QStringList { "" }
+                            << QVector<double> { CompareSamplesWorkerClass::numberOfPossiblePermutations(
+                                   codesOf("010101"), codesOf("001122")) }
+                            << 1000 << QStringList { lowering("", "8", 1000), set + "8" } << 8
+                            << QVector<bool> { true };
+    QTest::newRow("no rounds") << QStringList { "X", "Y" } << QVector<double> { 10.0, 6.0 } << 0 << none
+                               << 0 << QVector<bool> { false, false };
+}
+
+void TestMultivariatePermutationTestFunctions::planPermutations()
+{
+    QFETCH(QStringList, identifiers);
+    QFETCH(QVector<double>, possible);
+    QFETCH(int, requested);
+    QFETCH(QStringList, warnings);
+    QFETCH(int, rounds);
+    QFETCH(QVector<bool>, enumerated);
+    const bool withItemSubsets = !identifiers.first().isEmpty();
+    const MPT::PermutationPlan plan
+        = MPT::planPermutations(identifiers, possible, requested, withItemSubsets);
+    QCOMPARE(plan.warnings, warnings);
+    QCOMPARE(plan.numberOfPermutations, rounds);
+    QCOMPARE(plan.exhaustivePermutation, enumerated);
 }
 
 QTEST_APPLESS_MAIN(TestMultivariatePermutationTestFunctions)
