@@ -1,0 +1,411 @@
+#include "../io/filesizelimit.h"
+#include "../io/recordedworkerrun.h"
+#include "chartbuildrun.h"
+#include "exportplottofile.h"
+#include "exportplotworkerclass.h"
+#include "mainwindowmetatypes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QPointer>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+QT_CHARTS_USE_NAMESPACE
+
+namespace {
+
+const QString failed = QStringLiteral("could not export plot to file");
+
+QChart *lineChart(const QString &title)
+{
+    auto *chart = new QChart;
+    chart->setTitle(title);
+    auto *line = new QLineSeries;
+    line->append({ QPointF(0, 1), QPointF(1, 3), QPointF(2, 2) });
+    chart->addSeries(line);
+    chart->createDefaultAxes();
+    return chart;
+}
+
+QChart *barChart(const QString &title)
+{
+    auto *chart = new QChart;
+    chart->setTitle(title);
+    auto *set = new QBarSet(QStringLiteral("s"));
+    *set << 1 << 4 << 2;
+    auto *bars = new QBarSeries;
+    bars->append(set);
+    chart->addSeries(bars);
+    chart->createDefaultAxes();
+    return chart;
+}
+
+struct Outcome
+{
+    bool error = true;
+    QString message;
+};
+
+// The chart form, from a worker thread as the plot commands call it.
+Outcome exportChart(QChart *chart, const QString &path, int width, int height, int dpi)
+{
+    Outcome outcome;
+    runInWorkerThread([&] {
+        ExportPlotToFile exporter(
+            nullptr, chart, path, width, height, dpi, &outcome.error, &outcome.message);
+    });
+    return outcome;
+}
+
+Outcome exportView(
+    const QPointer<QChartView> &view, const QString &path, int width, int height, int dpi)
+{
+    Outcome outcome;
+    runInWorkerThread([&] {
+        ExportPlotToFile exporter(
+            nullptr, view, path, width, height, dpi, &outcome.error, &outcome.message);
+    });
+    return outcome;
+}
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+int distinctPixelValues(const QImage &image)
+{
+    QSet<QRgb> values;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            values.insert(image.pixel(x, y));
+    return values.size();
+}
+
+// Non-white pixels of the four quadrants, as fractions of their sum.
+QVector<double> inkPerQuadrant(const QImage &image)
+{
+    QVector<double> ink(4, 0.0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
+                ink[(y * 2 / image.height()) * 2 + x * 2 / image.width()] += 1;
+    const double total = ink[0] + ink[1] + ink[2] + ink[3];
+    for (double &value : ink)
+        value /= total;
+    return ink;
+}
+
+} // namespace
+
+class TestPlotExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void imageSizeAndResolution_data();
+    void imageSizeAndResolution();
+    void chartNeverLaidOut();
+    void pdfPageAndTitle();
+    void failuresWriteNothing_data();
+    void failuresWriteNothing();
+    void failedWriteKeepsTheOldFile_data();
+    void failedWriteKeepsTheOldFile();
+    void viewFormRendersTheWholePlot();
+    void viewClosedBeforeTheExport();
+    void workerLines_data();
+    void workerLines();
+};
+
+void TestPlotExport::initTestCase()
+{
+    registerMainWindowMetaTypes();
+}
+
+void TestPlotExport::imageSizeAndResolution_data()
+{
+    QTest::addColumn<bool>("bars");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<QSize>("pixels");
+    QTest::addColumn<int>("dotsPerMeter");
+
+    // By hand: 800 px / 100 dpi * 25.4 = 203.2 -> 203 mm -> 203 / 25.4 * 100 = 799.2 px; 600 ->
+    // 152 mm -> 598.4 px; 100 dpi / 0.0254 = 3937.0 dots per metre.
+    QTest::newRow("own size, png")
+        << false << "a.png" << -1 << -1 << 100 << QSize(799, 598) << 3937;
+    // 100 / 25.4 * 300 = 1181.1, 80 / 25.4 * 300 = 944.9; 300 / 0.0254 = 11811.0.
+    QTest::newRow("300 dpi, bars")
+        << true << "a.png" << 100 << 80 << 300 << QSize(1181, 945) << 11811;
+    // 10 / 25.4 * 1200 = 472.4, 8 / 25.4 * 1200 = 377.95; 1200 / 0.0254 = 47244.1.
+    QTest::newRow("1200 dpi") << false << "a.png" << 10 << 8 << 1200 << QSize(472, 378) << 47244;
+    QTest::newRow("bmp") << true << "a.bmp" << 100 << 80 << 300 << QSize(1181, 945) << 11811;
+}
+
+void TestPlotExport::imageSizeAndResolution()
+{
+    QFETCH(bool, bars);
+    QFETCH(QString, name);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, dpi);
+    QFETCH(QSize, pixels);
+    QFETCH(int, dotsPerMeter);
+    const QByteArray format = QFileInfo(name).suffix().toLatin1();
+    if (!QImageWriter::supportedImageFormats().contains(format))
+        QSKIP("the image writer lacks this format");
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    std::unique_ptr<QChart> chart(bars ? barChart("Bars") : lineChart("Lines"));
+    chart->resize(800, 600);
+    const Outcome outcome = exportChart(chart.get(), path, width, height, dpi);
+    QVERIFY2(!outcome.error, qPrintable(outcome.message));
+    QCOMPARE(outcome.message, QString());
+
+    QImage image;
+    QVERIFY(image.load(path, format.constData()));
+    QCOMPARE(image.size(), pixels);
+    QCOMPARE(image.dotsPerMeterX(), dotsPerMeter);
+    QCOMPARE(image.dotsPerMeterY(), dotsPerMeter);
+    QCOMPARE(image.pixel(0, 0), 0xFFFFFFFFu);
+    QCOMPARE(image.pixel(image.width() - 1, image.height() - 1), 0xFFFFFFFFu);
+    QVERIFY(distinctPixelValues(image) > 1);
+    QVERIFY(!chart->scene()); // the exporter's scene let go of it
+    if (qEnvironmentVariableIsSet("CORVALA_KEEP_EXPORTS"))
+        QFile::copy(path,
+            QDir(qEnvironmentVariable("CORVALA_KEEP_EXPORTS"))
+                .filePath(QString::fromLatin1(QTest::currentDataTag()) + '.' + format));
+}
+
+void TestPlotExport::chartNeverLaidOut()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.png");
+    std::unique_ptr<QChart> chart(barChart("Fresh"));
+    QVERIFY(chart->geometry().isEmpty());
+    const Outcome outcome = exportChart(chart.get(), path, -1, -1, 100);
+    QVERIFY2(!outcome.error, qPrintable(outcome.message));
+    QImage image;
+    QVERIFY(image.load(path));
+    // Unlaid out, the scene rectangle was a few pixels; the preferred size is over 100 px.
+    QVERIFY2(image.width() > 100 && image.height() > 100,
+        qPrintable(QStringLiteral("%1 x %2").arg(image.width()).arg(image.height())));
+    QVERIFY(distinctPixelValues(image) > 1);
+}
+
+void TestPlotExport::pdfPageAndTitle()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.PDF");
+    const QString title = QStringLiteral("Expression of TP53 \u00e9");
+    std::unique_ptr<QChart> chart(lineChart(title));
+    const Outcome outcome = exportChart(chart.get(), path, 100, 80, 300);
+    QVERIFY2(!outcome.error, qPrintable(outcome.message));
+
+    const QByteArray pdf = contentsOf(path);
+    QVERIFY(pdf.startsWith("%PDF"));
+    const int boxAt = pdf.indexOf("/MediaBox [");
+    QVERIFY(boxAt >= 0);
+    const int boxEnd = pdf.indexOf(']', boxAt);
+    QVERIFY(boxEnd > boxAt);
+    const QList<QByteArray> box = pdf.mid(boxAt + 11, boxEnd - boxAt - 11).simplified().split(' ');
+    QCOMPARE(box.size(), 4);
+    // 100 mm / 25.4 * 72 = 283.46 pt, 80 mm -> 226.77 pt.
+    QVERIFY2(std::abs(box.at(2).toDouble() - 283.46) < 1.0, box.at(2).constData());
+    QVERIFY2(std::abs(box.at(3).toDouble() - 226.77) < 1.0, box.at(3).constData());
+
+    QByteArray utf16be("\xfe\xff", 2);
+    for (const QChar c : title) {
+        utf16be.append(char(c.unicode() >> 8));
+        utf16be.append(char(c.unicode() & 0xFF));
+    }
+    const int titleAt = pdf.indexOf("/Title");
+    QVERIFY(titleAt >= 0);
+    QVERIFY(pdf.indexOf(utf16be, titleAt) > titleAt);
+}
+
+void TestPlotExport::failuresWriteNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("millimeters");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no suffix") << "a" << 100 << 300 << failed + ", unsupported file format \"\"";
+    QTest::newRow("unknown suffix")
+        << "a.foo" << 100 << 300 << failed + ", unsupported file format \"foo\"";
+    QTest::newRow("resolution 0") << "a.png" << 100 << 0
+                                  << failed + ", the resolution must be at least 1 dot per inch";
+    QTest::newRow("resolution 0, pdf")
+        << "a.pdf" << -1 << 0 << failed + ", the resolution must be at least 1 dot per inch";
+    QTest::newRow("too large to allocate") << "a.png" << 1000000 << 24000 << failed;
+    QTest::newRow("below a regular file, png") << "file/a.png" << 100 << 300 << failed;
+    QTest::newRow("below a regular file, pdf") << "file/a.pdf" << 100 << 300 << failed;
+}
+
+void TestPlotExport::failuresWriteNothing()
+{
+    QFETCH(QString, name);
+    QFETCH(int, millimeters);
+    QFETCH(int, dpi);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("file"), "x"));
+    std::unique_ptr<QChart> chart(lineChart("T"));
+    chart->resize(400, 300);
+    const Outcome outcome
+        = exportChart(chart.get(), dir.filePath(name), millimeters, millimeters, dpi);
+    QVERIFY(outcome.error);
+    QCOMPARE(outcome.message, message);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+        QStringList("file"));
+    QCOMPARE(contentsOf(dir.filePath("file")), QByteArray("x"));
+}
+
+void TestPlotExport::failedWriteKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("png") << "a.png";
+    QTest::newRow("pdf") << "a.pdf";
+}
+
+void TestPlotExport::failedWriteKeepsTheOldFile()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    const QByteArray old("old export");
+    QVERIFY(writeFile(path, old));
+    std::unique_ptr<QChart> chart(lineChart("T"));
+    Outcome outcome;
+    {
+        // Both files are many kilobytes; writes past 512 bytes fail.
+        FileSizeLimit limit(512);
+        QVERIFY(limit.isSet());
+        outcome = exportChart(chart.get(), path, 100, 80, 300);
+    }
+    QVERIFY(outcome.error);
+    QCOMPARE(outcome.message, failed);
+    QCOMPARE(contentsOf(path), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList(name));
+}
+
+void TestPlotExport::viewFormRendersTheWholePlot()
+{
+    QTemporaryDir dir;
+    const QString viewPath = dir.filePath("view.png");
+    const QString chartPath = dir.filePath("chart.png");
+    auto *view = new QChartView(barChart("Shown"));
+    std::unique_ptr<QChartView> owner(view);
+    view->resize(400, 300);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QTRY_VERIFY_WITH_TIMEOUT(view->chart()->geometry().width() > 300, 10000);
+
+    // 203 mm at 100 dpi = 799.2 px, 152 mm = 598.4 px (as above).
+    const Outcome viewed = exportView(QPointer<QChartView>(view), viewPath, 203, 152, 100);
+    QVERIFY2(!viewed.error, qPrintable(viewed.message));
+    const QRectF exported(0, 0, 203 / 25.4 * 100, 152 / 25.4 * 100);
+    QVERIFY(std::abs(view->chart()->geometry().width() - exported.width()) < 1e-6);
+    QVERIFY(std::abs(view->chart()->geometry().height() - exported.height()) < 1e-6);
+    QVERIFY(std::abs(view->sceneRect().width() - exported.width()) < 1e-6);
+
+    std::unique_ptr<QChart> chart(barChart("Shown"));
+    const Outcome charted = exportChart(chart.get(), chartPath, 203, 152, 100);
+    QVERIFY2(!charted.error, qPrintable(charted.message));
+
+    QImage fromView, fromChart;
+    QVERIFY(fromView.load(viewPath));
+    QVERIFY(fromChart.load(chartPath));
+    QCOMPARE(fromView.size(), QSize(799, 598));
+    QCOMPARE(fromView.size(), fromChart.size());
+    // The same plot drawn at the same size puts its ink in the same places; a stretched top-left
+    // quarter would not.
+    const QVector<double> a = inkPerQuadrant(fromView);
+    const QVector<double> b = inkPerQuadrant(fromChart);
+    for (int q = 0; q < 4; ++q)
+        QVERIFY2(std::abs(a[q] - b[q]) < 0.05,
+            qPrintable(QStringLiteral("quadrant %1: %2 against %3").arg(q).arg(a[q]).arg(b[q])));
+}
+
+void TestPlotExport::viewClosedBeforeTheExport()
+{
+    QTemporaryDir dir;
+    auto *view = new QChartView(lineChart("Gone"));
+    const QPointer<QChartView> guarded(view);
+    delete view;
+    const Outcome outcome = exportView(guarded, dir.filePath("a.png"), 100, 80, 300);
+    QVERIFY(outcome.error);
+    QCOMPARE(outcome.message, failed + ", no plot on show");
+    QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+void TestPlotExport::workerLines_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("png") << "a.png" << QString();
+    QTest::newRow("unknown suffix") << "a.foo" << failed + ", unsupported file format \"foo\"";
+}
+
+void TestPlotExport::workerLines()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    auto view = std::make_unique<QChartView>(lineChart("Plot title"));
+    view->resize(400, 300);
+    ExportPlotWorkerClass::Parameters parameters;
+    parameters.path = dir.filePath(name);
+    parameters.chartView = view.get();
+    parameters.heightInMillimeters = 80;
+    parameters.widthInMillimeters = 100;
+    parameters.dpi = 300;
+    parameters.chartTitle = QStringLiteral("Plot title");
+    const RecordedRun run = runRecorded(new ExportPlotWorkerClass(nullptr, &parameters), {}, true);
+    QVERIFY(run.finished);
+    QCOMPARE(run.title, QStringLiteral("Export plot"));
+    QStringList expected {
+        QStringLiteral("path to file: \"") + parameters.path + '"',
+        QStringLiteral("plot to export: \"Plot title\""),
+        QStringLiteral("height in millimeters: 80"),
+        QStringLiteral("width in millimeters: 100"),
+        QStringLiteral("resolution in dotch per inch: 300"),
+    };
+    QCOMPARE(run.linesOfType(LogListModel::Parameter), expected);
+    QCOMPARE(run.progress, QStringList({ "start 0 Exporting plot 0 0", "stop 0" }));
+    QCOMPARE(
+        run.linesOfType(LogListModel::Error), error.isEmpty() ? QStringList() : QStringList(error));
+    QCOMPARE(QFileInfo::exists(parameters.path), error.isEmpty());
+    if (error.isEmpty()) {
+        QImage image;
+        QVERIFY(image.load(parameters.path));
+        QCOMPARE(image.size(), QSize(1181, 945));
+    }
+}
+
+QTEST_MAIN(TestPlotExport)
+#include "tst_plotexport.moc"
