@@ -1,0 +1,991 @@
+#include "genesetenrichmentanalysisworkerclass.h"
+
+#include "fisherexactgsea.h"
+#include "genesetoutputfile.h"
+#include "jsontext.h"
+#include "kolmogorovsmirnovz.h"
+#include "mannwhitneyu.h"
+#include "matrixoperations.h"
+#include "studentt.h"
+#include "welcht.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QThread>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using Element = GeneSetEnrichmentAnalysisWorkerClass::EnrichmentDataElement;
+
+template QVector<QVector<Element>> &MatrixOperations::transpose_inplace_multiThreaded<Element>(
+    QVector<QVector<Element>> &);
+template QVector<QVector<Element>> &FunctionsForMultiThreading::detachMatrix<Element>(
+    QVector<QVector<Element>> &);
+
+namespace {
+
+const double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QString extension(bool json)
+{
+    return json ? QStringLiteral(".json") : QStringLiteral(".txt");
+}
+
+void addToCounter(std::atomic<double> &counter, double amount)
+{
+    double seen = counter.load();
+    while (!counter.compare_exchange_weak(seen, seen + amount)) { }
+}
+
+template <template <typename> class Test, bool statistic>
+double twoGroupMetric(const QVector<double> &values, const QVector<unsigned int> &labels)
+{
+    QVector<unsigned int> copy = labels;
+    QPair<QVector<double>, QVector<unsigned int>> kept
+        = GeneSetEnrichmentAnalysisWorkerClass::filterOutNaNs(values, copy);
+    Test<double> test(kept.first, kept.second);
+    return statistic ? test.statistic() : test.zTransformedPValue();
+}
+
+template <bool statistic>
+double fisherMetric(const QVector<double> &values, const QVector<unsigned int> &labels)
+{
+    QVector<unsigned int> copy = labels;
+    QPair<QVector<double>, QVector<unsigned int>> kept
+        = GeneSetEnrichmentAnalysisWorkerClass::filterOutNaNs(values, copy);
+    FisherExactGSEA<double> above(kept.first, kept.second, 3.0);
+    FisherExactGSEA<double> below(kept.first, kept.second, -3.0);
+    if (statistic) {
+        const double a = above.statistic();
+        const double b = below.statistic();
+        return a > b ? a : b;
+    }
+    const double a = above.zTransformedPValue();
+    const double b = below.zTransformedPValue();
+    return std::abs(a) > std::abs(b) ? a : -b;
+}
+
+bool greaterNaNLast(double a, double b)
+{
+    if (std::isnan(a))
+        return false;
+    if (std::isnan(b))
+        return true;
+    return a > b;
+}
+
+bool greaterAbsoluteZ(const Element &a, const Element &b)
+{
+    return greaterNaNLast(std::abs(a.zTransformedPValue), std::abs(b.zTransformedPValue));
+}
+
+} // namespace
+
+struct GeneSetEnrichmentAnalysisWorkerClass::NullTask
+{
+    using result_type = QVector<QVector<double>>;
+    GeneSetEnrichmentAnalysisWorkerClass *worker;
+    result_type operator()(int size) const
+    {
+        return GeneSetEnrichmentAnalysisWorkerClass::nullDistribution(worker->d_nullContext, size);
+    }
+};
+
+struct GeneSetEnrichmentAnalysisWorkerClass::GeneSetTask
+{
+    using result_type = QVector<Element>;
+    GeneSetEnrichmentAnalysisWorkerClass *worker;
+    int dataBaseIndex;
+    QString dataBaseDirectory;
+    result_type operator()(int geneSetIndex) const
+    {
+        return worker->enrichmentOfGeneSet(geneSetIndex, dataBaseIndex, dataBaseDirectory);
+    }
+};
+
+GeneSetEnrichmentAnalysisWorkerClass::GeneSetEnrichmentAnalysisWorkerClass(
+    QObject *parent, void *parameters)
+    : GeneSetWorkerBase(parent)
+    , d_parameters(*static_cast<Parameters *>(parameters))
+{
+}
+
+GeneSetEnrichmentAnalysisWorkerClass::~GeneSetEnrichmentAnalysisWorkerClass() = default;
+
+const QStringList &GeneSetEnrichmentAnalysisWorkerClass::testNames()
+{
+    static const QStringList names { QStringLiteral("Student T"), QStringLiteral("Welch T"),
+        QStringLiteral("Mann-Whitney U"), QStringLiteral("Kolmogorov-Smirnov Z"),
+        QStringLiteral("Fisher exact") };
+    return names;
+}
+
+GeneSetEnrichmentAnalysisWorkerClass::RankingMetric
+GeneSetEnrichmentAnalysisWorkerClass::rankingMetric(const QString &name, bool performPermutations)
+{
+    static const RankingMetric zMetrics[] = { &twoGroupMetric<StudentT, false>,
+        &twoGroupMetric<WelchT, false>, &twoGroupMetric<MannWhitneyU, false>,
+        &twoGroupMetric<KolmogorovsmirnovZ, false>, &fisherMetric<false> };
+    static const RankingMetric statisticMetrics[] = { &twoGroupMetric<StudentT, true>,
+        &twoGroupMetric<WelchT, true>, &twoGroupMetric<MannWhitneyU, true>,
+        &twoGroupMetric<KolmogorovsmirnovZ, true>, &fisherMetric<true> };
+    const int index = testNames().indexOf(name);
+    if (index < 0)
+        return nullptr;
+    return performPermutations ? statisticMetrics[index] : zMetrics[index];
+}
+
+QPair<QVector<double>, QVector<unsigned int>> GeneSetEnrichmentAnalysisWorkerClass::filterOutNaNs(
+    const QVector<double> &values, QVector<unsigned int> &labels)
+{
+    QPair<QVector<double>, QVector<unsigned int>> kept;
+    kept.first.reserve(values.count());
+    kept.second.reserve(values.count());
+    for (int i = 0; i < values.count(); ++i) {
+        if (std::isnan(values.at(i)))
+            continue;
+        kept.first.append(values.at(i));
+        kept.second.append(labels.at(i));
+    }
+    return kept;
+}
+
+GeneSetEnrichmentAnalysisWorkerClass::RankedGenesList
+GeneSetEnrichmentAnalysisWorkerClass::sortedRankedGenesList(const QVector<double> &values)
+{
+    RankedGenesList list;
+    list.reserve(values.count());
+    for (int i = 0; i < values.count(); ++i)
+        if (!std::isnan(values.at(i)))
+            list.append({ i, values.at(i) });
+    std::sort(
+        list.begin(), list.end(), [](const QPair<int, double> &a, const QPair<int, double> &b) {
+            return a.second > b.second;
+        });
+    return list;
+}
+
+void GeneSetEnrichmentAnalysisWorkerClass::sortDescending(QVector<double> &values)
+{
+    std::sort(values.begin(), values.end(), greaterNaNLast);
+}
+
+void GeneSetEnrichmentAnalysisWorkerClass::sortByDescendingAbsoluteZ(QVector<Element> &elements)
+{
+    std::sort(elements.begin(), elements.end(), greaterAbsoluteZ);
+}
+
+void GeneSetEnrichmentAnalysisWorkerClass::sortByDescendingAbsoluteZ(
+    QVector<const Element *> &elements)
+{
+    std::sort(elements.begin(), elements.end(),
+        [](const Element *a, const Element *b) { return greaterAbsoluteZ(*a, *b); });
+}
+
+double GeneSetEnrichmentAnalysisWorkerClass::empiricalValue(
+    double x, const QVector<double> &nullRow, int numberOfPermutations, bool smallerIsStronger)
+{
+    if (std::isnan(x) || numberOfPermutations <= 0)
+        return notANumber;
+    const double a = std::abs(x);
+    const auto numbersEnd = std::partition_point(
+        nullRow.cbegin(), nullRow.cend(), [](double v) { return !std::isnan(v); });
+    qint64 count;
+    if (smallerIsStronger)
+        count = std::partition_point(nullRow.cbegin(), numbersEnd, [a](double v) { return v > a; })
+            - nullRow.cbegin();
+    else
+        count = numbersEnd
+            - std::partition_point(nullRow.cbegin(), numbersEnd, [a](double v) { return v >= a; });
+    return double(count) / double(numberOfPermutations);
+}
+
+QVector<QVector<double>> GeneSetEnrichmentAnalysisWorkerClass::nullDistribution(
+    const NullContext &context, int size)
+{
+    const int n = context.numberOfProbes;
+    const int lists = context.data->count();
+    QVector<unsigned int> labels(n, 1);
+    for (int i = 0; i < size && i < n; ++i)
+        labels[i] = 0;
+
+    QVector<QVector<double>> rows(lists);
+    for (QVector<double> &row : rows)
+        row.reserve(context.numberOfPermutations);
+    for (int round = 0; round < context.numberOfPermutations; ++round) {
+        {
+            QMutexLocker locker(context.mutex);
+            std::shuffle(labels.begin(), labels.end(), *context.generator);
+        }
+        for (int j = 0; j < lists; ++j) {
+            rows[j].append(std::abs(context.metric(context.data->at(j), labels)));
+            if (context.thread && context.thread->isInterruptionRequested())
+                return rows;
+        }
+        if (context.counter)
+            addToCounter(*context.counter, 1.0);
+    }
+    for (QVector<double> &row : rows)
+        sortDescending(row);
+    return rows;
+}
+
+void GeneSetEnrichmentAnalysisWorkerClass::setRandomSeed(quint32 seed)
+{
+    d_seed = seed;
+    d_seedGiven = true;
+}
+
+int GeneSetEnrichmentAnalysisWorkerClass::minimumSizeOfGeneSet() const
+{
+    return d_parameters.d_minimumSizeOfGeneSet;
+}
+
+int GeneSetEnrichmentAnalysisWorkerClass::maximumSizeOfGeneSet() const
+{
+    return d_parameters.d_maximumSizeOfGeneSet;
+}
+
+bool GeneSetEnrichmentAnalysisWorkerClass::stopRequested() const
+{
+    return d_workerThread && d_workerThread->isInterruptionRequested();
+}
+
+bool GeneSetEnrichmentAnalysisWorkerClass::checkInputParameters()
+{
+    const Parameters &p = d_parameters;
+    const auto fail = [this](const QString &text) {
+        emit appendLogItem(LogListModel::Error, text);
+        return false;
+    };
+
+    if (p.d_exportDirectory.isEmpty() || !QFileInfo(p.d_exportDirectory).isDir())
+        return fail(QStringLiteral("no valid export directory : ") + quoted(p.d_exportDirectory));
+    if (p.d_selectedVariableIdentifiersAndIndexes.first.isEmpty())
+        return fail(QStringLiteral("no ranked gene lists selected"));
+    const QStringList &probes = p.d_selectedItemIdentifiersAndIndexes.first;
+    if (probes.isEmpty())
+        return fail(QStringLiteral("no probes/genes selected"));
+    if (p.d_geneSetFiles.isEmpty())
+        return fail(QStringLiteral("no gene set definitions files selected"));
+    for (const QString &file : p.d_geneSetFiles)
+        if (!QFileInfo::exists(file))
+            return fail(QStringLiteral("no valid gene set definition file : ") + quoted(file));
+    if (p.d_maximumSizeOfGeneSet < p.d_minimumSizeOfGeneSet)
+        return fail(QStringLiteral("minimum number of genes in a gene set can not be higher than "
+                                   "the maximum number of genes"));
+    if (QSet<QString>(probes.begin(), probes.end()).count() != probes.count())
+        return fail(QStringLiteral("duplicate probe/gene identifiers are not allowed"));
+    if (qint64(probes.count()) < 2 * qint64(p.d_minimumSizeOfGeneSet))
+        return fail(QStringLiteral("number of probe/gene identifiers should be at least a factor 2 "
+                                   "higher than the minimum number of genes in a gene set"));
+    if (probes.count() < 4)
+        return fail(QStringLiteral("number of probe/gene identifiers should be at least 4"));
+
+    const BaseMatrix::Orientation probeOrientation = BaseMatrix::switchOrientation(p.d_orientation);
+    QStringList keys;
+    QHash<QString, int> occurrences;
+    for (const int index : p.d_selectedItemIdentifiersAndIndexes.second) {
+        keys.append(
+            matchKey(*p.d_dataset, index, p.d_annotationLabelUsedToMatch, probeOrientation));
+        ++occurrences[keys.last()];
+    }
+    if (occurrences.count() != keys.count()) {
+        emit appendLogItem(LogListModel::Error,
+            QStringLiteral("detected duplicate identifiers for annotation label used to match "
+                           "between geneset members and components"));
+        for (const QString &key : keys)
+            if (occurrences.value(key) > 1)
+                emit appendLogItem(LogListModel::Error,
+                    key + QStringLiteral(" -> ") + QString::number(occurrences.value(key)));
+        return false;
+    }
+    if (p.d_annotationLabelsDefiningSearchableKeys.isEmpty())
+        return fail(QStringLiteral("At least one annotation label is required to create "
+                                   "searchable keys"));
+    // The test box is editable: a typed name that names no test is refused here.
+    if (!rankingMetric(p.d_testToDefineEnrichment, false))
+        return fail(QStringLiteral("unknown test to define enrichment : ")
+            + quoted(p.d_testToDefineEnrichment));
+    return true;
+}
+
+QVector<Element> GeneSetEnrichmentAnalysisWorkerClass::enrichmentOfGeneSet(
+    int geneSetIndex, int dataBaseIndex, const QString &dataBaseDirectory)
+{
+    const QSet<QString> &members = d_geneSetMembers.at(dataBaseIndex).at(geneSetIndex);
+    const int nGenes = members.count();
+    const bool json = d_parameters.d_outputFormat == QLatin1String("JSON");
+    const bool permutations = d_parameters.d_performPermutations;
+    QVector<unsigned int> labels(d_identifiers.count(), 1);
+    for (const QString &member : members)
+        labels[d_identifierToIndex.value(member)] = 0;
+
+    QVector<Element> elements;
+    elements.reserve(d_data.count());
+    for (int j = 0; j < d_data.count(); ++j) {
+        if (json)
+            writeGeneSetMembersToFile_json(
+                geneSetIndex, j, members, d_sortedRankedGenesLists.at(j), dataBaseDirectory);
+        else
+            writeGeneSetMembersToFile_tabDelimited(
+                geneSetIndex, j, members, d_sortedRankedGenesLists.at(j), dataBaseDirectory);
+        double value = d_metric(d_data.at(j), labels);
+        if (permutations)
+            value = empiricalValue(value, d_nullDistributions.value(nGenes).value(j),
+                d_parameters.d_numberOfPermutations, d_smallerIsStronger);
+        elements.append({ geneSetIndex, j, dataBaseIndex, nGenes, value });
+    }
+
+    if (!stopRequested()) {
+        QVector<const Element *> sorted;
+        sorted.reserve(elements.count());
+        for (const Element &element : elements)
+            sorted.append(&element);
+        sortByDescendingAbsoluteZ(sorted);
+        const QStringList &lists = d_parameters.d_selectedVariableIdentifiersAndIndexes.first;
+        if (json)
+            writeEnrichmentFromGeneSetPerspectiveToFile_json(
+                geneSetIndex, lists, sorted, dataBaseDirectory);
+        else
+            writeEnrichmentFromGeneSetPerspectiveToFile_tabDelimited(
+                geneSetIndex, lists, sorted, dataBaseDirectory);
+    }
+    return elements;
+}
+
+void GeneSetEnrichmentAnalysisWorkerClass::doWork()
+{
+    d_workerThread = QThread::currentThread();
+    const Parameters &p = d_parameters;
+    const auto end = [] { QThread::currentThread()->quit(); };
+
+    emit processStarted(QStringLiteral("gene set enrichment analysis"));
+    if (!checkInputParameters()) {
+        end();
+        return;
+    }
+
+    const auto parameter
+        = [this](const QString &text) { emit appendLogItem(LogListModel::Parameter, text); };
+    const QList<int> &probeIndexes = p.d_selectedItemIdentifiersAndIndexes.second;
+    const QStringList &listIdentifiers = p.d_selectedVariableIdentifiersAndIndexes.first;
+    const QList<int> &listIndexes = p.d_selectedVariableIdentifiersAndIndexes.second;
+    const int n = probeIndexes.count();
+    const int lists = listIndexes.count();
+    parameter(QStringLiteral("dataset: ") + quoted(p.d_dataset->name()));
+    parameter(QStringLiteral("orientation: ") + BaseMatrix::orientationToString(p.d_orientation));
+    parameter(QStringLiteral("number of ranked gene lists selected: ") + QString::number(lists));
+    parameter(QStringLiteral("number of probes/genes selected: ") + QString::number(n));
+    for (const QString &file : p.d_geneSetFiles)
+        parameter(QStringLiteral("gene set definitions file selected: ") + quoted(file));
+    parameter(QStringLiteral("annotation label used to match between members of genesets and the "
+                             "ranked gene lists data: ")
+        + quoted(p.d_annotationLabelUsedToMatch));
+    parameter(QStringLiteral("test to define enrichment: ") + quoted(p.d_testToDefineEnrichment));
+    parameter(QStringLiteral("minimum number of genes in a gene set definition: ")
+        + QString::number(p.d_minimumSizeOfGeneSet));
+    parameter(QStringLiteral("maximum number of genes in a gene set: ")
+        + QString::number(p.d_maximumSizeOfGeneSet));
+    parameter(QStringLiteral("permutation mode: ")
+        + (p.d_performPermutations ? QStringLiteral("enabled") : QStringLiteral("disabled")));
+    if (p.d_performPermutations)
+        parameter(QStringLiteral("number of permutation rounds: ")
+            + QString::number(p.d_numberOfPermutations));
+    parameter(QStringLiteral("output format: ") + quoted(p.d_outputFormat));
+    parameter(QStringLiteral("export directory: ") + quoted(p.d_exportDirectory));
+
+    const BaseDataset &dataset = *p.d_dataset;
+    const BaseMatrix::Orientation probeOrientation = BaseMatrix::switchOrientation(p.d_orientation);
+    emit startProgress(
+        0, QStringLiteral("Constructing probe/gene identifier to index mapping"), 0.0, double(n));
+    for (int i = 0; i < n; ++i) {
+        const int index = probeIndexes.at(i);
+        const QString key
+            = matchKey(dataset, index, p.d_annotationLabelUsedToMatch, probeOrientation);
+        d_identifiers.append(key);
+        d_identifierToIndex.insert(key, i);
+        const QStringList values = searchableKeyValues(
+            dataset, index, p.d_annotationLabelsDefiningSearchableKeys, probeOrientation);
+        d_searchableKeys.append(searchableKey(values));
+        d_searchableKeyValues.append(values);
+        if (stopRequested()) {
+            end();
+            return;
+        }
+        emit updateProgress(0, double(i + 1));
+    }
+    emit stopProgress(0);
+
+    const bool json = p.d_outputFormat == QLatin1String("JSON");
+    if (json)
+        writeGeneSearchableKeysToIndex_json(p.d_exportDirectory);
+    else
+        writeGeneSearchableKeysToIndex_tabDelimited(p.d_exportDirectory);
+
+    emit startProgress(0, QStringLiteral("Importing gene set definitions files"), 0.0,
+        double(p.d_geneSetFiles.count()));
+    {
+        GeneSetOutputFile indexFile(this);
+        if (!indexFile.open(
+                p.d_exportDirectory + QStringLiteral("/dataBaseToIndex") + extension(json))) {
+            end();
+            return;
+        }
+        GeneSetIndexFileWriter index(indexFile.stream(), json);
+        for (int f = 0; f < p.d_geneSetFiles.count(); ++f) {
+            const QString &file = p.d_geneSetFiles.at(f);
+            // The index of a run that ends here is not committed: the earlier file stays.
+            if (!readGeneSetFile(file)) {
+                end();
+                return;
+            }
+            const QString label = QFileInfo(file).fileName().section(QLatin1Char('.'), 0, 0);
+            index.writeEntry(label, f + 1, JsonText::stringLiteral(label), f + 1);
+            emit updateProgress(0, double(f + 1));
+        }
+        index.finish();
+        if (!indexFile.commit()) {
+            end();
+            return;
+        }
+    }
+    emit stopProgress(0);
+
+    emit startProgress(
+        0, QStringLiteral("Exporting ranked genes list identifier to index"), 0.0, double(lists));
+    {
+        GeneSetOutputFile indexFile(this);
+        if (!indexFile.open(p.d_exportDirectory
+                + QStringLiteral("/rankedGenesListIdentifierToIndex") + extension(json))) {
+            end();
+            return;
+        }
+        GeneSetIndexFileWriter index(indexFile.stream(), json);
+        for (int j = 0; j < lists; ++j) {
+            index.writeEntry(listIdentifiers.at(j), j + 1,
+                JsonText::stringLiteral(listIdentifiers.at(j)), j + 1);
+            emit updateProgress(0, double(j + 1));
+        }
+        index.finish();
+        if (!indexFile.commit()) {
+            end();
+            return;
+        }
+    }
+    emit stopProgress(0);
+
+    emit startProgress(0, QStringLiteral("Fetching data"), 0.0, double(lists));
+    const BaseMatrix *matrix = dataset.baseMatrix();
+    d_data.reserve(lists);
+    for (int j = 0; j < lists; ++j) {
+        d_data.append(matrix->vectorOfDouble(listIndexes.at(j), probeIndexes, p.d_orientation));
+        if (stopRequested()) {
+            end();
+            return;
+        }
+        emit updateProgress(0, double(j + 1));
+    }
+    emit stopProgress(0);
+
+    emit startProgress(0, QStringLiteral("Sorting ranked genes lists"), 0.0, double(lists));
+    QVector<QVector<int>> geneRanks(n, QVector<int>(lists, 0));
+    d_sortedRankedGenesLists.reserve(lists);
+    for (int j = 0; j < lists; ++j) {
+        if (stopRequested()) {
+            end();
+            return;
+        }
+        const RankedGenesList list = sortedRankedGenesList(d_data.at(j));
+        if (json)
+            writeSortedRankedGenesList_json(j, list, p.d_exportDirectory);
+        else
+            writeSortedRankedGenesList_tabDelimited(j, list, p.d_exportDirectory);
+        d_sortedRankedGenesLists.append(list);
+        for (int r = 0; r < list.count(); ++r)
+            geneRanks[list.at(r).first][j] = r + 1;
+        emit updateProgress(0, double(j + 1));
+    }
+    emit stopProgress(0);
+
+    emit startProgress(0, QStringLiteral("Exporting gene rank info"), 0.0, double(n));
+    {
+        const QVector<QVector<double>> perGene = MatrixOperations::transpose(d_data);
+        for (int i = 0; i < n; ++i) {
+            if (json)
+                writeGeneRankInfoToFile_json(i, perGene, geneRanks, p.d_exportDirectory);
+            else
+                writeGeneRankInfoToFile_tabDelimited(i, perGene, geneRanks, p.d_exportDirectory);
+            if (stopRequested()) {
+                end();
+                return;
+            }
+            emit updateProgress(0, double(i + 1));
+        }
+    }
+    emit stopProgress(0);
+
+    d_metric = rankingMetric(p.d_testToDefineEnrichment, p.d_performPermutations);
+    // min(U_A, U_B) shrinks as the groups separate; the other statistics grow.
+    d_smallerIsStronger = p.d_testToDefineEnrichment == QLatin1String("Mann-Whitney U");
+
+    if (p.d_performPermutations) {
+        d_nullSizes = nullDistributionSizes(d_geneSetMembers, n);
+        std::random_device randomDevice;
+        d_randomGenerator.seed(d_seedGiven ? d_seed : randomDevice());
+        d_progressCounter.store(0.0);
+        d_nullContext.data = &d_data;
+        d_nullContext.metric = d_metric;
+        d_nullContext.numberOfProbes = n;
+        d_nullContext.numberOfPermutations = p.d_numberOfPermutations;
+        d_nullContext.generator = &d_randomGenerator;
+        d_nullContext.mutex = &d_mutex;
+        d_nullContext.counter = &d_progressCounter;
+        d_nullContext.thread = d_workerThread;
+        const QFuture<QVector<QVector<double>>> future
+            = QtConcurrent::mapped(d_nullSizes, NullTask { this });
+        monitorFutureAndWaitForFinish(future, 0,
+            QStringLiteral("Constructing empirical null distributions"), d_progressCounter, 0.0,
+            double(d_nullSizes.count()) * p.d_numberOfPermutations);
+        if (stopRequested()) {
+            end();
+            return;
+        }
+        for (int k = 0; k < d_nullSizes.count(); ++k)
+            d_nullDistributions.insert(d_nullSizes.at(k), future.resultAt(k));
+    }
+
+    emit startProgress(
+        0, QStringLiteral("Processing gene set databases"), 0.0, double(p.d_geneSetFiles.count()));
+    for (int d = 0; d < d_geneSetMembers.count(); ++d) {
+        const QStringList &identifiers = d_geneSetIdentifiers.at(d);
+        const QStringList &descriptions = d_geneSetDescriptions.at(d);
+        const QString dataBaseName = QStringLiteral("dataBase_") + QString::number(d + 1);
+        QDir(p.d_exportDirectory).mkpath(dataBaseName);
+        const QString dataBaseDirectory = p.d_exportDirectory + QLatin1Char('/') + dataBaseName;
+
+        QVector<int> geneSetIndexes(identifiers.count());
+        for (int s = 0; s < geneSetIndexes.count(); ++s)
+            geneSetIndexes[s] = s;
+        const QFuture<QVector<Element>> future
+            = QtConcurrent::mapped(geneSetIndexes, GeneSetTask { this, d, dataBaseDirectory });
+        monitorFutureAndWaitForFinish(future, 1, QStringLiteral("Calculating enrichment"));
+        if (stopRequested()) {
+            end();
+            return;
+        }
+        QVector<QVector<Element>> results = future.results().toVector();
+
+        if (json)
+            writeMatrixWithZTransformedPValues_json(
+                d, results, p.d_exportDirectory, listIdentifiers, identifiers);
+        else
+            writeMatrixWithZTransformedPValues_tabDelimited(
+                d, results, p.d_exportDirectory, listIdentifiers, identifiers, descriptions);
+
+        {
+            GeneSetOutputFile indexFile(this);
+            if (!indexFile.open(
+                    dataBaseDirectory + QStringLiteral("/geneSetToIndex") + extension(json))) {
+                end();
+                return;
+            }
+            GeneSetIndexFileWriter index(indexFile.stream(), json);
+            for (int s = 0; s < identifiers.count(); ++s)
+                index.writeEntry(
+                    identifiers.at(s) + QStringLiteral(" \\\\\\ ") + descriptions.at(s), s,
+                    jsonLabel({ identifiers.at(s), descriptions.at(s) }), s + 1);
+            index.finish();
+            if (!indexFile.commit()) {
+                end();
+                return;
+            }
+        }
+
+        // Without gene sets the transpose has no rows to turn, yet every list gets its file.
+        if (results.isEmpty())
+            results = QVector<QVector<Element>>(lists);
+        else
+            MatrixOperations::transpose_inplace_multiThreaded(results);
+        for (int j = 0; j < lists; ++j) {
+            if (json)
+                writeEnrichmentFromRankedGenesListPerspectiveToFile_json(
+                    j, identifiers, descriptions, results.at(j), dataBaseDirectory);
+            else
+                writeEnrichmentFromRankedGenesListPerspectiveToFile_tabDelimited(
+                    j, identifiers, descriptions, results.at(j), dataBaseDirectory);
+        }
+        emit updateProgress(0, double(d + 1));
+    }
+    emit stopProgress(0);
+    end();
+}
+
+bool GeneSetEnrichmentAnalysisWorkerClass::writeGeneSearchableKeysToIndex_tabDelimited(
+    const QString &exportDirectory)
+{
+    GeneSetOutputFile file(this);
+    if (!file.open(exportDirectory + QStringLiteral("/geneToIndex.txt")))
+        return false;
+    GeneSetIndexFileWriter index(file.stream(), false);
+    for (int g = 0; g < d_searchableKeys.count(); ++g)
+        index.writeEntry(d_searchableKeys.at(g), g + 1, QString(), g + 1);
+    index.finish();
+    return file.commit();
+}
+
+bool GeneSetEnrichmentAnalysisWorkerClass::writeGeneSearchableKeysToIndex_json(
+    const QString &exportDirectory)
+{
+    GeneSetOutputFile file(this);
+    if (!file.open(exportDirectory + QStringLiteral("/geneToIndex.json")))
+        return false;
+    GeneSetIndexFileWriter index(file.stream(), true);
+    for (int g = 0; g < d_searchableKeyValues.count(); ++g)
+        index.writeEntry(QString(), g + 1, jsonLabel(d_searchableKeyValues.at(g)), g + 1);
+    index.finish();
+    return file.commit();
+}
+
+namespace {
+
+const char rankHeaderTail[]
+    = "Metric\tRank from top\tPercentile from top\tRank from bottom\tPercentile from bottom\n";
+
+// Rows of a sorted ranked gene list, or of its entries whose probe/gene passes keep; p and n
+// are those of the whole list.
+template <typename Keep, typename Write>
+void forEachRankedRow(
+    const GeneSetEnrichmentAnalysisWorkerClass::RankedGenesList &list, Keep keep, Write write)
+{
+    const double n = list.count();
+    for (int p = 0; p < list.count(); ++p)
+        if (keep(list.at(p).first))
+            write(list.at(p), p + 1, p / n, n - p, (n - p) / n);
+}
+
+} // namespace
+
+bool GeneSetEnrichmentAnalysisWorkerClass::writeSortedRankedGenesList_tabDelimited(
+    int rankedGenesListIndex, RankedGenesList list, const QString &exportDirectory)
+{
+    GeneSetOutputFile file(this);
+    if (!file.open(exportDirectory + QStringLiteral("/sortedRankedGeneList_")
+            + QString::number(rankedGenesListIndex + 1) + QStringLiteral(".txt")))
+        return false;
+    QTextStream &out = file.stream();
+    out << "Gene identifiers\t" << rankHeaderTail;
+    forEachRankedRow(
+        list, [](int) { return true; },
+        [&](const QPair<int, double> &entry, int top, double fromTop, double bottom,
+            double fromBottom) {
+            out << d_searchableKeys.at(entry.first) << '\t' << entry.second << '\t' << top << '\t'
+                << fromTop << '\t' << bottom << '\t' << fromBottom << '\n';
+        });
+    return file.commit();
+}
+
+bool GeneSetEnrichmentAnalysisWorkerClass::writeSortedRankedGenesList_json(
+    int rankedGenesListIndex, RankedGenesList list, const QString &exportDirectory)
+{
+    GeneSetOutputFile file(this);
+    if (!file.open(exportDirectory + QStringLiteral("/sortedRankedGeneList_")
+            + QString::number(rankedGenesListIndex + 1) + QStringLiteral(".json")))
+        return false;
+    GeneSetJsonRowsWriter rows(file.stream(), GeneSetJsonRowsWriter::CommaAtLineEnd);
+    forEachRankedRow(
+        list, [](int) { return true; },
+        [&](const QPair<int, double> &entry, int top, double fromTop, double bottom,
+            double fromBottom) {
+            GeneSetJsonRowsWriter::Row row;
+            row.jsonString("id", jsonLabel(d_searchableKeyValues.at(entry.first)))
+                .number("value", entry.second)
+                .integer("rankFromTop", top)
+                .number("percentileFromTop", fromTop)
+                .number("rankFromBottom", bottom)
+                .number("percentileFromBottom", fromBottom)
+                .integer("geneIndex", entry.first + 1);
+            rows.writeRow(row);
+        });
+    rows.finish();
+    return file.commit();
+}
+
+bool GeneSetEnrichmentAnalysisWorkerClass::writeGeneSetMembersToFile_tabDelimited(int geneSetIndex,
+    int rankedGenesListIndex, const QSet<QString> &members, const RankedGenesList &list,
+    const QString &dataBaseDirectory)
+{
+    GeneSetOutputFile file(this);
+    if (!file.open(dataBaseDirectory + QStringLiteral("/geneSet_")
+            + QString::number(geneSetIndex + 1) + QStringLiteral("_rankedGenesList_")
+            + QString::number(rankedGenesListIndex + 1)
+            + QStringLiteral("_geneSetMembersAndValues.txt")))
+        return false;
+    QTextStream &out = file.stream();
+    out << "Gene identifiers\t" << rankHeaderTail;
+    forEachRankedRow(
+        list, [&](int g) { return members.contains(d_identifiers.at(g)); },
+        [&](const QPair<int, double> &entry, int top, double fromTop, double bottom,
+            double fromBottom) {
+            out << d_searchableKeys.at(entry.first) << '\t' << entry.second << '\t' << top << '\t'
+                << fromTop << '\t' << bottom << '\t' << fromBottom << '\n';
+        });
+    return file.commit();
+}
+
+bool GeneSetEnrichmentAnalysisWorkerClass::writeGeneSetMembersToFile_json(int geneSetIndex,
+    int rankedGenesListIndex, const QSet<QString> &members, const RankedGenesList &list,
+    const QString &dataBaseDirectory)
+{
+    GeneSetOutputFile file(this);
+    if (!file.open(dataBaseDirectory + QStringLiteral("/geneSet_")
+            + QString::number(geneSetIndex + 1) + QStringLiteral("_rankedGenesList_")
+            + QString::number(rankedGenesListIndex + 1)
+            + QStringLiteral("_geneSetMembersAndValues.json")))
+        return false;
+    GeneSetJsonRowsWriter rows(file.stream(), GeneSetJsonRowsWriter::CommaAtLineEnd);
+    forEachRankedRow(
+        list, [&](int g) { return members.contains(d_identifiers.at(g)); },
+        [&](const QPair<int, double> &entry, int top, double fromTop, double bottom,
+            double fromBottom) {
+            GeneSetJsonRowsWriter::Row row;
+            row.jsonString("id", jsonLabel(d_searchableKeyValues.at(entry.first)))
+                .number("value", entry.second)
+                .integer("rankFromTop", top)
+                .number("percentileFromTop", fromTop)
+                .number("rankFromBottom", bottom)
+                .number("percentileFromBottom", fromBottom)
+                .integer("geneIndex", entry.first);
+            rows.writeRow(row);
+        });
+    rows.finish();
+    return file.commit();
+}
+
+namespace {
+
+// The lists in which the probe/gene has a value, largest value first.
+QVector<int> listsOfGene(const QVector<double> &values)
+{
+    QVector<int> lists;
+    for (int j = 0; j < values.count(); ++j)
+        if (!std::isnan(values.at(j)))
+            lists.append(j);
+    std::sort(lists.begin(), lists.end(),
+        [&values](int a, int b) { return values.at(a) > values.at(b); });
+    return lists;
+}
+
+} // namespace
+
+bool GeneSetEnrichmentAnalysisWorkerClass::writeGeneRankInfoToFile_tabDelimited(int geneIndex,
+    const QVector<QVector<double>> &data, const QVector<QVector<int>> &geneRanks,
+    const QString &exportDirectory)
+{
+    GeneSetOutputFile file(this);
+    if (!file.open(exportDirectory + QStringLiteral("/geneRankInfo_")
+            + QString::number(geneIndex + 1) + QStringLiteral(".txt")))
+        return false;
+    QTextStream &out = file.stream();
+    out << "Ranked genes list identifier\t" << rankHeaderTail;
+    const QStringList &identifiers = d_parameters.d_selectedVariableIdentifiersAndIndexes.first;
+    const QVector<double> &values = data.at(geneIndex);
+    const double n = data.count();
+    for (const int j : listsOfGene(values)) {
+        const double r = geneRanks.at(geneIndex).at(j);
+        out << identifiers.at(j) << '\t' << values.at(j) << '\t' << r << '\t' << r / n << '\t'
+            << n - r + 1 << '\t' << (n - r + 1) / n << '\n';
+    }
+    return file.commit();
+}
+
+bool GeneSetEnrichmentAnalysisWorkerClass::writeGeneRankInfoToFile_json(int geneIndex,
+    const QVector<QVector<double>> &data, const QVector<QVector<int>> &geneRanks,
+    const QString &exportDirectory)
+{
+    GeneSetOutputFile file(this);
+    if (!file.open(exportDirectory + QStringLiteral("/geneRankInfo_")
+            + QString::number(geneIndex + 1) + QStringLiteral(".json")))
+        return false;
+    GeneSetJsonRowsWriter rows(file.stream(), GeneSetJsonRowsWriter::CommaAtLineEnd);
+    const QStringList &identifiers = d_parameters.d_selectedVariableIdentifiersAndIndexes.first;
+    const QVector<double> &values = data.at(geneIndex);
+    const double n = data.count();
+    for (const int j : listsOfGene(values)) {
+        const double r = geneRanks.at(geneIndex).at(j);
+        GeneSetJsonRowsWriter::Row row;
+        row.string("id", identifiers.at(j))
+            .number("value", values.at(j))
+            .number("rankFromTop", r)
+            .number("percentileFromTop", r / n)
+            .number("rankFromBottom", n - r + 1)
+            .number("percentileFromBottom", (n - r + 1) / n)
+            .integer("rankedGenesListIndex", j + 1);
+        rows.writeRow(row);
+    }
+    rows.finish();
+    return file.commit();
+}
+
+bool GeneSetEnrichmentAnalysisWorkerClass::writeEnrichmentFromGeneSetPerspectiveToFile_tabDelimited(
+    int geneSetIndex, const QStringList &rankedGenesListIdentifiers,
+    const QVector<const Element *> &elements, const QString &dataBaseDirectory)
+{
+    GeneSetOutputFile file(this);
+    if (!file.open(dataBaseDirectory + QStringLiteral("/enrichmentGeneSet_")
+            + QString::number(geneSetIndex + 1) + QStringLiteral(".txt")))
+        return false;
+    QTextStream &out = file.stream();
+    out << "Ranked genes list identifier\tZ-score\n";
+    for (const Element *element : elements)
+        if (!std::isnan(element->zTransformedPValue))
+            out << rankedGenesListIdentifiers.at(element->rankedGenesListIndex) << '\t'
+                << element->zTransformedPValue << '\n';
+    return file.commit();
+}
+
+bool GeneSetEnrichmentAnalysisWorkerClass::writeEnrichmentFromGeneSetPerspectiveToFile_json(
+    int geneSetIndex, const QStringList &rankedGenesListIdentifiers,
+    const QVector<const Element *> &elements, const QString &dataBaseDirectory)
+{
+    GeneSetOutputFile file(this);
+    if (!file.open(dataBaseDirectory + QStringLiteral("/enrichmentGeneSet_")
+            + QString::number(geneSetIndex + 1) + QStringLiteral(".json")))
+        return false;
+    GeneSetJsonRowsWriter rows(file.stream(), GeneSetJsonRowsWriter::CommaAtLineEnd);
+    for (const Element *element : elements) {
+        if (std::isnan(element->zTransformedPValue))
+            continue;
+        GeneSetJsonRowsWriter::Row row;
+        row.string("id", rankedGenesListIdentifiers.at(element->rankedGenesListIndex))
+            .number("zTransformedPValue", element->zTransformedPValue)
+            .integer("geneSetIndex", element->geneSetIndex + 1)
+            .integer("rankedGenesListIndex", element->rankedGenesListIndex + 1);
+        rows.writeRow(row);
+    }
+    rows.finish();
+    return file.commit();
+}
+
+namespace {
+
+double zeroForNaN(double value)
+{
+    return std::isnan(value) ? 0.0 : value;
+}
+
+} // namespace
+
+bool GeneSetEnrichmentAnalysisWorkerClass::writeMatrixWithZTransformedPValues_tabDelimited(
+    int dataBaseIndex, const QVector<QVector<Element>> &results, const QString &exportDirectory,
+    const QStringList &rankedGenesListIdentifiers, const QStringList &geneSetIdentifiers,
+    const QStringList &geneSetDescriptions)
+{
+    GeneSetOutputFile file(this);
+    if (!file.open(exportDirectory + QLatin1Char('/') + QString::number(dataBaseIndex + 1)
+            + QStringLiteral("_zTransformedPValues.txt")))
+        return false;
+    QTextStream &out = file.stream();
+    out << "GeneSet identifier\tGeneSet description";
+    for (const QString &identifier : rankedGenesListIdentifiers)
+        out << '\t' << identifier;
+    out << '\n';
+    for (int s = 0; s < geneSetIdentifiers.count(); ++s)
+        out << geneSetIdentifiers.at(s) << '\t' << geneSetDescriptions.at(s) << '\n';
+    for (int s = 0; s < geneSetIdentifiers.count(); ++s) {
+        out << geneSetIdentifiers.at(s) << '\t' << geneSetDescriptions.at(s);
+        for (const Element &element : results.value(s))
+            out << '\t' << zeroForNaN(element.zTransformedPValue);
+        out << '\n';
+    }
+    return file.commit();
+}
+
+bool GeneSetEnrichmentAnalysisWorkerClass::writeMatrixWithZTransformedPValues_json(
+    int dataBaseIndex, const QVector<QVector<Element>> &results, const QString &exportDirectory,
+    const QStringList &rankedGenesListIdentifiers, const QStringList &geneSetIdentifiers)
+{
+    GeneSetOutputFile file(this);
+    if (!file.open(exportDirectory + QLatin1Char('/') + QString::number(dataBaseIndex + 1)
+            + QStringLiteral("_zTransformedPValues.json")))
+        return false;
+    QTextStream &out = file.stream();
+    const auto labels = [&out](const QStringList &texts) {
+        out << "\t\t";
+        for (int i = 0; i < texts.count(); ++i)
+            out << (i == 0 ? "" : ", ") << JsonText::stringLiteral(texts.at(i));
+        out << "\n],\n";
+    };
+    out << "{\n\t\"columnLabels\": [\n";
+    labels(rankedGenesListIdentifiers);
+    out << "\t\"rowLabels\": [\n";
+    labels(geneSetIdentifiers);
+    out << "\t\"data\": [";
+    bool first = true;
+    for (int s = 0; s < results.count(); ++s) {
+        for (int j = 0; j < results.at(s).count(); ++j) {
+            out << (first ? "" : ",") << "\n\t\t{\"row\":" << s << ",\"column\":" << j
+                << ",\"value\":"
+                << JsonText::number(zeroForNaN(results.at(s).at(j).zTransformedPValue)) << '}';
+            first = false;
+        }
+    }
+    out << "\n\t]\n}";
+    return file.commit();
+}
+
+bool GeneSetEnrichmentAnalysisWorkerClass::
+    writeEnrichmentFromRankedGenesListPerspectiveToFile_tabDelimited(int rankedGenesListIndex,
+        const QStringList &geneSetIdentifiers, const QStringList &geneSetDescriptions,
+        QVector<Element> elements, const QString &dataBaseDirectory)
+{
+    GeneSetOutputFile file(this);
+    if (!file.open(dataBaseDirectory + QStringLiteral("/enrichmentRankedGenesList_")
+            + QString::number(rankedGenesListIndex + 1) + QStringLiteral(".txt")))
+        return false;
+    sortByDescendingAbsoluteZ(elements);
+    QTextStream &out = file.stream();
+    out << "Gene set identifier\tGene set description\tNumber of genes in gene set\tZ-score\n";
+    for (const Element &element : qAsConst(elements))
+        if (!std::isnan(element.zTransformedPValue))
+            out << geneSetIdentifiers.at(element.geneSetIndex) << '\t'
+                << geneSetDescriptions.at(element.geneSetIndex) << '\t' << element.nGenes << '\t'
+                << element.zTransformedPValue << '\n';
+    return file.commit();
+}
+
+bool GeneSetEnrichmentAnalysisWorkerClass::writeEnrichmentFromRankedGenesListPerspectiveToFile_json(
+    int rankedGenesListIndex, const QStringList &geneSetIdentifiers,
+    const QStringList &geneSetDescriptions, QVector<Element> elements,
+    const QString &dataBaseDirectory)
+{
+    GeneSetOutputFile file(this);
+    if (!file.open(dataBaseDirectory + QStringLiteral("/enrichmentRankedGenesList_")
+            + QString::number(rankedGenesListIndex + 1) + QStringLiteral(".json")))
+        return false;
+    sortByDescendingAbsoluteZ(elements);
+    GeneSetJsonRowsWriter rows(file.stream(), GeneSetJsonRowsWriter::CommaAtLineEnd);
+    for (const Element &element : qAsConst(elements)) {
+        if (std::isnan(element.zTransformedPValue))
+            continue;
+        GeneSetJsonRowsWriter::Row row;
+        row.string("id", geneSetIdentifiers.at(element.geneSetIndex))
+            .string("description", geneSetDescriptions.at(element.geneSetIndex))
+            .integer("nGenes", element.nGenes)
+            .number("zTransformedPValue", element.zTransformedPValue)
+            .integer("geneSetIndex", element.geneSetIndex + 1)
+            .integer("rankedGenesListIndex", element.rankedGenesListIndex + 1);
+        rows.writeRow(row);
+    }
+    rows.finish();
+    return file.commit();
+}

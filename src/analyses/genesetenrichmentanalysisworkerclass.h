@@ -1,0 +1,176 @@
+#ifndef GENESETENRICHMENTANALYSISWORKERCLASS_H
+#define GENESETENRICHMENTANALYSISWORKERCLASS_H
+
+#include "basedataset.h"
+#include "basematrix.h"
+#include "genesetworkerbase.h"
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QPair>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <atomic>
+#include <random>
+
+// Asks, for every gene set of the chosen databases and every selected ranked gene list, how far
+// the members stand apart from the other probes/genes in that list. Everything goes to files in
+// the export directory.
+class GeneSetEnrichmentAnalysisWorkerClass : public GeneSetWorkerBase
+{
+    Q_OBJECT
+
+public:
+    struct Parameters
+    {
+        QStringList d_annotationLabelsDefiningSearchableKeys;
+        QString d_annotationLabelUsedToMatch;
+        QSharedPointer<BaseDataset> d_dataset;
+        QString d_exportDirectory;
+        QStringList d_geneSetFiles;
+        int d_maximumSizeOfGeneSet = 500;
+        int d_minimumSizeOfGeneSet = 10;
+        int d_numberOfPermutations = 1000;
+        BaseMatrix::Orientation d_orientation = BaseMatrix::row;
+        QString d_outputFormat;
+        bool d_performPermutations = false;
+        QPair<QStringList, QList<int>> d_selectedItemIdentifiersAndIndexes;
+        QPair<QStringList, QList<int>> d_selectedVariableIdentifiersAndIndexes;
+        QString d_testToDefineEnrichment;
+    };
+
+    // One gene set against one ranked gene list.
+    struct EnrichmentDataElement
+    {
+        int geneSetIndex = 0;
+        int rankedGenesListIndex = 0;
+        int dataBaseIndex = 0;
+        int nGenes = 0;
+        double zTransformedPValue = 0.0;
+    };
+
+    // The values of one ranked gene list with the members labelled 0 and the rest 1.
+    using RankingMetric
+        = double (*)(const QVector<double> &values, const QVector<unsigned int> &labels);
+    using RankedGenesList = QVector<QPair<int, double>>;
+
+    GeneSetEnrichmentAnalysisWorkerClass(QObject *parent, void *parameters);
+    ~GeneSetEnrichmentAnalysisWorkerClass() override;
+
+    static const QStringList &testNames();
+    // Null for a name that is none of testNames().
+    static RankingMetric rankingMetric(const QString &name, bool performPermutations);
+
+    static QPair<QVector<double>, QVector<unsigned int>> filterOutNaNs(
+        const QVector<double> &values, QVector<unsigned int> &labels);
+
+    // (position, value) of the values that are not NaN, largest value first.
+    static RankedGenesList sortedRankedGenesList(const QVector<double> &values);
+    // Descending, NaN last; equal values in no defined order.
+    static void sortDescending(QVector<double> &values);
+    static void sortByDescendingAbsoluteZ(QVector<EnrichmentDataElement> &elements);
+    static void sortByDescendingAbsoluteZ(QVector<const EnrichmentDataElement *> &elements);
+
+    // The share of the null row (descending, NaN last) on the weak side of |x|: strictly below
+    // it, or strictly above it for a statistic that shrinks as the groups separate. NaN for NaN.
+    static double empiricalValue(
+        double x, const QVector<double> &nullRow, int numberOfPermutations, bool smallerIsStronger);
+
+    // What the permutation null of one gene-set size draws on; the mutex guards the generator.
+    struct NullContext
+    {
+        const QVector<QVector<double>> *data = nullptr;
+        RankingMetric metric = nullptr;
+        int numberOfProbes = 0;
+        int numberOfPermutations = 0;
+        std::mt19937 *generator = nullptr;
+        QMutex *mutex = nullptr;
+        std::atomic<double> *counter = nullptr;
+        const QThread *thread = nullptr;
+    };
+    // One row per ranked gene list with |metric| of every round, sorted descending, NaN last.
+    // Ends early, with what it has, when the thread is asked to stop.
+    static QVector<QVector<double>> nullDistribution(const NullContext &context, int size);
+
+    bool checkInputParameters();
+    // Test hook: a fixed seed for the permutations (default: one draw of the random device).
+    void setRandomSeed(quint32 seed);
+
+    bool writeGeneSearchableKeysToIndex_tabDelimited(const QString &exportDirectory);
+    bool writeGeneSearchableKeysToIndex_json(const QString &exportDirectory);
+    bool writeSortedRankedGenesList_tabDelimited(
+        int rankedGenesListIndex, RankedGenesList list, const QString &exportDirectory);
+    bool writeSortedRankedGenesList_json(
+        int rankedGenesListIndex, RankedGenesList list, const QString &exportDirectory);
+    bool writeGeneRankInfoToFile_tabDelimited(int geneIndex, const QVector<QVector<double>> &data,
+        const QVector<QVector<int>> &geneRanks, const QString &exportDirectory);
+    bool writeGeneRankInfoToFile_json(int geneIndex, const QVector<QVector<double>> &data,
+        const QVector<QVector<int>> &geneRanks, const QString &exportDirectory);
+    bool writeGeneSetMembersToFile_tabDelimited(int geneSetIndex, int rankedGenesListIndex,
+        const QSet<QString> &members, const RankedGenesList &list,
+        const QString &dataBaseDirectory);
+    bool writeGeneSetMembersToFile_json(int geneSetIndex, int rankedGenesListIndex,
+        const QSet<QString> &members, const RankedGenesList &list,
+        const QString &dataBaseDirectory);
+    bool writeEnrichmentFromGeneSetPerspectiveToFile_tabDelimited(int geneSetIndex,
+        const QStringList &rankedGenesListIdentifiers,
+        const QVector<const EnrichmentDataElement *> &elements, const QString &dataBaseDirectory);
+    bool writeEnrichmentFromGeneSetPerspectiveToFile_json(int geneSetIndex,
+        const QStringList &rankedGenesListIdentifiers,
+        const QVector<const EnrichmentDataElement *> &elements, const QString &dataBaseDirectory);
+    bool writeMatrixWithZTransformedPValues_tabDelimited(int dataBaseIndex,
+        const QVector<QVector<EnrichmentDataElement>> &results, const QString &exportDirectory,
+        const QStringList &rankedGenesListIdentifiers, const QStringList &geneSetIdentifiers,
+        const QStringList &geneSetDescriptions);
+    bool writeMatrixWithZTransformedPValues_json(int dataBaseIndex,
+        const QVector<QVector<EnrichmentDataElement>> &results, const QString &exportDirectory,
+        const QStringList &rankedGenesListIdentifiers, const QStringList &geneSetIdentifiers);
+    bool writeEnrichmentFromRankedGenesListPerspectiveToFile_tabDelimited(int rankedGenesListIndex,
+        const QStringList &geneSetIdentifiers, const QStringList &geneSetDescriptions,
+        QVector<EnrichmentDataElement> elements, const QString &dataBaseDirectory);
+    bool writeEnrichmentFromRankedGenesListPerspectiveToFile_json(int rankedGenesListIndex,
+        const QStringList &geneSetIdentifiers, const QStringList &geneSetDescriptions,
+        QVector<EnrichmentDataElement> elements, const QString &dataBaseDirectory);
+
+    QStringList d_identifiers;
+    QStringList d_searchableKeys;
+    QVector<QStringList> d_searchableKeyValues;
+
+public slots:
+    void doWork() override;
+
+protected:
+    int minimumSizeOfGeneSet() const override;
+    int maximumSizeOfGeneSet() const override;
+
+private:
+    struct NullTask;
+    struct GeneSetTask;
+
+    bool stopRequested() const;
+    QVector<EnrichmentDataElement> enrichmentOfGeneSet(
+        int geneSetIndex, int dataBaseIndex, const QString &dataBaseDirectory);
+
+    Parameters d_parameters;
+    bool d_seedGiven = false;
+    quint32 d_seed = 0;
+
+    // State of one run, read by the pool tasks.
+    QThread *d_workerThread = nullptr;
+    RankingMetric d_metric = nullptr;
+    bool d_smallerIsStronger = false;
+    QVector<QVector<double>> d_data;
+    QVector<RankedGenesList> d_sortedRankedGenesLists;
+    QVector<int> d_nullSizes;
+    QHash<int, QVector<QVector<double>>> d_nullDistributions;
+    QMutex d_mutex;
+    std::mt19937 d_randomGenerator;
+    std::atomic<double> d_progressCounter { 0.0 };
+    NullContext d_nullContext;
+};
+
+#endif // GENESETENRICHMENTANALYSISWORKERCLASS_H

@@ -1,0 +1,516 @@
+#include "dataset.h"
+#include "genesetenrichmentanalysisworkerclass.h"
+
+#include "io/recordedworkerrun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+using Worker = GeneSetEnrichmentAnalysisWorkerClass;
+using Parameters = Worker::Parameters;
+using Element = Worker::EnrichmentDataElement;
+using Change = std::function<void(Parameters &)>;
+Q_DECLARE_METATYPE(Change)
+
+namespace {
+
+const double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+// Ranked gene lists as rows, probes p1.. as columns with a match key ("symbol") and a name.
+QSharedPointer<BaseDataset> makeDataset(const QVector<QVector<double>> &lists,
+    const QStringList &symbols = { "A", "B", "C", "D", "E", "F" })
+{
+    auto dataset = QSharedPointer<BaseDataset>(new Dataset<double>());
+    QStringList probes;
+    for (int i = 0; i < symbols.count(); ++i)
+        probes.append("p" + QString::number(i + 1));
+    dataset->header(BaseMatrix::column).append(probes);
+    for (int j = 0; j < lists.count(); ++j)
+        dataset->appendVector<double>("l" + QString::number(j + 1), lists.at(j), BaseMatrix::row);
+    Annotations &annotations = dataset->annotations(BaseMatrix::column);
+    for (int i = 0; i < probes.count(); ++i) {
+        if (!symbols.at(i).isNull())
+            annotations.appendValue(probes.at(i), QString("symbol"), QVariant(symbols.at(i)));
+        annotations.appendValue(probes.at(i), QString("name"), QVariant("n" + symbols.at(i)));
+    }
+    return dataset;
+}
+
+QString writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(content);
+    return path;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return file.readAll();
+}
+
+struct Run
+{
+    QTemporaryDir directory;
+    Parameters parameters;
+    RecordedRun recorded;
+
+    Run()
+    {
+        parameters.d_dataset = makeDataset({ { 1, 2, 3, 4, 5, 6 }, { 6, 5, 4, 3, 2, 1 } });
+        parameters.d_annotationLabelsDefiningSearchableKeys = QStringList { "symbol", "name" };
+        parameters.d_annotationLabelUsedToMatch = "symbol";
+        parameters.d_exportDirectory = directory.path();
+        parameters.d_geneSetFiles
+            = QStringList { writeFile(directory.filePath("c2.cp.gmt"), "S1\td1\tD\tE\tF\n") };
+        parameters.d_minimumSizeOfGeneSet = 2;
+        parameters.d_maximumSizeOfGeneSet = 3;
+        parameters.d_numberOfPermutations = 20;
+        parameters.d_orientation = BaseMatrix::row;
+        parameters.d_outputFormat = "Tab-delimited";
+        parameters.d_performPermutations = false;
+        parameters.d_selectedItemIdentifiersAndIndexes
+            = { { "p1", "p2", "p3", "p4", "p5", "p6" }, { 0, 1, 2, 3, 4, 5 } };
+        parameters.d_selectedVariableIdentifiersAndIndexes = { { "l1", "l2" }, { 0, 1 } };
+        parameters.d_testToDefineEnrichment = "Student T";
+    }
+
+    void start(std::function<void(Worker *)> prepare = {})
+    {
+        auto *worker = new Worker(nullptr, &parameters);
+        if (prepare)
+            prepare(worker);
+        recorded = runRecorded(worker);
+    }
+
+    QByteArray file(const QString &name) const
+    {
+        return readFile(directory.filePath(name));
+    }
+    QStringList errors() const
+    {
+        return recorded.linesOfType(LogListModel::Error);
+    }
+};
+
+} // namespace
+
+class TestGeneSetEnrichmentWorker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void filterOutNaNsKeepsLabelsAligned();
+    void sortedListDropsNaN();
+    void metricsWithoutPermutations_data();
+    void metricsWithoutPermutations();
+    void empiricalValue_data();
+    void empiricalValue();
+    void permutationsMakeLargeMeanStrong_data();
+    void permutationsMakeLargeMeanStrong();
+    void checksRunInOrder_data();
+    void checksRunInOrder();
+    void duplicateMatchKeysAreListed();
+    void writesTabDelimitedFiles();
+    void writesJsonFiles();
+    void emptyDatabaseGetsLabelsAndHeaders();
+    void fisherWithPermutationsIsConstant();
+};
+
+void TestGeneSetEnrichmentWorker::initTestCase()
+{
+    qRegisterMetaType<LogListModel::Type>("LogListModel::Type");
+}
+
+void TestGeneSetEnrichmentWorker::filterOutNaNsKeepsLabelsAligned()
+{
+    QVector<unsigned int> labels { 0, 1, 1 };
+    const auto kept = Worker::filterOutNaNs({ 1, notANumber, 3 }, labels);
+    QCOMPARE(kept.first, (QVector<double> { 1, 3 }));
+    QCOMPARE(kept.second, (QVector<unsigned int> { 0, 1 }));
+}
+
+void TestGeneSetEnrichmentWorker::sortedListDropsNaN()
+{
+    const Worker::RankedGenesList list = Worker::sortedRankedGenesList({ 0.5, notANumber, 2, 1 });
+    QCOMPARE(list, (Worker::RankedGenesList { { 2, 2.0 }, { 3, 1.0 }, { 0, 0.5 } }));
+
+    QVector<double> values { 1, notANumber, 3, notANumber, 2 };
+    Worker::sortDescending(values);
+    QCOMPARE(values.mid(0, 3), (QVector<double> { 3, 2, 1 }));
+    QVERIFY(std::isnan(values.at(3)) && std::isnan(values.at(4)));
+
+    QVector<Element> elements { { 0, 0, 0, 1, 1.5 }, { 1, 0, 0, 1, notANumber },
+        { 2, 0, 0, 1, -2.5 } };
+    Worker::sortByDescendingAbsoluteZ(elements);
+    QCOMPARE(elements.at(0).geneSetIndex, 2);
+    QCOMPARE(elements.at(1).geneSetIndex, 0);
+    QCOMPARE(elements.at(2).geneSetIndex, 1);
+}
+
+void TestGeneSetEnrichmentWorker::metricsWithoutPermutations_data()
+{
+    QTest::addColumn<QString>("test");
+    QTest::addColumn<QVector<double>>("values"); // the first three are the members
+    QTest::addColumn<double>("expected"); // NaN: only checked to be at least 0
+
+    // t = 3/sqrt(2/3), 4 df, p = 0.0213116 from F(t) = 1/2 + t(t^2+6)/(2(t^2+4)^(3/2));
+    // z = inverse normal of 1 - p/2 (Python statistics.NormalDist).
+    QTest::newRow("student up") << "Student T" << QVector<double> { 4, 5, 6, 1, 2, 3 } << 2.302417;
+    QTest::newRow("student down") << "Student T" << QVector<double> { 1, 2, 3, 4, 5, 6 }
+                                  << -2.302417;
+    // Equal variances: Welch's t and df equal Student's.
+    QTest::newRow("welch up") << "Welch T" << QVector<double> { 4, 5, 6, 1, 2, 3 } << 2.302417;
+    // Split at 3: p = 1/35 by enumeration of the 35 member sets; z as above.
+    QTest::newRow("fisher up") << "Fisher exact" << QVector<double> { 5, 4, 3.5, 0, 1, -1, 0.5 }
+                               << 2.189350;
+    QTest::newRow("fisher down") << "Fisher exact"
+                                 << QVector<double> { -5, -4, -3.5, 0, 1, -1, 0.5 } << -2.189350;
+    QTest::newRow("mann-whitney up")
+        << "Mann-Whitney U" << QVector<double> { 4, 5, 6, 1, 2, 3 } << notANumber;
+    QTest::newRow("mann-whitney down")
+        << "Mann-Whitney U" << QVector<double> { 1, 2, 3, 4, 5, 6 } << notANumber;
+    QTest::newRow("kolmogorov-smirnov up")
+        << "Kolmogorov-Smirnov Z" << QVector<double> { 4, 5, 6, 1, 2, 3 } << notANumber;
+    QTest::newRow("kolmogorov-smirnov down")
+        << "Kolmogorov-Smirnov Z" << QVector<double> { 1, 2, 3, 4, 5, 6 } << notANumber;
+}
+
+void TestGeneSetEnrichmentWorker::metricsWithoutPermutations()
+{
+    QFETCH(QString, test);
+    QFETCH(QVector<double>, values);
+    QFETCH(double, expected);
+    QVector<unsigned int> labels(values.count(), 1);
+    labels[0] = labels[1] = labels[2] = 0;
+    const Worker::RankingMetric metric = Worker::rankingMetric(test, false);
+    QVERIFY(metric);
+    const double value = metric(values, labels);
+    if (std::isnan(expected))
+        QVERIFY2(value >= 0.0, qPrintable(QString::number(value)));
+    else
+        QVERIFY2(std::abs(value - expected) < 1e-5, qPrintable(QString::number(value, 'g', 10)));
+
+    // A NaN value drops out of the test with its label.
+    values.append(notANumber);
+    labels.append(0);
+    QCOMPARE(metric(values, labels), value);
+}
+
+void TestGeneSetEnrichmentWorker::empiricalValue_data()
+{
+    QTest::addColumn<double>("x");
+    QTest::addColumn<bool>("smallerIsStronger");
+    QTest::addColumn<double>("expected");
+
+    // Null row 5, 4, 4, 2, 1, NaN over 10 rounds.
+    QTest::newRow("below 4") << 4.0 << false << 0.2;
+    QTest::newRow("below -4.5 uses |x|") << -4.5 << false << 0.4;
+    QTest::newRow("below everything") << 0.5 << false << 0.0;
+    QTest::newRow("above everything") << 9.0 << false << 0.5;
+    QTest::newRow("above 4") << 4.0 << true << 0.1;
+    QTest::newRow("above 0") << 0.0 << true << 0.5;
+    QTest::newRow("above 9") << 9.0 << true << 0.0;
+    QTest::newRow("NaN") << notANumber << false << notANumber;
+}
+
+void TestGeneSetEnrichmentWorker::empiricalValue()
+{
+    QFETCH(double, x);
+    QFETCH(bool, smallerIsStronger);
+    QFETCH(double, expected);
+    const QVector<double> nullRow { 5, 4, 4, 2, 1, notANumber };
+    const double value = Worker::empiricalValue(x, nullRow, 10, smallerIsStronger);
+    if (std::isnan(expected))
+        QVERIFY(std::isnan(value));
+    else
+        QCOMPARE(value, expected);
+}
+
+void TestGeneSetEnrichmentWorker::permutationsMakeLargeMeanStrong_data()
+{
+    QTest::addColumn<QString>("test");
+    QTest::newRow("student") << "Student T";
+    QTest::newRow("mann-whitney") << "Mann-Whitney U";
+    QTest::newRow("kolmogorov-smirnov") << "Kolmogorov-Smirnov Z";
+}
+
+void TestGeneSetEnrichmentWorker::permutationsMakeLargeMeanStrong()
+{
+    QFETCH(QString, test);
+    // 2 of the 20 equally likely member sets of 1..6 are as extreme as {4, 5, 6}: 0.9, with a
+    // binomial standard deviation of about 0.007 over 2000 rounds.
+    Run run;
+    run.parameters.d_dataset = makeDataset({ { 1, 2, 3, 4, 5, 6 } });
+    run.parameters.d_selectedVariableIdentifiersAndIndexes = { { "l1" }, { 0 } };
+    run.parameters.d_testToDefineEnrichment = test;
+    run.parameters.d_performPermutations = true;
+    run.parameters.d_numberOfPermutations = 2000;
+    run.parameters.d_maximumSizeOfGeneSet = 500;
+    run.start([](Worker *worker) { worker->setRandomSeed(7); });
+    QVERIFY(run.errors().isEmpty());
+    // One null job, for size 3 only.
+    QVERIFY(
+        run.recorded.progress.contains("start 0 Constructing empirical null distributions 0 2000"));
+    const QList<QByteArray> lines = run.file("1_zTransformedPValues.txt").split('\n');
+    QCOMPARE(lines.count(), 4);
+    const double value = lines.at(2).split('\t').value(2).toDouble();
+    QVERIFY2(std::abs(value - 0.9) <= 0.03, qPrintable(QString::number(value)));
+}
+
+void TestGeneSetEnrichmentWorker::checksRunInOrder_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QStringList>("errors"); // "<E>" stands for the export directory
+
+    QTest::newRow("no directory") << Change([](Parameters &p) {
+        p.d_exportDirectory.clear();
+        p.d_selectedVariableIdentifiersAndIndexes = {};
+    }) << QStringList { "no valid export directory : \"\"" };
+    QTest::newRow("no lists") << Change([](Parameters &p) {
+        p.d_selectedVariableIdentifiersAndIndexes = {};
+        p.d_selectedItemIdentifiersAndIndexes = {};
+    }) << QStringList { "no ranked gene lists selected" };
+    QTest::newRow("no probes") << Change([](Parameters &p) {
+        p.d_selectedItemIdentifiersAndIndexes = {};
+        p.d_geneSetFiles.clear();
+    }) << QStringList { "no probes/genes selected" };
+    QTest::newRow("no files") << Change([](Parameters &p) {
+        p.d_geneSetFiles.clear();
+        p.d_minimumSizeOfGeneSet = 9;
+    }) << QStringList { "no gene set definitions files selected" };
+    QTest::newRow("file missing") << Change([](Parameters &p) {
+        p.d_geneSetFiles.append(p.d_exportDirectory + "/none.txt");
+        p.d_geneSetFiles.append(p.d_exportDirectory + "/other.txt");
+    }) << QStringList { "no valid gene set definition file : \"<E>/none.txt\"" };
+    QTest::newRow("minimum above maximum")
+        << Change([](Parameters &p) {
+               p.d_minimumSizeOfGeneSet = 4;
+               p.d_selectedItemIdentifiersAndIndexes.first[1] = "p1";
+           })
+        << QStringList { "minimum number of genes in a gene set can not be higher than the "
+                         "maximum number of genes" };
+    QTest::newRow("duplicate probe identifiers") << Change([](Parameters &p) {
+        p.d_selectedItemIdentifiersAndIndexes.first[1] = "p1";
+        p.d_minimumSizeOfGeneSet = 3;
+        p.d_selectedItemIdentifiersAndIndexes.first.removeLast();
+        p.d_selectedItemIdentifiersAndIndexes.second.removeLast();
+    }) << QStringList { "duplicate probe/gene identifiers are not allowed" };
+    QTest::newRow("three probes with minimum 2")
+        << Change([](Parameters &p) {
+               p.d_selectedItemIdentifiersAndIndexes = { { "p1", "p2", "p3" }, { 0, 1, 2 } };
+           })
+        << QStringList { "number of probe/gene identifiers should be at least a factor 2 higher "
+                         "than the minimum number of genes in a gene set" };
+    QTest::newRow("two probes with minimum 1") << Change([](Parameters &p) {
+        p.d_selectedItemIdentifiersAndIndexes = { { "p1", "p2" }, { 0, 1 } };
+        p.d_minimumSizeOfGeneSet = 1;
+        p.d_annotationLabelsDefiningSearchableKeys.clear();
+    }) << QStringList { "number of probe/gene identifiers should be at least 4" };
+    // Two probes without a match value both have the empty key; it is checked before the keys.
+    QTest::newRow("two probes without match value")
+        << Change([](Parameters &p) {
+               p.d_dataset = makeDataset(
+                   { { 1, 2, 3, 4, 5, 6 } }, { "A", QString(), "C", QString(), "E", "F" });
+               p.d_annotationLabelsDefiningSearchableKeys.clear();
+           })
+        << QStringList { "detected duplicate identifiers for annotation label used to match "
+                         "between geneset members and components",
+               " -> 2", " -> 2" };
+    QTest::newRow("no searchable key") << Change([](Parameters &p) {
+        p.d_annotationLabelsDefiningSearchableKeys.clear();
+        p.d_testToDefineEnrichment = "nothing";
+    }) << QStringList { "At least one annotation label is required to create searchable keys" };
+    QTest::newRow("typed test in lower case")
+        << Change([](Parameters &p) { p.d_testToDefineEnrichment = "welch t"; })
+        << QStringList { "unknown test to define enrichment : \"welch t\"" };
+}
+
+void TestGeneSetEnrichmentWorker::checksRunInOrder()
+{
+    QFETCH(Change, change);
+    QFETCH(QStringList, errors);
+    Run run;
+    change(run.parameters);
+    run.start();
+    QVERIFY(run.recorded.finished);
+    QCOMPARE(run.recorded.title, QString("gene set enrichment analysis"));
+    for (QString &error : errors)
+        error.replace("<E>", run.directory.path());
+    QCOMPARE(run.errors(), errors);
+    QVERIFY(run.recorded.linesOfType(LogListModel::Parameter).isEmpty());
+    QCOMPARE(QDir(run.directory.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+        QStringList { "c2.cp.gmt" });
+}
+
+void TestGeneSetEnrichmentWorker::duplicateMatchKeysAreListed()
+{
+    Run run;
+    run.parameters.d_dataset
+        = makeDataset({ { 1, 2, 3, 4, 5, 6 } }, { "a", "b", "a", "c", "a", "d" });
+    run.parameters.d_selectedVariableIdentifiersAndIndexes = { { "l1" }, { 0 } };
+    run.start();
+    QCOMPARE(run.errors(),
+        (QStringList { "detected duplicate identifiers for annotation label used to match between "
+                       "geneset members and components",
+            "a -> 3", "a -> 3", "a -> 3" }));
+}
+
+void TestGeneSetEnrichmentWorker::writesTabDelimitedFiles()
+{
+    Run run;
+    // List l1 holds a NaN for p2; list l2 ranks D, E, F at the bottom.
+    run.parameters.d_dataset = makeDataset({ { 1, notANumber, 3, 4, 5, 6 }, { 6, 5, 4, 3, 2, 1 } });
+    run.start();
+    QVERIFY2(run.errors().isEmpty(), qPrintable(run.errors().join('\n')));
+
+    const QByteArray keyA = "A \\\\\\\\\\\\ nA";
+    QCOMPARE(run.file("dataBaseToIndex.txt"), QByteArray("c2\t1\n"));
+    QCOMPARE(run.file("rankedGenesListIdentifierToIndex.txt"), QByteArray("l1\t1\nl2\t2\n"));
+    QVERIFY(run.file("geneToIndex.txt").startsWith(keyA + "\t1\n"));
+    const QByteArray rankHeader
+        = "Metric\tRank from top\tPercentile from top\tRank from bottom\tPercentile from bottom\n";
+    // n = 5 in l1: p2 is missing.
+    QCOMPARE(run.file("sortedRankedGeneList_1.txt"),
+        "Gene identifiers\t" + rankHeader
+            + "F \\\\\\\\\\\\ nF\t6\t1\t0\t5\t1\n"
+              "E \\\\\\\\\\\\ nE\t5\t2\t0.2\t4\t0.8\n"
+              "D \\\\\\\\\\\\ nD\t4\t3\t0.4\t3\t0.6\n"
+              "C \\\\\\\\\\\\ nC\t3\t4\t0.6\t2\t0.4\n"
+            + keyA + "\t1\t5\t0.8\t1\t0.2\n");
+    // p5 is at place 2 of l1 and place 5 of l2; N = 6 counts every probe.
+    QCOMPARE(run.file("geneRankInfo_5.txt"),
+        "Ranked genes list identifier\t" + rankHeader
+            + "l1\t5\t2\t0.333333\t5\t0.833333\n"
+              "l2\t2\t5\t0.833333\t2\t0.333333\n");
+    QCOMPARE(run.file("geneRankInfo_2.txt"),
+        "Ranked genes list identifier\t" + rankHeader + "l2\t5\t2\t0.333333\t5\t0.833333\n");
+
+    // Reference: Student t of {4, 5, 6} against {1, 3} (the NaN left out) and of {3, 2, 1}
+    // against {6, 5, 4}; z from the closed-form t distributions, Python statistics.NormalDist.
+    const QList<QByteArray> matrix = run.file("1_zTransformedPValues.txt").split('\n');
+    QCOMPARE(matrix.count(), 4);
+    QCOMPARE(matrix.at(0), QByteArray("GeneSet identifier\tGeneSet description\tl1\tl2"));
+    QCOMPARE(matrix.at(1), QByteArray("S1\td1"));
+    const QList<QByteArray> cells = matrix.at(2).split('\t');
+    QCOMPARE(cells.mid(0, 2), (QList<QByteArray> { "S1", "d1" }));
+    QVERIFY2(std::abs(cells.at(3).toDouble() + 2.302417) < 1e-5, cells.at(3));
+    const double z1 = cells.at(2).toDouble();
+    QVERIFY2(std::abs(z1 - 1.843057) < 1e-5, cells.at(2));
+
+    QCOMPARE(run.file("dataBase_1/geneSetToIndex.txt"), QByteArray("S1 \\\\\\ d1\t0\n"));
+    QVERIFY(run.file("dataBase_1/enrichmentGeneSet_1.txt")
+                .startsWith("Ranked genes list identifier\tZ-score\nl2\t-2.30242\n"));
+    QCOMPARE(run.file("dataBase_1/enrichmentRankedGenesList_2.txt"),
+        QByteArray("Gene set identifier\tGene set description\tNumber of genes in gene set\t"
+                   "Z-score\nS1\td1\t3\t-2.30242\n"));
+    QCOMPARE(run.file("dataBase_1/geneSet_1_rankedGenesList_2_geneSetMembersAndValues.txt"),
+        "Gene identifiers\t" + rankHeader
+            + "D \\\\\\\\\\\\ nD\t3\t4\t0.5\t3\t0.5\n"
+              "E \\\\\\\\\\\\ nE\t2\t5\t0.666667\t2\t0.333333\n"
+              "F \\\\\\\\\\\\ nF\t1\t6\t0.833333\t1\t0.166667\n");
+}
+
+void TestGeneSetEnrichmentWorker::writesJsonFiles()
+{
+    Run run;
+    run.parameters.d_outputFormat = "JSON";
+    run.parameters.d_dataset = makeDataset(
+        { { 1, 2, 3, 4, 5, 6 }, { 6, 5, 4, 3, 2, 1 } }, { "a\"b\\c", "B", "C", "D", "E", "F" });
+    run.parameters.d_geneSetFiles = QStringList { writeFile(
+        run.directory.filePath("sets.txt"), "S1\td1\tD\tE\tF\nS2\td2\tB\tC\ta\"b\\c\n") };
+    run.start();
+    QVERIFY2(run.errors().isEmpty(), qPrintable(run.errors().join('\n')));
+
+    const QStringList files { "geneToIndex.json", "dataBaseToIndex.json",
+        "rankedGenesListIdentifierToIndex.json", "sortedRankedGeneList_1.json",
+        "geneRankInfo_1.json", "1_zTransformedPValues.json", "dataBase_1/geneSetToIndex.json",
+        "dataBase_1/enrichmentRankedGenesList_1.json", "dataBase_1/enrichmentGeneSet_2.json",
+        "dataBase_1/geneSet_2_rankedGenesList_1_geneSetMembersAndValues.json" };
+    for (const QString &name : files) {
+        QJsonParseError error;
+        QJsonDocument::fromJson(run.file(name), &error);
+        QVERIFY2(
+            error.error == QJsonParseError::NoError, qPrintable(name + ": " + error.errorString()));
+    }
+    QCOMPARE(run.file("dataBaseToIndex.json"),
+        QByteArray("[\n\t{\n\t\t\"value\":1,\n\t\t\"label\":\"sets\"\n\t}\n]"));
+    // The first probe keeps its quote and backslash through the escaping.
+    const QJsonDocument sorted = QJsonDocument::fromJson(run.file("sortedRankedGeneList_1.json"));
+    const QJsonValue last = sorted["rows"][5];
+    QCOMPARE(last["id"].toString(), QString("ab\\c \\\\\\ nab\\c"));
+    QCOMPARE(last["geneIndex"].toInt(), 1);
+    const QJsonDocument members = QJsonDocument::fromJson(
+        run.file("dataBase_1/geneSet_2_rankedGenesList_1_geneSetMembersAndValues.json"));
+    QCOMPARE(members["rows"][2]["geneIndex"].toInt(), 0);
+    // 5/6 in the six significant digits of the file.
+    QCOMPARE(members["rows"][2]["percentileFromTop"].toDouble(), 0.833333);
+
+    // Reference: the Student t z of +-2.302417 above, written to six digits.
+    QCOMPARE(run.file("1_zTransformedPValues.json"),
+        QByteArray(
+            "{\n\t\"columnLabels\": [\n\t\t\"l1\", \"l2\"\n],\n\t\"rowLabels\": [\n\t\t\"S1\", "
+            "\"S2\"\n],\n\t\"data\": [\n\t\t{\"row\":0,\"column\":0,\"value\":2.30242},\n\t\t"
+            "{\"row\":0,\"column\":1,\"value\":-2.30242},\n\t\t{\"row\":1,\"column\":0,"
+            "\"value\":-2.30242},\n\t\t{\"row\":1,\"column\":1,\"value\":2.30242}\n\t]\n}"));
+    const QJsonDocument index = QJsonDocument::fromJson(run.file("dataBase_1/geneSetToIndex.json"));
+    QCOMPARE(index[0]["value"].toInt(), 1);
+    QCOMPARE(index[0]["label"].toString(), QString("S1 \\\\\\ d1"));
+}
+
+void TestGeneSetEnrichmentWorker::emptyDatabaseGetsLabelsAndHeaders()
+{
+    for (const bool json : { false, true }) {
+        Run run;
+        run.parameters.d_outputFormat = json ? "JSON" : "Tab-delimited";
+        // One member only: below the minimum, so no gene set is accepted.
+        run.parameters.d_geneSetFiles
+            = QStringList { writeFile(run.directory.filePath("few.txt"), "S1\td1\tD\n") };
+        run.start();
+        QVERIFY2(run.errors().isEmpty(), qPrintable(run.errors().join('\n')));
+        if (json) {
+            QCOMPARE(run.file("dataBase_1/geneSetToIndex.json"), QByteArray("[\n\n]"));
+            QCOMPARE(run.file("dataBase_1/enrichmentRankedGenesList_2.json"),
+                QByteArray("{\"rows\": [\n\n]}"));
+            QVERIFY(!QJsonDocument::fromJson(run.file("1_zTransformedPValues.json")).isNull());
+        } else {
+            QCOMPARE(run.file("dataBase_1/geneSetToIndex.txt"), QByteArray());
+            QCOMPARE(run.file("dataBase_1/enrichmentRankedGenesList_2.txt"),
+                QByteArray("Gene set identifier\tGene set description\tNumber of genes in gene "
+                           "set\tZ-score\n"));
+            QCOMPARE(run.file("1_zTransformedPValues.txt"),
+                QByteArray("GeneSet identifier\tGeneSet description\tl1\tl2\n"));
+        }
+    }
+}
+
+void TestGeneSetEnrichmentWorker::fisherWithPermutationsIsConstant()
+{
+    Run run;
+    run.parameters.d_testToDefineEnrichment = "Fisher exact";
+    run.parameters.d_performPermutations = true;
+    run.parameters.d_geneSetFiles = QStringList { writeFile(
+        run.directory.filePath("sets.txt"), "S1\td1\tD\tE\tF\nS2\td2\tA\tB\n") };
+    run.start();
+    QVERIFY2(run.errors().isEmpty(), qPrintable(run.errors().join('\n')));
+    // Every statistic is the same constant: none of the nulls lies strictly below it.
+    const QList<QByteArray> lines = run.file("1_zTransformedPValues.txt").split('\n');
+    QCOMPARE(lines.count(), 6);
+    QCOMPARE(lines.at(3), QByteArray("S1\td1\t0\t0"));
+    QCOMPARE(lines.at(4), QByteArray("S2\td2\t0\t0"));
+}
+
+QTEST_GUILESS_MAIN(TestGeneSetEnrichmentWorker)
+#include "tst_genesetenrichmentworker.moc"
