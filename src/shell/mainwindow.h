@@ -67,6 +67,7 @@ private slots:
     void transpose();
     void save();
     void splitIdentifiers();
+    void calculateDistanceMatrix();
 
 private:
     void setupUi();
