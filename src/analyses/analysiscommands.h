@@ -7,6 +7,7 @@
 
 class BaseDataset;
 class BaseWorkerClass;
+class ProjectListModel;
 class QStatusBar;
 class QWidget;
 
@@ -40,6 +41,10 @@ bool compareSamplesContinuous(QWidget *parent, QStatusBar *statusBar,
 // Tools > Create Gene Network, on the current dataset as the overview shows it.
 bool createGeneNetwork(QWidget *parent, QStatusBar *statusBar,
     const CurrentDataset &currentDataset, bool showSelectedOnly, const StartProcess &startProcess);
+
+// Analyses > Calculate distance matrix, between any two datasets of the overview's projects.
+bool calculateDistanceMatrix(
+    QWidget *parent, const ProjectListModel *projectListModel, const StartProcess &startProcess);
 
 } // namespace AnalysisCommands
 

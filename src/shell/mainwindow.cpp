@@ -477,6 +477,8 @@ void MainWindow::connectActionsInMenuToSlots()
         &MainWindow::calculateDescriptives);
     connect(action("actionModule_scores"), &QAction::triggered, this,
         &MainWindow::calculateModuleScores);
+    connect(action("actionCalculate_distance_matrix"), &QAction::triggered, this,
+        &MainWindow::calculateDistanceMatrix);
     connect(action("actionTransformDataMatrix"), &QAction::triggered, this,
         &MainWindow::transformDataMatrix);
     connect(action("actionTranspose"), &QAction::triggered, this, &MainWindow::transpose);
@@ -885,6 +887,12 @@ void MainWindow::calculateDescriptives()
 {
     AnalysisCommands::calculateDescriptives(this, statusBar(),
         [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::calculateDistanceMatrix()
+{
+    AnalysisCommands::calculateDistanceMatrix(this, d_overview->projectListModel(),
         [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
 }
 

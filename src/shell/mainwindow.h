@@ -70,6 +70,7 @@ private slots:
     void transpose();
     void save();
     void splitIdentifiers();
+    void calculateDistanceMatrix();
 
 private:
     void setupUi();

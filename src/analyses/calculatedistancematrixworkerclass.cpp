@@ -1,0 +1,334 @@
+#include "calculatedistancematrixworkerclass.h"
+
+#include "basedataset.h"
+#include "distancecorrelation.h"
+#include "distancecovariance.h"
+#include "matrixoperations.h"
+#include "pearsonr.h"
+#include "result.h"
+#include "spearmanr.h"
+
+#include <QDir>
+#include <QMultiHash>
+#include <QThread>
+#include <QtConcurrent>
+
+#include <atomic>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+bool interruptionRequested()
+{
+    return QThread::currentThread()->isInterruptionRequested();
+}
+
+void addToCounter(std::atomic<double> &counter, double amount)
+{
+    double seen = counter.load();
+    while (!counter.compare_exchange_weak(seen, seen + amount)) { }
+}
+
+// x: a dataset-2 variable; y: the dataset-1 variable, which Spearman may rank in place.
+using Measure = std::function<QPair<double, double>(const QVector<double> &, QVector<double> &)>;
+
+template <typename Test> double distanceStatistic(Test &test, bool correlation)
+{
+    test.statistic();
+    const QVector<double> &moments = test.d_squaredDistanceCovarianceAndVariances;
+    if (moments.count() < 3)
+        return std::nan("");
+    if (correlation)
+        return std::sqrt(moments.at(0) / std::sqrt(moments.at(1) * moments.at(2)));
+    return std::sqrt(moments.at(0));
+}
+
+template <typename Test>
+Measure distanceMeasure(bool correlation, bool pValues, int permutations, bool drop)
+{
+    if (pValues)
+        return [correlation, permutations, drop](const QVector<double> &x, QVector<double> &y) {
+            Test test(x, y, permutations, drop);
+            const double statistic = distanceStatistic(test, correlation);
+            return qMakePair(statistic, test.pValue());
+        };
+    return [correlation, drop](const QVector<double> &x, QVector<double> &y) {
+        Test test(x, y, drop);
+        return qMakePair(distanceStatistic(test, correlation), 0.0);
+    };
+}
+
+Measure chooseMeasure(const QString &name, bool pValues, int permutations)
+{
+    const QStringList &names = CalculateDistanceMatrixWorkerClass::distanceFunctionNames();
+    const int index = names.indexOf(name);
+    if (index < 0)
+        return {};
+    const bool drop = index >= 4;
+    switch (index % 4) {
+    case 0:
+        return [pValues, drop](const QVector<double> &x, QVector<double> &y) {
+            PearsonR<double> test(x, y, drop);
+            return qMakePair(test.statistic(), pValues ? test.pValue() : 0.0);
+        };
+    case 1:
+        return [pValues, drop](const QVector<double> &x, QVector<double> &y) {
+            SpearmanR<double> test(x, y, false, 0.0, drop);
+            return qMakePair(test.statistic(), pValues ? test.pValue() : 0.0);
+        };
+    case 2:
+        return distanceMeasure<DistanceCovariance<double>>(false, pValues, permutations, drop);
+    default:
+        return distanceMeasure<DistanceCorrelation<double>>(true, pValues, permutations, drop);
+    }
+}
+
+} // namespace
+
+const QStringList &CalculateDistanceMatrixWorkerClass::distanceFunctionNames()
+{
+    static const QStringList names { QStringLiteral("Pearson"), QStringLiteral("Spearman"),
+        QStringLiteral("Distance covariance"), QStringLiteral("Distance correlation"),
+        QStringLiteral("Pearson (pairwise complete method)"),
+        QStringLiteral("Spearman (pairwise complete method)"),
+        QStringLiteral("Distance covariance (pairwise complete method)"),
+        QStringLiteral("Distance correlation (pairwise complete method)") };
+    return names;
+}
+
+CalculateDistanceMatrixWorkerClass::CalculateDistanceMatrixWorkerClass(
+    QObject *parent, void *parameters)
+    : BaseWorkerClass(parent)
+    , d_parameters(*static_cast<Parameters *>(parameters))
+{
+}
+
+CalculateDistanceMatrixWorkerClass::~CalculateDistanceMatrixWorkerClass() = default;
+
+bool CalculateDistanceMatrixWorkerClass::checkInputParameters()
+{
+    const Parameters &p = d_parameters;
+    const auto fail = [this](const QString &text) {
+        emit appendLogItem(LogListModel::Error, text);
+        return false;
+    };
+    if (!p.d_exportDirectory.isEmpty() && !QDir(p.d_exportDirectory).exists())
+        return fail(QStringLiteral("no valid export directory : ") + quoted(p.d_exportDirectory));
+    if (p.d_variables1.second.isEmpty())
+        return fail(QStringLiteral("no variables selected for dataset 1"));
+    if (p.d_items1.second.isEmpty())
+        return fail(QStringLiteral("no items selected for dataset 1"));
+    if (p.d_variables2.second.isEmpty())
+        return fail(QStringLiteral("no variables selected for dataset 2"));
+    if (p.d_items2.second.isEmpty())
+        return fail(QStringLiteral("no items selected for dataset 2"));
+    if (!distanceFunctionNames().contains(p.d_distanceFunction))
+        return fail(QStringLiteral("unknown distance function : ") + quoted(p.d_distanceFunction));
+    return true;
+}
+
+void CalculateDistanceMatrixWorkerClass::doWork()
+{
+    emit processStarted(QStringLiteral("calculate distance matrix"));
+    QThread *thread = QThread::currentThread();
+    if (!checkInputParameters()) {
+        thread->quit();
+        return;
+    }
+    const Parameters &p = d_parameters;
+    if (p.d_exportDirectory.isEmpty())
+        announceResult(new Result(nullptr, QStringLiteral("Calculate distance matrix")));
+
+    const auto parameter
+        = [this](const QString &text) { emit appendLogItem(LogListModel::Parameter, text); };
+    const auto datasetParameters = [&parameter](const QString &number, const BaseDataset &dataset,
+                                       BaseMatrix::Orientation orientation, int variables,
+                                       int items) {
+        parameter(QStringLiteral("dataset ") + number + QStringLiteral(": ")
+            + quoted(dataset.name()));
+        parameter(QStringLiteral("orientation dataset ") + number + QStringLiteral(": ")
+            + BaseMatrix::orientationToString(orientation));
+        parameter(QStringLiteral("number of variables selected for dataset ") + number
+            + QStringLiteral(": ") + QString::number(variables));
+        parameter(QStringLiteral("number of items selected for dataset ") + number
+            + QStringLiteral(": ") + QString::number(items));
+    };
+    datasetParameters(QStringLiteral("1"), *p.d_dataset1, p.d_orientationDataset1,
+        p.d_variables1.second.count(), p.d_items1.second.count());
+    datasetParameters(QStringLiteral("2"), *p.d_dataset2, p.d_orientationDataset2,
+        p.d_variables2.second.count(), p.d_items2.second.count());
+    parameter(QStringLiteral("distance function: ") + p.d_distanceFunction);
+    parameter(QStringLiteral("calculate p-values: ")
+        + (p.d_calculatePValues ? QStringLiteral("enabled") : QStringLiteral("disabled")));
+    if (p.d_calculatePValues && p.d_distanceFunction.startsWith(QStringLiteral("Distance")))
+        parameter(
+            QStringLiteral("number of permutations: ") + QString::number(p.d_numberOfPermutations));
+    if (!p.d_exportDirectory.isEmpty())
+        parameter(QStringLiteral("export directory: ") + quoted(p.d_exportDirectory));
+
+    emit startProgress(0, QStringLiteral("Matching item identifiers between datasets"), 0, 0);
+    const auto fillHash = [this](const QString &label, const QPair<QStringList, QList<int>> &items,
+                              QMultiHash<QString, int> &hash) {
+        emit startProgress(1, label, 0, items.first.count());
+        for (int i = 0; i < items.first.count(); ++i) {
+            hash.insert(items.first.at(i), items.second.at(i));
+            if (interruptionRequested())
+                return false;
+            emit updateProgress(1, i + 1);
+        }
+        emit stopProgress(1);
+        return true;
+    };
+    QMultiHash<QString, int> hash1;
+    QMultiHash<QString, int> hash2;
+    if (!fillHash(QStringLiteral("Creating hash for dataset 1"), p.d_items1, hash1)
+        || !fillHash(QStringLiteral("Creating hash for dataset 2"), p.d_items2, hash2)) {
+        thread->quit();
+        return;
+    }
+
+    QStringList matchedIdentifiers;
+    QList<int> matched1;
+    QList<int> matched2;
+    const auto duplicate = [this](const QString &identifier, int count,
+                               const BaseDataset &dataset) {
+        emit appendLogItem(LogListModel::Error,
+            QStringLiteral("item identifier ") + quoted(identifier)
+                + QStringLiteral(" is encountered ") + QString::number(count)
+                + QStringLiteral(" times in dataset ") + quoted(dataset.name()));
+    };
+    emit startProgress(1, QStringLiteral("Aligning item identifiers"), 0, p.d_items1.first.count());
+    for (int i = 0; i < p.d_items1.first.count(); ++i) {
+        const QString &identifier = p.d_items1.first.at(i);
+        const int count1 = hash1.count(identifier);
+        const int count2 = hash2.count(identifier);
+        if (count1 >= 2 && count2 >= 1) {
+            duplicate(identifier, count1, *p.d_dataset1);
+            thread->quit();
+            return;
+        }
+        if (count2 >= 2) {
+            duplicate(identifier, count2, *p.d_dataset2);
+            thread->quit();
+            return;
+        }
+        if (count2 == 1) {
+            matched1.append(hash1.value(identifier));
+            matched2.append(hash2.value(identifier));
+            matchedIdentifiers.append(identifier);
+        }
+        if (interruptionRequested()) {
+            thread->quit();
+            return;
+        }
+        emit updateProgress(1, i + 1);
+    }
+    if (matchedIdentifiers.count() <= 2) {
+        emit appendLogItem(LogListModel::Error,
+            QStringLiteral("number of matched item identifiers is to small : ")
+                + QString::number(matchedIdentifiers.count()));
+        thread->quit();
+        return;
+    }
+    emit appendLogItem(LogListModel::Message,
+        QStringLiteral("number of matched item identifiers : ")
+            + QString::number(matchedIdentifiers.count()));
+    emit stopProgress(1);
+    emit stopProgress(0);
+
+    const BaseMatrix *matrix1 = qAsConst(*p.d_dataset1).baseMatrix();
+    const BaseMatrix *matrix2 = qAsConst(*p.d_dataset2).baseMatrix();
+    const QList<int> &variables2 = p.d_variables2.second;
+    emit startProgress(
+        0, QStringLiteral("Collecting alligned data from dataset 2"), 0, variables2.count());
+    QVector<QVector<double>> table2;
+    table2.reserve(variables2.count());
+    for (int v = 0; v < variables2.count(); ++v) {
+        table2.append(
+            matrix2->vectorOfDouble(variables2.at(v), matched2, p.d_orientationDataset2));
+        if (interruptionRequested()) {
+            thread->quit();
+            return;
+        }
+        emit updateProgress(0, v + 1);
+    }
+    emit stopProgress(0);
+
+    const Measure measure
+        = chooseMeasure(p.d_distanceFunction, p.d_calculatePValues, p.d_numberOfPermutations);
+    const QList<int> &variables1 = p.d_variables1.second;
+    const int rows = variables1.count();
+    QVector<QVector<double>> statistics(rows);
+    QVector<QVector<double>> pValues(p.d_calculatePValues ? rows : 0);
+    QVector<double> *statisticRows = statistics.data();
+    QVector<double> *pValueRows = pValues.data();
+    std::atomic<double> counter { 0.0 };
+    const BaseMatrix::Orientation orientation1 = p.d_orientationDataset1;
+    const bool withPValues = p.d_calculatePValues;
+    const auto rowTask = [&](int r) {
+        QVector<double> y = matrix1->vectorOfDouble(variables1.at(r), matched1, orientation1);
+        QVector<double> rowStatistics;
+        QVector<double> rowPValues;
+        rowStatistics.reserve(table2.count());
+        if (withPValues)
+            rowPValues.reserve(table2.count());
+        for (const QVector<double> &x : table2) {
+            const QPair<double, double> value = measure(x, y);
+            rowStatistics.append(value.first);
+            if (withPValues)
+                rowPValues.append(value.second);
+            addToCounter(counter, 1.0);
+        }
+        statisticRows[r] = rowStatistics;
+        if (withPValues)
+            pValueRows[r] = rowPValues;
+    };
+    // The pairs are not cancelled by a stop: the run waits for them, then ends.
+    const QFuture<void> future = QtConcurrent::run(
+        [rows, &rowTask] { MatrixOperations::Detail::parallelFor(rows, rowTask); });
+    monitorFutureAndWaitForFinish(future, 0, QStringLiteral("Calculating distances"), counter, 0.0,
+        double(rows) * double(table2.count()));
+    if (interruptionRequested()) {
+        thread->quit();
+        return;
+    }
+
+    const auto collectAndExport = [&](const QString &collectLabel, const QString &exportLabel,
+                                      const QString &title, const QVector<QVector<double>> &rowsOf) {
+        emit startProgress(0, collectLabel, 0, rowsOf.count());
+        QVector<QVector<double>> table;
+        table.reserve(rowsOf.count());
+        for (int r = 0; r < rowsOf.count(); ++r) {
+            table.append(rowsOf.at(r));
+            if (interruptionRequested()) {
+                thread->quit();
+                return false;
+            }
+            emit updateProgress(0, r + 1);
+        }
+        emit stopProgress(0);
+        emit startProgress(0, exportLabel, 0, 0);
+        // On failure processTableResult has logged the error and quit the thread.
+        if (!processTableResult<double>(title, p.d_variables2.first, p.d_variables1.first, table,
+                p.d_exportDirectory))
+            return false;
+        emit stopProgress(0);
+        return true;
+    };
+    if (!collectAndExport(QStringLiteral("Collecting distances (statistics) "),
+            QStringLiteral("Exporting distances"),
+            QStringLiteral("Distance - statistics - ") + p.d_distanceFunction, statistics))
+        return;
+    if (withPValues
+        && !collectAndExport(QStringLiteral("Collecting distances (p-values) "),
+            QStringLiteral("Exporting p-values"),
+            QStringLiteral("Distance - p-values - ") + p.d_distanceFunction, pValues))
+        return;
+    thread->quit();
+}

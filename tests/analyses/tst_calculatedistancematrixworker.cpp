@@ -1,0 +1,461 @@
+#include "../io/recordedworkerrun.h"
+#include "calculatedistancematrixworkerclass.h"
+#include "dataset.h"
+#include "result.h"
+#include "tableresultitem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+using Worker = CalculateDistanceMatrixWorkerClass;
+using Parameters = CalculateDistanceMatrixWorkerClass::Parameters;
+using Pair = QPair<QStringList, QList<int>>;
+using Rows = QVector<QVector<double>>;
+
+Q_DECLARE_METATYPE(Rows)
+
+namespace {
+
+const double notANumber = std::numeric_limits<double>::quiet_NaN();
+const double smallestPValue = 2.2250738585072014e-308;
+// Marks an expected p-value that only has to lie in [smallestPValue, 1].
+const double inRange = -1.0;
+
+// Variables are rows v0, v1, ...; items are the columns, named by items.
+QSharedPointer<BaseDataset> makeDataset(
+    const QString &name, const QStringList &items, const Rows &values, const QString &prefix = "v")
+{
+    auto dataset = QSharedPointer<BaseDataset>(new Dataset<double>());
+    dataset->setName(name);
+    dataset->header(BaseMatrix::column).append(items);
+    for (int v = 0; v < values.count(); ++v)
+        dataset->appendVector<double>(prefix + QString::number(v), values.at(v), BaseMatrix::row);
+    return dataset;
+}
+
+Parameters parametersOver(const QSharedPointer<BaseDataset> &dataset1,
+    const QSharedPointer<BaseDataset> &dataset2, const QString &function = "Pearson",
+    bool pValues = false, int permutations = 100, const QString &exportDirectory = QString())
+{
+    Parameters p;
+    p.d_dataset1 = dataset1;
+    p.d_dataset2 = dataset2;
+    p.d_items1 = dataset1->header(BaseMatrix::column).identifiersAndIndexes(false);
+    p.d_variables1 = dataset1->header(BaseMatrix::row).identifiersAndIndexes(false);
+    p.d_items2 = dataset2->header(BaseMatrix::column).identifiersAndIndexes(false);
+    p.d_variables2 = dataset2->header(BaseMatrix::row).identifiersAndIndexes(false);
+    p.d_distanceFunction = function;
+    p.d_calculatePValues = pValues;
+    p.d_numberOfPermutations = permutations;
+    p.d_exportDirectory = exportDirectory;
+    return p;
+}
+
+// Identifiers with indexes 0, 1, ...: lets a selection repeat an identifier.
+Pair itemsOf(const QStringList &identifiers)
+{
+    QList<int> indexes;
+    for (int i = 0; i < identifiers.count(); ++i)
+        indexes.append(i);
+    return qMakePair(identifiers, indexes);
+}
+
+struct Outcome
+{
+    RecordedRun run;
+    QStringList results;
+};
+
+Outcome runWorker(Parameters p, std::function<void(const RecordedRun &)> onProgress = {})
+{
+    auto *worker = new Worker(nullptr, &p);
+    QList<Result *> results;
+    QObject::connect(
+        worker, &BaseWorkerClass::resultAvailable, worker,
+        [&results](Result *result) { results.append(result); }, Qt::DirectConnection);
+    Outcome outcome;
+    outcome.run = runRecorded(worker, std::move(onProgress));
+    for (Result *result : results) {
+        outcome.results.append(result->name());
+        delete result;
+    }
+    return outcome;
+}
+
+QSharedPointer<TableResultItem> tableAt(const RecordedRun &run, int index)
+{
+    return run.resultItems.count() <= index
+        ? QSharedPointer<TableResultItem>()
+        : run.resultItems.at(index).dynamicCast<TableResultItem>();
+}
+
+bool sameValue(double actual, double expected)
+{
+    if (std::isnan(expected))
+        return std::isnan(actual);
+    return std::fabs(actual - expected) <= 1e-9 * std::max(1.0, std::fabs(expected));
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class TestCalculateDistanceMatrixWorker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void matching_data();
+    void matching();
+    void measures_data();
+    void measures();
+    void orientationAndSameDataset();
+    void parameterLines_data();
+    void parameterLines();
+    void exportWritesFilesAndNoResult_data();
+    void exportWritesFilesAndNoResult();
+    void checks_data();
+    void checks();
+    void stopDuringDistancesGivesNoTables();
+};
+
+void TestCalculateDistanceMatrixWorker::matching_data()
+{
+    QTest::addColumn<QStringList>("items1");
+    QTest::addColumn<QStringList>("items2");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("runs");
+
+    QTest::newRow("shared middle") << QStringList { "a", "b", "c", "d" }
+                                   << QStringList { "b", "c", "d", "e" }
+                                   << "0|number of matched item identifiers : 3" << true;
+    QTest::newRow("two matched") << QStringList { "a", "b" } << QStringList { "a", "b", "c" }
+                                 << "2|number of matched item identifiers is to small : 2" << false;
+    QTest::newRow("double in dataset 1")
+        << QStringList { "a", "a", "b", "c" } << QStringList { "a", "b", "c" }
+        << "2|item identifier \"a\" is encountered 2 times in dataset \"D1\"" << false;
+    QTest::newRow("triple in dataset 2")
+        << QStringList { "a", "b", "c" } << QStringList { "a", "a", "a", "b", "c" }
+        << "2|item identifier \"a\" is encountered 3 times in dataset \"D2\"" << false;
+    QTest::newRow("double in dataset 1 only")
+        << QStringList { "a", "a", "b", "c", "d" } << QStringList { "b", "c", "d" }
+        << "0|number of matched item identifiers : 3" << true;
+}
+
+void TestCalculateDistanceMatrixWorker::matching()
+{
+    QFETCH(QStringList, items1);
+    QFETCH(QStringList, items2);
+    QFETCH(QString, line);
+    QFETCH(bool, runs);
+
+    // Item k of a selection holds value k + 1 in dataset 1; dataset 2 holds 3, 1, 2, 4, 5 so that
+    // a wrong matching order changes r.
+    QVector<double> values1;
+    for (int i = 0; i < items1.count(); ++i)
+        values1.append(i + 1);
+    const QVector<double> values2Pool { 3, 1, 2, 4, 5 };
+    // Headers keep duplicates out, so the columns are named apart and the selection carries the
+    // identifiers under test.
+    QStringList columns1;
+    for (int i = 0; i < items1.count(); ++i)
+        columns1.append(QStringLiteral("i%1").arg(i));
+    QStringList columns2;
+    for (int i = 0; i < items2.count(); ++i)
+        columns2.append(QStringLiteral("j%1").arg(i));
+    const auto d1 = makeDataset("D1", columns1, Rows { values1 });
+    const auto d2 = makeDataset("D2", columns2, Rows { values2Pool.mid(0, items2.count()) });
+    Parameters p = parametersOver(d1, d2);
+    p.d_items1 = itemsOf(items1);
+    p.d_items2 = itemsOf(items2);
+
+    const Outcome outcome = runWorker(p);
+    QVERIFY(outcome.run.finished);
+    QVERIFY2(outcome.run.lines.contains(line), qPrintable(outcome.run.lines.join('\n')));
+    QCOMPARE(outcome.run.resultItems.isEmpty(), !runs);
+    if (!runs)
+        return;
+    // Matched b, c, d in dataset 1's order: y = (2, 3, 4) for "shared middle", (3, 4, 5) for the
+    // doubled "a"; x = dataset 2's values at b, c, d.
+    const auto table = tableAt(outcome.run, 0);
+    QVERIFY(table);
+    const double r = table->data().at(0).at(0).toDouble();
+    // By hand: x = (3, 1, 2) against y = (2, 3, 4) gives r = -1 / (sqrt 2 * sqrt 2) = -0.5;
+    // x = (3, 1, 2) (b, c, d of "b c d") against (3, 4, 5) gives the same -0.5.
+    QVERIFY2(sameValue(r, -0.5), qPrintable(QString::number(r, 'g', 17)));
+}
+
+void TestCalculateDistanceMatrixWorker::measures_data()
+{
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<QVector<double>>("x");
+    QTest::addColumn<QVector<double>>("y");
+    QTest::addColumn<bool>("pValues");
+    QTest::addColumn<double>("statistic");
+    QTest::addColumn<double>("pValue");
+
+    const QVector<double> one2five { 1, 2, 3, 4, 5 };
+    const QVector<double> one2four { 1, 2, 3, 4 };
+    const QVector<double> swapped { 1, 3, 2, 4 };
+    // reference: scipy 1.10.1 stats.pearsonr / stats.spearmanr (t-based two-sided p).
+    QTest::newRow("Pearson") << "Pearson" << one2five << QVector<double> { 2, 4, 5, 4, 5 } << true
+                             << 0.7745966692414834 << 0.12402706265755462;
+    QTest::newRow("Spearman") << "Spearman" << one2five << QVector<double> { 5, 6, 7, 8, 7 }
+                              << true << 0.8207826816681233 << 0.08858700531354381;
+    // reference: numpy, double-centred distance matrices: dCov^2 = 0.5625, dCor = 0.8320503.
+    QTest::newRow("dCov without p") << "Distance covariance" << one2four << swapped << false
+                                    << 0.75 << 0.0;
+    QTest::newRow("dCov") << "Distance covariance" << one2four << swapped << true << 0.75
+                          << inRange;
+    QTest::newRow("dCor") << "Distance correlation" << one2four << swapped << true
+                          << 0.8320502943378437 << inRange;
+    QTest::newRow("dCov x1000") << "Distance covariance" << QVector<double> { 1000, 2000, 3000, 4000 }
+                                << QVector<double> { 1000, 3000, 2000, 4000 } << true << 750.0
+                                << inRange;
+    QTest::newRow("Pearson with NaN")
+        << "Pearson" << QVector<double> { 1, notANumber, 3, 4, 5 }
+        << QVector<double> { 2, 4, 5, 4, 5 } << false << notANumber << 0.0;
+    // reference: scipy stats.pearsonr((1, 3, 4, 5), (2, 5, 4, 5)).
+    QTest::newRow("Pearson pairwise with NaN")
+        << "Pearson (pairwise complete method)" << QVector<double> { 1, notANumber, 3, 4, 5 }
+        << QVector<double> { 2, 4, 5, 4, 5 } << true << 0.8280786712108252
+        << 0.17192132878917477;
+    QTest::newRow("dCor constant y") << "Distance correlation" << one2four
+                                     << QVector<double> { 2, 2, 2, 2 } << true << notANumber
+                                     << notANumber;
+    QTest::newRow("dCov constant y") << "Distance covariance" << one2four
+                                     << QVector<double> { 2, 2, 2, 2 } << true << 0.0
+                                     << notANumber;
+}
+
+void TestCalculateDistanceMatrixWorker::measures()
+{
+    QFETCH(QString, function);
+    QFETCH(QVector<double>, x);
+    QFETCH(QVector<double>, y);
+    QFETCH(bool, pValues);
+    QFETCH(double, statistic);
+    QFETCH(double, pValue);
+
+    QStringList items;
+    for (int i = 0; i < x.count(); ++i)
+        items.append(QStringLiteral("i%1").arg(i));
+    // y is the dataset-1 variable, x the dataset-2 variable.
+    const Outcome outcome = runWorker(parametersOver(makeDataset("D1", items, Rows { y }),
+        makeDataset("D2", items, Rows { x }, "w"), function, pValues, 100));
+    QVERIFY(outcome.run.finished);
+    QCOMPARE(outcome.results, QStringList { "Calculate distance matrix" });
+    QCOMPARE(outcome.run.resultItems.count(), pValues ? 2 : 1);
+
+    const auto statistics = tableAt(outcome.run, 0);
+    QVERIFY(statistics);
+    QCOMPARE(statistics->name(), "Distance - statistics - " + function);
+    const double actual = statistics->data().at(0).at(0).toDouble();
+    QVERIFY2(sameValue(actual, statistic), qPrintable(QString::number(actual, 'g', 17)));
+    if (!pValues)
+        return;
+    const auto pTable = tableAt(outcome.run, 1);
+    QVERIFY(pTable);
+    QCOMPARE(pTable->name(), "Distance - p-values - " + function);
+    const double p = pTable->data().at(0).at(0).toDouble();
+    if (pValue == inRange)
+        QVERIFY2(p >= smallestPValue && p <= 1.0, qPrintable(QString::number(p, 'g', 17)));
+    else
+        QVERIFY2(sameValue(p, pValue), qPrintable(QString::number(p, 'g', 17)));
+}
+
+void TestCalculateDistanceMatrixWorker::orientationAndSameDataset()
+{
+    // Dataset 1 by rows, dataset 2 by columns over the items a to d.
+    const auto d1 = makeDataset("D1", { "a", "b", "c", "d" }, Rows { { 1, 2, 3, 4 }, { 4, 3, 2, 1 } });
+    auto d2 = QSharedPointer<BaseDataset>(new Dataset<double>());
+    d2->setName("D2");
+    d2->header(BaseMatrix::column).append(QStringList { "w0", "w1" });
+    const Rows byItem { { 1, 1 }, { 2, 3 }, { 3, 2 }, { 4, 4 } };
+    const QStringList itemNames { "a", "b", "c", "d" };
+    for (int i = 0; i < byItem.count(); ++i)
+        d2->appendVector<double>(itemNames.at(i), byItem.at(i), BaseMatrix::row);
+    Parameters p = parametersOver(d1, d1);
+    p.d_dataset2 = d2;
+    p.d_orientationDataset2 = BaseMatrix::column;
+    p.d_items2 = d2->header(BaseMatrix::row).identifiersAndIndexes(false);
+    p.d_variables2 = d2->header(BaseMatrix::column).identifiersAndIndexes(false);
+    Outcome outcome = runWorker(p);
+    auto table = tableAt(outcome.run, 0);
+    QVERIFY(table);
+    QCOMPARE(table->verticalHeaderLabels(), QStringList({ "v0", "v1" }));
+    QCOMPARE(table->horizontalHeaderLabels(), QStringList({ "w0", "w1" }));
+    // By hand: r((1,2,3,4), (1,3,2,4)) = 4 / 5.
+    const Rows expected { { 1.0, 0.8 }, { -1.0, -0.8 } };
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c)
+            QVERIFY2(sameValue(table->data().at(r).at(c).toDouble(), expected.at(r).at(c)),
+                qPrintable(QStringLiteral("row %1 column %2").arg(r).arg(c)));
+
+    // The same dataset twice: symmetric, with 1 on the diagonal.
+    const auto d3 = makeDataset(
+        "D3", { "a", "b", "c", "d" }, Rows { { 1, 2, 3, 4 }, { 1, 3, 2, 4 }, { 2, 7, 1, 8 } });
+    outcome = runWorker(parametersOver(d3, d3));
+    table = tableAt(outcome.run, 0);
+    QVERIFY(table);
+    for (int r = 0; r < 3; ++r) {
+        QVERIFY(sameValue(table->data().at(r).at(r).toDouble(), 1.0));
+        for (int c = 0; c < 3; ++c)
+            QVERIFY(sameValue(
+                table->data().at(r).at(c).toDouble(), table->data().at(c).at(r).toDouble()));
+    }
+    QVERIFY(sameValue(table->data().at(0).at(1).toDouble(), 0.8));
+}
+
+void TestCalculateDistanceMatrixWorker::parameterLines_data()
+{
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<bool>("pValues");
+    QTest::addColumn<bool>("withDirectory");
+    QTest::addColumn<bool>("permutationsLine");
+
+    QTest::newRow("Pearson with p") << "Pearson" << true << false << false;
+    QTest::newRow("dCor without p") << "Distance correlation" << false << false << false;
+    QTest::newRow("dCor with p") << "Distance correlation" << true << false << true;
+    QTest::newRow("dCov pairwise with p, directory")
+        << "Distance covariance (pairwise complete method)" << true << true << true;
+    QTest::newRow("Spearman pairwise with p, directory")
+        << "Spearman (pairwise complete method)" << true << true << false;
+}
+
+void TestCalculateDistanceMatrixWorker::parameterLines()
+{
+    QFETCH(QString, function);
+    QFETCH(bool, pValues);
+    QFETCH(bool, withDirectory);
+    QFETCH(bool, permutationsLine);
+
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    const QString path = withDirectory ? directory.path() : QString();
+    const auto d1 = makeDataset("D1", { "a", "b", "c" }, Rows { { 1, 2, 3 }, { 3, 1, 2 } });
+    const auto d2 = makeDataset("D2", { "c", "b", "a", "z" }, Rows { { 5, 1, 2, 7 } });
+    Parameters p = parametersOver(d1, d2, function, pValues, 250, path);
+    p.d_orientationDataset2 = BaseMatrix::row;
+    const Outcome outcome = runWorker(p);
+    QVERIFY(outcome.run.finished);
+
+    QStringList expected { "dataset 1: \"D1\"", "orientation dataset 1: row",
+        "number of variables selected for dataset 1: 2",
+        "number of items selected for dataset 1: 3", "dataset 2: \"D2\"",
+        "orientation dataset 2: row", "number of variables selected for dataset 2: 1",
+        "number of items selected for dataset 2: 4", "distance function: " + function,
+        QStringLiteral("calculate p-values: ") + (pValues ? "enabled" : "disabled") };
+    if (permutationsLine)
+        expected.append("number of permutations: 250");
+    if (withDirectory)
+        expected.append("export directory: \"" + path + "\"");
+    QCOMPARE(outcome.run.linesOfType(LogListModel::Parameter), expected);
+}
+
+void TestCalculateDistanceMatrixWorker::exportWritesFilesAndNoResult_data()
+{
+    QTest::addColumn<bool>("pValues");
+    QTest::newRow("with p-values") << true;
+    QTest::newRow("without p-values") << false;
+}
+
+void TestCalculateDistanceMatrixWorker::exportWritesFilesAndNoResult()
+{
+    QFETCH(bool, pValues);
+
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    const auto d1 = makeDataset("D1", { "a", "b", "c", "d" }, Rows { { 1, 2, 3, 4 } });
+    const auto d2 = makeDataset("D2", { "a", "b", "c", "d" }, Rows { { 4, 3, 2, 1 } }, "w");
+    const Outcome outcome
+        = runWorker(parametersOver(d1, d2, "Pearson", pValues, 100, directory.path()));
+    QVERIFY(outcome.run.finished);
+    QVERIFY(outcome.results.isEmpty());
+    QVERIFY(outcome.run.resultItems.isEmpty());
+
+    QStringList expectedFiles { "Distance - statistics - Pearson.txt" };
+    if (pValues)
+        expectedFiles.prepend("Distance - p-values - Pearson.txt");
+    QCOMPARE(QDir(directory.path()).entryList(QDir::Files, QDir::Name), expectedFiles);
+    const QList<QByteArray> lines
+        = readFile(directory.filePath("Distance - statistics - Pearson.txt"))
+              .replace('\r', "")
+              .split('\n')
+              .mid(0, 2);
+    QCOMPARE(lines.count(), 2);
+    QCOMPARE(lines.at(0), QByteArray("\tw0"));
+    QVERIFY(lines.at(1).startsWith("v0\t"));
+    QVERIFY(sameValue(lines.at(1).mid(3).trimmed().toDouble(), -1.0));
+}
+
+void TestCalculateDistanceMatrixWorker::checks_data()
+{
+    QTest::addColumn<int>("broken");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("export directory") << 0 << "no valid export directory : \"/no/such/dir\"";
+    QTest::newRow("variables 1") << 1 << "no variables selected for dataset 1";
+    QTest::newRow("items 1") << 2 << "no items selected for dataset 1";
+    QTest::newRow("variables 2") << 3 << "no variables selected for dataset 2";
+    QTest::newRow("items 2") << 4 << "no items selected for dataset 2";
+    QTest::newRow("function") << 5 << "unknown distance function : \"Kendall\"";
+}
+
+void TestCalculateDistanceMatrixWorker::checks()
+{
+    QFETCH(int, broken);
+    QFETCH(QString, line);
+
+    const auto d1 = makeDataset("D1", { "a", "b", "c" }, Rows { { 1, 2, 3 } });
+    Parameters p = parametersOver(d1, d1);
+    // Every check from the broken one on fails, so only the first failing one may be logged.
+    if (broken <= 0)
+        p.d_exportDirectory = "/no/such/dir";
+    if (broken <= 1)
+        p.d_variables1 = Pair();
+    if (broken <= 2)
+        p.d_items1 = Pair();
+    if (broken <= 3)
+        p.d_variables2 = Pair();
+    if (broken <= 4)
+        p.d_items2 = Pair();
+    p.d_distanceFunction = "Kendall";
+
+    const Outcome outcome = runWorker(p);
+    QVERIFY(outcome.run.finished);
+    QCOMPARE(outcome.run.lines, QStringList { "2|" + line });
+    QVERIFY(outcome.results.isEmpty());
+    QVERIFY(outcome.run.resultItems.isEmpty());
+}
+
+void TestCalculateDistanceMatrixWorker::stopDuringDistancesGivesNoTables()
+{
+    const auto d1 = makeDataset("D1", { "a", "b", "c", "d" }, Rows { { 1, 2, 3, 4 }, { 2, 1, 4, 3 } });
+    int linesAtStop = -1;
+    const Outcome outcome = runWorker(
+        parametersOver(d1, d1, "Distance correlation", true, 200), [&linesAtStop](const RecordedRun &run) {
+            if (linesAtStop < 0 && run.progress.last().startsWith("start 0 Calculating distances")) {
+                linesAtStop = run.lines.count();
+                QThread::currentThread()->requestInterruption();
+            }
+        });
+    QVERIFY(outcome.run.finished);
+    QVERIFY(linesAtStop > 0);
+    QCOMPARE(outcome.run.lines.count(), linesAtStop);
+    QVERIFY(outcome.run.resultItems.isEmpty());
+    for (const QString &entry : outcome.run.progress)
+        QVERIFY2(!entry.contains("Collecting distances"), qPrintable(entry));
+}
+
+QTEST_MAIN(TestCalculateDistanceMatrixWorker)
+#include "tst_calculatedistancematrixworker.moc"
