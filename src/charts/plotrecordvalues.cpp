@@ -2,7 +2,7 @@
 
 namespace {
 
-// QColor: a spec byte and five quint16; QTransform: nine doubles.
+// QColor: a colour-model byte and five quint16; QTransform: nine doubles.
 constexpr qint64 colorBytes = 11;
 constexpr qint64 transformBytes = 72;
 // A gradient stop: its position and colour.
