@@ -1,0 +1,209 @@
+// The distance matrix worker against plain single-threaded loops in the same run: "Pearson"
+// without p-values over 400 x 400 variables and 2,000 items, and "Distance correlation" with
+// 100 permutations over 20 x 20 variables and 1,000 items; each at one pool thread and at all.
+#include "benchratioreporter.h"
+#include "benchworkerrun.h"
+#include "calculatedistancematrixworkerclass.h"
+#include "dataset.h"
+#include "fastdistancecorrelation.h"
+#include "result.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QThreadPool>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Rows = QVector<QVector<double>>;
+
+Rows randomRows(int rows, int columns, unsigned seed)
+{
+    std::mt19937_64 engine(seed);
+    std::normal_distribution<double> normal;
+    Rows values(rows, QVector<double>(columns));
+    for (QVector<double> &row : values)
+        for (double &value : row)
+            value = normal(engine);
+    return values;
+}
+
+QSharedPointer<BaseDataset> datasetOf(const Rows &rows, const QString &prefix)
+{
+    auto dataset = QSharedPointer<BaseDataset>(new Dataset<double>());
+    QStringList items;
+    for (int c = 0; c < rows.first().size(); ++c)
+        items << QStringLiteral("i%1").arg(c);
+    dataset->header(BaseMatrix::column).append(items);
+    for (int r = 0; r < rows.size(); ++r)
+        dataset->appendVector<double>(prefix + QString::number(r), rows.at(r), BaseMatrix::row);
+    return dataset;
+}
+
+struct Workload
+{
+    Rows x;
+    Rows y;
+    QSharedPointer<BaseDataset> first;
+    QSharedPointer<BaseDataset> second;
+
+    Workload(int variables, int items, unsigned seed)
+        : x(randomRows(variables, items, seed))
+        , y(randomRows(variables, items, seed + 1))
+        , first(datasetOf(x, QStringLiteral("x")))
+        , second(datasetOf(y, QStringLiteral("y")))
+    {
+    }
+};
+
+const Workload &pearsonWorkload()
+{
+    static const Workload workload(400, 2000, 7);
+    return workload;
+}
+
+const Workload &distanceWorkload()
+{
+    static const Workload workload(20, 1000, 11);
+    return workload;
+}
+
+void runWorker(const Workload &w, const QString &function, bool pValues, int permutations)
+{
+    CalculateDistanceMatrixWorkerClass::Parameters p;
+    p.d_dataset1 = w.first;
+    p.d_dataset2 = w.second;
+    p.d_items1 = w.first->header(BaseMatrix::column).identifiersAndIndexes(false);
+    p.d_items2 = w.second->header(BaseMatrix::column).identifiersAndIndexes(false);
+    p.d_variables1 = w.first->header(BaseMatrix::row).identifiersAndIndexes(false);
+    p.d_variables2 = w.second->header(BaseMatrix::row).identifiersAndIndexes(false);
+    p.d_distanceFunction = function;
+    p.d_calculatePValues = pValues;
+    p.d_numberOfPermutations = permutations;
+    // The announced result and tables are freed here, once the worker thread has ended.
+    QList<QObject *> announced;
+    runWorkerInThread(
+        new CalculateDistanceMatrixWorkerClass(nullptr, &p), [&announced](BaseWorkerClass *worker) {
+            QObject::connect(
+                worker, &BaseWorkerClass::resultAvailable, worker,
+                [&announced](Result *result) { announced.append(result); }, Qt::DirectConnection);
+            QObject::connect(
+                worker, &BaseWorkerClass::resultItemAvailable, worker,
+                [&announced](BaseResultItem *item) { announced.append(item); },
+                Qt::DirectConnection);
+        });
+    qDeleteAll(announced);
+}
+
+double pearsonFromCentredSums(const QVector<double> &a, const QVector<double> &b)
+{
+    const int n = a.size();
+    double meanA = 0.0, meanB = 0.0;
+    for (int i = 0; i < n; ++i) {
+        meanA += a[i];
+        meanB += b[i];
+    }
+    meanA /= n;
+    meanB /= n;
+    double ab = 0.0, aa = 0.0, bb = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double da = a[i] - meanA;
+        const double db = b[i] - meanB;
+        ab += da * db;
+        aa += da * da;
+        bb += db * db;
+    }
+    return ab / std::sqrt(aa * bb);
+}
+
+void BM_reference_pearson(benchmark::State &state)
+{
+    const Workload &w = pearsonWorkload();
+    for (auto _ : state) {
+        std::vector<double> r;
+        r.reserve(size_t(w.x.size()) * size_t(w.y.size()));
+        for (const QVector<double> &a : w.x)
+            for (const QVector<double> &b : w.y)
+                r.push_back(pearsonFromCentredSums(a, b));
+        benchmark::DoNotOptimize(r.data());
+    }
+}
+
+void BM_distanceMatrix_pearson(benchmark::State &state)
+{
+    QThreadPool::globalInstance()->setMaxThreadCount(int(state.range(0)));
+    for (auto _ : state)
+        runWorker(pearsonWorkload(), QStringLiteral("Pearson"), false, 0);
+}
+
+void BM_reference_distanceCorrelation(benchmark::State &state)
+{
+    const Workload &w = distanceWorkload();
+    std::mt19937 generator(3);
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (const QVector<double> &a : w.x)
+            for (const QVector<double> &b : w.y) {
+                sum += FastDistanceCorrelation::fastDistanceCorrelation(a, b, false);
+                QVector<double> shuffled = b;
+                for (int permutation = 0; permutation < 100; ++permutation) {
+                    std::shuffle(shuffled.begin(), shuffled.end(), generator);
+                    sum += FastDistanceCorrelation::fastDistanceCorrelation(a, shuffled, false);
+                }
+            }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void BM_distanceMatrix_distanceCorrelation(benchmark::State &state)
+{
+    QThreadPool::globalInstance()->setMaxThreadCount(int(state.range(0)));
+    for (auto _ : state)
+        runWorker(distanceWorkload(), QStringLiteral("Distance correlation"), true, 100);
+}
+
+} // namespace
+
+BENCHMARK(BM_reference_pearson)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_distanceMatrix_pearson)
+    ->Arg(1)
+    ->Arg(QThread::idealThreadCount())
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_reference_distanceCorrelation)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_distanceMatrix_distanceCorrelation)
+    ->Arg(1)
+    ->Arg(QThread::idealThreadCount())
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    pearsonWorkload();
+    distanceWorkload();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    const std::string k = std::to_string(QThread::idealThreadCount());
+    // The workers run on other threads than the benchmark's own: wall-clock time.
+    BenchRatioReporter reporter(
+        std::vector<std::pair<std::string, std::string>> {
+            { "BM_distanceMatrix_pearson/1/iterations:3", "BM_reference_pearson/iterations:3" },
+            { "BM_distanceMatrix_pearson/1/iterations:3",
+                "BM_distanceMatrix_pearson/" + k + "/iterations:3" },
+            { "BM_distanceMatrix_distanceCorrelation/1/iterations:1",
+                "BM_reference_distanceCorrelation/iterations:1" },
+            { "BM_distanceMatrix_distanceCorrelation/1/iterations:1",
+                "BM_distanceMatrix_distanceCorrelation/" + k + "/iterations:1" } },
+        true);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
