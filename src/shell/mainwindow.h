@@ -71,6 +71,7 @@ private slots:
     void save();
     void splitIdentifiers();
     void calculateDistanceMatrix();
+    void geneSetEnrichmentAnalysis();
 
 private:
     void setupUi();
