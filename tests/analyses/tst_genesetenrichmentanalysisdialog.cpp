@@ -112,7 +112,8 @@ private slots:
         QTest::addColumn<QStringList>("offered");
         QTest::newRow("lower case") << "fisher" << QStringList { "Fisher exact" };
         QTest::newRow("inside a name") << "WHITNEY" << QStringList { "Mann-Whitney U" };
-        QTest::newRow("several") << "h" << QStringList { "Welch T", "Mann-Whitney U", "Fisher exact" };
+        QTest::newRow("several") << "h"
+                                 << QStringList { "Welch T", "Mann-Whitney U", "Fisher exact" };
         QTest::newRow("none") << "anova" << QStringList();
     }
 
@@ -145,8 +146,8 @@ private slots:
         selectRows(dialog->searchableKeysSelector(), { 0 });
         dialog->matchLabelBlock()->pointerToInternalComboBox()->setCurrentIndex(1);
 
-        QCheckBox *column = dialog->orientationBlock()->findChild<QCheckBox *>(
-            QStringLiteral("checkBox_column"));
+        QCheckBox *column
+            = dialog->orientationBlock()->findChild<QCheckBox *>(QStringLiteral("checkBox_column"));
         QVERIFY(column);
         column->click();
         QCOMPARE(dialog->orientationBlock()->selectedOrientation(), BaseMatrix::column);
@@ -168,9 +169,7 @@ private slots:
 
         // Back to rows: the match combo shows its first label again, not the one chosen before.
         selectRows(dialog->rankedListsSelector(), { 2 });
-        dialog->orientationBlock()
-            ->findChild<QCheckBox *>(QStringLiteral("checkBox_row"))
-            ->click();
+        dialog->orientationBlock()->findChild<QCheckBox *>(QStringLiteral("checkBox_row"))->click();
         p = record(*dialog);
         QCOMPARE(p.d_annotationLabelUsedToMatch, QStringLiteral("symbol"));
         QVERIFY(p.d_selectedVariableIdentifiersAndIndexes.first.isEmpty());
