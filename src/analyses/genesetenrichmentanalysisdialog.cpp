@@ -19,8 +19,8 @@
 using Parameters = GeneSetEnrichmentAnalysisWorkerClass::Parameters;
 
 GeneSetEnrichmentAnalysisDialog::GeneSetEnrichmentAnalysisDialog(QWidget *parent,
-    const QString &title, const QString &identifierForSettings,
-    QSharedPointer<BaseDataset> dataset, bool selectedOnly)
+    const QString &title, const QString &identifierForSettings, QSharedPointer<BaseDataset> dataset,
+    bool selectedOnly)
     : BaseDialog(parent, title, identifierForSettings)
     , d_dataset(dataset)
     , d_selectedOnly(selectedOnly)
@@ -54,8 +54,8 @@ void GeneSetEnrichmentAnalysisDialog::initializeWidgets()
     d_selectMultipleFilesBuildingBlockWidget_geneSetDatabases
         = new SelectMultipleFilesBuildingBlockWidget(this,
             QStringLiteral("selectMultipleFilesBuildingBlockWidget_geneSetDatabases"),
-            QStringLiteral("Select files containing gene set definitions"),
-            QFileDialog::AcceptOpen, true);
+            QStringLiteral("Select files containing gene set definitions"), QFileDialog::AcceptOpen,
+            true);
     d_gridLayout->addWidget(d_selectMultipleFilesBuildingBlockWidget_geneSetDatabases, 3, 0);
 
     d_comboBoxBuildingBlockWidget_annotationLabelUsedToMatch = new ComboBoxBuildingBlockWidget(this,
@@ -100,9 +100,10 @@ void GeneSetEnrichmentAnalysisDialog::initializeWidgets()
 
     d_itemsSelectorBuildingBlockWidget_annotationLabelsDefiningSearchableKeys
         = new ItemsSelectorBuildingBlockWidget(this,
-            QStringLiteral("itemsSelectorBuildingBlockWidget_annotationLabelsDefiningSearchableKeys"),
-            QStringLiteral("Select annotation labels to define searchable keywords"),
-            QStringList(), QList<int>());
+            QStringLiteral(
+                "itemsSelectorBuildingBlockWidget_annotationLabelsDefiningSearchableKeys"),
+            QStringLiteral("Select annotation labels to define searchable keywords"), QStringList(),
+            QList<int>());
     d_gridLayout->addWidget(
         d_itemsSelectorBuildingBlockWidget_annotationLabelsDefiningSearchableKeys, 9, 0);
 
@@ -142,10 +143,10 @@ void GeneSetEnrichmentAnalysisDialog::initializeParameters()
     parameters->d_dataset = d_dataset;
     parameters->d_exportDirectory = d_selectOutputDirectory->pointerToInternalLineEdit()->text();
     // One path per line, kept as typed: a line of spaces is a path the worker refuses.
-    parameters->d_geneSetFiles
-        = d_selectMultipleFilesBuildingBlockWidget_geneSetDatabases->pointerToInternalPlainTextEdit()
-              ->toPlainText()
-              .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    parameters->d_geneSetFiles = d_selectMultipleFilesBuildingBlockWidget_geneSetDatabases
+                                     ->pointerToInternalPlainTextEdit()
+                                     ->toPlainText()
+                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     parameters->d_maximumSizeOfGeneSet
         = d_spinBoxBuildingBlockWidget_maximumSizeOfGeneSet->pointerToInternalSpinBox()->value();
     parameters->d_minimumSizeOfGeneSet
