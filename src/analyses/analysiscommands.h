@@ -46,6 +46,10 @@ bool createGeneNetwork(QWidget *parent, QStatusBar *statusBar,
 bool calculateDistanceMatrix(
     QWidget *parent, const ProjectListModel *projectListModel, const StartProcess &startProcess);
 
+// Analyses > Gene set enrichment analysis, on the current dataset as the overview shows it.
+bool geneSetEnrichmentAnalysis(QWidget *parent, QStatusBar *statusBar,
+    const CurrentDataset &currentDataset, bool showSelectedOnly, const StartProcess &startProcess);
+
 } // namespace AnalysisCommands
 
 #endif // ANALYSISCOMMANDS_H

@@ -1,10 +1,9 @@
 #include "creategenenetworkdialog.h"
 
-#include "annotations.h"
 #include "basedataset.h"
 #include "comboboxbuildingblockwidget.h"
 #include "creategenenetworkworkerclass.h"
-#include "header.h"
+#include "genesetdialogfunctions.h"
 #include "itemsselectorbuildingblockwidget.h"
 #include "orientationbuildingblockwidget.h"
 #include "selectdirectorybuildingblockwidget.h"
@@ -12,7 +11,6 @@
 #include "spinboxbuildingblockwidget.h"
 
 #include <QComboBox>
-#include <QCompleter>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -33,19 +31,6 @@ CreateGeneNetworkDialog::~CreateGeneNetworkDialog()
 {
     delete static_cast<CreateGeneNetworkWorkerClass::Parameters *>(d_parameters);
     d_dataset.reset();
-}
-
-void CreateGeneNetworkDialog::makeEditableWithCompletion(
-    ComboBoxBuildingBlockWidget *block, const QStringList &items)
-{
-    // Typed names are taken as they are; none is added to the drop-down list.
-    QComboBox *comboBox = block->pointerToInternalComboBox();
-    comboBox->setEditable(true);
-    comboBox->setInsertPolicy(QComboBox::NoInsert);
-    auto *completer = new QCompleter(items, this);
-    completer->setCaseSensitivity(Qt::CaseInsensitive);
-    completer->setFilterMode(Qt::MatchContains);
-    comboBox->setCompleter(completer);
 }
 
 void CreateGeneNetworkDialog::initializeWidgets()
@@ -82,7 +67,8 @@ void CreateGeneNetworkDialog::initializeWidgets()
                 "comboBoxBuildingBlockWidget_testToUseToDefineEnrichmentVectorForEachGeneSet"),
             QStringLiteral("Select test to define enrichment vector for each gene set"),
             CreateGeneNetworkWorkerClass::enrichmentTestNames(), QList<QVariant>());
-    makeEditableWithCompletion(d_comboBoxBuildingBlockWidget_testToDefineEnrichmentVector,
+    GeneSetDialogFunctions::makeEditableWithCompletion(this,
+        d_comboBoxBuildingBlockWidget_testToDefineEnrichmentVector,
         CreateGeneNetworkWorkerClass::enrichmentTestNames());
     d_gridLayout->addWidget(d_comboBoxBuildingBlockWidget_testToDefineEnrichmentVector, 5, 0);
 
@@ -102,7 +88,8 @@ void CreateGeneNetworkDialog::initializeWidgets()
         QStringLiteral("comboBoxBuildingBlockWidget_distanceMeasurementForGuiltByAssociation"),
         QStringLiteral("Select distance measurement to determine guilt-by-association"),
         CreateGeneNetworkWorkerClass::associationMeasureNames(), QList<QVariant>());
-    makeEditableWithCompletion(d_comboBoxBuildingBlockWidget_distanceMeasurement,
+    GeneSetDialogFunctions::makeEditableWithCompletion(this,
+        d_comboBoxBuildingBlockWidget_distanceMeasurement,
         CreateGeneNetworkWorkerClass::associationMeasureNames());
     d_gridLayout->addWidget(d_comboBoxBuildingBlockWidget_distanceMeasurement, 8, 0);
 
@@ -141,22 +128,10 @@ void CreateGeneNetworkDialog::initializeWidgets()
 
 void CreateGeneNetworkDialog::orientationChanged(BaseMatrix::Orientation orientation)
 {
-    const BaseDataset &dataset = *d_dataset;
-    const BaseMatrix::Orientation other = BaseMatrix::switchOrientation(orientation);
-    const QPair<QStringList, QList<int>> components
-        = dataset.header(orientation).identifiersAndIndexes(d_selectedOnly);
-    d_itemsSelectorBuildingBlockWidget_variables->setItemsIdentifierAndNumber(
-        components.first, components.second);
-    const QPair<QStringList, QList<int>> probes
-        = dataset.header(other).identifiersAndIndexes(d_selectedOnly);
-    d_itemsSelectorBuildingBlockWidget_items->setItemsIdentifierAndNumber(
-        probes.first, probes.second);
-    const QStringList labels = dataset.annotations(other).labels();
-    d_itemsSelectorBuildingBlockWidget_searchableKeys->setItemsIdentifier(labels);
-    QComboBox *matchLabel
-        = d_comboBoxBuildingBlockWidget_annotationLabelUsedToMatch->pointerToInternalComboBox();
-    matchLabel->clear();
-    matchLabel->addItems(labels);
+    GeneSetDialogFunctions::refillFromOrientation(*d_dataset, d_selectedOnly, orientation,
+        d_itemsSelectorBuildingBlockWidget_variables, d_itemsSelectorBuildingBlockWidget_items,
+        d_itemsSelectorBuildingBlockWidget_searchableKeys,
+        d_comboBoxBuildingBlockWidget_annotationLabelUsedToMatch);
 }
 
 void CreateGeneNetworkDialog::initializeParameters()

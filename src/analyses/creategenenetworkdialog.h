@@ -46,8 +46,6 @@ private slots:
     void orientationChanged(BaseMatrix::Orientation orientation);
 
 private:
-    void makeEditableWithCompletion(ComboBoxBuildingBlockWidget *block, const QStringList &items);
-
     QSharedPointer<BaseDataset> d_dataset;
     bool d_selectedOnly;
     OrientationBuildingBlockWidget *d_orientationBuildingBlockWidget = nullptr;

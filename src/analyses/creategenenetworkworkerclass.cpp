@@ -46,12 +46,6 @@ QString quoted(const QString &text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-void addToCounter(std::atomic<double> &counter, double amount)
-{
-    double seen = counter.load();
-    while (!counter.compare_exchange_weak(seen, seen + amount)) { }
-}
-
 template <template <typename> class Test>
 double zOfTwoGroupTest(const QVector<double> &values, QVector<unsigned int> &labels)
 {
@@ -269,12 +263,6 @@ void CreateGeneNetworkWorkerClass::setMemoryBudget(qint64 bytes)
     d_memoryBudgetInBytes = bytes;
 }
 
-void CreateGeneNetworkWorkerClass::setRandomSeed(quint32 seed)
-{
-    d_seed = seed;
-    d_seedGiven = true;
-}
-
 int CreateGeneNetworkWorkerClass::minimumSizeOfGeneSet() const
 {
     return d_parameters.d_minimumSizeOfGeneSet;
@@ -285,69 +273,51 @@ int CreateGeneNetworkWorkerClass::maximumSizeOfGeneSet() const
     return d_parameters.d_maximumSizeOfGeneSet;
 }
 
-bool CreateGeneNetworkWorkerClass::stopRequested() const
-{
-    return d_workerThread && d_workerThread->isInterruptionRequested();
-}
-
 bool CreateGeneNetworkWorkerClass::checkInputParameters()
 {
     const Parameters &p = d_parameters;
-    const auto fail = [this](const QString &text) {
-        emit appendLogItem(LogListModel::Error, text);
-        return false;
-    };
 
     if (p.d_exportDirectory.isEmpty() || !QFileInfo(p.d_exportDirectory).isDir())
-        return fail(QStringLiteral("no valid export directory : ") + quoted(p.d_exportDirectory));
+        return failCheck(
+            QStringLiteral("no valid export directory : ") + quoted(p.d_exportDirectory));
     if (p.d_selectedVariableIdentifiersAndIndexes.first.isEmpty())
-        return fail(QStringLiteral("no components selected"));
+        return failCheck(QStringLiteral("no components selected"));
     const QStringList &probes = p.d_selectedItemIdentifiersAndIndexes.first;
     if (probes.isEmpty())
-        return fail(QStringLiteral("no probes/genes selected"));
+        return failCheck(QStringLiteral("no probes/genes selected"));
     if (p.d_geneSetFiles.isEmpty())
-        return fail(QStringLiteral("no gene set files selected"));
+        return failCheck(QStringLiteral("no gene set files selected"));
     for (const QString &file : p.d_geneSetFiles)
         if (!QFileInfo::exists(file))
-            return fail(QStringLiteral("no valid gene set file : ") + quoted(file));
+            return failCheck(QStringLiteral("no valid gene set file : ") + quoted(file));
     if (p.d_minimumSizeOfGeneSet > p.d_maximumSizeOfGeneSet)
-        return fail(QStringLiteral("minimum number of genes in a gene set can not be higher than "
-                                   "the maximum number of genes"));
+        return failCheck(
+            QStringLiteral("minimum number of genes in a gene set can not be higher than "
+                           "the maximum number of genes"));
     if (QSet<QString>(probes.begin(), probes.end()).count() != probes.count())
-        return fail(QStringLiteral("duplicate probe/gene identifiers are not allowed"));
+        return failCheck(QStringLiteral("duplicate probe/gene identifiers are not allowed"));
     if (qint64(probes.count()) < 2 * qint64(p.d_minimumSizeOfGeneSet))
-        return fail(QStringLiteral("number of probe/gene identifiers should be at least a factor 2 "
-                                   "higher than the minimum number of genes in a gene set"));
+        return failCheck(
+            QStringLiteral("number of probe/gene identifiers should be at least a factor 2 "
+                           "higher than the minimum number of genes in a gene set"));
     if (probes.count() <= 3)
-        return fail(QStringLiteral("number of probe/gene identifiers should be at least 4"));
+        return failCheck(QStringLiteral("number of probe/gene identifiers should be at least 4"));
     if (p.d_annotationLabelsDefiningSearchableKeys.isEmpty())
-        return fail(QStringLiteral("at least one searchable key needs to be defined"));
+        return failCheck(QStringLiteral("at least one searchable key needs to be defined"));
 
     const BaseMatrix::Orientation probeOrientation = BaseMatrix::switchOrientation(p.d_orientation);
     const BaseDataset &dataset = *p.d_dataset;
-    QStringList keys;
-    QHash<QString, int> occurrences;
-    for (const int index : p.d_selectedItemIdentifiersAndIndexes.second) {
-        keys.append(matchKey(dataset, index, p.d_annotationLabelUsedToMatch, probeOrientation));
-        ++occurrences[keys.last()];
-    }
-    if (occurrences.count() != keys.count()) {
-        emit appendLogItem(LogListModel::Error,
-            QStringLiteral("detected duplicate identifiers for annotation label used to match "
-                           "between geneset members and components"));
-        for (const QString &key : keys)
-            if (occurrences.value(key) > 1)
-                emit appendLogItem(LogListModel::Error,
-                    key + QStringLiteral(" -> ") + QString::number(occurrences.value(key)));
+    if (!matchKeysAreUnique(dataset, p.d_selectedItemIdentifiersAndIndexes.second,
+            p.d_annotationLabelUsedToMatch, probeOrientation))
         return false;
-    }
 
     // The two combo boxes are editable: a typed name that names nothing is refused here.
     if (!enrichmentTest(p.d_testToDefineEnrichmentVector))
-        return fail(QStringLiteral("unknown test to define enrichment vector for each gene set : ")
+        return failCheck(
+            QStringLiteral("unknown test to define enrichment vector for each gene set : ")
             + quoted(p.d_testToDefineEnrichmentVector));
     if (!associationMeasure(p.d_distanceMeasurementForGuiltByAssociation))
-        return fail(QStringLiteral("unknown distance measurement for guilt-by-association : ")
+        return failCheck(QStringLiteral("unknown distance measurement for guilt-by-association : ")
             + quoted(p.d_distanceMeasurementForGuiltByAssociation));
     return true;
 }
@@ -518,25 +488,11 @@ void CreateGeneNetworkWorkerClass::doWork()
 
     const BaseDataset &dataset = *p.d_dataset;
     const BaseMatrix::Orientation probeOrientation = BaseMatrix::switchOrientation(p.d_orientation);
-    emit startProgress(
-        0, QStringLiteral("Constructing probe/gene identifier to index mapping"), 0.0, double(n));
-    for (int i = 0; i < n; ++i) {
-        const int index = probeIndexes.at(i);
-        const QString key
-            = matchKey(dataset, index, p.d_annotationLabelUsedToMatch, probeOrientation);
-        d_identifiers.append(key);
-        d_identifierToIndex.insert(key, i);
-        const QStringList values = searchableKeyValues(
-            dataset, index, p.d_annotationLabelsDefiningSearchableKeys, probeOrientation);
-        d_searchableKeys.append(searchableKey(values));
-        d_searchableKeyValues.append(values);
-        if (stopRequested()) {
-            end();
-            return;
-        }
-        emit updateProgress(0, double(i + 1));
+    if (!mapProbesToKeys(dataset, probeIndexes, p.d_annotationLabelUsedToMatch,
+            p.d_annotationLabelsDefiningSearchableKeys, probeOrientation)) {
+        end();
+        return;
     }
-    emit stopProgress(0);
 
     const bool json = p.d_outputFormat == QLatin1String("JSON");
     if (json)
@@ -617,8 +573,7 @@ void CreateGeneNetworkWorkerClass::doWork()
     d_distanceR = p.d_distanceMeasurementForGuiltByAssociation == QLatin1String("Distance R");
 
     if (p.d_performPermutations) {
-        std::random_device randomDevice;
-        d_randomGenerator.seed(d_seedGiven ? d_seed : randomDevice());
+        d_randomGenerator.seed(randomSeed());
         d_progressCounter.store(0.0);
         d_nullContext.componentData = &d_componentData;
         d_nullContext.test = d_enrichmentTest;
@@ -734,32 +689,6 @@ void CreateGeneNetworkWorkerClass::doWork()
     }
     emit stopProgress(0);
     end();
-}
-
-bool CreateGeneNetworkWorkerClass::writeGeneSearchableKeysToIndex_tabDelimited(
-    const QString &exportDirectory)
-{
-    GeneSetOutputFile file(this);
-    if (!file.open(exportDirectory + QStringLiteral("/geneToIndex.txt")))
-        return false;
-    GeneSetIndexFileWriter index(file.stream(), false);
-    for (int g = 0; g < d_searchableKeys.count(); ++g)
-        index.writeEntry(d_searchableKeys.at(g), g + 1, QString(), g + 1);
-    index.finish();
-    return file.commit();
-}
-
-bool CreateGeneNetworkWorkerClass::writeGeneSearchableKeysToIndex_json(
-    const QString &exportDirectory)
-{
-    GeneSetOutputFile file(this);
-    if (!file.open(exportDirectory + QStringLiteral("/geneToIndex.json")))
-        return false;
-    GeneSetIndexFileWriter index(file.stream(), true);
-    for (int g = 0; g < d_searchableKeyValues.count(); ++g)
-        index.writeEntry(QString(), g + 1, jsonLabel(d_searchableKeyValues.at(g)), g + 1);
-    index.finish();
-    return file.commit();
 }
 
 bool CreateGeneNetworkWorkerClass::writeGeneSetToDefaultEnrichmentVector(int dataBaseIndex,

@@ -104,13 +104,9 @@ public:
 
     bool checkInputParameters();
 
-    // Test hooks: the limit of the memory estimate (default: the physical memory) and a fixed
-    // seed for the permutations (default: one draw of the system's random device).
+    // Test hook: the limit of the memory estimate (default: the physical memory).
     void setMemoryBudget(qint64 bytes);
-    void setRandomSeed(quint32 seed);
 
-    bool writeGeneSearchableKeysToIndex_tabDelimited(const QString &exportDirectory);
-    bool writeGeneSearchableKeysToIndex_json(const QString &exportDirectory);
     bool writeGeneSetToDefaultEnrichmentVector(int dataBaseIndex,
         const QVector<QVector<double>> &defaultEnrichmentVectors, const QString &exportDirectory,
         const QStringList &geneSetIdentifiers, const QStringList &geneSetDescriptions);
@@ -131,10 +127,6 @@ public:
         const QStringList &geneSetIdentifiers, const QStringList &geneSetDescriptions,
         const QVector<const EnrichmentDataElement *> &elements, const QString &dataBaseDirectory);
 
-    QStringList d_identifiers;
-    QStringList d_searchableKeys;
-    QVector<QStringList> d_searchableKeyValues;
-
 public slots:
     void doWork() override;
 
@@ -146,7 +138,6 @@ private:
     struct NullTask;
     struct GuiltByAssociationTask;
 
-    bool stopRequested() const;
     bool writeMatrix(const QString &path, int dataBaseIndex,
         const QVector<QVector<EnrichmentDataElement>> &results,
         const QStringList &geneSetIdentifiers, const QStringList &geneSetDescriptions,
@@ -157,11 +148,8 @@ private:
 
     Parameters d_parameters;
     qint64 d_memoryBudgetInBytes;
-    bool d_seedGiven = false;
-    quint32 d_seed = 0;
 
     // State of one run, read by the pool tasks.
-    QThread *d_workerThread = nullptr;
     EnrichmentTest d_enrichmentTest = nullptr;
     AssociationMeasure d_associationMeasure = nullptr;
     bool d_distanceR = false;

@@ -40,12 +40,6 @@ QString extension(bool json)
     return json ? QStringLiteral(".json") : QStringLiteral(".txt");
 }
 
-void addToCounter(std::atomic<double> &counter, double amount)
-{
-    double seen = counter.load();
-    while (!counter.compare_exchange_weak(seen, seen + amount)) { }
-}
-
 template <template <typename> class Test, bool statistic>
 double twoGroupMetric(const QVector<double> &values, const QVector<unsigned int> &labels)
 {
@@ -239,12 +233,6 @@ QVector<QVector<double>> GeneSetEnrichmentAnalysisWorkerClass::nullDistribution(
     return rows;
 }
 
-void GeneSetEnrichmentAnalysisWorkerClass::setRandomSeed(quint32 seed)
-{
-    d_seed = seed;
-    d_seedGiven = true;
-}
-
 int GeneSetEnrichmentAnalysisWorkerClass::minimumSizeOfGeneSet() const
 {
     return d_parameters.d_minimumSizeOfGeneSet;
@@ -255,66 +243,46 @@ int GeneSetEnrichmentAnalysisWorkerClass::maximumSizeOfGeneSet() const
     return d_parameters.d_maximumSizeOfGeneSet;
 }
 
-bool GeneSetEnrichmentAnalysisWorkerClass::stopRequested() const
-{
-    return d_workerThread && d_workerThread->isInterruptionRequested();
-}
-
 bool GeneSetEnrichmentAnalysisWorkerClass::checkInputParameters()
 {
     const Parameters &p = d_parameters;
-    const auto fail = [this](const QString &text) {
-        emit appendLogItem(LogListModel::Error, text);
-        return false;
-    };
 
     if (p.d_exportDirectory.isEmpty() || !QFileInfo(p.d_exportDirectory).isDir())
-        return fail(QStringLiteral("no valid export directory : ") + quoted(p.d_exportDirectory));
+        return failCheck(
+            QStringLiteral("no valid export directory : ") + quoted(p.d_exportDirectory));
     if (p.d_selectedVariableIdentifiersAndIndexes.first.isEmpty())
-        return fail(QStringLiteral("no ranked gene lists selected"));
+        return failCheck(QStringLiteral("no ranked gene lists selected"));
     const QStringList &probes = p.d_selectedItemIdentifiersAndIndexes.first;
     if (probes.isEmpty())
-        return fail(QStringLiteral("no probes/genes selected"));
+        return failCheck(QStringLiteral("no probes/genes selected"));
     if (p.d_geneSetFiles.isEmpty())
-        return fail(QStringLiteral("no gene set definitions files selected"));
+        return failCheck(QStringLiteral("no gene set definitions files selected"));
     for (const QString &file : p.d_geneSetFiles)
         if (!QFileInfo::exists(file))
-            return fail(QStringLiteral("no valid gene set definition file : ") + quoted(file));
+            return failCheck(QStringLiteral("no valid gene set definition file : ") + quoted(file));
     if (p.d_maximumSizeOfGeneSet < p.d_minimumSizeOfGeneSet)
-        return fail(QStringLiteral("minimum number of genes in a gene set can not be higher than "
-                                   "the maximum number of genes"));
+        return failCheck(
+            QStringLiteral("minimum number of genes in a gene set can not be higher than "
+                           "the maximum number of genes"));
     if (QSet<QString>(probes.begin(), probes.end()).count() != probes.count())
-        return fail(QStringLiteral("duplicate probe/gene identifiers are not allowed"));
+        return failCheck(QStringLiteral("duplicate probe/gene identifiers are not allowed"));
     if (qint64(probes.count()) < 2 * qint64(p.d_minimumSizeOfGeneSet))
-        return fail(QStringLiteral("number of probe/gene identifiers should be at least a factor 2 "
-                                   "higher than the minimum number of genes in a gene set"));
+        return failCheck(
+            QStringLiteral("number of probe/gene identifiers should be at least a factor 2 "
+                           "higher than the minimum number of genes in a gene set"));
     if (probes.count() < 4)
-        return fail(QStringLiteral("number of probe/gene identifiers should be at least 4"));
+        return failCheck(QStringLiteral("number of probe/gene identifiers should be at least 4"));
 
     const BaseMatrix::Orientation probeOrientation = BaseMatrix::switchOrientation(p.d_orientation);
-    QStringList keys;
-    QHash<QString, int> occurrences;
-    for (const int index : p.d_selectedItemIdentifiersAndIndexes.second) {
-        keys.append(
-            matchKey(*p.d_dataset, index, p.d_annotationLabelUsedToMatch, probeOrientation));
-        ++occurrences[keys.last()];
-    }
-    if (occurrences.count() != keys.count()) {
-        emit appendLogItem(LogListModel::Error,
-            QStringLiteral("detected duplicate identifiers for annotation label used to match "
-                           "between geneset members and components"));
-        for (const QString &key : keys)
-            if (occurrences.value(key) > 1)
-                emit appendLogItem(LogListModel::Error,
-                    key + QStringLiteral(" -> ") + QString::number(occurrences.value(key)));
+    if (!matchKeysAreUnique(*p.d_dataset, p.d_selectedItemIdentifiersAndIndexes.second,
+            p.d_annotationLabelUsedToMatch, probeOrientation))
         return false;
-    }
     if (p.d_annotationLabelsDefiningSearchableKeys.isEmpty())
-        return fail(QStringLiteral("At least one annotation label is required to create "
-                                   "searchable keys"));
+        return failCheck(QStringLiteral("At least one annotation label is required to create "
+                                        "searchable keys"));
     // The test box is editable: a typed name that names no test is refused here.
     if (!rankingMetric(p.d_testToDefineEnrichment, false))
-        return fail(QStringLiteral("unknown test to define enrichment : ")
+        return failCheck(QStringLiteral("unknown test to define enrichment : ")
             + quoted(p.d_testToDefineEnrichment));
     return true;
 }
@@ -406,25 +374,11 @@ void GeneSetEnrichmentAnalysisWorkerClass::doWork()
 
     const BaseDataset &dataset = *p.d_dataset;
     const BaseMatrix::Orientation probeOrientation = BaseMatrix::switchOrientation(p.d_orientation);
-    emit startProgress(
-        0, QStringLiteral("Constructing probe/gene identifier to index mapping"), 0.0, double(n));
-    for (int i = 0; i < n; ++i) {
-        const int index = probeIndexes.at(i);
-        const QString key
-            = matchKey(dataset, index, p.d_annotationLabelUsedToMatch, probeOrientation);
-        d_identifiers.append(key);
-        d_identifierToIndex.insert(key, i);
-        const QStringList values = searchableKeyValues(
-            dataset, index, p.d_annotationLabelsDefiningSearchableKeys, probeOrientation);
-        d_searchableKeys.append(searchableKey(values));
-        d_searchableKeyValues.append(values);
-        if (stopRequested()) {
-            end();
-            return;
-        }
-        emit updateProgress(0, double(i + 1));
+    if (!mapProbesToKeys(dataset, probeIndexes, p.d_annotationLabelUsedToMatch,
+            p.d_annotationLabelsDefiningSearchableKeys, probeOrientation)) {
+        end();
+        return;
     }
-    emit stopProgress(0);
 
     const bool json = p.d_outputFormat == QLatin1String("JSON");
     if (json)
@@ -540,8 +494,7 @@ void GeneSetEnrichmentAnalysisWorkerClass::doWork()
 
     if (p.d_performPermutations) {
         d_nullSizes = nullDistributionSizes(d_geneSetMembers, n);
-        std::random_device randomDevice;
-        d_randomGenerator.seed(d_seedGiven ? d_seed : randomDevice());
+        d_randomGenerator.seed(randomSeed());
         d_progressCounter.store(0.0);
         d_nullContext.data = &d_data;
         d_nullContext.metric = d_metric;
@@ -628,32 +581,6 @@ void GeneSetEnrichmentAnalysisWorkerClass::doWork()
     }
     emit stopProgress(0);
     end();
-}
-
-bool GeneSetEnrichmentAnalysisWorkerClass::writeGeneSearchableKeysToIndex_tabDelimited(
-    const QString &exportDirectory)
-{
-    GeneSetOutputFile file(this);
-    if (!file.open(exportDirectory + QStringLiteral("/geneToIndex.txt")))
-        return false;
-    GeneSetIndexFileWriter index(file.stream(), false);
-    for (int g = 0; g < d_searchableKeys.count(); ++g)
-        index.writeEntry(d_searchableKeys.at(g), g + 1, QString(), g + 1);
-    index.finish();
-    return file.commit();
-}
-
-bool GeneSetEnrichmentAnalysisWorkerClass::writeGeneSearchableKeysToIndex_json(
-    const QString &exportDirectory)
-{
-    GeneSetOutputFile file(this);
-    if (!file.open(exportDirectory + QStringLiteral("/geneToIndex.json")))
-        return false;
-    GeneSetIndexFileWriter index(file.stream(), true);
-    for (int g = 0; g < d_searchableKeyValues.count(); ++g)
-        index.writeEntry(QString(), g + 1, jsonLabel(d_searchableKeyValues.at(g)), g + 1);
-    index.finish();
-    return file.commit();
 }
 
 namespace {

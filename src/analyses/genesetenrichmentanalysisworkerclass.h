@@ -97,11 +97,7 @@ public:
     static QVector<QVector<double>> nullDistribution(const NullContext &context, int size);
 
     bool checkInputParameters();
-    // Test hook: a fixed seed for the permutations (default: one draw of the random device).
-    void setRandomSeed(quint32 seed);
 
-    bool writeGeneSearchableKeysToIndex_tabDelimited(const QString &exportDirectory);
-    bool writeGeneSearchableKeysToIndex_json(const QString &exportDirectory);
     bool writeSortedRankedGenesList_tabDelimited(
         int rankedGenesListIndex, RankedGenesList list, const QString &exportDirectory);
     bool writeSortedRankedGenesList_json(
@@ -136,10 +132,6 @@ public:
         const QStringList &geneSetIdentifiers, const QStringList &geneSetDescriptions,
         QVector<EnrichmentDataElement> elements, const QString &dataBaseDirectory);
 
-    QStringList d_identifiers;
-    QStringList d_searchableKeys;
-    QVector<QStringList> d_searchableKeyValues;
-
 public slots:
     void doWork() override;
 
@@ -151,16 +143,12 @@ private:
     struct NullTask;
     struct GeneSetTask;
 
-    bool stopRequested() const;
     QVector<EnrichmentDataElement> enrichmentOfGeneSet(
         int geneSetIndex, int dataBaseIndex, const QString &dataBaseDirectory);
 
     Parameters d_parameters;
-    bool d_seedGiven = false;
-    quint32 d_seed = 0;
 
     // State of one run, read by the pool tasks.
-    QThread *d_workerThread = nullptr;
     RankingMetric d_metric = nullptr;
     bool d_smallerIsStronger = false;
     QVector<QVector<double>> d_data;

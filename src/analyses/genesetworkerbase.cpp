@@ -2,12 +2,14 @@
 
 #include "basedataset.h"
 #include "convertfunctions.h"
+#include "genesetoutputfile.h"
 #include "jsontext.h"
 
 #include <QThread>
 
 #include <algorithm>
 #include <limits>
+#include <random>
 
 #include <unistd.h>
 
@@ -177,4 +179,104 @@ qint64 GeneSetWorkerBase::physicalMemoryInBytes()
     if (pages <= 0 || pageSize <= 0)
         return std::numeric_limits<qint64>::max();
     return qint64(pages) * qint64(pageSize);
+}
+
+void GeneSetWorkerBase::addToCounter(std::atomic<double> &counter, double amount)
+{
+    double seen = counter.load();
+    while (!counter.compare_exchange_weak(seen, seen + amount)) { }
+}
+
+void GeneSetWorkerBase::setRandomSeed(quint32 seed)
+{
+    d_seed = seed;
+    d_seedGiven = true;
+}
+
+quint32 GeneSetWorkerBase::randomSeed() const
+{
+    if (d_seedGiven)
+        return d_seed;
+    std::random_device randomDevice;
+    return randomDevice();
+}
+
+bool GeneSetWorkerBase::stopRequested() const
+{
+    return d_workerThread && d_workerThread->isInterruptionRequested();
+}
+
+bool GeneSetWorkerBase::failCheck(const QString &text)
+{
+    emit appendLogItem(LogListModel::Error, text);
+    return false;
+}
+
+bool GeneSetWorkerBase::matchKeysAreUnique(const BaseDataset &dataset, const QList<int> &indexes,
+    const QString &matchLabel, BaseMatrix::Orientation orientation)
+{
+    QStringList keys;
+    QHash<QString, int> occurrences;
+    for (const int index : indexes) {
+        keys.append(matchKey(dataset, index, matchLabel, orientation));
+        ++occurrences[keys.last()];
+    }
+    if (occurrences.count() == keys.count())
+        return true;
+    emit appendLogItem(LogListModel::Error,
+        QStringLiteral("detected duplicate identifiers for annotation label used to match "
+                       "between geneset members and components"));
+    for (const QString &key : keys)
+        if (occurrences.value(key) > 1)
+            emit appendLogItem(LogListModel::Error,
+                key + QStringLiteral(" -> ") + QString::number(occurrences.value(key)));
+    return false;
+}
+
+bool GeneSetWorkerBase::mapProbesToKeys(const BaseDataset &dataset, const QList<int> &indexes,
+    const QString &matchLabel, const QStringList &searchableKeyLabels,
+    BaseMatrix::Orientation orientation)
+{
+    const int n = indexes.count();
+    emit startProgress(
+        0, QStringLiteral("Constructing probe/gene identifier to index mapping"), 0.0, double(n));
+    for (int i = 0; i < n; ++i) {
+        const int index = indexes.at(i);
+        const QString key = matchKey(dataset, index, matchLabel, orientation);
+        d_identifiers.append(key);
+        d_identifierToIndex.insert(key, i);
+        const QStringList values
+            = searchableKeyValues(dataset, index, searchableKeyLabels, orientation);
+        d_searchableKeys.append(searchableKey(values));
+        d_searchableKeyValues.append(values);
+        if (stopRequested())
+            return false;
+        emit updateProgress(0, double(i + 1));
+    }
+    emit stopProgress(0);
+    return true;
+}
+
+bool GeneSetWorkerBase::writeGeneSearchableKeysToIndex_tabDelimited(const QString &exportDirectory)
+{
+    GeneSetOutputFile file(this);
+    if (!file.open(exportDirectory + QStringLiteral("/geneToIndex.txt")))
+        return false;
+    GeneSetIndexFileWriter index(file.stream(), false);
+    for (int g = 0; g < d_searchableKeys.count(); ++g)
+        index.writeEntry(d_searchableKeys.at(g), g + 1, QString(), g + 1);
+    index.finish();
+    return file.commit();
+}
+
+bool GeneSetWorkerBase::writeGeneSearchableKeysToIndex_json(const QString &exportDirectory)
+{
+    GeneSetOutputFile file(this);
+    if (!file.open(exportDirectory + QStringLiteral("/geneToIndex.json")))
+        return false;
+    GeneSetIndexFileWriter index(file.stream(), true);
+    for (int g = 0; g < d_searchableKeyValues.count(); ++g)
+        index.writeEntry(QString(), g + 1, jsonLabel(d_searchableKeyValues.at(g)), g + 1);
+    index.finish();
+    return file.commit();
 }

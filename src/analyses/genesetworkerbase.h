@@ -13,7 +13,10 @@
 #include <QStringList>
 #include <QVector>
 
+#include <atomic>
+
 class BaseDataset;
+class QThread;
 
 // What the gene-set commands share: the reader of gene-set definition files with the
 // collections it fills, the match and searchable keys of the selected probes/genes, and the
@@ -51,11 +54,26 @@ public:
     // The physical memory, the default budget of a run's estimate.
     static qint64 physicalMemoryInBytes();
 
+    // Adds to a progress counter that several pool tasks advance.
+    static void addToCounter(std::atomic<double> &counter, double amount);
+
+    // Test hook: a fixed seed for the permutations (default: one draw of the random device).
+    void setRandomSeed(quint32 seed);
+
+    // "geneToIndex": the searchable key of each selected probe/gene with its 1-based position.
+    bool writeGeneSearchableKeysToIndex_tabDelimited(const QString &exportDirectory);
+    bool writeGeneSearchableKeysToIndex_json(const QString &exportDirectory);
+
     QFile d_geneSetFile;
     QHash<QString, int> d_identifierToIndex;
     QVector<QStringList> d_geneSetIdentifiers;
     QVector<QStringList> d_geneSetDescriptions;
     QVector<QVector<QSet<QString>>> d_geneSetMembers;
+    // Per selected probe/gene, in selection order: its match key, its searchable key and the
+    // values that make that key.
+    QStringList d_identifiers;
+    QStringList d_searchableKeys;
+    QVector<QStringList> d_searchableKeyValues;
 
 public slots:
     void updateFileProgress();
@@ -64,8 +82,31 @@ protected:
     virtual int minimumSizeOfGeneSet() const = 0;
     virtual int maximumSizeOfGeneSet() const = 0;
 
+    // Logs text as an error and gives false, for the parameter checks.
+    bool failCheck(const QString &text);
+    // False, with the duplicate message and one line "<key> -> <count>" per probe/gene whose
+    // match key repeats, when two of the probes/genes at indexes share a match key.
+    bool matchKeysAreUnique(const BaseDataset &dataset, const QList<int> &indexes,
+        const QString &matchLabel, BaseMatrix::Orientation orientation);
+    // Fills the identifiers, the identifier-to-index mapping and the searchable keys of the
+    // probes/genes at indexes, with progress in slot 0. False when the worker thread was asked
+    // to stop.
+    bool mapProbesToKeys(const BaseDataset &dataset, const QList<int> &indexes,
+        const QString &matchLabel, const QStringList &searchableKeyLabels,
+        BaseMatrix::Orientation orientation);
+    bool stopRequested() const;
+    // The seed the run's generator starts from.
+    quint32 randomSeed() const;
+
+    // The thread that runs doWork, whose stop request the pool tasks test too.
+    QThread *d_workerThread = nullptr;
+
     // The file's read position for the progress thread, which must not touch d_geneSetFile.
     ImportLineReader d_geneSetLineReader;
+
+private:
+    bool d_seedGiven = false;
+    quint32 d_seed = 0;
 };
 
 #endif // GENESETWORKERBASE_H

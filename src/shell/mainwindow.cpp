@@ -482,6 +482,8 @@ void MainWindow::connectActionsInMenuToSlots()
         &MainWindow::calculateModuleScores);
     connect(action("actionCalculate_distance_matrix"), &QAction::triggered, this,
         &MainWindow::calculateDistanceMatrix);
+    connect(action("actionGene_set_enrichment_analysis"), &QAction::triggered, this,
+        &MainWindow::geneSetEnrichmentAnalysis);
     connect(action("actionTransformDataMatrix"), &QAction::triggered, this,
         &MainWindow::transformDataMatrix);
     connect(action("actionTranspose"), &QAction::triggered, this, &MainWindow::transpose);
@@ -902,6 +904,13 @@ void MainWindow::calculateDescriptives()
 void MainWindow::calculateDistanceMatrix()
 {
     AnalysisCommands::calculateDistanceMatrix(this, d_overview->projectListModel(),
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::geneSetEnrichmentAnalysis()
+{
+    AnalysisCommands::geneSetEnrichmentAnalysis(this, statusBar(),
+        [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
         [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
 }
 

@@ -72,6 +72,7 @@ private slots:
     void save();
     void splitIdentifiers();
     void calculateDistanceMatrix();
+    void geneSetEnrichmentAnalysis();
 
 private:
     void setupUi();

@@ -1,7 +1,8 @@
 #include "comboboxbuildingblockwidget.h"
 #include "creategenenetworkdialog.h"
 #include "creategenenetworkworkerclass.h"
-#include "dataset.h"
+#include "dialogs/selectinselector.h"
+#include "genesetdialogfixture.h"
 #include "itemselectormodel.h"
 #include "itemsselectorbuildingblockwidget.h"
 #include "orientationbuildingblockwidget.h"
@@ -29,51 +30,11 @@ namespace {
 
 const QString identifier = QStringLiteral("createGeneNetworkDialog");
 
-// Components r0..r2 by probes c0..c3; r1 and c2 deselected. Column annotations "symbol" and
-// "name", row annotation "kind".
-QSharedPointer<BaseDataset> makeDataset()
-{
-    auto dataset = QSharedPointer<BaseDataset>(new Dataset<double>());
-    dataset->header(BaseMatrix::column).append(QStringList { "c0", "c1", "c2", "c3" });
-    for (int r = 0; r < 3; ++r)
-        dataset->appendVector<double>(
-            QStringLiteral("r%1").arg(r), QVector<double> { 1, 2, 3, 4 }, BaseMatrix::row);
-    dataset->header(BaseMatrix::row).setSelectionStatus(1, false);
-    dataset->header(BaseMatrix::column).setSelectionStatus(2, false);
-    dataset->annotations(BaseMatrix::column).appendValue("c0", QString("symbol"), QVariant("A"));
-    dataset->annotations(BaseMatrix::column).appendValue("c0", QString("name"), QVariant("a"));
-    dataset->annotations(BaseMatrix::row).appendValue("r0", QString("kind"), QVariant("k"));
-    return dataset;
-}
-
 std::unique_ptr<CreateGeneNetworkDialog> openDialog(
     const QSharedPointer<BaseDataset> &dataset, bool selectedOnly = false)
 {
     return std::make_unique<CreateGeneNetworkDialog>(
         nullptr, QStringLiteral("Create gene network"), identifier, dataset, selectedOnly);
-}
-
-// Moves rows of the not-selected list to the end of the selected one, as a drop does.
-void select(ItemsSelectorBuildingBlockWidget *selector, QList<int> rows)
-{
-    ItemSelectorModel *from = selector->notSelectedModel();
-    QModelIndexList indexes;
-    for (int row : rows)
-        indexes.append(from->index(row));
-    std::unique_ptr<QMimeData> data(from->mimeData(indexes));
-    QVERIFY(
-        selector->selectedModel()->dropMimeData(data.get(), Qt::MoveAction, -1, 0, QModelIndex()));
-    std::sort(rows.begin(), rows.end(), std::greater<int>());
-    for (int row : rows)
-        QVERIFY(from->removeRows(row, 1));
-}
-
-QStringList itemsOf(QComboBox *comboBox)
-{
-    QStringList items;
-    for (int i = 0; i < comboBox->count(); ++i)
-        items.append(comboBox->itemText(i));
-    return items;
 }
 
 const Parameters &record(CreateGeneNetworkDialog &dialog)
@@ -102,7 +63,7 @@ private slots:
 
     void opensWithDefaults()
     {
-        const auto dialog = openDialog(makeDataset());
+        const auto dialog = openDialog(makeGeneSetDialogDataset());
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Corvala 5 - Create gene network"));
         QCOMPARE(dialog->componentsSelector()->notSelectedModel()->itemsIdentifierAndNumber(),
             Pair({ "r0", "r1", "r2" }, { 0, 1, 2 }));
@@ -141,10 +102,10 @@ private slots:
 
     void orientationRefillsAndEmptiesSelections()
     {
-        const auto dialog = openDialog(makeDataset());
-        select(dialog->componentsSelector(), { 0 });
-        select(dialog->probesSelector(), { 1, 0 });
-        select(dialog->searchableKeysSelector(), { 0 });
+        const auto dialog = openDialog(makeGeneSetDialogDataset());
+        selectRows(dialog->componentsSelector(), { 0 });
+        selectRows(dialog->probesSelector(), { 1, 0 });
+        selectRows(dialog->searchableKeysSelector(), { 0 });
 
         dialog->orientationBlock()
             ->findChild<QCheckBox *>(QStringLiteral("checkBox_column"))
@@ -168,7 +129,7 @@ private slots:
 
     void selectedOnlyOffersSelectedIdentifiers()
     {
-        const auto dialog = openDialog(makeDataset(), true);
+        const auto dialog = openDialog(makeGeneSetDialogDataset(), true);
         QCOMPARE(dialog->componentsSelector()->notSelectedModel()->itemsIdentifierAndNumber(),
             Pair({ "r0", "r2" }, { 0, 2 }));
         QCOMPARE(dialog->probesSelector()->notSelectedModel()->itemsIdentifierAndNumber(),
@@ -177,11 +138,11 @@ private slots:
 
     void recordTakesTheWidgets()
     {
-        const QSharedPointer<BaseDataset> dataset = makeDataset();
+        const QSharedPointer<BaseDataset> dataset = makeGeneSetDialogDataset();
         const auto dialog = openDialog(dataset);
-        select(dialog->componentsSelector(), { 2, 0 });
-        select(dialog->probesSelector(), { 3, 1 });
-        select(dialog->searchableKeysSelector(), { 1, 0 });
+        selectRows(dialog->componentsSelector(), { 2, 0 });
+        selectRows(dialog->probesSelector(), { 3, 1 });
+        selectRows(dialog->searchableKeysSelector(), { 1, 0 });
         dialog->matchLabelBlock()->pointerToInternalComboBox()->setCurrentIndex(1);
         dialog->geneSetFilesBlock()->pointerToInternalPlainTextEdit()->setPlainText(
             "/a/one.txt\n\n/b/two files.txt\r\n\n");
@@ -216,7 +177,7 @@ private slots:
 
     void choicesSurviveAReopen()
     {
-        const QSharedPointer<BaseDataset> dataset = makeDataset();
+        const QSharedPointer<BaseDataset> dataset = makeGeneSetDialogDataset();
         {
             const auto dialog = openDialog(dataset);
             dialog->geneSetFilesBlock()->pointerToInternalPlainTextEdit()->setPlainText("/f.txt");
@@ -242,10 +203,7 @@ private slots:
 
     void datasetWithoutAnnotationsLeavesKeysEmpty()
     {
-        auto dataset = QSharedPointer<BaseDataset>(new Dataset<double>());
-        dataset->header(BaseMatrix::column).append(QStringList { "c0" });
-        dataset->appendVector<double>("r0", QVector<double> { 1 }, BaseMatrix::row);
-        const auto dialog = openDialog(dataset);
+        const auto dialog = openDialog(makeDatasetWithoutAnnotations());
         QCOMPARE(dialog->matchLabelBlock()->pointerToInternalComboBox()->count(), 0);
         QCOMPARE(dialog->searchableKeysSelector()->notSelectedModel()->rowCount(), 0);
         QCOMPARE(record(*dialog).d_annotationLabelUsedToMatch, QString());

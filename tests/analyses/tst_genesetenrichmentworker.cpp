@@ -1,17 +1,24 @@
 #include "dataset.h"
 #include "genesetenrichmentanalysisworkerclass.h"
 
+#include "io/filesizelimit.h"
 #include "io/recordedworkerrun.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 
 using Worker = GeneSetEnrichmentAnalysisWorkerClass;
 using Parameters = Worker::Parameters;
@@ -127,6 +134,13 @@ private slots:
     void writesJsonFiles();
     void emptyDatabaseGetsLabelsAndHeaders();
     void fisherWithPermutationsIsConstant();
+    void nullJobsPerDistinctSize_data();
+    void nullJobsPerDistinctSize();
+    void nullJobStopsAfterAList();
+    void stopEndsTheRunAtEachCheckPoint_data();
+    void stopEndsTheRunAtEachCheckPoint();
+    void failedIndexCommitKeepsTheEarlierFile_data();
+    void failedIndexCommitKeepsTheEarlierFile();
 };
 
 void TestGeneSetEnrichmentWorker::initTestCase()
@@ -510,6 +524,198 @@ void TestGeneSetEnrichmentWorker::fisherWithPermutationsIsConstant()
     QCOMPARE(lines.count(), 6);
     QCOMPARE(lines.at(3), QByteArray("S1\td1\t0\t0"));
     QCOMPARE(lines.at(4), QByteArray("S2\td2\t0\t0"));
+}
+
+void TestGeneSetEnrichmentWorker::nullJobsPerDistinctSize_data()
+{
+    QTest::addColumn<QList<QByteArray>>("databases");
+    QTest::addColumn<int>("rounds");
+    // 20 rounds per distinct size of the accepted sets of all databases.
+    QTest::newRow("two databases, one size")
+        << QList<QByteArray> { "S1\td1\tD\tE\tF\n", "S2\td2\tA\tB\tC\n" } << 20;
+    QTest::newRow("two sizes") << QList<QByteArray> { "S1\td1\tD\tE\tF\n", "S2\td2\tA\tB\n" } << 40;
+    QTest::newRow("excluded set builds nothing")
+        << QList<QByteArray> { "S1\td1\tD\tE\tF\nS2\td2\tA\tB\tC\tD\tE\n" } << 20;
+}
+
+void TestGeneSetEnrichmentWorker::nullJobsPerDistinctSize()
+{
+    QFETCH(QList<QByteArray>, databases);
+    QFETCH(int, rounds);
+    Run run;
+    run.parameters.d_performPermutations = true;
+    run.parameters.d_geneSetFiles.clear();
+    for (int d = 0; d < databases.count(); ++d)
+        run.parameters.d_geneSetFiles.append(
+            writeFile(run.directory.filePath(QString("db%1.txt").arg(d)), databases.at(d)));
+    run.start([](Worker *worker) { worker->setRandomSeed(3); });
+    QVERIFY2(run.errors().isEmpty(), qPrintable(run.errors().join('\n')));
+    QVERIFY2(run.recorded.progress.contains(
+                 QString("start 0 Constructing empirical null distributions 0 %1").arg(rounds)),
+        qPrintable(run.recorded.progress.join('\n')));
+    for (int d = 0; d < databases.count(); ++d)
+        QVERIFY(QFile::exists(
+            run.directory.filePath(QString("%1_zTransformedPValues.txt").arg(d + 1))));
+}
+
+void TestGeneSetEnrichmentWorker::nullJobStopsAfterAList()
+{
+    const QVector<QVector<double>> data { { 1, 2, 3, 4, 5, 6 }, { 6, 5, 4, 3, 2, 1 } };
+    std::mt19937 generator(5);
+    QMutex mutex;
+    std::atomic<double> counter { 0.0 };
+    Worker::NullContext context;
+    context.data = &data;
+    context.metric = Worker::rankingMetric("Student T", true);
+    context.numberOfProbes = 6;
+    context.numberOfPermutations = 30;
+    context.generator = &generator;
+    context.mutex = &mutex;
+    context.counter = &counter;
+
+    // Without a stop: every round for every list, descending, one tick per round.
+    const QVector<QVector<double>> rows = Worker::nullDistribution(context, 3);
+    QCOMPARE(rows.count(), 2);
+    for (const QVector<double> &row : rows) {
+        QCOMPARE(row.count(), 30);
+        QVERIFY(std::is_sorted(row.cbegin(), row.cend(), std::greater<double>()));
+        QVERIFY(row.last() >= 0.0);
+    }
+    QCOMPARE(counter.load(), 30.0);
+
+    // Only a running thread takes an interruption request.
+    QThread thread;
+    thread.start();
+    thread.requestInterruption();
+    context.thread = &thread;
+    counter.store(0.0);
+    const QVector<QVector<double>> stopped = Worker::nullDistribution(context, 3);
+    thread.quit();
+    QVERIFY(thread.wait(20000));
+    QCOMPARE(stopped.count(), 2);
+    QCOMPARE(stopped.at(0).count(), 1);
+    QCOMPARE(stopped.at(1).count(), 0);
+    QCOMPARE(counter.load(), 0.0);
+}
+
+void TestGeneSetEnrichmentWorker::stopEndsTheRunAtEachCheckPoint_data()
+{
+    QTest::addColumn<QString>("step"); // the last progress start when the stop comes
+    QTest::addColumn<QString>("at"); // the progress entry it comes at
+    QTest::addColumn<bool>("permutations");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+    QTest::addColumn<bool>("indexCommitted"); // dataBaseToIndex replaced the earlier file
+
+    QTest::newRow("key mapping") << "start 0 Constructing probe/gene identifier to index mapping"
+                                 << "start" << false << QStringList()
+                                 << QStringList { "geneToIndex.txt" } << false;
+    // The reader fails, and the index of the files read so far is not committed.
+    QTest::newRow("reader") << "start 1 Importing gene set file"
+                            << "start" << false << QStringList { "geneToIndex.txt" }
+                            << QStringList { "rankedGenesListIdentifierToIndex.txt" } << false;
+    QTest::newRow("fetching data")
+        << "start 0 Fetching data"
+        << "start" << false << QStringList { "rankedGenesListIdentifierToIndex.txt" }
+        << QStringList { "sortedRankedGeneList_1.txt" } << true;
+    QTest::newRow("sorting") << "start 0 Sorting ranked genes lists"
+                             << "update 0 1" << false
+                             << QStringList { "sortedRankedGeneList_1.txt" }
+                             << QStringList { "sortedRankedGeneList_2.txt" } << true;
+    QTest::newRow("rank info") << "start 0 Exporting gene rank info"
+                               << "start" << false << QStringList { "geneRankInfo_1.txt" }
+                               << QStringList { "geneRankInfo_2.txt" } << true;
+    QTest::newRow("null step") << "start 0 Constructing empirical null distributions"
+                               << "start" << true << QStringList { "geneRankInfo_6.txt" }
+                               << QStringList { "dataBase_1" } << true;
+    // The jobs write their members files, then skip the perspective file; no database files
+    // follow.
+    QTest::newRow("gene-set jobs")
+        << "start 0 Processing gene set databases"
+        << "start" << false
+        << QStringList { "dataBase_1/geneSet_1_rankedGenesList_2_geneSetMembersAndValues.txt" }
+        << QStringList { "dataBase_1/enrichmentGeneSet_1.txt", "1_zTransformedPValues.txt",
+               "dataBase_1/geneSetToIndex.txt", "dataBase_1/enrichmentRankedGenesList_1.txt" }
+        << true;
+}
+
+void TestGeneSetEnrichmentWorker::stopEndsTheRunAtEachCheckPoint()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, at);
+    QFETCH(bool, permutations);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    QFETCH(bool, indexCommitted);
+    Run run;
+    const QByteArray earlier = "earlier\n";
+    writeFile(run.directory.filePath("dataBaseToIndex.txt"), earlier);
+    run.parameters.d_performPermutations = permutations;
+    auto *worker = new Worker(nullptr, &run.parameters);
+    bool stopped = false;
+    run.recorded = runRecorded(worker, [&](const RecordedRun &recorded) {
+        QString lastStart;
+        for (auto entry = recorded.progress.crbegin(); entry != recorded.progress.crend(); ++entry)
+            if (entry->startsWith("start ")) {
+                lastStart = *entry;
+                break;
+            }
+        if (!stopped && lastStart.startsWith(step) && recorded.progress.last().startsWith(at)) {
+            stopped = true;
+            QThread::currentThread()->requestInterruption();
+        }
+    });
+    QVERIFY(run.recorded.finished);
+    QVERIFY(stopped);
+    QCOMPARE(run.errors(), QStringList());
+    for (const QString &name : present)
+        QVERIFY2(QFileInfo::exists(run.directory.filePath(name)), qPrintable(name));
+    for (const QString &name : absent)
+        QVERIFY2(!QFileInfo::exists(run.directory.filePath(name)), qPrintable(name));
+    QCOMPARE(run.file("dataBaseToIndex.txt"), indexCommitted ? QByteArray("c2\t1\n") : earlier);
+}
+
+void TestGeneSetEnrichmentWorker::failedIndexCommitKeepsTheEarlierFile_data()
+{
+    QTest::addColumn<QString>("setFile");
+    QTest::addColumn<QByteArray>("sets");
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<QString>("absent");
+    // Under a limit of 64 bytes only the index named grows past it, by a long label.
+    QTest::newRow("run index") << QString(70, 'x') + ".gmt" << QByteArray("S1\td1\tD\tE\tF\n")
+                               << "dataBaseToIndex.txt"
+                               << "rankedGenesListIdentifierToIndex.txt";
+    QTest::newRow("database index") << "c2.gmt"
+                                    << "S1\t" + QByteArray(80, 'd') + "\tD\tE\tF\n"
+                                    << "dataBase_1/geneSetToIndex.txt"
+                                    << "dataBase_1/enrichmentRankedGenesList_1.txt";
+}
+
+void TestGeneSetEnrichmentWorker::failedIndexCommitKeepsTheEarlierFile()
+{
+    QFETCH(QString, setFile);
+    QFETCH(QByteArray, sets);
+    QFETCH(QString, failing);
+    QFETCH(QString, absent);
+    Run run;
+    run.parameters.d_geneSetFiles
+        = QStringList { writeFile(run.directory.filePath(setFile), sets) };
+    QVERIFY(QDir(run.directory.path()).mkpath("dataBase_1"));
+    const QByteArray earlier(200, 'x');
+    const QString path = run.directory.filePath(failing);
+    QCOMPARE(writeFile(path, earlier), path);
+    {
+        FileSizeLimit limit(64);
+        QVERIFY(limit.isSet());
+        run.start();
+    }
+    QVERIFY(run.recorded.finished);
+    const QStringList errors = run.errors();
+    QVERIFY(!errors.isEmpty());
+    QVERIFY2(errors.last().startsWith("could not write file \"" + path + "\" : "),
+        qPrintable(errors.join('\n')));
+    QCOMPARE(run.file(failing), earlier);
+    QVERIFY(!QFileInfo::exists(run.directory.filePath(absent)));
 }
 
 QTEST_GUILESS_MAIN(TestGeneSetEnrichmentWorker)
