@@ -115,7 +115,7 @@ void TestObjectItems::legendRowsAndValues()
     QCOMPARE(rowLabels(item),
         (QStringList { "Alignment", "Background visible", "Border color", "Brush", "Font",
             "Label brush", "Pen", "Reverse markers", "Show tool tips", "Visible" }));
-    for (const QString &label : { "Alignment", "Background visible", "Border color", "Font",
+    for (const char *label : { "Alignment", "Background visible", "Border color", "Font",
              "Reverse markers", "Show tool tips", "Visible" })
         QCOMPARE(row(item, label)->childCount(), 0);
 
