@@ -1,0 +1,135 @@
+#ifndef APPEARANCEEDITORITEM_H
+#define APPEARANCEEDITORITEM_H
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QList>
+#include <QObject>
+#include <QSpinBox>
+#include <QString>
+#include <QTreeWidgetItem>
+
+class QTreeWidget;
+class QWidget;
+
+// A row of the plot appearance editor's tree that has slots of its own: the chart object items
+// and the brush, pen and margins value items.
+class AppearanceEditorItem : public QObject, public QTreeWidgetItem
+{
+    Q_OBJECT
+
+public:
+    explicit AppearanceEditorItem(QTreeWidget *parent);
+    explicit AppearanceEditorItem(QTreeWidgetItem *parent);
+    ~AppearanceEditorItem() override;
+
+protected:
+    // Deletes every row below the item, the editor in its own value column and its label, so
+    // that it is as an item built without a target.
+    void clearRows();
+};
+
+// A row with the label in column 0 and the editor in column 1. The editor must have been
+// filled and connected already; the tree that the parent belongs to takes it over.
+QTreeWidgetItem *addEditorRow(QTreeWidgetItem *parent, const QString &label, QWidget *editor);
+
+// A row that only carries a label and groups further rows.
+QTreeWidgetItem *addGroupRow(QTreeWidgetItem *parent, const QString &label);
+
+// Puts the editor into column 1 of an existing row, for items that edit their own label.
+void placeEditor(QTreeWidgetItem *row, QWidget *editor);
+
+// Rows with the common editors, each filled before it is connected to the receiver's slot.
+template <typename Receiver>
+QCheckBox *addCheckBoxRow(QTreeWidgetItem *parent, const QString &label, bool checked,
+    Receiver *receiver, void (Receiver::*slot)(bool))
+{
+    auto *checkBox = new QCheckBox;
+    checkBox->setChecked(checked);
+    QObject::connect(checkBox, &QCheckBox::toggled, receiver, slot);
+    addEditorRow(parent, label, checkBox);
+    return checkBox;
+}
+
+// Qt's default range of 0 to 99: it limits what is shown, not the value the target keeps.
+template <typename Receiver>
+QSpinBox *addSpinBoxRow(QTreeWidgetItem *parent, const QString &label, int value,
+    Receiver *receiver, void (Receiver::*slot)(int))
+{
+    auto *spinBox = new QSpinBox;
+    spinBox->setValue(value);
+    QObject::connect(spinBox, qOverload<int>(&QSpinBox::valueChanged), receiver, slot);
+    addEditorRow(parent, label, spinBox);
+    return spinBox;
+}
+
+// Two decimals and a step of 0.01 in the given range.
+template <typename Receiver>
+QDoubleSpinBox *addDoubleSpinBoxRow(QTreeWidgetItem *parent, const QString &label, double minimum,
+    double maximum, double value, Receiver *receiver, void (Receiver::*slot)(double))
+{
+    auto *spinBox = new QDoubleSpinBox;
+    spinBox->setRange(minimum, maximum);
+    spinBox->setDecimals(2);
+    spinBox->setSingleStep(0.01);
+    spinBox->setValue(value);
+    QObject::connect(spinBox, qOverload<double>(&QDoubleSpinBox::valueChanged), receiver, slot);
+    addEditorRow(parent, label, spinBox);
+    return spinBox;
+}
+
+inline bool hasTarget(const QObject *target)
+{
+    return target != nullptr;
+}
+
+template <typename T> bool hasTarget(const QList<T *> &targets)
+{
+    return !targets.isEmpty();
+}
+
+// An item bound to a chart object (or a list of them) that it edits in place but does not own.
+// A subclass builds its rows in initialize; its constructors call build once their own members
+// are set.
+template <typename Target> class ObjectTreeWidgetItem : public AppearanceEditorItem
+{
+protected:
+    ObjectTreeWidgetItem(QTreeWidget *parent, const Target &target)
+        : AppearanceEditorItem(parent)
+        , d_target(target)
+        , d_built(false)
+    {
+    }
+    ObjectTreeWidgetItem(QTreeWidgetItem *parent, const Target &target)
+        : AppearanceEditorItem(parent)
+        , d_target(target)
+        , d_built(false)
+    {
+    }
+
+    virtual void initialize(const QString &label) = 0;
+
+    void build(const QString &label)
+    {
+        if (!hasTarget(d_target))
+            return;
+        initialize(label);
+        d_built = true;
+    }
+
+    // Without a target the item is left empty, as one constructed without.
+    void retarget(const QString &label, const Target &target)
+    {
+        d_target = target;
+        if (d_built) {
+            clearRows();
+            d_built = false;
+        }
+        build(label);
+    }
+
+    Target d_target;
+    bool d_built;
+};
+
+#endif // APPEARANCEEDITORITEM_H
