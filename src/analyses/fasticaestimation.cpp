@@ -1,12 +1,18 @@
 #include "fasticaestimation.h"
 
+#include "baseworkerclass.h"
 #include "fasticaelementfunctions.h"
 #include "functionsformultithreading.h"
+#include "independentcomponentanalysisworkerclass.h"
 #include "mathdescriptives.h"
 #include "matrixoperations.h"
+#include "vectoroperations.h"
+
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace FastICAEstimation {
 
@@ -352,6 +358,194 @@ void update(Executor executor, int code, const Matrix &Zs, const Matrix &ZsT, Ma
         updateWith(PoolExecutor(), code, Zs, ZsT, B, mu);
     else
         updateWith(CallingThreadExecutor(), code, Zs, ZsT, B, mu);
+}
+
+namespace {
+
+bool isUpdateCode(int code)
+{
+    return code >= 10 && code / 10 <= 4 && code % 10 <= 3;
+}
+
+bool isFinite(const Matrix &M)
+{
+    for (const QVector<double> &row : M)
+        for (const double x : row)
+            if (!std::isfinite(x))
+                return false;
+    return true;
+}
+
+QString number(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+} // namespace
+
+int decorrelate(Matrix &B)
+{
+    using namespace MatrixOperations;
+    Matrix G = transpose(B);
+    createSymmetricMatrix_inplace(G, VectorOperations::dotProduct);
+    int info = 0;
+    mPower_inplace(G, -0.5, &info);
+    matrix1_x_matrix2_inplace(B, G);
+    return info;
+}
+
+Estimation::Estimation(Context context) : d_context(std::move(context)) { }
+
+void Estimation::startProgress(const QString &label)
+{
+    emit d_context.worker->startProgress(d_context.progressIndex, label, 0.0, 0.0);
+}
+
+void Estimation::stopProgress()
+{
+    emit d_context.worker->stopProgress(d_context.progressIndex);
+}
+
+void Estimation::log(LogListModel::Type type, const QString &text)
+{
+    emit d_context.worker->appendLogItem(type, text);
+}
+
+// Results built on an undefined decomposition would be exported as if valid: the estimation
+// ends, and the caller ends the command instead of retrying.
+bool Estimation::solverFailed(const char *solver, int info)
+{
+    if (info == 0)
+        return false;
+    log(LogListModel::Error,
+        QString::fromLatin1(solver) + QStringLiteral(": Algorithm failed with INFO ")
+                + QString::number(info));
+    if (d_context.solverFailed)
+        d_context.solverFailed->store(true);
+    stopProgress();
+    return true;
+}
+
+bool Estimation::run(const Matrix &Z, const Matrix &W, const Matrix &D, Matrix &A, Matrix &S,
+                     int contrastCode, int maximumIterations, bool finetuneMode,
+                     bool stabilizationMode, double mu0, const double &epsilon, double proportion)
+{
+    using namespace MatrixOperations;
+    const ControlForm form = d_context.form;
+    const Executor executor =
+            form == ControlForm::pool ? Executor::pool : Executor::callingThread;
+    const auto transposed = [executor](const Matrix &M) {
+        return executor == Executor::pool ? transpose_multiThreaded(M) : transpose(M);
+    };
+    const int c = Z.size();
+    const int m = Z.isEmpty() ? 0 : Z.at(0).size();
+    const Preparation preparation = prepare(m, proportion, mu0, stabilizationMode, contrastCode);
+    QList<int> &indexes = d_context.sampleIndexes;
+
+    startProgress(QStringLiteral("Initializing"));
+    Matrix B = d_context.sources.initialMatrix(c);
+    int info = 0;
+    orthogonalizeMatrix_inplace(B, &info);
+    if (solverFailed("DGESDD", info))
+        return false;
+    stopProgress();
+    const Matrix zero(c, QVector<double>(c, 0.0));
+    Matrix previous = zero;
+    Matrix previous2 = zero;
+    QElapsedTimer clock;
+    clock.start();
+    if (maximumIterations <= 0) {
+        S = matrix1_x_matrix2(transpose(B), W);
+        return true;
+    }
+
+    StepState state;
+    state.mu = mu0;
+    state.activeCode = preparation.startCode;
+    bool finetunePending = true;
+    double minAbsCos = 0.0;
+    Matrix ZT; // Zᵀ, made once when an all-sample code first needs it
+    for (int i = 0;; ++i) {
+        QString label = QStringLiteral("Iteration ") + QString::number(i + 1);
+        if (preparation.stabilization)
+            label += QStringLiteral(" - mu: ") + number(state.mu);
+        if (i > 0)
+            label += QStringLiteral(" - convergence change: ") + number(1.0 - minAbsCos)
+                    + QStringLiteral(" - average time per iteration: ")
+                    + IndependentComponentAnalysisWorkerClass::secondsToTimeString(
+                            static_cast<int>(clock.elapsed() / 1000 / i));
+        startProgress(label);
+
+        if (i == maximumIterations - 1) {
+            log(LogListModel::Warning, QStringLiteral("no convergence reached"));
+            A = matrix1_x_matrix2(D, B);
+            S = matrix1_x_matrix2(transpose(B), W);
+            stopProgress();
+            return false;
+        }
+
+        // A B that already broke down numerically runs on to the limit; a solver failure on a
+        // finite B ends the estimation.
+        const bool finite = isFinite(B);
+        info = decorrelate(B);
+        if (finite && solverFailed("DSTEGR", info))
+            return false;
+
+        const Matrix BT = transpose(B);
+        minAbsCos = MathDescriptives::minimumAbsoluteValueOnDiagonalOfSquareMatrix(
+                matrix1_x_matrix2(BT, previous));
+        const double minAbsCos2 = MathDescriptives::minimumAbsoluteValueOnDiagonalOfSquareMatrix(
+                matrix1_x_matrix2(BT, previous2));
+
+        double newMu = state.mu;
+        if (converged(form, epsilon, minAbsCos)) {
+            if (!(finetunePending && finetuneMode)) {
+                log(LogListModel::Message,
+                    QStringLiteral("convergence after ") + QString::number(i)
+                            + QStringLiteral(" iterations"));
+                A = matrix1_x_matrix2(D, B);
+                stopProgress();
+                S = matrix1_x_matrix2(BT, W);
+                return true;
+            }
+            finetunePending = false;
+            previous = zero;
+            previous2 = zero;
+            newMu = preparation.finetuneMu;
+            state.activeCode = preparation.finetuneCode;
+        } else {
+            StepWarning warning = StepWarning::none;
+            newMu = controlStepSize(form, state, i, maximumIterations, mu0, epsilon, minAbsCos2,
+                                    d_context.searchTimeConstant, preparation.stabilization,
+                                    &warning);
+            if (warning == StepWarning::stroke)
+                log(LogListModel::Warning,
+                    QStringLiteral("stroke! Reducing step size by a factor of two"));
+            else if (warning == StepWarning::takingLong)
+                log(LogListModel::Warning,
+                    QStringLiteral("convergence is taking to long, reducing step size by a "
+                                   "factor of two"));
+        }
+
+        previous2 = previous;
+        previous = B;
+
+        const int code = state.activeCode;
+        if (isUpdateCode(code) && code % 10 >= 2) {
+            d_context.sources.subsetOrder(indexes);
+            const Matrix Zs = subMatrixBasedOnColumnIndexes(Z, indexes.mid(0, preparation.subsetSize));
+            update(executor, code, Zs, transposed(Zs), B, newMu);
+        } else if (isUpdateCode(code)) {
+            if (ZT.isEmpty() && c > 0)
+                ZT = transposed(Z);
+            update(executor, code, Z, ZT, B, newMu);
+        }
+
+        stopProgress();
+        state.mu = newMu;
+        if (d_context.stopRequested && d_context.stopRequested())
+            return false;
+    }
 }
 
 } // namespace FastICAEstimation
