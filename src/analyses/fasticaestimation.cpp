@@ -9,9 +9,11 @@
 #include "vectoroperations.h"
 
 #include <QElapsedTimer>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 namespace FastICAEstimation {
@@ -99,6 +101,13 @@ struct CallingThreadExecutor
             body(i);
     }
 
+    template<typename BlockBody>
+    void forBlocks(int rows, const BlockBody &body) const
+    {
+        if (rows > 0)
+            body(0, rows);
+    }
+
     template<typename F>
     QVector<double> columnSums(const Matrix &M1, const Matrix &M2, int columns, const F &f) const
     {
@@ -115,23 +124,66 @@ struct CallingThreadExecutor
         return result;
     }
 
-    Matrix transpose(const Matrix &M) const { return MatrixOperations::transpose(M); }
+    // Filled row by row into fresh rows: the library's in-place form detaches and regrows every
+    // row of a tall matrix, which costs more than the update itself.
+    Matrix transpose(const Matrix &M) const
+    {
+        const int n = M.size();
+        const int p = n ? M.at(0).size() : 0;
+        Matrix result(p);
+        QVector<double *> rows(p);
+        for (int j = 0; j < p; ++j) {
+            result[j].resize(n);
+            rows[j] = result[j].data();
+        }
+        for (int i = 0; i < n; ++i) {
+            const double *source = M.at(i).constData();
+            for (int j = 0; j < p; ++j)
+                rows[j][i] = source[j];
+        }
+        return result;
+    }
 };
 
 // The same stages on the global pool; the column sums add their block partials in the order the
 // blocks finish.
 struct PoolExecutor
 {
+    // Rows are grouped into one block per pool thread: a work item per row of a matrix of
+    // samples costs more in hand-over than its row takes to compute.
     template<typename RowFunction>
     Matrix mapRows(int rows, const RowFunction &rowFunction) const
     {
-        return MatrixOperations::Detail::mapRowsOrdered(rows, rowFunction);
+        Matrix result(rows);
+        QVector<double> *out = result.data();
+        forBlocks(rows, [out, &rowFunction](int first, int last) {
+            for (int i = first; i < last; ++i)
+                out[i] = rowFunction(i);
+        });
+        return result;
     }
 
     template<typename RowBody>
     void forEachRow(int rows, const RowBody &body) const
     {
-        MatrixOperations::Detail::parallelFor(rows, body);
+        forBlocks(rows, [&body](int first, int last) {
+            for (int i = first; i < last; ++i)
+                body(i);
+        });
+    }
+
+    // Contiguous row ranges, one per pool thread.
+    template<typename BlockBody>
+    void forBlocks(int rows, const BlockBody &body) const
+    {
+        if (rows <= 0)
+            return;
+        const QList<QPair<int, int>> blocks =
+                FunctionsForMultiThreading::createIndexBlocksForMultiThreading(
+                        rows, std::max(1, QThreadPool::globalInstance()->maxThreadCount()));
+        MatrixOperations::Detail::parallelFor(blocks.size(), [&blocks, &body](int b) {
+            body(blocks.at(b).first, blocks.at(b).second);
+        });
     }
 
     template<typename F>
@@ -150,11 +202,6 @@ struct PoolExecutor
     }
 };
 
-QVector<double> applied(const QVector<double> &row, const Identity &)
-{
-    return row;
-}
-
 template<typename F>
 QVector<double> applied(const QVector<double> &row, const F &f)
 {
@@ -170,17 +217,32 @@ class Update
 public:
     Update(const Ex &ex, const Matrix &B) : d_ex(ex), d_B(B), d_c(B.size()) { }
 
-    // post((pre(A)·R)) row by row, with the library's row kernel.
+    // post((pre(A)·R)) with the library's row kernel, a block of rows per call: its products
+    // are bitwise those of one row at a time, without the per-call set-up for every row.
     template<typename Pre, typename Post>
     Matrix times(const Matrix &A, const Matrix &R, const Pre &pre, const Post &post) const
     {
-        return d_ex.mapRows(A.size(), [&](int i) {
-            QVector<double> row = MatrixOperations::rowVector_x_matrix(applied(A.at(i), pre), R);
-            double *data = row.data();
-            for (int j = 0; j < row.size(); ++j)
-                data[j] = post(data[j]);
-            return row;
+        Matrix result(A.size());
+        QVector<double> *out = result.data();
+        d_ex.forBlocks(A.size(), [&](int first, int last) {
+            if constexpr (std::is_same_v<Pre, Identity>) {
+                MatrixOperations::rowsTimesMatrix(A.constData(), first, last, R, out);
+            } else {
+                Matrix scaled(last - first);
+                for (int i = first; i < last; ++i)
+                    scaled[i - first] = applied(A.at(i), pre);
+                MatrixOperations::rowsTimesMatrix(scaled.constData(), 0, last - first, R,
+                                                  out + first);
+            }
+            if constexpr (!std::is_same_v<Post, Identity>) {
+                for (int i = first; i < last; ++i) {
+                    double *data = out[i].data();
+                    for (int j = 0; j < out[i].size(); ++j)
+                        data[j] = post(data[j]);
+                }
+            }
         });
+        return result;
     }
 
     template<typename F>
