@@ -133,6 +133,8 @@ void TestFastICAControl::iterationLimit()
     for (int j = 0; j < 3; ++j)
         QVERIFY(std::abs(e.A[2][j] - (B[0][j] + B[1][j] + B[2][j])) < 1e-12);
     QVERIFY(maxDifference(e.S, product(transposed(B), e.W)) < 1e-12);
+    // That B is the last update's, not decorrelated again: far from orthonormal.
+    QVERIFY(maxDifference(product(transposed(B), B), identity(3)) > 1e-3);
 }
 
 void TestFastICAControl::labels()
