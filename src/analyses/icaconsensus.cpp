@@ -96,4 +96,53 @@ Consensus cluster(const Matrix &C, const Matrix &stacked, int numberOfRuns,
     return result;
 }
 
+DependencyFilter dependencyFilter(const Matrix &D, const QStringList &labels,
+                                  const QVector<QVector<QVariant>> &credibility, double threshold)
+{
+    DependencyFilter result;
+    const int q = D.size();
+    const auto ci = [&credibility](int k) { return credibility.at(k).at(1).toDouble(); };
+    const auto entry = [&](int i, int j) {
+        return QStringLiteral("[") + labels.at(j) + QStringLiteral("; ")
+                + QString::number(D.at(i).at(j), 'g', 6) + QStringLiteral("; ")
+                + credibility.at(j).at(1).toString() + QStringLiteral("]");
+    };
+    QVector<bool> isWinner(q, false);
+    for (int i = 0; i < q; ++i) {
+        int winner = i;
+        QString summary = entry(i, i);
+        for (int j = 0; j < q; ++j) {
+            // A NaN distance correlation fails the comparison: never dependent.
+            if (j == i || !(D.at(i).at(j) >= threshold))
+                continue;
+            summary += QStringLiteral(", ") + entry(i, j);
+            if (ci(j) > ci(winner) || (std::abs(ci(j) - ci(winner)) <= tolerance && j < winner))
+                winner = j;
+        }
+        result.rows.append(QVector<QVariant> { labels.at(i), labels.at(winner),
+                                               ci(winner), summary });
+        isWinner[winner] = true;
+    }
+    for (int k = 0; k < q; ++k)
+        if (isWinner.at(k))
+            result.winners.append(labels.at(k));
+    return result;
+}
+
+Matrix mixingMatrix(const Matrix &S, const Matrix &X, std::atomic<double> &counter, int *info)
+{
+    using namespace MatrixOperations;
+    Matrix G = S;
+    createSymmetricMatrix_inplace_multiThreaded(G, VectorOperations::dotProduct, counter);
+    int status = 0;
+    mPower_inplace(G, -1.0, &status);
+    if (info)
+        *info = status;
+    matrix1_x_matrix2_inplace_multiThreaded(G, S);
+    Matrix XT = X;
+    transpose_inplace_multiThreaded(XT);
+    matrix1_x_matrix2_inplace_multiThreaded(G, XT);
+    return transpose_inplace_multiThreaded(G);
+}
+
 } // namespace ICAConsensus

@@ -9,7 +9,8 @@
 #include <functional>
 
 // The consensus of many ICA runs as pure functions: the connection matrix of the stacked
-// components and the greedy clustering of it into consensus components.
+// components, the greedy clustering of it into consensus components, their dependency filter and
+// the consensus mixing matrix.
 namespace ICAConsensus {
 
 using Matrix = QVector<QVector<double>>;
@@ -42,6 +43,24 @@ struct Consensus
 Consensus cluster(const Matrix &C, const Matrix &stacked, int numberOfRuns,
                   double credibilityIndexThreshold,
                   const std::function<bool()> &stopRequested = {});
+
+struct DependencyFilter
+{
+    // Per consensus component: its label, the winner's label, the winner's credibility index and
+    // the summary "[label; dCor; CI], [label; dCor; CI], …" of its group.
+    QVector<QVector<QVariant>> rows;
+    QStringList winners; // distinct, in ascending consensus number
+};
+
+// Groups each component i with the j ≠ i whose distance correlation D[i][j] reaches the
+// threshold (NaN never does) and names the member of highest credibility index the winner; within
+// 2^−52 the lower consensus number wins.
+DependencyFilter dependencyFilter(const Matrix &D, const QStringList &labels,
+                                  const QVector<QVector<QVariant>> &credibility, double threshold);
+
+// A = X·Sᵀ·(S·Sᵀ)^−1 (n × q), the least-squares map from the consensus components S (q × m) to
+// the data X (n × m). info receives the INFO of the eigen step that inverts S·Sᵀ.
+Matrix mixingMatrix(const Matrix &S, const Matrix &X, std::atomic<double> &counter, int *info);
 
 } // namespace ICAConsensus
 

@@ -41,6 +41,10 @@ private slots:
     void clusteringRules_data();
     void clusteringRules();
     void stopAfterAComponent();
+    void dependencyFilter();
+    void dependencyTiesAndThresholds();
+    void mixingMatrixByHand();
+    void mixingMatrixRecoversAnExactMixture();
 };
 
 void TestICAConsensus::twoRunsByHand()
@@ -141,6 +145,93 @@ void TestICAConsensus::stopAfterAComponent()
     QVERIFY(consensus.stopped);
     QCOMPARE(asked, 1);
     QCOMPARE(consensus.components, (Rows { a }));
+}
+
+void TestICAConsensus::dependencyFilter()
+{
+    // A~B (0.6) and B~C (0.7) but not A~C (0.1), threshold 0.5: three different groups.
+    const Rows D { { 1, 0.6, 0.1 }, { 0.6, 1, 0.7 }, { 0.1, 0.7, 1 } };
+    const QStringList labels { "Consensus IC 1", "Consensus IC 2", "Consensus IC 3" };
+    const QVector<QVector<QVariant>> credibility { { 4.0, 1.0 }, { 2.0, 0.5 }, { 3.0, 0.75 } };
+    const ICAConsensus::DependencyFilter filter =
+            ICAConsensus::dependencyFilter(D, labels, credibility, 0.5);
+    QCOMPARE(filter.rows.size(), 3);
+    QCOMPARE(filter.rows.at(0), (QVector<QVariant> { "Consensus IC 1", "Consensus IC 1", 1.0,
+                                                     "[Consensus IC 1; 1; 1], [Consensus IC 2; 0.6; 0.5]" }));
+    QCOMPARE(filter.rows.at(1),
+             (QVector<QVariant> { "Consensus IC 2", "Consensus IC 1", 1.0,
+                                  "[Consensus IC 2; 1; 0.5], [Consensus IC 1; 0.6; 1], "
+                                  "[Consensus IC 3; 0.7; 0.75]" }));
+    QCOMPARE(filter.rows.at(2), (QVector<QVariant> { "Consensus IC 3", "Consensus IC 3", 0.75,
+                                                     "[Consensus IC 3; 1; 0.75], [Consensus IC 2; 0.7; 0.5]" }));
+    QCOMPARE(filter.winners, QStringList({ "Consensus IC 1", "Consensus IC 3" }));
+}
+
+void TestICAConsensus::dependencyTiesAndThresholds()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const QStringList labels { "Consensus IC 1", "Consensus IC 2", "Consensus IC 3" };
+    // Equal credibility: the lower number wins, also when it stands later in the group.
+    const QVector<QVector<QVariant>> equal { { 2.0, 0.5 }, { 2.0, 0.5 }, { 2.0, 0.5 } };
+    const Rows D { { 1, 0.876543211, nan }, { 0.876543211, 1, 0.2 }, { nan, 0.2, 1 } };
+    const ICAConsensus::DependencyFilter filter =
+            ICAConsensus::dependencyFilter(D, labels, equal, 0.2);
+    QCOMPARE(filter.rows.at(1).at(1).toString(), QStringLiteral("Consensus IC 1"));
+    QCOMPARE(filter.rows.at(1).at(3).toString(),
+             QStringLiteral("[Consensus IC 2; 1; 0.5], [Consensus IC 1; 0.876543; 0.5], "
+                            "[Consensus IC 3; 0.2; 0.5]"));
+    // NaN is never dependent; D equal to the threshold is.
+    QCOMPARE(filter.rows.at(0).at(3).toString(),
+             QStringLiteral("[Consensus IC 1; 1; 0.5], [Consensus IC 2; 0.876543; 0.5]"));
+    QCOMPARE(filter.rows.at(2).at(1).toString(), QStringLiteral("Consensus IC 2"));
+    QCOMPARE(filter.winners, QStringList({ "Consensus IC 1", "Consensus IC 2" }));
+    // Threshold 0: every non-NaN pair is dependent.
+    const Rows zeros { { 1, 0, nan }, { 0, 1, 0 }, { nan, 0, 1 } };
+    const ICAConsensus::DependencyFilter all =
+            ICAConsensus::dependencyFilter(zeros, labels, equal, 0.0);
+    // Groups {1, 2}, {2, 1, 3} and {3, 2} (NaN left out): winners 1, 1 and 2.
+    QCOMPARE(all.rows.at(2).at(1).toString(), QStringLiteral("Consensus IC 2"));
+    QCOMPARE(all.winners, QStringList({ "Consensus IC 1", "Consensus IC 2" }));
+}
+
+void TestICAConsensus::mixingMatrixByHand()
+{
+    // S·Sᵀ = 4·I and X·Sᵀ = [1 − 2 + 3 − 4, 1 + 2 − 3 − 4] = [−2, −4].
+    std::atomic<double> counter { 0.0 };
+    int info = -1;
+    const Rows A = ICAConsensus::mixingMatrix(Rows { a, b }, Rows { { 1, 2, 3, 4 } }, counter, &info);
+    QCOMPARE(info, 0);
+    QCOMPARE(A.size(), 1);
+    QCOMPARE(A.at(0).size(), 2);
+    QVERIFY(std::abs(A[0][0] + 0.5) < 1e-14 && std::abs(A[0][1] + 1.0) < 1e-14);
+    // One component: X·S₁ᵀ / ‖S₁‖² = (1 + 4 + 9) / 14 for X = S₁ = (1, 2, 3).
+    const Rows single = ICAConsensus::mixingMatrix(Rows { { 1, 2, 3 } }, Rows { { 1, 2, 3 } },
+                                                   counter, &info);
+    QVERIFY(std::abs(single[0][0] - 1.0) < 1e-14);
+}
+
+void TestICAConsensus::mixingMatrixRecoversAnExactMixture()
+{
+    // X = A·S exactly (up to rounding) for a full-rank S: the least-squares solution is A.
+    Rows S(3, QVector<double>(50));
+    for (int k = 0; k < 3; ++k)
+        for (int t = 0; t < 50; ++t)
+            S[k][t] = std::sin(0.37 * (t + 1) * (k + 1)) + 0.1 * k;
+    const Rows A { { 1, -2, 0.5 }, { 0.3, 0.7, -1.1 }, { 2, 0, 1 }, { -0.4, 1.5, 0.25 } };
+    Rows X(4, QVector<double>(50, 0.0));
+    for (int i = 0; i < 4; ++i)
+        for (int t = 0; t < 50; ++t)
+            for (int k = 0; k < 3; ++k)
+                X[i][t] += A[i][k] * S[k][t];
+    std::atomic<double> counter { 0.0 };
+    int info = -1;
+    const Rows estimate = ICAConsensus::mixingMatrix(S, X, counter, &info);
+    QCOMPARE(info, 0);
+    QCOMPARE(estimate.size(), 4);
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 3; ++k)
+            QVERIFY2(std::abs(estimate[i][k] - A[i][k]) < 1e-10 * 2.0, // relative to max |A| = 2
+                     qPrintable(QString("(%1, %2): %3").arg(i).arg(k).arg(estimate[i][k], 0, 'g', 17)));
 }
 
 QTEST_GUILESS_MAIN(TestICAConsensus)
