@@ -1,12 +1,20 @@
 #include "fasticaestimation.h"
 
+#include "baseworkerclass.h"
 #include "fasticaelementfunctions.h"
 #include "functionsformultithreading.h"
+#include "independentcomponentanalysisworkerclass.h"
 #include "mathdescriptives.h"
 #include "matrixoperations.h"
+#include "vectoroperations.h"
+
+#include <QElapsedTimer>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <utility>
 
 namespace FastICAEstimation {
 
@@ -93,6 +101,13 @@ struct CallingThreadExecutor
             body(i);
     }
 
+    template<typename BlockBody>
+    void forBlocks(int rows, const BlockBody &body) const
+    {
+        if (rows > 0)
+            body(0, rows);
+    }
+
     template<typename F>
     QVector<double> columnSums(const Matrix &M1, const Matrix &M2, int columns, const F &f) const
     {
@@ -109,23 +124,66 @@ struct CallingThreadExecutor
         return result;
     }
 
-    Matrix transpose(const Matrix &M) const { return MatrixOperations::transpose(M); }
+    // Filled row by row into fresh rows: the library's in-place form detaches and regrows every
+    // row of a tall matrix, which costs more than the update itself.
+    Matrix transpose(const Matrix &M) const
+    {
+        const int n = M.size();
+        const int p = n ? M.at(0).size() : 0;
+        Matrix result(p);
+        QVector<double *> rows(p);
+        for (int j = 0; j < p; ++j) {
+            result[j].resize(n);
+            rows[j] = result[j].data();
+        }
+        for (int i = 0; i < n; ++i) {
+            const double *source = M.at(i).constData();
+            for (int j = 0; j < p; ++j)
+                rows[j][i] = source[j];
+        }
+        return result;
+    }
 };
 
 // The same stages on the global pool; the column sums add their block partials in the order the
 // blocks finish.
 struct PoolExecutor
 {
+    // Rows are grouped into one block per pool thread: a work item per row of a matrix of
+    // samples costs more in hand-over than its row takes to compute.
     template<typename RowFunction>
     Matrix mapRows(int rows, const RowFunction &rowFunction) const
     {
-        return MatrixOperations::Detail::mapRowsOrdered(rows, rowFunction);
+        Matrix result(rows);
+        QVector<double> *out = result.data();
+        forBlocks(rows, [out, &rowFunction](int first, int last) {
+            for (int i = first; i < last; ++i)
+                out[i] = rowFunction(i);
+        });
+        return result;
     }
 
     template<typename RowBody>
     void forEachRow(int rows, const RowBody &body) const
     {
-        MatrixOperations::Detail::parallelFor(rows, body);
+        forBlocks(rows, [&body](int first, int last) {
+            for (int i = first; i < last; ++i)
+                body(i);
+        });
+    }
+
+    // Contiguous row ranges, one per pool thread.
+    template<typename BlockBody>
+    void forBlocks(int rows, const BlockBody &body) const
+    {
+        if (rows <= 0)
+            return;
+        const QList<QPair<int, int>> blocks =
+                FunctionsForMultiThreading::createIndexBlocksForMultiThreading(
+                        rows, std::max(1, QThreadPool::globalInstance()->maxThreadCount()));
+        MatrixOperations::Detail::parallelFor(blocks.size(), [&blocks, &body](int b) {
+            body(blocks.at(b).first, blocks.at(b).second);
+        });
     }
 
     template<typename F>
@@ -144,11 +202,6 @@ struct PoolExecutor
     }
 };
 
-QVector<double> applied(const QVector<double> &row, const Identity &)
-{
-    return row;
-}
-
 template<typename F>
 QVector<double> applied(const QVector<double> &row, const F &f)
 {
@@ -164,17 +217,32 @@ class Update
 public:
     Update(const Ex &ex, const Matrix &B) : d_ex(ex), d_B(B), d_c(B.size()) { }
 
-    // post((pre(A)·R)) row by row, with the library's row kernel.
+    // post((pre(A)·R)) with the library's row kernel, a block of rows per call: its products
+    // are bitwise those of one row at a time, without the per-call set-up for every row.
     template<typename Pre, typename Post>
     Matrix times(const Matrix &A, const Matrix &R, const Pre &pre, const Post &post) const
     {
-        return d_ex.mapRows(A.size(), [&](int i) {
-            QVector<double> row = MatrixOperations::rowVector_x_matrix(applied(A.at(i), pre), R);
-            double *data = row.data();
-            for (int j = 0; j < row.size(); ++j)
-                data[j] = post(data[j]);
-            return row;
+        Matrix result(A.size());
+        QVector<double> *out = result.data();
+        d_ex.forBlocks(A.size(), [&](int first, int last) {
+            if constexpr (std::is_same_v<Pre, Identity>) {
+                MatrixOperations::rowsTimesMatrix(A.constData(), first, last, R, out);
+            } else {
+                Matrix scaled(last - first);
+                for (int i = first; i < last; ++i)
+                    scaled[i - first] = applied(A.at(i), pre);
+                MatrixOperations::rowsTimesMatrix(scaled.constData(), 0, last - first, R,
+                                                  out + first);
+            }
+            if constexpr (!std::is_same_v<Post, Identity>) {
+                for (int i = first; i < last; ++i) {
+                    double *data = out[i].data();
+                    for (int j = 0; j < out[i].size(); ++j)
+                        data[j] = post(data[j]);
+                }
+            }
         });
+        return result;
     }
 
     template<typename F>
@@ -352,6 +420,194 @@ void update(Executor executor, int code, const Matrix &Zs, const Matrix &ZsT, Ma
         updateWith(PoolExecutor(), code, Zs, ZsT, B, mu);
     else
         updateWith(CallingThreadExecutor(), code, Zs, ZsT, B, mu);
+}
+
+namespace {
+
+bool isUpdateCode(int code)
+{
+    return code >= 10 && code / 10 <= 4 && code % 10 <= 3;
+}
+
+bool isFinite(const Matrix &M)
+{
+    for (const QVector<double> &row : M)
+        for (const double x : row)
+            if (!std::isfinite(x))
+                return false;
+    return true;
+}
+
+QString number(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+} // namespace
+
+int decorrelate(Matrix &B)
+{
+    using namespace MatrixOperations;
+    Matrix G = transpose(B);
+    createSymmetricMatrix_inplace(G, VectorOperations::dotProduct);
+    int info = 0;
+    mPower_inplace(G, -0.5, &info);
+    matrix1_x_matrix2_inplace(B, G);
+    return info;
+}
+
+Estimation::Estimation(Context context) : d_context(std::move(context)) { }
+
+void Estimation::startProgress(const QString &label)
+{
+    emit d_context.worker->startProgress(d_context.progressIndex, label, 0.0, 0.0);
+}
+
+void Estimation::stopProgress()
+{
+    emit d_context.worker->stopProgress(d_context.progressIndex);
+}
+
+void Estimation::log(LogListModel::Type type, const QString &text)
+{
+    emit d_context.worker->appendLogItem(type, text);
+}
+
+// Results built on an undefined decomposition would be exported as if valid: the estimation
+// ends, and the caller ends the command instead of retrying.
+bool Estimation::solverFailed(const char *solver, int info)
+{
+    if (info == 0)
+        return false;
+    log(LogListModel::Error,
+        QString::fromLatin1(solver) + QStringLiteral(": Algorithm failed with INFO ")
+                + QString::number(info));
+    if (d_context.solverFailed)
+        d_context.solverFailed->store(true);
+    stopProgress();
+    return true;
+}
+
+bool Estimation::run(const Matrix &Z, const Matrix &W, const Matrix &D, Matrix &A, Matrix &S,
+                     int contrastCode, int maximumIterations, bool finetuneMode,
+                     bool stabilizationMode, double mu0, const double &epsilon, double proportion)
+{
+    using namespace MatrixOperations;
+    const ControlForm form = d_context.form;
+    const Executor executor =
+            form == ControlForm::pool ? Executor::pool : Executor::callingThread;
+    const auto transposed = [executor](const Matrix &M) {
+        return executor == Executor::pool ? transpose_multiThreaded(M) : transpose(M);
+    };
+    const int c = Z.size();
+    const int m = Z.isEmpty() ? 0 : Z.at(0).size();
+    const Preparation preparation = prepare(m, proportion, mu0, stabilizationMode, contrastCode);
+    QList<int> &indexes = d_context.sampleIndexes;
+
+    startProgress(QStringLiteral("Initializing"));
+    Matrix B = d_context.sources.initialMatrix(c);
+    int info = 0;
+    orthogonalizeMatrix_inplace(B, &info);
+    if (solverFailed("DGESDD", info))
+        return false;
+    stopProgress();
+    const Matrix zero(c, QVector<double>(c, 0.0));
+    Matrix previous = zero;
+    Matrix previous2 = zero;
+    QElapsedTimer clock;
+    clock.start();
+    if (maximumIterations <= 0) {
+        S = matrix1_x_matrix2(transpose(B), W);
+        return true;
+    }
+
+    StepState state;
+    state.mu = mu0;
+    state.activeCode = preparation.startCode;
+    bool finetunePending = true;
+    double minAbsCos = 0.0;
+    Matrix ZT; // Zᵀ, made once when an all-sample code first needs it
+    for (int i = 0;; ++i) {
+        QString label = QStringLiteral("Iteration ") + QString::number(i + 1);
+        if (preparation.stabilization)
+            label += QStringLiteral(" - mu: ") + number(state.mu);
+        if (i > 0)
+            label += QStringLiteral(" - convergence change: ") + number(1.0 - minAbsCos)
+                    + QStringLiteral(" - average time per iteration: ")
+                    + IndependentComponentAnalysisWorkerClass::secondsToTimeString(
+                            static_cast<int>(clock.elapsed() / 1000 / i));
+        startProgress(label);
+
+        if (i == maximumIterations - 1) {
+            log(LogListModel::Warning, QStringLiteral("no convergence reached"));
+            A = matrix1_x_matrix2(D, B);
+            S = matrix1_x_matrix2(transpose(B), W);
+            stopProgress();
+            return false;
+        }
+
+        // A B that already broke down numerically runs on to the limit; a solver failure on a
+        // finite B ends the estimation.
+        const bool finite = isFinite(B);
+        info = decorrelate(B);
+        if (finite && solverFailed("DSTEGR", info))
+            return false;
+
+        const Matrix BT = transpose(B);
+        minAbsCos = MathDescriptives::minimumAbsoluteValueOnDiagonalOfSquareMatrix(
+                matrix1_x_matrix2(BT, previous));
+        const double minAbsCos2 = MathDescriptives::minimumAbsoluteValueOnDiagonalOfSquareMatrix(
+                matrix1_x_matrix2(BT, previous2));
+
+        double newMu = state.mu;
+        if (converged(form, epsilon, minAbsCos)) {
+            if (!(finetunePending && finetuneMode)) {
+                log(LogListModel::Message,
+                    QStringLiteral("convergence after ") + QString::number(i)
+                            + QStringLiteral(" iterations"));
+                A = matrix1_x_matrix2(D, B);
+                stopProgress();
+                S = matrix1_x_matrix2(BT, W);
+                return true;
+            }
+            finetunePending = false;
+            previous = zero;
+            previous2 = zero;
+            newMu = preparation.finetuneMu;
+            state.activeCode = preparation.finetuneCode;
+        } else {
+            StepWarning warning = StepWarning::none;
+            newMu = controlStepSize(form, state, i, maximumIterations, mu0, epsilon, minAbsCos2,
+                                    d_context.searchTimeConstant, preparation.stabilization,
+                                    &warning);
+            if (warning == StepWarning::stroke)
+                log(LogListModel::Warning,
+                    QStringLiteral("stroke! Reducing step size by a factor of two"));
+            else if (warning == StepWarning::takingLong)
+                log(LogListModel::Warning,
+                    QStringLiteral("convergence is taking to long, reducing step size by a "
+                                   "factor of two"));
+        }
+
+        previous2 = previous;
+        previous = B;
+
+        const int code = state.activeCode;
+        if (isUpdateCode(code) && code % 10 >= 2) {
+            d_context.sources.subsetOrder(indexes);
+            const Matrix Zs = subMatrixBasedOnColumnIndexes(Z, indexes.mid(0, preparation.subsetSize));
+            update(executor, code, Zs, transposed(Zs), B, newMu);
+        } else if (isUpdateCode(code)) {
+            if (ZT.isEmpty() && c > 0)
+                ZT = transposed(Z);
+            update(executor, code, Z, ZT, B, newMu);
+        }
+
+        stopProgress();
+        state.mu = newMu;
+        if (d_context.stopRequested && d_context.stopRequested())
+            return false;
+    }
 }
 
 } // namespace FastICAEstimation

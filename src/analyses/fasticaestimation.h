@@ -1,7 +1,15 @@
 #ifndef FASTICAESTIMATION_H
 #define FASTICAESTIMATION_H
 
+#include "loglistmodel.h"
+
+#include <QList>
 #include <QVector>
+
+#include <atomic>
+#include <functional>
+
+class BaseWorkerClass;
 
 // The FastICA estimation's pure parts: the preparation of an estimation and the update of the
 // weight matrix B for each of the sixteen contrast codes, computed in the calling thread or on
@@ -55,6 +63,55 @@ enum class Executor { callingThread, pool };
 // sixteen leaves B unchanged.
 void update(Executor executor, int code, const Matrix &Zs, const Matrix &ZsT, Matrix &B,
             double mu);
+
+// The symmetric decorrelation B := B·(BᵀB)^−½ in the calling thread; returns the eigen-solver's
+// INFO of the power.
+int decorrelate(Matrix &B);
+
+// Where an estimation's randomness comes from, replaceable so that tests fix it: the raw c × c
+// matrix that orthogonalisation turns into B₀, and the order of a subset draw, which shuffles
+// the estimation's own copy of the sample indexes (the first ms entries are the subset).
+struct RandomSources
+{
+    std::function<Matrix(int c)> initialMatrix;
+    std::function<void(QList<int> &indexes)> subsetOrder;
+};
+
+// One FastICA estimation by the symmetric approach: the control loop that both forms share.
+// The form chooses the convergence test, the stroke-restore tolerance and the executor of the
+// updates; everything else is the same code.
+class Estimation
+{
+public:
+    struct Context
+    {
+        BaseWorkerClass *worker = nullptr; // whose signals report progress and log lines
+        ControlForm form = ControlForm::callingThread;
+        int progressIndex = 0;
+        std::function<bool()> stopRequested;
+        int searchTimeConstant = -1;
+        QList<int> sampleIndexes; // the estimation's own copy
+        RandomSources sources;
+        std::atomic<bool> *solverFailed = nullptr; // set when an SVD or eigen solver fails
+    };
+
+    explicit Estimation(Context context);
+
+    // Z (c × m), W (c × n), D (n × c); A = D·B and S = Bᵀ·W on the way out. True on
+    // convergence; false after the iteration limit (A and S from the last estimate), after a
+    // stop request or a solver failure (A and S untouched).
+    bool run(const Matrix &Z, const Matrix &W, const Matrix &D, Matrix &A, Matrix &S,
+             int contrastCode, int maximumIterations, bool finetuneMode, bool stabilizationMode,
+             double mu0, const double &epsilon, double proportion);
+
+private:
+    void startProgress(const QString &label);
+    void stopProgress();
+    void log(LogListModel::Type type, const QString &text);
+    bool solverFailed(const char *solver, int info);
+
+    Context d_context;
+};
 
 } // namespace FastICAEstimation
 

@@ -8,8 +8,10 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -45,6 +47,8 @@ IndependentComponentAnalysisWorkerClass::IndependentComponentAnalysisWorkerClass
         d_sampleIndexes.append(i);
     d_progressCounters[0].store(0.0);
     d_progressCounters[1].store(0.0);
+    d_randomSources.initialMatrix = &IndependentComponentAnalysisWorkerClass::randomInitialMatrix;
+    d_randomSources.subsetOrder = &IndependentComponentAnalysisWorkerClass::shuffleSampleIndexes;
 }
 
 IndependentComponentAnalysisWorkerClass::~IndependentComponentAnalysisWorkerClass() = default;
@@ -52,6 +56,74 @@ IndependentComponentAnalysisWorkerClass::~IndependentComponentAnalysisWorkerClas
 const QList<int> &IndependentComponentAnalysisWorkerClass::sampleIndexes() const
 {
     return d_sampleIndexes;
+}
+
+QVector<QVector<double>> IndependentComponentAnalysisWorkerClass::randomInitialMatrix(int c)
+{
+    // A seed of its own for every matrix: estimations started within one clock tick would
+    // otherwise start alike and count as independent confirmations of one another.
+    std::random_device device;
+    QVector<QVector<double>> M(c, QVector<double>(c, 0.0));
+    return MatrixOperations::fillMatrixWithRandomNumbersFromUniformRealDistribution(
+        M, -0.5, 0.5, static_cast<std::uint32_t>(device()));
+}
+
+void IndependentComponentAnalysisWorkerClass::shuffleSampleIndexes(QList<int> &indexes)
+{
+    std::random_device device;
+    std::mt19937 engine(device());
+    std::shuffle(indexes.begin(), indexes.end(), engine);
+}
+
+bool IndependentComponentAnalysisWorkerClass::solverFailed() const
+{
+    return d_solverFailed.load();
+}
+
+FastICAEstimation::Estimation::Context IndependentComponentAnalysisWorkerClass::estimationContext(
+    FastICAEstimation::ControlForm form, int progressIndex)
+{
+    FastICAEstimation::Estimation::Context context;
+    context.worker = this;
+    context.form = form;
+    context.progressIndex = progressIndex;
+    context.searchTimeConstant = d_parameters.d_searchTimeConstant;
+    context.sampleIndexes = d_sampleIndexes;
+    context.sources = d_randomSources;
+    context.solverFailed = &d_solverFailed;
+    return context;
+}
+
+bool IndependentComponentAnalysisWorkerClass::fastICA(QThread *thread, int progressIndex,
+    const QVector<QVector<double>> &whitenedData, const QVector<QVector<double>> &whiteningMatrix,
+    const QVector<QVector<double>> &dewhiteningMatrix, QVector<QVector<double>> &mixingMatrix,
+    QVector<QVector<double>> &separatingMatrix, int contrastCode, int maximumIterations,
+    bool finetuneMode, bool stabilizationMode, double mu, const double &epsilon,
+    double proportionOfSamplesToUseInAnIteration)
+{
+    FastICAEstimation::Estimation::Context context
+        = estimationContext(FastICAEstimation::ControlForm::callingThread, progressIndex);
+    context.stopRequested = [thread] { return thread && thread->isInterruptionRequested(); };
+    return FastICAEstimation::Estimation(std::move(context))
+        .run(whitenedData, whiteningMatrix, dewhiteningMatrix, mixingMatrix, separatingMatrix,
+            contrastCode, maximumIterations, finetuneMode, stabilizationMode, mu, epsilon,
+            proportionOfSamplesToUseInAnIteration);
+}
+
+bool IndependentComponentAnalysisWorkerClass::fastICA_multiThreaded(
+    const QVector<QVector<double>> &whitenedData, const QVector<QVector<double>> &whiteningMatrix,
+    const QVector<QVector<double>> &dewhiteningMatrix, QVector<QVector<double>> &mixingMatrix,
+    QVector<QVector<double>> &separatingMatrix, int contrastCode, int maximumIterations,
+    bool finetuneMode, bool stabilizationMode, double mu, const double &epsilon,
+    double proportionOfSamplesToUseInAnIteration)
+{
+    FastICAEstimation::Estimation::Context context
+        = estimationContext(FastICAEstimation::ControlForm::pool, 1);
+    context.stopRequested = [] { return QThread::currentThread()->isInterruptionRequested(); };
+    return FastICAEstimation::Estimation(std::move(context))
+        .run(whitenedData, whiteningMatrix, dewhiteningMatrix, mixingMatrix, separatingMatrix,
+            contrastCode, maximumIterations, finetuneMode, stabilizationMode, mu, epsilon,
+            proportionOfSamplesToUseInAnIteration);
 }
 
 bool IndependentComponentAnalysisWorkerClass::checkInputParameters()

@@ -5,6 +5,7 @@
 #include "basematrix.h"
 #include "baseworkerclass.h"
 #include "componentanalysisfunctions.h"
+#include "fasticaestimation.h"
 
 #include <QList>
 #include <QPair>
@@ -87,6 +88,32 @@ public:
     // The eigen-solver is reached through this member so that its failures can be provoked.
     ComponentAnalysisFunctions::TridiagonalEigenSolver d_tridiagonalEigenSolver;
 
+    // One FastICA estimation with every step in the calling thread: reports on progressIndex
+    // and stops when thread is asked to. Runs on pool threads when runs are simultaneous.
+    bool fastICA(QThread *thread, int progressIndex, const QVector<QVector<double>> &whitenedData,
+        const QVector<QVector<double>> &whiteningMatrix,
+        const QVector<QVector<double>> &dewhiteningMatrix,
+        QVector<QVector<double>> &mixingMatrix, QVector<QVector<double>> &separatingMatrix,
+        int contrastCode, int maximumIterations, bool finetuneMode, bool stabilizationMode,
+        double mu, const double &epsilon, double proportionOfSamplesToUseInAnIteration);
+    // The same estimation with its updates on the global pool, reported on row 1 and stopped by
+    // a request to the calling thread.
+    bool fastICA_multiThreaded(const QVector<QVector<double>> &whitenedData,
+        const QVector<QVector<double>> &whiteningMatrix,
+        const QVector<QVector<double>> &dewhiteningMatrix,
+        QVector<QVector<double>> &mixingMatrix, QVector<QVector<double>> &separatingMatrix,
+        int contrastCode, int maximumIterations, bool finetuneMode, bool stabilizationMode,
+        double mu, const double &epsilon, double proportionOfSamplesToUseInAnIteration);
+
+    // Where the estimations' randomness comes from; by default a random initial matrix with a
+    // seed of its own per call and a fresh shuffle per subset draw, sharing no engine.
+    FastICAEstimation::RandomSources d_randomSources;
+    static QVector<QVector<double>> randomInitialMatrix(int c);
+    static void shuffleSampleIndexes(QList<int> &indexes);
+
+    // Set when an estimation's SVD or eigen-solver failed; the command then ends.
+    bool solverFailed() const;
+
 public slots:
     void doWork() override;
 
@@ -111,6 +138,10 @@ private:
     // One counter per progress row that counted steps report on; the timer tick reads them.
     std::atomic<double> d_progressCounters[2];
     std::atomic<int> d_countedProgressIndex { 0 };
+    std::atomic<bool> d_solverFailed { false };
+
+    FastICAEstimation::Estimation::Context estimationContext(
+        FastICAEstimation::ControlForm form, int progressIndex);
 };
 
 #endif // INDEPENDENTCOMPONENTANALYSISWORKERCLASS_H

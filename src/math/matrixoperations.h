@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <type_traits>
 #include <utility>
@@ -458,6 +459,10 @@ Matrix &mPower_inplace_multiThreaded(Matrix &M, const double &p, int *info = nul
 // Every element uniform in [lower, upper], from a clock-seeded generator.
 Matrix &fillMatrixWithRandomNumbersFromUniformRealDistribution(Matrix &M, const double &lower,
                                                                const double &upper);
+// The same from a generator seeded with seed, for callers that draw several matrices at once.
+Matrix &fillMatrixWithRandomNumbersFromUniformRealDistribution(Matrix &M, const double &lower,
+                                                               const double &upper,
+                                                               std::uint32_t seed);
 // Rows restricted to the listed columns, in list order (indexes may repeat).
 Matrix subMatrixBasedOnColumnIndexes(const Matrix &M, QList<int> indexes);
 QVector<double> columnVector(const Matrix &M, int j);

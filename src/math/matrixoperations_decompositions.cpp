@@ -218,10 +218,10 @@ Matrix &mPower_inplace_multiThreaded(Matrix &M, const double &p, int *info)
     return matrix_x_diagonalizedScalars_x_matrixTranspose_inplace_multiThreaded(M, lambda);
 }
 
-Matrix &fillMatrixWithRandomNumbersFromUniformRealDistribution(Matrix &M, const double &lower,
-                                                               const double &upper)
+namespace {
+
+Matrix &fillWith(UniformRandomGenerator &generator, Matrix &M, double lower, double upper)
 {
-    UniformRandomGenerator generator;
     FunctionsForMultiThreading::detachMatrix(M);
     for (QVector<double> &row : M) {
         double *data = row.data();
@@ -229,6 +229,23 @@ Matrix &fillMatrixWithRandomNumbersFromUniformRealDistribution(Matrix &M, const 
             data[j] = generator.nextInRange(lower, upper);
     }
     return M;
+}
+
+} // namespace
+
+Matrix &fillMatrixWithRandomNumbersFromUniformRealDistribution(Matrix &M, const double &lower,
+                                                               const double &upper)
+{
+    UniformRandomGenerator generator;
+    return fillWith(generator, M, lower, upper);
+}
+
+Matrix &fillMatrixWithRandomNumbersFromUniformRealDistribution(Matrix &M, const double &lower,
+                                                               const double &upper,
+                                                               std::uint32_t seed)
+{
+    UniformRandomGenerator generator(seed);
+    return fillWith(generator, M, lower, upper);
 }
 
 Matrix subMatrixBasedOnColumnIndexes(const Matrix &M, QList<int> indexes)

@@ -149,6 +149,7 @@ private slots:
     void eigenpairCountOutsideRange_data();
     void eigenpairCountOutsideRange();
     void randomFillAndColumns();
+    void seededRandomFill();
 };
 
 void TestDecompositions::tred2_data()
@@ -601,6 +602,32 @@ void TestDecompositions::randomFillAndColumns()
             == (Matrix { { 3, 1, 3 }, { 6, 4, 6 } }));
     QVERIFY(MatrixOperations::columnVector(M, 1) == (QVector<double> { 2, 5 }));
     QVERIFY(MatrixOperations::columnVector(Matrix(), 0).isEmpty());
+}
+
+void TestDecompositions::seededRandomFill()
+{
+    // By hand from the generator: seed 1 draws 48271, 182605794, ... and each element is
+    // ((x2 - 1) * 2147483646 + (x1 - 1)) / 2147483646^2 - 0.5.
+    Matrix m(2, QVector<double>(3, 0.0));
+    const Matrix shared = m;
+    QVERIFY(&MatrixOperations::fillMatrixWithRandomNumbersFromUniformRealDistribution(m, -0.5, 0.5, 1u)
+            == &m);
+    QCOMPARE(m[0][0], -0.41496755128256635);
+    QCOMPARE(m[0][1], 0.39161127730485756);
+    QVERIFY(shared == Matrix(2, QVector<double>(3, 0.0)));
+    for (const auto &row : m)
+        for (double v : row)
+            QVERIFY(v >= -0.5 && v <= 0.5);
+
+    // The seed is reduced mod 2^31 - 1 and 0 becomes 1.
+    for (const std::uint32_t seed : { 0u, 2147483647u }) {
+        Matrix same(2, QVector<double>(3, 0.0));
+        MatrixOperations::fillMatrixWithRandomNumbersFromUniformRealDistribution(same, -0.5, 0.5, seed);
+        QVERIFY(same == m);
+    }
+    Matrix other(2, QVector<double>(3, 0.0));
+    MatrixOperations::fillMatrixWithRandomNumbersFromUniformRealDistribution(other, -0.5, 0.5, 2u);
+    QVERIFY(other != m);
 }
 
 QTEST_GUILESS_MAIN(TestDecompositions)

@@ -1,0 +1,148 @@
+#include "icaconsensus.h"
+
+#include "functionsformultithreading.h"
+#include "matrixoperations.h"
+#include "vectoroperations.h"
+
+#include <QList>
+
+#include <cmath>
+
+namespace ICAConsensus {
+
+namespace {
+
+// 2^−52: an entry within it of +1 or −1 is a connection.
+constexpr double tolerance = 2.220446049250313e-16;
+
+bool connected(double c)
+{
+    return std::abs(c - 1.0) <= tolerance || std::abs(c + 1.0) <= tolerance;
+}
+
+} // namespace
+
+double ComponentConnection::operator()(const QVector<double> &x, const QVector<double> &y) const
+{
+    const double d = static_cast<double>(VectorOperations::dotProduct(x, y));
+    // A NaN d fails the comparison and gives 0.
+    return std::abs(d) >= threshold ? std::abs(d) / d : 0.0;
+}
+
+Matrix connectionMatrix(const Matrix &stacked, double threshold, std::atomic<double> &counter)
+{
+    Matrix C = stacked;
+    FunctionsForMultiThreading::detachMatrix(C);
+    QVector<double> *rows = C.data();
+    MatrixOperations::Detail::parallelFor(C.size(), [rows](int i) {
+        VectorOperations::centerToMeanOfZero_inplace(rows[i]);
+        VectorOperations::normalizeVector_inplace(rows[i]);
+    });
+    return MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(
+            C, ComponentConnection { threshold }, counter);
+}
+
+Consensus cluster(const Matrix &C, const Matrix &stacked, int numberOfRuns,
+                  double credibilityIndexThreshold, const std::function<bool()> &stopRequested)
+{
+    Consensus result;
+    const int m = stacked.isEmpty() ? 0 : stacked.at(0).size();
+    QList<int> remaining;
+    for (int i = 0; i < C.size(); ++i)
+        remaining.append(i);
+    while (!remaining.isEmpty()) {
+        int seed = -1;
+        int largest = 0;
+        for (const int i : qAsConst(remaining)) {
+            const QVector<double> &row = C.at(i);
+            int count = 0;
+            for (const int j : qAsConst(remaining))
+                if (connected(row.at(j)))
+                    ++count;
+            if (count > largest) {
+                largest = count;
+                seed = i;
+            }
+        }
+        // Nothing left is connected even to itself (only constant components remain).
+        if (seed < 0)
+            break;
+        const double credibility = static_cast<double>(largest) / numberOfRuns;
+        if (credibilityIndexThreshold > credibility)
+            break;
+        QVector<double> consensus(m, 0.0);
+        const QVector<double> &seedRow = C.at(seed);
+        for (int position = remaining.size() - 1; position >= 0; --position) {
+            const int j = remaining.at(position);
+            const double sign = seedRow.at(j);
+            if (!connected(sign))
+                continue;
+            const double *values = stacked.at(j).constData();
+            for (int t = 0; t < m; ++t)
+                consensus[t] += sign * values[t];
+            remaining.removeAt(position);
+        }
+        for (double &value : consensus)
+            value /= largest;
+        result.components.append(consensus);
+        result.labels.append(QStringLiteral("Consensus IC ")
+                             + QString::number(result.labels.size() + 1));
+        result.credibility.append({ static_cast<double>(largest), credibility });
+        if (stopRequested && stopRequested()) {
+            result.stopped = true;
+            break;
+        }
+    }
+    return result;
+}
+
+DependencyFilter dependencyFilter(const Matrix &D, const QStringList &labels,
+                                  const QVector<QVector<QVariant>> &credibility, double threshold)
+{
+    DependencyFilter result;
+    const int q = D.size();
+    const auto ci = [&credibility](int k) { return credibility.at(k).at(1).toDouble(); };
+    const auto entry = [&](int i, int j) {
+        return QStringLiteral("[") + labels.at(j) + QStringLiteral("; ")
+                + QString::number(D.at(i).at(j), 'g', 6) + QStringLiteral("; ")
+                + credibility.at(j).at(1).toString() + QStringLiteral("]");
+    };
+    QVector<bool> isWinner(q, false);
+    for (int i = 0; i < q; ++i) {
+        int winner = i;
+        QString summary = entry(i, i);
+        for (int j = 0; j < q; ++j) {
+            // A NaN distance correlation fails the comparison: never dependent.
+            if (j == i || !(D.at(i).at(j) >= threshold))
+                continue;
+            summary += QStringLiteral(", ") + entry(i, j);
+            if (ci(j) > ci(winner) || (std::abs(ci(j) - ci(winner)) <= tolerance && j < winner))
+                winner = j;
+        }
+        result.rows.append(QVector<QVariant> { labels.at(i), labels.at(winner),
+                                               ci(winner), summary });
+        isWinner[winner] = true;
+    }
+    for (int k = 0; k < q; ++k)
+        if (isWinner.at(k))
+            result.winners.append(labels.at(k));
+    return result;
+}
+
+Matrix mixingMatrix(const Matrix &S, const Matrix &X, std::atomic<double> &counter, int *info)
+{
+    using namespace MatrixOperations;
+    Matrix G = S;
+    createSymmetricMatrix_inplace_multiThreaded(G, VectorOperations::dotProduct, counter);
+    int status = 0;
+    mPower_inplace(G, -1.0, &status);
+    if (info)
+        *info = status;
+    matrix1_x_matrix2_inplace_multiThreaded(G, S);
+    Matrix XT = X;
+    transpose_inplace_multiThreaded(XT);
+    matrix1_x_matrix2_inplace_multiThreaded(G, XT);
+    return transpose_inplace_multiThreaded(G);
+}
+
+} // namespace ICAConsensus

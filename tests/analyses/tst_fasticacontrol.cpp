@@ -1,0 +1,445 @@
+#include "fasticafixture.h"
+
+#include "finisheswithin.h"
+
+#include <QSet>
+#include <QThreadPool>
+#include <QtConcurrent>
+#include <QtTest>
+
+#include <atomic>
+#include <limits>
+
+using namespace FastICAFixture;
+
+namespace {
+
+const double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+// Three non-Gaussian sources over 1000 samples, rotated: nearly white, and FastICA converges.
+Rows convergingData()
+{
+    return product(rotation(0.4, 0.9),
+                   sources({ Kind::uniform, Kind::laplace, Kind::sign }, 1000, 5));
+}
+
+// Gaussian samples: no direction is preferred, so the estimate keeps moving.
+Rows movingData()
+{
+    return product(rotation(0.4, 0.9),
+                   sources({ Kind::gaussian, Kind::gaussian, Kind::gaussian }, 1000, 9));
+}
+
+const Rows raw { { 0.3, -0.2, 0.1 }, { 0.05, 0.4, -0.3 }, { -0.25, 0.1, 0.35 } };
+
+struct Estimation
+{
+    bool pool = false;
+    int contrastCode = 10;
+    int maximumIterations = 1000;
+    bool finetuneMode = false;
+    bool stabilizationMode = false;
+    double mu = 1.0;
+    double epsilon = 1e-6;
+    double proportion = 1.0;
+    int searchTimeConstant = -1;
+    Rows Z;
+    Rows W = identity(3);
+    Rows D = identity(3);
+    Rows initial = raw;
+
+    // Sentinels, so that untouched outputs show.
+    Rows A { { 42.0 } };
+    Rows S { { 43.0 } };
+    Record record;
+    bool result = false;
+    QScopedPointer<Worker> worker;
+
+    // thread: the stop test of the calling-thread form; the pool form runs in a thread of its
+    // own so that a stop can be requested of it.
+    void run(QThread *thread = nullptr)
+    {
+        auto p = parameters(Z.value(0).size(), searchTimeConstant);
+        worker.reset(new Worker(nullptr, &p));
+        worker->d_randomSources = fixedSources(initial);
+        record.attach(worker.data());
+        if (!pool) {
+            result = worker->fastICA(thread, 3, Z, W, D, A, S, contrastCode, maximumIterations,
+                                    finetuneMode, stabilizationMode, mu, epsilon, proportion);
+            return;
+        }
+        QVERIFY(finishesWithin(60000, [&] {
+            result = worker->fastICA_multiThreaded(Z, W, D, A, S, contrastCode,
+                                                  maximumIterations, finetuneMode,
+                                                  stabilizationMode, mu, epsilon, proportion);
+        }));
+    }
+};
+
+} // namespace
+
+class TestFastICAControl : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void iterationLimit_data();
+    void iterationLimit();
+    void labels();
+    void noStepSizeWithoutStabilisation();
+    void searchTimeConstant();
+    void convergence_data();
+    void convergence();
+    void finetuning();
+    void stopRequest_data();
+    void stopRequest();
+    void noIterations();
+    void solverFailure_data();
+    void solverFailure();
+    void numericalBreakdownRunsToTheLimit();
+    void multiThreadedSignalsStayInTheCallingThread();
+    void simultaneousEstimationsFinish();
+    void defaultInitialMatricesDiffer();
+};
+
+void TestFastICAControl::iterationLimit_data()
+{
+    QTest::addColumn<bool>("pool");
+    QTest::newRow("calling thread") << false;
+    QTest::newRow("pool") << true;
+}
+
+void TestFastICAControl::iterationLimit()
+{
+    QFETCH(bool, pool);
+    Estimation e;
+    e.pool = pool;
+    e.Z = movingData();
+    e.maximumIterations = 3;
+    e.W = { { 1, 2, 0 }, { 0, 1, 3 }, { 2, 0, 1 } };
+    e.D = { { 1, 0, 0 }, { 0, 2, 0 }, { 1, 1, 1 }, { 0, 0, 3 } };
+    e.run();
+    QVERIFY(!e.result);
+    QCOMPARE(e.record.linesOfType(LogListModel::Warning), QStringList { "no convergence reached" });
+    const QStringList labels = e.record.iterationLabels();
+    QCOMPARE(labels.size(), 3);
+    QVERIFY(labels.last().startsWith("Iteration 3 - convergence change: "));
+    QCOMPARE(e.record.starts, e.record.stops);
+    // A = D·B and S = Bᵀ·W of one and the same (last) B: rows 0, 1 and 3 of D pick B's rows,
+    // row 2 sums them.
+    QCOMPARE(e.A.size(), 4);
+    const Rows B { e.A[0], { e.A[1][0] / 2, e.A[1][1] / 2, e.A[1][2] / 2 },
+                   { e.A[3][0] / 3, e.A[3][1] / 3, e.A[3][2] / 3 } };
+    for (int j = 0; j < 3; ++j)
+        QVERIFY(std::abs(e.A[2][j] - (B[0][j] + B[1][j] + B[2][j])) < 1e-12);
+    QVERIFY(maxDifference(e.S, product(transposed(B), e.W)) < 1e-12);
+    // That B is the last update's, not decorrelated again: far from orthonormal.
+    QVERIFY(maxDifference(product(transposed(B), B), identity(3)) > 1e-3);
+}
+
+void TestFastICAControl::labels()
+{
+    Estimation e;
+    e.Z = movingData();
+    e.maximumIterations = 2;
+    e.mu = 0.75;
+    e.run();
+    QCOMPARE(e.record.labels.first(), QStringLiteral("Initializing"));
+    // The second label shows the first iteration's change: B_prev was zero, so 1 − 0.
+    QCOMPARE(e.record.iterationLabels(),
+             QStringList({ "Iteration 1 - mu: 0.75",
+                           "Iteration 2 - mu: 0.75 - convergence change: 1 - average time per "
+                           "iteration: < 1s " }));
+    QVERIFY(QSet<int>(e.record.rows.begin(), e.record.rows.end()) == QSet<int> { 3 });
+}
+
+void TestFastICAControl::noStepSizeWithoutStabilisation()
+{
+    Estimation e;
+    e.Z = convergingData();
+    e.run();
+    QVERIFY(e.result);
+    for (const QString &label : e.record.iterationLabels())
+        QVERIFY2(!label.contains(" - mu: "), qPrintable(label));
+    // Asked for explicitly, stabilisation shows mu even at 1.
+    Estimation stabilised;
+    stabilised.Z = e.Z;
+    stabilised.stabilizationMode = true;
+    stabilised.run();
+    QCOMPARE(stabilised.record.iterationLabels().first(), QStringLiteral("Iteration 1 - mu: 1"));
+}
+
+void TestFastICAControl::searchTimeConstant()
+{
+    Estimation e;
+    e.Z = movingData();
+    e.mu = 0.75;
+    e.epsilon = 1e-300;
+    e.searchTimeConstant = 10;
+    e.maximumIterations = 23;
+    e.run();
+    const QStringList labels = e.record.iterationLabels();
+    QCOMPARE(labels.size(), 23);
+    // mu0 / (i / T + 1), chosen in iteration i and shown in the label of iteration i + 2:
+    // 0.75 / 1.9, 0.75 / 2 and 0.75 / 3.
+    QVERIFY2(labels.at(10).startsWith("Iteration 11 - mu: 0.394737 - "), qPrintable(labels.at(10)));
+    QVERIFY2(labels.at(11).startsWith("Iteration 12 - mu: 0.375 - "), qPrintable(labels.at(11)));
+    QVERIFY2(labels.at(21).startsWith("Iteration 22 - mu: 0.25 - "), qPrintable(labels.at(21)));
+    QVERIFY(labels.at(1).startsWith("Iteration 2 - mu: 0.75 - "));
+}
+
+void TestFastICAControl::convergence_data()
+{
+    QTest::addColumn<bool>("pool");
+    QTest::addColumn<int>("contrastCode");
+    QTest::addColumn<double>("mu");
+    QTest::newRow("calling thread, power 3") << false << 10 << 1.0;
+    QTest::newRow("pool, power 3") << true << 10 << 1.0;
+    QTest::newRow("calling thread, tanh stabilised") << false << 20 << 0.75;
+    QTest::newRow("pool, Gaussian stabilised") << true << 30 << 0.75;
+}
+
+void TestFastICAControl::convergence()
+{
+    QFETCH(bool, pool);
+    QFETCH(int, contrastCode);
+    QFETCH(double, mu);
+    Estimation e;
+    e.pool = pool;
+    e.Z = convergingData();
+    e.contrastCode = contrastCode;
+    e.mu = mu;
+    e.W = { { 1, 0, 0 }, { 0, 2, 0 }, { 0, 0, 1 } };
+    e.run();
+    QVERIFY(e.result);
+    const int k = e.record.convergedAfter();
+    QVERIFY(k > 0);
+    const QStringList labels = e.record.iterationLabels();
+    QCOMPARE(labels.size(), k + 1);
+    QVERIFY(labels.last().startsWith(QStringLiteral("Iteration %1 ").arg(k + 1)));
+    QVERIFY(e.record.linesOfType(LogListModel::Warning).isEmpty());
+    QCOMPARE(e.record.starts, e.record.stops);
+    // A = D·B (D = I) and S = Bᵀ·W of the decorrelated B.
+    QVERIFY(maxDifference(product(transposed(e.A), e.A), identity(3)) < 1e-12);
+    QVERIFY(maxDifference(e.S, product(transposed(e.A), e.W)) < 1e-15);
+}
+
+void TestFastICAControl::finetuning()
+{
+    Estimation plain;
+    plain.Z = convergingData();
+    plain.mu = 0.75;
+    plain.run();
+    QVERIFY(plain.result);
+    const int k = plain.record.convergedAfter();
+
+    Estimation tuned;
+    tuned.Z = plain.Z;
+    tuned.mu = 0.75;
+    tuned.finetuneMode = true;
+    tuned.run();
+    QVERIFY(tuned.result);
+    // The first convergence (iteration k, as without fine-tuning) logs nothing and switches to
+    // 0.01·mu0; the next one ends the estimation.
+    const QStringList messages = tuned.record.linesOfType(LogListModel::Message);
+    QCOMPARE(messages.size(), 1);
+    const int kTuned = tuned.record.convergedAfter();
+    QVERIFY(kTuned > k);
+    const QStringList labels = tuned.record.iterationLabels();
+    QVERIFY2(labels.at(k + 1).startsWith(QStringLiteral("Iteration %1 - mu: 0.0075 - ").arg(k + 2)),
+             qPrintable(labels.at(k + 1)));
+    QVERIFY(labels.at(k).startsWith(QStringLiteral("Iteration %1 - mu: 0.75 - ").arg(k + 1)));
+}
+
+void TestFastICAControl::stopRequest_data()
+{
+    QTest::addColumn<bool>("pool");
+    QTest::newRow("calling thread") << false;
+    QTest::newRow("pool") << true;
+}
+
+void TestFastICAControl::stopRequest()
+{
+    QFETCH(bool, pool);
+    // The worker thread's stand-in: running, so that it takes the request.
+    QThread stub;
+    stub.start();
+    Estimation e;
+    e.pool = pool;
+    e.Z = movingData();
+    e.epsilon = 1e-300;
+    e.record.onLabel = [&stub, pool](const QString &label) {
+        if (label.startsWith("Iteration 12 "))
+            (pool ? QThread::currentThread() : &stub)->requestInterruption();
+    };
+    e.run(&stub);
+    stub.quit();
+    QVERIFY(stub.wait(10000));
+    QVERIFY(!e.result);
+    QVERIFY(e.record.iterationLabels().last().startsWith("Iteration 12 "));
+    QCOMPARE(e.record.starts, e.record.stops);
+    QCOMPARE(e.A, (Rows { { 42.0 } }));
+    QCOMPARE(e.S, (Rows { { 43.0 } }));
+    QVERIFY(e.record.lines.isEmpty());
+}
+
+void TestFastICAControl::noIterations()
+{
+    Estimation e;
+    e.Z = movingData();
+    e.maximumIterations = 0;
+    // diag(3, 2, 1): its left singular vectors are ± the unit vectors, so B₀ = diag(±1).
+    e.initial = { { 3, 0, 0 }, { 0, 2, 0 }, { 0, 0, 1 } };
+    e.W = { { 1, 2, 0, 4 }, { 0, 1, 3, 0 }, { 2, 0, 1, 5 } };
+    e.run();
+    QVERIFY(e.result);
+    QCOMPARE(e.A, (Rows { { 42.0 } }));
+    QCOMPARE(e.record.labels, QStringList { "Initializing" });
+    QCOMPARE(e.S.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const double sign = e.S[i][i == 1 ? 1 : 0] / e.W[i][i == 1 ? 1 : 0];
+        QVERIFY(sign == 1.0 || sign == -1.0);
+        for (int j = 0; j < 4; ++j)
+            QCOMPARE(e.S[i][j], sign * e.W[i][j]);
+    }
+}
+
+void TestFastICAControl::solverFailure_data()
+{
+    QTest::addColumn<bool>("pool");
+    QTest::newRow("calling thread") << false;
+    QTest::newRow("pool") << true;
+}
+
+void TestFastICAControl::solverFailure()
+{
+    QFETCH(bool, pool);
+    Estimation e;
+    e.pool = pool;
+    e.Z = convergingData();
+    e.initial = { { notANumber, 0.1, 0.2 }, { 0.3, 0.4, 0.5 }, { 0.6, 0.7, 0.8 } };
+    e.run();
+    QVERIFY(!e.result);
+    QVERIFY(e.worker->solverFailed());
+    const QStringList errors = e.record.linesOfType(LogListModel::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(QRegularExpression("^DGESDD: Algorithm failed with INFO -?[1-9]\\d*$")
+                     .match(errors.first())
+                     .hasMatch(),
+             qPrintable(errors.first()));
+    QCOMPARE(e.A, (Rows { { 42.0 } }));
+    QCOMPARE(e.S, (Rows { { 43.0 } }));
+    QVERIFY(e.record.iterationLabels().isEmpty());
+    QCOMPARE(e.record.starts, e.record.stops);
+}
+
+void TestFastICAControl::numericalBreakdownRunsToTheLimit()
+{
+    // Code 41 on Z = [[1, −1, 1, −1], [1, 1, −1, −1]] from B₀ = ±I: β = Σ y³ = 0, so d = ∞ and
+    // B turns NaN. That is no solver failure: the estimation runs on to its limit.
+    Estimation e;
+    e.Z = { { 1, -1, 1, -1 }, { 1, 1, -1, -1 } };
+    e.W = identity(2);
+    e.D = identity(2);
+    e.initial = identity(2);
+    e.contrastCode = 40;
+    e.mu = 0.5;
+    e.maximumIterations = 5;
+    e.run();
+    QVERIFY(!e.result);
+    QVERIFY(e.record.linesOfType(LogListModel::Error).isEmpty());
+    QCOMPARE(e.record.linesOfType(LogListModel::Warning).last(), QStringLiteral("no convergence reached"));
+    QCOMPARE(e.record.iterationLabels().size(), 5);
+    QVERIFY(std::isnan(e.A[0][0]));
+    QVERIFY(!e.worker->solverFailed());
+}
+
+void TestFastICAControl::multiThreadedSignalsStayInTheCallingThread()
+{
+    QThreadPool::globalInstance()->setMaxThreadCount(8);
+    Estimation e;
+    e.pool = true;
+    e.Z = sources({ Kind::uniform, Kind::laplace, Kind::sign }, 3000, 21);
+    e.Z = product(rotation(0.2, 0.5), e.Z);
+    e.mu = 0.75;
+    e.proportion = 0.5; // subset draws too
+    QThread *caller = nullptr;
+    e.record.onLabel = [&caller](const QString &) {
+        if (!caller)
+            caller = QThread::currentThread();
+    };
+    e.run();
+    QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
+    QVERIFY(caller && caller != QThread::currentThread());
+    QVERIFY(e.record.starts > 3);
+    QVERIFY(QSet<int>(e.record.rows.begin(), e.record.rows.end()) == QSet<int> { 1 });
+    QVERIFY(QSet<QThread *>(e.record.threads.begin(), e.record.threads.end())
+            == QSet<QThread *> { caller });
+}
+
+void TestFastICAControl::simultaneousEstimationsFinish()
+{
+    QThreadPool::globalInstance()->setMaxThreadCount(8);
+    const Rows Z = convergingData();
+    const Rows I = identity(3);
+    auto p = parameters(1000);
+    Worker worker(nullptr, &p);
+    worker.d_randomSources = fixedSources(raw);
+    Record record;
+    record.attach(&worker);
+    QThread stub;
+    stub.start();
+    std::atomic<int> converged { 0 };
+    QList<QFuture<void>> futures;
+    for (int b = 0; b < 8; ++b)
+        futures.append(QtConcurrent::run([&, b] {
+            Rows A, S;
+            if (worker.fastICA(&stub, b + 1, Z, I, I, A, S, 20, 1000, false, true, 0.75, 1e-6,
+                               1.0))
+                ++converged;
+        }));
+    bool finished = true;
+    for (const QFuture<void> &future : futures)
+        finished = finishesWithin(60000, future) && finished;
+    stub.quit();
+    stub.wait(10000);
+    QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
+    QVERIFY(finished);
+    QCOMPARE(converged.load(), 8);
+    QVERIFY(QSet<int>(record.rows.begin(), record.rows.end())
+            == (QSet<int> { 1, 2, 3, 4, 5, 6, 7, 8 }));
+    QCOMPARE(record.linesOfType(LogListModel::Message).size(), 8);
+}
+
+void TestFastICAControl::defaultInitialMatricesDiffer()
+{
+    auto p = parameters(10);
+    Worker worker(nullptr, &p);
+    std::atomic<bool> go { false };
+    QVector<Rows> matrices(8);
+    QList<QThread *> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.append(QThread::create([&, t] {
+            while (!go.load()) { }
+            matrices[t] = worker.d_randomSources.initialMatrix(3);
+        }));
+    for (QThread *thread : threads)
+        thread->start();
+    go.store(true);
+    bool finished = true;
+    for (QThread *thread : threads)
+        finished = thread->wait(10000) && finished;
+    QVERIFY(finished);
+    qDeleteAll(threads);
+    for (int a = 0; a < 8; ++a) {
+        QCOMPARE(matrices[a].size(), 3);
+        for (const auto &row : matrices[a])
+            for (double x : row)
+                QVERIFY(x >= -0.5 && x <= 0.5);
+        for (int b = a + 1; b < 8; ++b)
+            QVERIFY(matrices[a] != matrices[b]);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestFastICAControl)
+#include "tst_fasticacontrol.moc"
