@@ -1,11 +1,13 @@
 #ifndef EXPORTTOFILEFUNCTIONS_H
 #define EXPORTTOFILEFUNCTIONS_H
 
+#include <QByteArray>
 #include <QIODevice>
 #include <QLocale>
 #include <QSaveFile>
 #include <QString>
 #include <QStringList>
+#include <QTextCodec>
 #include <QTextStream>
 #include <QVariant>
 #include <QVector>
@@ -38,18 +40,23 @@ template <typename T> inline QString cellText(const T &value)
 
 } // namespace detail
 
-// Appends the text QVariant(value).toString() gives, without building the QVariant or a QString
-// per cell: the shortest digits that read back as the value (std::to_chars finds the same ones),
-// laid out as Qt lays them out ("0.0001" but "1e-05", "100000" but "1e+06", "0" for -0).
-inline void appendText(QString &out, double value)
+// Writes at text the text QVariant(value).toString() gives, in ASCII, and returns its end; text
+// must hold maxTextLength chars. No QVariant or QString is built: the shortest digits that read
+// back as the value (std::to_chars finds the same ones), laid out as Qt lays them out ("0.0001"
+// but "1e-05", "100000" but "1e+06", "0" for -0).
+constexpr int maxTextLength = 32;
+
+inline char *writeText(char *text, double value)
 {
     if (std::isnan(value)) {
-        out += QLatin1String("nan");
-        return;
+        std::memcpy(text, "nan", 3);
+        return text + 3;
     }
     if (std::isinf(value)) {
-        out += value < 0 ? QLatin1String("-inf") : QLatin1String("inf");
-        return;
+        if (value < 0)
+            *text++ = '-';
+        std::memcpy(text, "inf", 3);
+        return text + 3;
     }
     char scientific[40];
     const char *end = std::to_chars(scientific, scientific + sizeof scientific, value,
@@ -76,56 +83,98 @@ inline void appendText(QString &out, double value)
     // Qt's own choice, measured against QVariant::toString over millions of values: down to
     // 0.0001, and up to five zeros beyond the digits, the text stays decimal.
     const bool decimal = decpt <= 0 ? decpt >= -3 : decpt <= digitCount + 5;
-    char text[48];
-    int n = 0;
+    char *n = text;
     if (negative)
-        text[n++] = '-';
+        *n++ = '-';
     if (decimal) {
         if (decpt <= 0) {
-            text[n++] = '0';
-            text[n++] = '.';
+            *n++ = '0';
+            *n++ = '.';
             for (int i = 0; i < -decpt; ++i)
-                text[n++] = '0';
-            std::memcpy(text + n, digits, size_t(digitCount));
+                *n++ = '0';
+            std::memcpy(n, digits, size_t(digitCount));
             n += digitCount;
         } else if (decpt >= digitCount) {
-            std::memcpy(text + n, digits, size_t(digitCount));
+            std::memcpy(n, digits, size_t(digitCount));
             n += digitCount;
             for (int i = digitCount; i < decpt; ++i)
-                text[n++] = '0';
+                *n++ = '0';
         } else {
-            std::memcpy(text + n, digits, size_t(decpt));
+            std::memcpy(n, digits, size_t(decpt));
             n += decpt;
-            text[n++] = '.';
-            std::memcpy(text + n, digits + decpt, size_t(digitCount - decpt));
+            *n++ = '.';
+            std::memcpy(n, digits + decpt, size_t(digitCount - decpt));
             n += digitCount - decpt;
         }
     } else {
-        text[n++] = digits[0];
+        *n++ = digits[0];
         if (digitCount > 1) {
-            text[n++] = '.';
-            std::memcpy(text + n, digits + 1, size_t(digitCount - 1));
+            *n++ = '.';
+            std::memcpy(n, digits + 1, size_t(digitCount - 1));
             n += digitCount - 1;
         }
-        text[n++] = 'e';
+        *n++ = 'e';
         const int e = decpt - 1;
-        text[n++] = e < 0 ? '-' : '+';
+        *n++ = e < 0 ? '-' : '+';
         const int magnitude = e < 0 ? -e : e;
         if (magnitude < 10)
-            text[n++] = '0';
-        n = int(std::to_chars(text + n, text + sizeof text, magnitude).ptr - text);
+            *n++ = '0';
+        n = std::to_chars(n, text + maxTextLength, magnitude).ptr;
     }
-    out += QLatin1String(text, n);
+    return n;
 }
 
 // Integers: QVariant's text is the plain decimal one.
 template <typename T, typename std::enable_if<std::is_integral<T>::value
                           && !std::is_same<T, bool>::value, int>::type = 0>
+inline char *writeText(char *text, T value)
+{
+    return std::to_chars(text, text + maxTextLength, value).ptr;
+}
+
+// The element types writeText takes as they are: no conversion (from float, say) sneaks in.
+template <typename T>
+constexpr bool hasPlainText = std::is_same<T, double>::value
+    || (std::is_integral<T>::value && !std::is_same<T, bool>::value);
+
+template <typename T, typename std::enable_if<hasPlainText<T>, int>::type = 0>
 inline void appendText(QString &out, T value)
 {
-    char text[24];
-    const char *end = std::to_chars(text, text + sizeof text, value).ptr;
-    out += QLatin1String(text, int(end - text));
+    char text[maxTextLength];
+    out += QLatin1String(text, int(writeText(text, value) - text));
+}
+
+template <typename T, typename std::enable_if<hasPlainText<T>, int>::type = 0>
+inline void appendText(QByteArray &out, T value)
+{
+    char text[maxTextLength];
+    out.append(text, int(writeText(text, value) - text));
+}
+
+// Appends text's characters as bytes when every one of them is ASCII, which a codec that keeps
+// ASCII as it is encodes to the same bytes; otherwise appends nothing and returns false.
+inline bool appendAscii(QByteArray &out, const QString &text)
+{
+    const ushort *characters = text.utf16();
+    const int length = text.size();
+    for (int i = 0; i < length; ++i)
+        if (characters[i] >= 0x80)
+            return false;
+    const int start = out.size();
+    out.resize(start + length);
+    char *bytes = out.data() + start;
+    for (int i = 0; i < length; ++i)
+        bytes[i] = char(characters[i]);
+    return true;
+}
+
+// Whether codec encodes every ASCII character as that character's byte, with nothing added.
+inline bool keepsAscii(QTextCodec *codec)
+{
+    QString ascii(0x7f, Qt::Uninitialized);
+    for (int i = 0; i < ascii.size(); ++i)
+        ascii[i] = QChar(i + 1);
+    return codec && codec->fromUnicode(ascii) == ascii.toLatin1();
 }
 
 // Puts a file written aside in place only when all of its bytes reached the disk. QSaveFile keeps
