@@ -6,6 +6,7 @@
 #include "elementtraits.h"
 #include "elementtypedispatch.h"
 #include "header.h"
+#include "io/exportcelltext.h"
 #include "io/exporttofilefunctions.h"
 #include "matrix.h"
 #include "matrixoperations.h"
@@ -15,12 +16,14 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractProxyModel>
+#include <QFuture>
 #include <QSortFilterProxyModel>
 #include <QSaveFile>
 #include <QTextCodec>
 #include <QTextStream>
 #include <QThread>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <type_traits>
@@ -321,20 +324,28 @@ void ExportToTabDelimitedTextFileWorkerClass::doWork()
         return true;
     };
 
-    // The pool formats blocks of rows, one text per block, and this thread writes them in order:
-    // formatting is most of the work. A block holds at most about 64k cells, so that wide tables
-    // do not hold gigabytes of text at once.
-    const int blockRows = std::clamp(65536 / std::max(1, columnCount), 1, 256);
-    const int blocksAtOnce = std::max(1, QThreadPool::globalInstance()->maxThreadCount()) * 2;
-    // Kept from one round to the next, so that their memory is reused.
-    QVector<QByteArray> texts(blocksAtOnce);
-    QByteArray *blockBytes = texts.data();
-    for (int first = 0; first < rowCount; first += blockRows * blocksAtOnce) {
-        const int blocks = std::min(blocksAtOnce, (rowCount - first + blockRows - 1) / blockRows);
-        MatrixOperations::Detail::parallelFor(blocks, [&](int block) {
+    // The pool formats rounds of blocks of rows, one text per block, and this thread writes them
+    // in order while the pool formats the next round: formatting is most of the work. A block
+    // holds at most about 32k cells, so that wide tables do not hold gigabytes of text at once.
+    const int blockRows = std::clamp(32768 / std::max(1, columnCount), 1, 128);
+    const int blocksPerRound = std::max(1, QThreadPool::globalInstance()->maxThreadCount()) * 4;
+    const int rowsPerRound = blockRows * blocksPerRound;
+    const int rounds = (rowCount + rowsPerRound - 1) / rowsPerRound;
+    // Two sets of blocks, one written while the other is formatted, kept from one round to the
+    // next so that their memory is reused.
+    QVector<QByteArray> texts(2 * blocksPerRound);
+    QByteArray *const blockBytes = texts.data();
+    const auto blocksOfRound = [=](int round) {
+        return std::min(
+            blocksPerRound, (rowCount - round * rowsPerRound + blockRows - 1) / blockRows);
+    };
+    const auto formatRound = [&](int round) {
+        QByteArray *const set = blockBytes + (round % 2) * blocksPerRound;
+        const int first = round * rowsPerRound;
+        MatrixOperations::Detail::parallelFor(blocksOfRound(round), [&](int block) {
             const int begin = first + block * blockRows;
             const int end = std::min(rowCount, begin + blockRows);
-            QByteArray &bytes = blockBytes[block];
+            QByteArray &bytes = set[block];
             bytes.resize(0);
             bool ascii = asciiAsItIs;
             for (int row = begin; ascii && row < end; ++row)
@@ -346,14 +357,27 @@ void ExportToTabDelimitedTextFileWorkerClass::doWork()
                 appendLine(text, row);
             bytes = codec->fromUnicode(text);
         });
-        for (int block = 0; block < blocks; ++block) {
-            const QByteArray &bytes = texts.at(block);
+    };
+
+    // Waiting on it runs it here when no pool thread has taken it, so a busy pool cannot stall
+    // the export.
+    QFuture<void> formatting;
+    if (rounds > 0)
+        formatting = QtConcurrent::run([&formatRound] { formatRound(0); });
+    for (int round = 0; round < rounds; ++round) {
+        formatting.waitForFinished();
+        if (round + 1 < rounds)
+            formatting = QtConcurrent::run([&formatRound, round] { formatRound(round + 1); });
+        const QByteArray *const set = blockBytes + (round % 2) * blocksPerRound;
+        for (int block = 0; block < blocksOfRound(round); ++block) {
+            const QByteArray &bytes = set[block];
             written = written && file.write(bytes) == bytes.size();
-            const int begin = first + block * blockRows;
+            const int begin = round * rowsPerRound + block * blockRows;
             const int end = std::min(rowCount, begin + blockRows);
             for (int row = begin; row < end; ++row) {
                 emit updateProgress(0, double(row + 1));
                 if (QThread::currentThread()->isInterruptionRequested()) {
+                    formatting.waitForFinished();
                     // A partial table under the chosen name would look complete: keep the
                     // earlier file.
                     file.cancelWriting();
