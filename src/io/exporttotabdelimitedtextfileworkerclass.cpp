@@ -6,6 +6,7 @@
 #include "elementtraits.h"
 #include "elementtypedispatch.h"
 #include "header.h"
+#include "io/exportcelltext.h"
 #include "io/exporttofilefunctions.h"
 #include "matrix.h"
 #include "matrixoperations.h"
@@ -15,12 +16,14 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractProxyModel>
+#include <QFuture>
 #include <QSortFilterProxyModel>
 #include <QSaveFile>
 #include <QTextCodec>
 #include <QTextStream>
 #include <QThread>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <type_traits>
@@ -48,17 +51,56 @@ public:
         if (row >= d_elements.size() || column >= d_elements.at(row).size())
             return;
         const T &element = d_elements.at(row).at(column);
-        if constexpr (std::is_same<T, double>::value
-            || (std::is_integral<T>::value && !std::is_same<T, bool>::value))
+        if constexpr (ExportToFileFunctions::hasPlainText<T>)
             ExportToFileFunctions::appendText(out, element);
         else
             out += ElementTraits<T>::toVariant(element).toString();
+    }
+
+    bool appendAsciiCells(QByteArray &out, int row, const QVector<int> &columns) const override
+    {
+        if constexpr (ExportToFileFunctions::hasPlainText<T>) {
+            const QVector<T> empty;
+            const QVector<T> &elements = row < d_elements.size() ? d_elements.at(row) : empty;
+            const T *values = elements.constData();
+            const int size = elements.size();
+            // Written in place: the longest text of each cell fits in the room made for it.
+            const int start = out.size();
+            out.resize(start + columns.size() * (1 + ExportToFileFunctions::maxTextLength));
+            char *bytes = out.data() + start;
+            for (int column : columns) {
+                *bytes++ = '\t';
+                if (column < size)
+                    bytes = ExportToFileFunctions::writeText(bytes, values[column]);
+            }
+            out.resize(int(bytes - out.constData()));
+            return true;
+        } else {
+            return Cells::appendAsciiCells(out, row, columns);
+        }
     }
 
 private:
     const QVector<QVector<T>> d_elements;
 };
 
+} // namespace
+
+bool ExportToTabDelimitedTextFileWorkerClass::Cells::appendAsciiCells(
+    QByteArray &out, int row, const QVector<int> &columns) const
+{
+    QString text;
+    for (int column : columns) {
+        text.clear();
+        appendText(text, row, column);
+        out += '\t';
+        if (!ExportToFileFunctions::appendAscii(out, text))
+            return false;
+    }
+    return true;
+}
+
+namespace {
 // The values of every label for the header's identifiers, one list per label.
 class AnnotationCells : public Cells
 {
@@ -232,6 +274,9 @@ void ExportToTabDelimitedTextFileWorkerClass::doWork()
     // Encoded as a QTextStream on the file would encode (the locale's codec, no byte order mark),
     // block by block in the pool; the codecs are stateless across whole lines.
     QTextCodec *codec = QTextCodec::codecForLocale();
+    // A codec that keeps ASCII as it is lets a block whose texts are all ASCII (numbers, plain
+    // labels) go straight to its bytes, with no UTF-16 text built and encoded on the way.
+    const bool asciiAsItIs = ExportToFileFunctions::keepsAscii(codec);
     bool written = true;
     {
         QString header;
@@ -260,32 +305,79 @@ void ExportToTabDelimitedTextFileWorkerClass::doWork()
         }
         text += QLatin1Char('\n');
     };
+    // The same line in bytes, or false as soon as a text is not all ASCII.
+    const auto appendAsciiLine = [&table, cells, columnCount](QByteArray &bytes, int row) {
+        if (!ExportToFileFunctions::appendAscii(bytes, table.rowLabels.at(row)))
+            return false;
+        if (cells) {
+            if (!cells->appendAsciiCells(bytes, table.rowPositions.at(row), table.columnPositions))
+                return false;
+        } else {
+            const QVector<QVariant> &values = table.rows.at(row);
+            for (int column = 0; column < columnCount; ++column) {
+                bytes += '\t';
+                if (!ExportToFileFunctions::appendAscii(bytes, values.at(column).toString()))
+                    return false;
+            }
+        }
+        bytes += '\n';
+        return true;
+    };
 
-    // The pool formats blocks of rows, one text per block, and this thread writes them in order:
-    // formatting is most of the work, and the stream's encoding stays the one it always was.
-    const int blockRows = 256;
-    const int blocksAtOnce = std::max(1, QThreadPool::globalInstance()->maxThreadCount()) * 2;
-    QVector<QByteArray> texts(blocksAtOnce);
-    for (int first = 0; first < rowCount; first += blockRows * blocksAtOnce) {
-        const int blocks = std::min(blocksAtOnce, (rowCount - first + blockRows - 1) / blockRows);
-        MatrixOperations::Detail::parallelFor(blocks, [&](int block) {
-            QString text;
-            // About the length of a double's text per cell, so the block rarely grows.
-            text.reserve(blockRows * (20 * columnCount + 32));
+    // The pool formats rounds of blocks of rows, one text per block, and this thread writes them
+    // in order while the pool formats the next round: formatting is most of the work. A block
+    // holds at most about 32k cells, so that wide tables do not hold gigabytes of text at once.
+    const int blockRows = std::clamp(32768 / std::max(1, columnCount), 1, 128);
+    const int blocksPerRound = std::max(1, QThreadPool::globalInstance()->maxThreadCount()) * 4;
+    const int rowsPerRound = blockRows * blocksPerRound;
+    const int rounds = (rowCount + rowsPerRound - 1) / rowsPerRound;
+    // Two sets of blocks, one written while the other is formatted, kept from one round to the
+    // next so that their memory is reused.
+    QVector<QByteArray> texts(2 * blocksPerRound);
+    QByteArray *const blockBytes = texts.data();
+    const auto blocksOfRound = [=](int round) {
+        return std::min(
+            blocksPerRound, (rowCount - round * rowsPerRound + blockRows - 1) / blockRows);
+    };
+    const auto formatRound = [&](int round) {
+        QByteArray *const set = blockBytes + (round % 2) * blocksPerRound;
+        const int first = round * rowsPerRound;
+        MatrixOperations::Detail::parallelFor(blocksOfRound(round), [&](int block) {
             const int begin = first + block * blockRows;
             const int end = std::min(rowCount, begin + blockRows);
+            QByteArray &bytes = set[block];
+            bytes.resize(0);
+            bool ascii = asciiAsItIs;
+            for (int row = begin; ascii && row < end; ++row)
+                ascii = appendAsciiLine(bytes, row);
+            if (ascii)
+                return;
+            QString text;
             for (int row = begin; row < end; ++row)
                 appendLine(text, row);
-            texts[block] = codec->fromUnicode(text);
+            bytes = codec->fromUnicode(text);
         });
-        for (int block = 0; block < blocks; ++block) {
-            const QByteArray &bytes = texts.at(block);
+    };
+
+    // Waiting on it runs it here when no pool thread has taken it, so a busy pool cannot stall
+    // the export.
+    QFuture<void> formatting;
+    if (rounds > 0)
+        formatting = QtConcurrent::run([&formatRound] { formatRound(0); });
+    for (int round = 0; round < rounds; ++round) {
+        formatting.waitForFinished();
+        if (round + 1 < rounds)
+            formatting = QtConcurrent::run([&formatRound, round] { formatRound(round + 1); });
+        const QByteArray *const set = blockBytes + (round % 2) * blocksPerRound;
+        for (int block = 0; block < blocksOfRound(round); ++block) {
+            const QByteArray &bytes = set[block];
             written = written && file.write(bytes) == bytes.size();
-            const int begin = first + block * blockRows;
+            const int begin = round * rowsPerRound + block * blockRows;
             const int end = std::min(rowCount, begin + blockRows);
             for (int row = begin; row < end; ++row) {
                 emit updateProgress(0, double(row + 1));
                 if (QThread::currentThread()->isInterruptionRequested()) {
+                    formatting.waitForFinished();
                     // A partial table under the chosen name would look complete: keep the
                     // earlier file.
                     file.cancelWriting();

@@ -3,6 +3,7 @@
 
 #include "baseworkerclass.h"
 
+#include <QByteArray>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,10 @@ public:
         virtual ~Cells() = default;
         // Appends the display text of the source's cell (row, column).
         virtual void appendText(QString &out, int row, int column) const = 0;
+        // Appends, for each of the columns, a tab and the text of the source's cell (row, column)
+        // in bytes, when all of that text is ASCII; otherwise returns false, and out holds
+        // whatever was appended so far.
+        virtual bool appendAsciiCells(QByteArray &out, int row, const QVector<int> &columns) const;
     };
 
     // The table on show as it was when the command started: the view's model may sort,

@@ -1,4 +1,5 @@
 #include "filesizelimit.h"
+#include "io/exportcelltext.h"
 #include "io/exporttofilefunctions.h"
 
 #include <QDir>

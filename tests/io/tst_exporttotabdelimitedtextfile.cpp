@@ -46,7 +46,9 @@ QSharedPointer<BaseDataset> makeDataset()
     return dataset;
 }
 
-QSharedPointer<TableResultItem> makeTableItem(int rows)
+// Rows "1", "2", ... holding "v0", 0 / "v1", 1 / ...; with accents, the first row's text is
+// "\u00e9" and the second row's label "\u00df".
+QSharedPointer<TableResultItem> makeTableItem(int rows, bool accents = false)
 {
     auto item = QSharedPointer<TableResultItem>::create(nullptr, QStringLiteral("T"));
     QStringList rowLabels;
@@ -54,6 +56,10 @@ QSharedPointer<TableResultItem> makeTableItem(int rows)
     for (int row = 0; row < rows; ++row) {
         rowLabels << QString::number(row + 1);
         data << QVector<QVariant> { QStringLiteral("v%1").arg(row), row };
+    }
+    if (accents) {
+        data[0][0] = QStringLiteral("\u00e9");
+        rowLabels[1] = QStringLiteral("\u00df");
     }
     item->setTableData(QStringList { "p", "q" }, rowLabels, data);
     return item;
@@ -80,7 +86,7 @@ Worker *makeWorker(const QString &path, const QString &description,
 
 void TestExportToTabDelimitedTextFile::layoutOfTableOnShow_data()
 {
-    QTest::addColumn<int>("tab"); // -1: a table item
+    QTest::addColumn<int>("tab"); // -1: a table item, -2: the same with accents
     QTest::addColumn<bool>("selectedOnly");
     QTest::addColumn<QByteArray>("expected");
 
@@ -93,6 +99,9 @@ void TestExportToTabDelimitedTextFile::layoutOfTableOnShow_data()
     QTest::newRow("column annotations, missing value empty")
         << 2 << false << QByteArray("\tL\nc0\tu\nc1\t\n");
     QTest::newRow("table item") << -1 << false << QByteArray("\tp\tq\n1\tv0\t0\n2\tv1\t1\n");
+    // UTF-8 of U+00E9 and U+00DF (the tests run in C.UTF-8).
+    QTest::newRow("table item, non-ASCII texts")
+        << -2 << false << QByteArray("\tp\tq\n1\t\xc3\xa9\t0\n\xc3\x9f\tv1\t1\n");
 }
 
 void TestExportToTabDelimitedTextFile::layoutOfTableOnShow()
@@ -108,7 +117,7 @@ void TestExportToTabDelimitedTextFile::layoutOfTableOnShow()
         page.showSelectedOnly(selectedOnly);
         table = Worker::snapshotOfModel(page.currentTableModel());
     } else {
-        TableResultItemWidget page(nullptr, makeTableItem(2));
+        TableResultItemWidget page(nullptr, makeTableItem(2, tab == -2));
         table = Worker::snapshotOfModel(page.currentTableModel());
     }
 

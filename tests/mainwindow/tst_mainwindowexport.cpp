@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <ctime>
 #include <functional>
 
 class TestMainWindowExport : public QObject
@@ -44,6 +45,7 @@ private slots:
     void exportWritesTheTableOnShow_data();
     void exportWritesTheTableOnShow();
     void exportWithoutTableOnShowAsksNothing();
+    void exportOfALargeMatrixStartsAtOnce();
     void md5ToolListsFilesAsTableItem();
     void jsonExportNeedsADataset();
     void jsonExportRefusesNoDirectoryAndWritesTheGrid();
@@ -69,6 +71,15 @@ QByteArray readFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
+}
+
+// The processor time of the calling thread: unlike the wall clock, a loaded machine hardly
+// changes it, while the work the thread does shows in full.
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -188,6 +199,57 @@ void TestMainWindowExport::exportWithoutTableOnShowAsksNothing()
     QVERIFY(QMetaObject::invokeMethod(&window, "exportToTabDelimitedTextFile"));
     QVERIFY(watch.nothingStarted());
     QVERIFY(!handler.shown());
+}
+
+// The slot shares the cells of the table on show instead of copying their texts: from the file
+// dialog's answer to the worker's start the window spends milliseconds on 100,000 x 200 doubles,
+// where copying every cell's text kept it busy for about two seconds.
+void TestMainWindowExport::exportOfALargeMatrixStartsAtOnce()
+{
+    const int rows = 100000;
+    const int columns = 200;
+    // Outlives the window, which stops the export as it closes; the stopped export keeps no file.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    MainWindow window;
+    auto *overview = window.findChild<ProjectsAndResultsOverviewWidget *>();
+    auto *dataset = new Dataset<double>();
+    QStringList columnLabels;
+    for (int column = 0; column < columns; ++column)
+        columnLabels << QStringLiteral("s%1").arg(column);
+    dataset->header(BaseMatrix::column).append(columnLabels);
+    QVector<double> values(columns);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column)
+            values[column] = row + 0.001 * column;
+        dataset->appendVector<double>(QStringLiteral("p%1").arg(row), values, BaseMatrix::row);
+    }
+    QVERIFY(QMetaObject::invokeMethod(overview, "addDataset", Q_ARG(BaseDataset *, dataset)));
+
+    const QString path = dir.filePath(QStringLiteral("large.txt"));
+    double answeredAt = 0.0;
+    QElapsedTimer wallClock;
+    ModalHandler handler([&](QDialog *dialog) {
+        auto *fileDialog = qobject_cast<QFileDialog *>(dialog);
+        if (!fileDialog) {
+            dialog->reject();
+            return;
+        }
+        chooseFile(fileDialog, path);
+        answeredAt = threadSeconds();
+        wallClock.start();
+        QMetaObject::invokeMethod(fileDialog, "accept");
+    });
+    const ProcessStartWatch watch(window);
+    window.findChild<QAction *>(QStringLiteral("actionTab_delimited_text_file"))->trigger();
+    const double busySeconds = threadSeconds() - answeredAt;
+    const qint64 wallMs = wallClock.elapsed();
+    QVERIFY(handler.shown());
+    QVERIFY(!watch.nothingStarted());
+    QVERIFY2(busySeconds < 0.5,
+        qPrintable(QStringLiteral("window busy for %1 s of processor time (%2 ms on the clock)")
+                       .arg(busySeconds)
+                       .arg(wallMs)));
 }
 
 void TestMainWindowExport::md5ToolListsFilesAsTableItem()
