@@ -3,6 +3,7 @@
 #include "basechart.h"
 #include "basedataset.h"
 #include "baseworkerclass.h"
+#include "copychartparameters.h"
 #include "exportplottofile.h"
 #include "openplotfromfile.h"
 #include "plotresultitem.h"
@@ -129,6 +130,9 @@ void PlotCommandFrame::finishChart(
     // The builder drops its reference in the GUI thread when it goes; an item keeps the chart.
     const QSharedPointer<BaseChart> chartBuilder(builder);
     const QSharedPointer<QtCharts::QChart> chart = chartBuilder->chart();
+    if (d_templateChart) {
+        CopyChartParameters copy(nullptr, chart.data(), d_templateChart.data());
+    }
 
     const QString &exportDirectory = d_exportSettings.exportDirectory;
     if (exportDirectory.isEmpty()) {

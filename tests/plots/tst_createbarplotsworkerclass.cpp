@@ -1,3 +1,4 @@
+#include "chartrecords.h"
 #include "createbarplotsworkerclass.h"
 #include "mainwindowmetatypes.h"
 #include "plotfixture.h"
@@ -11,6 +12,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
 #include <QtCharts/QHorizontalBarSeries>
@@ -132,6 +134,8 @@ private slots:
     void parameterLines_data();
     void parameterLines();
     void missingTemplateIsReportedAndIgnored();
+    void templateAppearanceGoesOntoEveryChart_data();
+    void templateAppearanceGoesOntoEveryChart();
     void stopRequest_data();
     void stopRequest();
     void fileNamesStayInsideAndUnique();
@@ -330,6 +334,50 @@ void TestCreateBarPlotsWorkerClass::missingTemplateIsReportedAndIgnored()
     QCOMPARE(result.lines.value(templateLine + 1), QStringLiteral("2|could not open file \"/x.plot\""));
     QCOMPARE(itemNames(result), QStringList({ "A", "B" }));
     QVERIFY(result.progress.contains("start 0 Opening template plot 0 0"));
+}
+
+void TestCreateBarPlotsWorkerClass::templateAppearanceGoesOntoEveryChart_data()
+{
+    QTest::addColumn<QString>("plotMode");
+    QTest::addColumn<QStringList>("titles");
+    QTest::newRow("per bar set") << perBarSet << QStringList { "A", "B" };
+    QTest::newRow("single plot") << single << QStringList { "Bar plot" };
+}
+
+void TestCreateBarPlotsWorkerClass::templateAppearanceGoesOntoEveryChart()
+{
+    QFETCH(QString, plotMode);
+    QFETCH(QStringList, titles);
+    QTemporaryDir directory;
+    const QString path = directory.filePath("template.plot");
+    {
+        QChart chart;
+        chart.setTitle(QStringLiteral("template"));
+        auto *series = new QBarSeries;
+        auto *set = new QBarSet(QStringLiteral("t"));
+        *set << 1 << 2;
+        set->setColor(Qt::blue);
+        series->append(set);
+        chart.addSeries(series);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(PlotFile::bytes(chart));
+    }
+    Parameters p = defaultParameters();
+    p.plotMode = plotMode;
+    p.barSetIdentifiersAndIndexes = pick({ "A", "B" }, { 0, 1 });
+    p.templatePlot = path;
+    const PlotRun result = run(p);
+    QVERIFY(result.finished);
+    QCOMPARE(result.linesOfType(LogListModel::Error), QStringList());
+    QCOMPARE(result.progress.mid(0, 2),
+        QStringList({ "start 0 Opening template plot 0 0", "stop 0" }));
+    QCOMPARE(itemNames(result), titles);
+    for (int i = 0; i < titles.size(); ++i) {
+        QChart *chart = chartOf(result, i);
+        QCOMPARE(chart->title(), titles.at(i));
+        QCOMPARE(barSeriesOf(chart)->barSets().first()->color(), QColor(Qt::blue));
+    }
 }
 
 void TestCreateBarPlotsWorkerClass::stopRequest_data()
