@@ -45,9 +45,9 @@ bool createBarPlots(const BarPlotCommand &command, QWidget *parent, QStatusBar *
 bool createVerticalBarPlots(QWidget *parent, QStatusBar *statusBar,
     const CurrentDataset &currentDataset, bool selectedOnly, const StartProcess &startProcess)
 {
-    return createBarPlots({ "could not create vertical bar plots, no dataset selected",
-                              "Create vertical bar plots", "createVerticalBarPlotsDialog",
-                              QAbstractSeries::SeriesTypeBar },
+    return createBarPlots(
+        { "could not create vertical bar plots, no dataset selected", "Create vertical bar plots",
+            "createVerticalBarPlotsDialog", QAbstractSeries::SeriesTypeBar },
         parent, statusBar, currentDataset, selectedOnly, startProcess);
 }
 

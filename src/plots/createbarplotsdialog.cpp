@@ -35,18 +35,17 @@ void CreateBarPlotsDialog::initializeWidgets()
 {
     using namespace PlotDialogFrame;
     d_orientationBuildingBlockWidget = addOrientationBlock(this, 0);
-    d_itemsSelectorBuildingBlockWidget_barSetLabels = addItemsSelector(this, 1,
-        QStringLiteral("itemsSelectorBuildingBlockWidget_barSetLabels"),
-        QStringLiteral("Select bar set labels"));
+    d_itemsSelectorBuildingBlockWidget_barSetLabels
+        = addItemsSelector(this, 1, QStringLiteral("itemsSelectorBuildingBlockWidget_barSetLabels"),
+            QStringLiteral("Select bar set labels"));
     d_itemsSelectorBuildingBlockWidget_barCategoryLabels = addItemsSelector(this, 2,
         QStringLiteral("itemsSelectorBuildingBlockWidget_barCategoryLabels"),
         QStringLiteral("Select bar category labels"));
-    d_comboBoxBuildingBlockWidget_annotationLabelDefiningAlternativeBarSetLabels
-        = addComboBox(this, 3,
-            QStringLiteral(
-                "comboBoxBuildingBlockWidget_annotationLabelDefiningAlternativeBarSetLabels"),
-            QStringLiteral(
-                "Select annotation label defining alternative bar set labels (optional)"));
+    d_comboBoxBuildingBlockWidget_annotationLabelDefiningAlternativeBarSetLabels = addComboBox(this,
+        3,
+        QStringLiteral(
+            "comboBoxBuildingBlockWidget_annotationLabelDefiningAlternativeBarSetLabels"),
+        QStringLiteral("Select annotation label defining alternative bar set labels (optional)"));
     d_comboBoxBuildingBlockWidget_annotationLabelDefiningAlternativeBarCategoryLabels
         = addComboBox(this, 4,
             QStringLiteral(
@@ -99,10 +98,10 @@ void CreateBarPlotsDialog::orientationChanged(BaseMatrix::Orientation orientatio
     using namespace PlotDialogFrame;
     const BaseDataset &dataset = *d_dataset;
     const BaseMatrix::Orientation other = BaseMatrix::switchOrientation(orientation);
-    fillSelector(d_itemsSelectorBuildingBlockWidget_barSetLabels, dataset, orientation,
-        d_selectedOnly);
-    fillSelector(d_itemsSelectorBuildingBlockWidget_barCategoryLabels, dataset, other,
-        d_selectedOnly);
+    fillSelector(
+        d_itemsSelectorBuildingBlockWidget_barSetLabels, dataset, orientation, d_selectedOnly);
+    fillSelector(
+        d_itemsSelectorBuildingBlockWidget_barCategoryLabels, dataset, other, d_selectedOnly);
     fillOptionalLabels(d_comboBoxBuildingBlockWidget_annotationLabelDefiningAlternativeBarSetLabels,
         dataset.annotations(orientation));
     fillOptionalLabels(

@@ -49,7 +49,8 @@ private:
     ItemsSelectorBuildingBlockWidget *d_itemsSelectorBuildingBlockWidget_barCategoryLabels
         = nullptr;
     ComboBoxBuildingBlockWidget
-        *d_comboBoxBuildingBlockWidget_annotationLabelDefiningAlternativeBarSetLabels = nullptr;
+        *d_comboBoxBuildingBlockWidget_annotationLabelDefiningAlternativeBarSetLabels
+        = nullptr;
     ComboBoxBuildingBlockWidget
         *d_comboBoxBuildingBlockWidget_annotationLabelDefiningAlternativeBarCategoryLabels
         = nullptr;

@@ -82,14 +82,16 @@ void CreateBarPlotsWorkerClass::doWork()
     if (!seriesLine.isEmpty())
         d_frame.logParameter(seriesLine);
 
-    const BaseMatrix::Orientation categoryOrientation = BaseMatrix::switchOrientation(p.orientation);
+    const BaseMatrix::Orientation categoryOrientation
+        = BaseMatrix::switchOrientation(p.orientation);
     const QStringList &categoryIdentifiers = p.barCategoryIdentifiersAndIndexes.first;
     const QList<int> &categoryIndexes = p.barCategoryIdentifiersAndIndexes.second;
     const QStringList &barSetIdentifiers = p.barSetIdentifiersAndIndexes.first;
     const QList<int> &barSetIndexes = p.barSetIdentifiersAndIndexes.second;
     QStringList categoryLabels = categoryLabel.isEmpty()
         ? categoryIdentifiers
-        : dataset.annotations(categoryOrientation).values_string(categoryIdentifiers, categoryLabel);
+        : dataset.annotations(categoryOrientation)
+              .values_string(categoryIdentifiers, categoryLabel);
     // The category axis skips a null label, which would move every later label under the wrong
     // bars; an empty one it keeps.
     for (QString &label : categoryLabels)

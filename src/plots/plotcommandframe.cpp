@@ -107,7 +107,8 @@ void PlotCommandFrame::makeSinglePlot(const BuildChart &build)
     emit d_worker->stopProgress(0);
 }
 
-bool PlotCommandFrame::makePerPlot(int numberOfPlots, const BuildChartAt &build, const TitleAt &title)
+bool PlotCommandFrame::makePerPlot(
+    int numberOfPlots, const BuildChartAt &build, const TitleAt &title)
 {
     emit d_worker->startProgress(0, d_texts.perPlotProgressText, 0.0, double(numberOfPlots));
     for (int plot = 0; plot < numberOfPlots; ++plot) {

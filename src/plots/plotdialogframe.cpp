@@ -38,7 +38,8 @@ ItemsSelectorBuildingBlockWidget *addItemsSelector(
     BaseDialog *dialog, int row, const QString &identifier, const QString &label)
 {
     return added(dialog, row,
-        new ItemsSelectorBuildingBlockWidget(dialog, identifier, label, QStringList(), QList<int>()));
+        new ItemsSelectorBuildingBlockWidget(
+            dialog, identifier, label, QStringList(), QList<int>()));
 }
 
 ComboBoxBuildingBlockWidget *addComboBox(BaseDialog *dialog, int row, const QString &identifier,
@@ -68,7 +69,8 @@ void fillSelector(ItemsSelectorBuildingBlockWidget *selector, const BaseDataset 
 {
     const QPair<QStringList, QList<int>> identifiersAndIndexes
         = dataset.header(orientation).identifiersAndIndexes(selectedOnly);
-    selector->setItemsIdentifierAndNumber(identifiersAndIndexes.first, identifiersAndIndexes.second);
+    selector->setItemsIdentifierAndNumber(
+        identifiersAndIndexes.first, identifiersAndIndexes.second);
 }
 
 void fillOptionalLabels(ComboBoxBuildingBlockWidget *comboBox, const Annotations &annotations)

@@ -149,13 +149,14 @@ void TestMainWindowBarPlots::entryPassesItsSeriesType_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("identifier");
     QTest::addColumn<QString>("line");
-    QTest::newRow("horizontal stacked")
-        << "actionHorizontal_stacked_bar_plots" << "Corvala 5 - Create horizontal stacked bar plots"
-        << "createHorizontalStackedBarPlotsDialog" << "bar series type: horizontal stacked bar";
-    QTest::newRow("vertical percentage")
-        << "actionVertical_percentage_bar_plots"
-        << "Corvala 5 - Create vertical percentage bar plots"
-        << "createVerticalPercentageBarPlotsDialog" << "bar series type: vertical percent bar";
+    QTest::newRow("horizontal stacked") << "actionHorizontal_stacked_bar_plots"
+                                        << "Corvala 5 - Create horizontal stacked bar plots"
+                                        << "createHorizontalStackedBarPlotsDialog"
+                                        << "bar series type: horizontal stacked bar";
+    QTest::newRow("vertical percentage") << "actionVertical_percentage_bar_plots"
+                                         << "Corvala 5 - Create vertical percentage bar plots"
+                                         << "createVerticalPercentageBarPlotsDialog"
+                                         << "bar series type: vertical percent bar";
 }
 
 void TestMainWindowBarPlots::entryPassesItsSeriesType()

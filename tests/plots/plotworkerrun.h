@@ -46,12 +46,16 @@ inline PlotRun runPlotWorker(BaseWorkerClass *worker,
         });
     QObject::connect(&controler, &ProcessControler::startProgress,
         [&run](int index, const QString &label, double minimum, double maximum) {
-            run.progress.append(
-                QStringLiteral("start %1 %2 %3 %4").arg(index).arg(label).arg(minimum).arg(maximum));
+            run.progress.append(QStringLiteral("start %1 %2 %3 %4")
+                                    .arg(index)
+                                    .arg(label)
+                                    .arg(minimum)
+                                    .arg(maximum));
         });
-    QObject::connect(&controler, &ProcessControler::updateProgress, [&run](int index, double value) {
-        run.progress.append(QStringLiteral("update %1 %2").arg(index).arg(value));
-    });
+    QObject::connect(
+        &controler, &ProcessControler::updateProgress, [&run](int index, double value) {
+            run.progress.append(QStringLiteral("update %1 %2").arg(index).arg(value));
+        });
     QObject::connect(&controler, &ProcessControler::stopProgress,
         [&run](int index) { run.progress.append(QStringLiteral("stop %1").arg(index)); });
     QObject::connect(&controler, &ProcessControler::resultAvailable, [&run](Result *result) {

@@ -90,11 +90,12 @@ void TestCreateBarPlotsDialog::init()
 void TestCreateBarPlotsDialog::opensOverRows()
 {
     auto dialog = openDialog(makePlotDataset());
-    QCOMPARE(dialog->windowTitle(), QStringLiteral("%1 - Create vertical bar plots")
-                                        .arg(QCoreApplication::applicationName()));
+    QCOMPARE(dialog->windowTitle(),
+        QStringLiteral("%1 - Create vertical bar plots").arg(QCoreApplication::applicationName()));
     QCOMPARE(offered(dialog->barSetSelector()), QStringList({ "A", "B", "C" }));
     QCOMPARE(offered(dialog->barCategorySelector()), QStringList({ "c1", "c2", "c3", "c4" }));
-    QCOMPARE(entries(dialog->alternativeBarSetLabelBlock()), QStringList({ "", "symbol", "group" }));
+    QCOMPARE(
+        entries(dialog->alternativeBarSetLabelBlock()), QStringList({ "", "symbol", "group" }));
     QCOMPARE(entries(dialog->alternativeBarCategoryLabelBlock()), QStringList({ "", "batch" }));
     QCOMPARE(entries(dialog->plotModeBlock()),
         QStringList({ "All bar sets in single plot", "Each bar set in seperate plot" }));

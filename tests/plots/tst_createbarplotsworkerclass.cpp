@@ -161,15 +161,23 @@ void TestCreateBarPlotsWorkerClass::exportTypes_data()
 {
     QTest::addColumn<QString>("typeOfPlot");
     QTest::addColumn<QString>("suffix");
-    QTest::newRow("pdf") << "Project file (*.pdf)" << "pdf";
+    QTest::newRow("pdf") << "Project file (*.pdf)"
+                         << "pdf";
     QTest::newRow("png") << png << "png";
-    QTest::newRow("bmp") << "Windows Bitmap (*.bmp)" << "bmp";
-    QTest::newRow("jpg") << "Joint Photographic Experts Group (*.jpg)" << "jpg";
-    QTest::newRow("pbm") << "Portable Bitmap (*.pbm)" << "pbm";
-    QTest::newRow("pgm") << "Portable Graymap (*.pgm)" << "pgm";
-    QTest::newRow("ppm") << "Portable Pixmap (*.ppm)" << "ppm";
-    QTest::newRow("xbm") << "X11 Bitmap (*.xbm)" << "xbm";
-    QTest::newRow("xpm") << "X11 Pixmap (*.xpm)" << "xpm";
+    QTest::newRow("bmp") << "Windows Bitmap (*.bmp)"
+                         << "bmp";
+    QTest::newRow("jpg") << "Joint Photographic Experts Group (*.jpg)"
+                         << "jpg";
+    QTest::newRow("pbm") << "Portable Bitmap (*.pbm)"
+                         << "pbm";
+    QTest::newRow("pgm") << "Portable Graymap (*.pgm)"
+                         << "pgm";
+    QTest::newRow("ppm") << "Portable Pixmap (*.ppm)"
+                         << "ppm";
+    QTest::newRow("xbm") << "X11 Bitmap (*.xbm)"
+                         << "xbm";
+    QTest::newRow("xpm") << "X11 Pixmap (*.xpm)"
+                         << "xpm";
 }
 
 void TestCreateBarPlotsWorkerClass::exportTypes()
@@ -246,8 +254,8 @@ void TestCreateBarPlotsWorkerClass::missingExportDirectoryEndsTheRun()
     const PlotRun result = run(p);
     QVERIFY(result.finished);
     QCOMPARE(result.events,
-        QStringList({ "started create bar plots", "2|no valid export directory : \"/nope\"",
-            "stopped" }));
+        QStringList(
+            { "started create bar plots", "2|no valid export directory : \"/nope\"", "stopped" }));
 }
 
 void TestCreateBarPlotsWorkerClass::parameterLines_data()
@@ -261,33 +269,42 @@ void TestCreateBarPlotsWorkerClass::parameterLines_data()
     QTest::addColumn<int>("seriesType");
     QTest::addColumn<QStringList>("lines");
 
-    QTest::newRow("exporting") << true << -1 << 120 << "" << "" << "" << 2
+    QTest::newRow("exporting") << true << -1 << 120 << ""
+                               << ""
+                               << "" << 2
                                << QStringList { "dataset: \"plot data\"", "orientation: row",
                                       "plot mode: " + perBarSet, "autoscale width of plot",
                                       "height of plot: 120", "dpi of plot: 1200",
                                       "export type of plot: " + png, "export directory: \"<dir>\"",
                                       "bar series type: vertical bar" };
-    QTest::newRow("exporting with width") << true << 70 << -1 << "" << "" << "" << 10
-                                          << QStringList { "dataset: \"plot data\"",
-                                                 "orientation: row", "plot mode: " + perBarSet,
-                                                 "width of plot: 70", "autoscale height of plot",
-                                                 "dpi of plot: 1200", "export type of plot: " + png,
-                                                 "export directory: \"<dir>\"",
-                                                 "bar series type: horizontal percent bar" };
+    QTest::newRow("exporting with width")
+        << true << 70 << -1 << ""
+        << ""
+        << "" << 10
+        << QStringList { "dataset: \"plot data\"", "orientation: row", "plot mode: " + perBarSet,
+               "width of plot: 70", "autoscale height of plot", "dpi of plot: 1200",
+               "export type of plot: " + png, "export directory: \"<dir>\"",
+               "bar series type: horizontal percent bar" };
     QTest::newRow("no export directory")
-        << false << 70 << 120 << "" << "" << "" << 3
+        << false << 70 << 120 << ""
+        << ""
+        << "" << 3
         << QStringList { "dataset: \"plot data\"", "orientation: row", "plot mode: " + perBarSet,
                "bar series type: vertical stacked bar" };
     QTest::newRow("alternative labels and template")
-        << false << -1 << -1 << "symbol" << "batch" << "/x.plot" << 9
+        << false << -1 << -1 << "symbol"
+        << "batch"
+        << "/x.plot" << 9
         << QStringList { "dataset: \"plot data\"", "orientation: row",
                "annotation label defining alternative bar set labels: \"symbol\"",
                "annotation label defining alternative bar category labels: \"batch\"",
                "plot mode: " + perBarSet, "template plot selected: \"/x.plot\"",
                "bar series type: horizontal stacked bar" };
-    QTest::newRow("no bar series type") << false << -1 << -1 << "" << "" << "" << 0
-                                        << QStringList { "dataset: \"plot data\"",
-                                               "orientation: row", "plot mode: " + perBarSet };
+    QTest::newRow("no bar series type")
+        << false << -1 << -1 << ""
+        << ""
+        << "" << 0
+        << QStringList { "dataset: \"plot data\"", "orientation: row", "plot mode: " + perBarSet };
 }
 
 void TestCreateBarPlotsWorkerClass::parameterLines()
@@ -331,7 +348,8 @@ void TestCreateBarPlotsWorkerClass::missingTemplateIsReportedAndIgnored()
     QVERIFY(result.finished);
     const int templateLine = result.lines.indexOf("3|template plot selected: \"/x.plot\"");
     QVERIFY(templateLine >= 0);
-    QCOMPARE(result.lines.value(templateLine + 1), QStringLiteral("2|could not open file \"/x.plot\""));
+    QCOMPARE(
+        result.lines.value(templateLine + 1), QStringLiteral("2|could not open file \"/x.plot\""));
     QCOMPARE(itemNames(result), QStringList({ "A", "B" }));
     QVERIFY(result.progress.contains("start 0 Opening template plot 0 0"));
 }
@@ -370,8 +388,8 @@ void TestCreateBarPlotsWorkerClass::templateAppearanceGoesOntoEveryChart()
     const PlotRun result = run(p);
     QVERIFY(result.finished);
     QCOMPARE(result.linesOfType(LogListModel::Error), QStringList());
-    QCOMPARE(result.progress.mid(0, 2),
-        QStringList({ "start 0 Opening template plot 0 0", "stop 0" }));
+    QCOMPARE(
+        result.progress.mid(0, 2), QStringList({ "start 0 Opening template plot 0 0", "stop 0" }));
     QCOMPARE(itemNames(result), titles);
     for (int i = 0; i < titles.size(); ++i) {
         QChart *chart = chartOf(result, i);
@@ -458,7 +476,8 @@ void TestCreateBarPlotsWorkerClass::unwritableFileIsReportedAndTheRunGoesOn()
     QVERIFY(result.finished);
     const QStringList errors = result.linesOfType(LogListModel::Error);
     QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors.first().startsWith("could not export plot to file"), qPrintable(errors.first()));
+    QVERIFY2(
+        errors.first().startsWith("could not export plot to file"), qPrintable(errors.first()));
     QVERIFY(QFileInfo(directory.filePath("barChart_B.png")).isFile());
     QVERIFY(result.progress.contains("update 0 2"));
 }
@@ -647,8 +666,7 @@ void TestCreateBarPlotsWorkerClass::nonFiniteValueKeepsLaterCategoriesInPlace()
 {
     auto dataset = QSharedPointer<BaseDataset>(new Dataset<double>());
     dataset->header(BaseMatrix::column).append(QStringList { "c1", "c2", "c3", "c4" });
-    dataset->appendVector<double>(
-        "A", QVector<double> { 1, std::nan(""), 3, 4 }, BaseMatrix::row);
+    dataset->appendVector<double>("A", QVector<double> { 1, std::nan(""), 3, 4 }, BaseMatrix::row);
     Parameters p = defaultParameters();
     p.baseDataset = dataset;
     p.barSetIdentifiersAndIndexes = pick({ "A" }, { 0 });
