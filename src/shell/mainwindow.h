@@ -47,6 +47,7 @@ private slots:
     void createVerticalStackedBarPlots();
     void datasetSelected();
     void deduplicateIdentifiers();
+    void exportPlotToImageFile();
     void exportToTabDelimitedTextFile();
     void exportToJSONFile();
     void importColumnAnnotations();
