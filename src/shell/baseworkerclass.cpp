@@ -77,23 +77,26 @@ void BaseWorkerClass::announceResultItem(BaseResultItem *baseResultItem)
     emit resultItemAvailable(baseResultItem);
 }
 
-QString BaseWorkerClass::exportFilePath(const QString &title, const QString &exportDirectory)
+QString BaseWorkerClass::exportFilePath(const QString &title, const QString &exportDirectory,
+    const QString &filePiece, const QString &suffix, const QString &fallbackName,
+    const QString &kindWord)
 {
     // Titles may come from imported data: keep them from naming another directory.
-    QString name = title.simplified();
+    QString name = filePiece + title.simplified();
     for (QChar &c : name) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
             c = QLatin1Char('_');
     }
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        name = QStringLiteral("table");
+        name = fallbackName;
 
+    const QString dotSuffix = QLatin1Char('.') + suffix;
     const QString directory = QDir(exportDirectory).absolutePath();
-    QString fileName = name + QStringLiteral(".txt");
+    QString fileName = name + dotSuffix;
     QString path = exportDirectory + QLatin1Char('/') + fileName;
     if (QFileInfo(path).absolutePath() != directory) {
-        name = QStringLiteral("table");
-        fileName = name + QStringLiteral(".txt");
+        name = fallbackName;
+        fileName = name + dotSuffix;
         path = exportDirectory + QLatin1Char('/') + fileName;
     }
 
@@ -102,16 +105,16 @@ QString BaseWorkerClass::exportFilePath(const QString &title, const QString &exp
     if (d_exportFilePaths.contains(key)) {
         const QString takenFileName = fileName;
         for (int n = 2;; ++n) {
-            fileName = name + QStringLiteral(" (%1).txt").arg(n);
+            fileName = name + QStringLiteral(" (%1)").arg(n) + dotSuffix;
             key = QDir::cleanPath(directory + QLatin1Char('/') + fileName);
             if (!d_exportFilePaths.contains(key))
                 break;
         }
         path = exportDirectory + QLatin1Char('/') + fileName;
         emit appendLogItem(LogListModel::Warning,
-            QStringLiteral("file \"%1\" already written by this process, table \"%2\" is "
-                           "written to \"%3\"")
-                .arg(takenFileName, title, fileName));
+            QStringLiteral("file \"%1\" already written by this process, %2 \"%3\" is "
+                           "written to \"%4\"")
+                .arg(takenFileName, kindWord, title, fileName));
     }
     d_exportFilePaths.insert(key);
     return path;

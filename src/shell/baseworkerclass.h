@@ -57,8 +57,14 @@ public:
     void announceResult(Result *result);
     void announceResultItem(BaseResultItem *baseResultItem);
 
-    // The file a table of this title goes to, unique within this worker's run.
-    QString exportFilePath(const QString &title, const QString &exportDirectory);
+    // The file that the table or plot of this title goes to, unique within this worker's run:
+    // "<directory>/<file piece><title>.<suffix>", the name after the directory made safe (no
+    // separators or control characters, the fallback name for "", "." and ".."); a repeat gets
+    // " (2)", " (3)" ... and a warning line that names the kind of thing written.
+    QString exportFilePath(const QString &title, const QString &exportDirectory,
+        const QString &filePiece = QString(), const QString &suffix = QStringLiteral("txt"),
+        const QString &fallbackName = QStringLiteral("table"),
+        const QString &kindWord = QStringLiteral("table"));
 
 signals:
     void addToRecentlyOpenedFiles(const QString &name, const QString &path);

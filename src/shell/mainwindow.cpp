@@ -18,6 +18,7 @@
 #include "opendatasetworkerclass.h"
 #include "openplotworkerclass.h"
 #include "openprojectworkerclass.h"
+#include "plotcommands.h"
 #include "progresswidget.h"
 #include "projectsandresultsoverviewwidget.h"
 #include "recordfilereader.h"
@@ -502,6 +503,18 @@ void MainWindow::connectActionsInMenuToSlots()
         &MainWindow::selectWithTokens);
     connect(action("actionCompare_samples_continuous"), &QAction::triggered, this,
         &MainWindow::compareSamplesContinuous);
+    connect(action("actionVertical_bar_plots"), &QAction::triggered, this,
+        &MainWindow::createVerticalBarPlots);
+    connect(action("actionVertical_percentage_bar_plots"), &QAction::triggered, this,
+        &MainWindow::createVerticalPercentBarPlots);
+    connect(action("actionVertical_stacked_bar_plots"), &QAction::triggered, this,
+        &MainWindow::createVerticalStackedBarPlots);
+    connect(action("actionHorizontal_bar_plots"), &QAction::triggered, this,
+        &MainWindow::createHorizontalBarPlots);
+    connect(action("actionHorizontal_percentage_bar_plots"), &QAction::triggered, this,
+        &MainWindow::createHorizontalPercentBarPlots);
+    connect(action("actionHorizontal_stacked_bar_plots"), &QAction::triggered, this,
+        &MainWindow::createHorizontalStackedBarPlots);
 }
 
 void MainWindow::createRecentlyOpenedActions()
@@ -884,6 +897,48 @@ void MainWindow::createGeneNetwork()
 {
     AnalysisCommands::createGeneNetwork(this, statusBar(),
         [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::createHorizontalBarPlots()
+{
+    PlotCommands::createHorizontalBarPlots(this, statusBar(), [this] { return d_overview->currentDataset(); },
+        d_overview->currentSelectedOnly(),
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::createHorizontalPercentBarPlots()
+{
+    PlotCommands::createHorizontalPercentBarPlots(this, statusBar(), [this] { return d_overview->currentDataset(); },
+        d_overview->currentSelectedOnly(),
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::createHorizontalStackedBarPlots()
+{
+    PlotCommands::createHorizontalStackedBarPlots(this, statusBar(), [this] { return d_overview->currentDataset(); },
+        d_overview->currentSelectedOnly(),
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::createVerticalBarPlots()
+{
+    PlotCommands::createVerticalBarPlots(this, statusBar(), [this] { return d_overview->currentDataset(); },
+        d_overview->currentSelectedOnly(),
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::createVerticalPercentBarPlots()
+{
+    PlotCommands::createVerticalPercentBarPlots(this, statusBar(), [this] { return d_overview->currentDataset(); },
+        d_overview->currentSelectedOnly(),
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::createVerticalStackedBarPlots()
+{
+    PlotCommands::createVerticalStackedBarPlots(this, statusBar(), [this] { return d_overview->currentDataset(); },
+        d_overview->currentSelectedOnly(),
         [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
 }
 

@@ -39,6 +39,12 @@ private slots:
     void closeAll();
     void createGeneNetwork();
     void createMD5HashSumForFiles();
+    void createHorizontalBarPlots();
+    void createHorizontalPercentBarPlots();
+    void createHorizontalStackedBarPlots();
+    void createVerticalBarPlots();
+    void createVerticalPercentBarPlots();
+    void createVerticalStackedBarPlots();
     void datasetSelected();
     void deduplicateIdentifiers();
     void exportPlotToImageFile();

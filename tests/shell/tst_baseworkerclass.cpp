@@ -30,6 +30,8 @@ private slots:
     void tableWithoutDirectoryBecomesItem();
     void tableFileNames_data();
     void tableFileNames();
+    void plotFileNames_data();
+    void plotFileNames();
     void sameTitleTwice();
     void unwritableDirectory();
 
@@ -298,6 +300,46 @@ void TestBaseWorkerClass::tableFileNames()
     QFile file(QDir(exportDirectory).filePath(fileName));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("\tA\nr\t3\n"));
+}
+
+void TestBaseWorkerClass::plotFileNames_data()
+{
+    QTest::addColumn<QString>("piece");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("fileNames");
+    QTest::addColumn<QStringList>("warnings");
+
+    QTest::newRow("piece and title") << "barChart_" << QStringList { " a/b  c " }
+                                     << QStringList { "barChart_a_b c.png" } << QStringList();
+    QTest::newRow("piece alone") << "barChart" << QStringList { QString() }
+                                 << QStringList { "barChart.png" } << QStringList();
+    QTest::newRow("nothing left") << "" << QStringList { "..", " " }
+                                  << QStringList { "plot.png", "plot (2).png" }
+                                  << QStringList { "file \"plot.png\" already written by this "
+                                                   "process, plot \" \" is written to \"plot "
+                                                   "(2).png\"" };
+}
+
+void TestBaseWorkerClass::plotFileNames()
+{
+    QFETCH(QString, piece);
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, fileNames);
+    QFETCH(QStringList, warnings);
+
+    QTemporaryDir dir;
+    ScriptedWorker worker(nullptr);
+    QStringList lines;
+    connect(&worker, &BaseWorkerClass::appendLogItem,
+        [&lines](LogListModel::Type type, const QString &text) {
+            QCOMPARE(type, LogListModel::Warning);
+            lines.append(text);
+        });
+    for (int i = 0; i < titles.size(); ++i)
+        QCOMPARE(worker.exportFilePath(titles.at(i), dir.path(), piece, QStringLiteral("png"),
+                     QStringLiteral("plot"), QStringLiteral("plot")),
+            dir.path() + QLatin1Char('/') + fileNames.at(i));
+    QCOMPARE(lines, warnings);
 }
 
 void TestBaseWorkerClass::sameTitleTwice()

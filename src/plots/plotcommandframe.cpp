@@ -1,0 +1,176 @@
+#include "plotcommandframe.h"
+
+#include "basechart.h"
+#include "basedataset.h"
+#include "baseworkerclass.h"
+#include "copychartparameters.h"
+#include "exportplottofile.h"
+#include "openplotfromfile.h"
+#include "plotresultitem.h"
+#include "result.h"
+
+#include <QDir>
+#include <QThread>
+#include <QtCharts/QChart>
+
+namespace {
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+} // namespace
+
+PlotCommandFrame::PlotCommandFrame(BaseWorkerClass *worker, const PlotCommandTexts &texts)
+    : d_worker(worker)
+    , d_texts(texts)
+{
+}
+
+PlotCommandFrame::~PlotCommandFrame() = default;
+
+bool PlotCommandFrame::start(const PlotExportSettings &exportSettings)
+{
+    d_exportSettings = exportSettings;
+    d_suffix = suffixOfTypeOfPlot(exportSettings.typeOfPlot);
+    emit d_worker->processStarted(d_texts.processTitle);
+    const QString &exportDirectory = exportSettings.exportDirectory;
+    if (!exportDirectory.isEmpty() && !QDir(exportDirectory).exists()) {
+        emit d_worker->appendLogItem(LogListModel::Error,
+            QStringLiteral("no valid export directory : ") + quoted(exportDirectory));
+        quit();
+        return false;
+    }
+    if (exportDirectory.isEmpty())
+        d_worker->announceResult(new Result(nullptr, d_texts.resultName));
+    return true;
+}
+
+void PlotCommandFrame::logParameter(const QString &text) const
+{
+    emit d_worker->appendLogItem(LogListModel::Parameter, text);
+}
+
+void PlotCommandFrame::logDatasetAndOrientation(
+    const BaseDataset &dataset, BaseMatrix::Orientation orientation) const
+{
+    logParameter(QStringLiteral("dataset: ") + quoted(dataset.name()));
+    logParameter(QStringLiteral("orientation: ") + BaseMatrix::orientationToString(orientation));
+}
+
+void PlotCommandFrame::logPlotMode(const QString &plotMode) const
+{
+    logParameter(QStringLiteral("plot mode: ") + plotMode);
+}
+
+void PlotCommandFrame::logExportParametersAndOpenTemplate(const QString &templatePlot)
+{
+    const PlotExportSettings &e = d_exportSettings;
+    if (!e.exportDirectory.isEmpty()) {
+        logParameter(e.widthOfPlot == -1
+                ? QStringLiteral("autoscale width of plot")
+                : QStringLiteral("width of plot: ") + QString::number(e.widthOfPlot));
+        logParameter(e.heightOfPlot == -1
+                ? QStringLiteral("autoscale height of plot")
+                : QStringLiteral("height of plot: ") + QString::number(e.heightOfPlot));
+        logParameter(QStringLiteral("dpi of plot: ") + QString::number(e.dpiOfPlot));
+        logParameter(QStringLiteral("export type of plot: ") + e.typeOfPlot);
+        logParameter(QStringLiteral("export directory: ") + quoted(e.exportDirectory));
+    }
+    if (templatePlot.isEmpty())
+        return;
+    logParameter(QStringLiteral("template plot selected: ") + quoted(templatePlot));
+
+    emit d_worker->startProgress(0, QStringLiteral("Opening template plot"), 0.0, 0.0);
+    bool error = false;
+    QString errorMessage;
+    {
+        OpenPlotFromFile opener(nullptr, templatePlot, &error, &errorMessage);
+        if (error)
+            emit d_worker->appendLogItem(LogListModel::Error, errorMessage);
+        else
+            d_templateChart = opener.chart();
+    }
+    emit d_worker->stopProgress(0);
+}
+
+bool PlotCommandFrame::isSinglePlotMode(const QString &plotMode) const
+{
+    return plotMode == d_texts.singlePlotModeText;
+}
+
+void PlotCommandFrame::makeSinglePlot(const BuildChart &build)
+{
+    emit d_worker->startProgress(0, d_texts.singlePlotProgressText, 0.0, 0.0);
+    finishChart(build(), d_texts.singlePlotItemName, d_texts.singlePlotFilePiece, QString());
+    emit d_worker->stopProgress(0);
+}
+
+bool PlotCommandFrame::makePerPlot(
+    int numberOfPlots, const BuildChartAt &build, const TitleAt &title)
+{
+    emit d_worker->startProgress(0, d_texts.perPlotProgressText, 0.0, double(numberOfPlots));
+    for (int plot = 0; plot < numberOfPlots; ++plot) {
+        const QString plotTitle = title(plot);
+        finishChart(build(plot), d_texts.perPlotItemNamePrefix + plotTitle,
+            d_texts.perPlotFilePiece, plotTitle);
+        if (QThread::currentThread()->isInterruptionRequested()) {
+            quit();
+            return false;
+        }
+        emit d_worker->updateProgress(0, double(plot + 1));
+    }
+    emit d_worker->stopProgress(0);
+    return true;
+}
+
+void PlotCommandFrame::finishChart(
+    BaseChart *builder, const QString &itemName, const QString &filePiece, const QString &title)
+{
+    // The builder drops its reference in the GUI thread when it goes; an item keeps the chart.
+    const QSharedPointer<BaseChart> chartBuilder(builder);
+    const QSharedPointer<QtCharts::QChart> chart = chartBuilder->chart();
+    if (d_templateChart) {
+        CopyChartParameters copy(nullptr, chart.data(), d_templateChart.data());
+    }
+
+    const QString &exportDirectory = d_exportSettings.exportDirectory;
+    if (exportDirectory.isEmpty()) {
+        d_worker->announceResultItem(new PlotResultItem(nullptr, itemName, chart));
+        return;
+    }
+    const QString path = d_worker->exportFilePath(title, exportDirectory, filePiece, d_suffix,
+        QStringLiteral("plot"), QStringLiteral("plot"));
+    bool error = false;
+    QString errorMessage;
+    {
+        ExportPlotToFile exporter(nullptr, chart.data(), path, d_exportSettings.widthOfPlot,
+            d_exportSettings.heightOfPlot, d_exportSettings.dpiOfPlot, &error, &errorMessage);
+    }
+    if (error)
+        emit d_worker->appendLogItem(LogListModel::Error, errorMessage);
+}
+
+void PlotCommandFrame::quit() const
+{
+    QThread::currentThread()->quit();
+}
+
+const QString &PlotCommandFrame::suffix() const
+{
+    return d_suffix;
+}
+
+const QSharedPointer<QtCharts::QChart> &PlotCommandFrame::templateChart() const
+{
+    return d_templateChart;
+}
+
+QString PlotCommandFrame::suffixOfTypeOfPlot(const QString &typeOfPlot)
+{
+    const QStringList parts = typeOfPlot.split(QLatin1Char('.'), Qt::KeepEmptyParts);
+    if (parts.size() < 2)
+        return QString();
+    return QString(parts.at(1)).remove(QLatin1Char(')'));
+}

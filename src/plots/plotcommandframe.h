@@ -1,0 +1,98 @@
+#ifndef PLOTCOMMANDFRAME_H
+#define PLOTCOMMANDFRAME_H
+
+#include "basematrix.h"
+
+#include <QSharedPointer>
+#include <QString>
+
+#include <functional>
+
+class BaseChart;
+class BaseDataset;
+class BaseWorkerClass;
+
+namespace QtCharts {
+class QChart;
+}
+
+// The fixed texts of one plot command. File pieces come without the directory separator.
+struct PlotCommandTexts
+{
+    QString processTitle;
+    QString resultName;
+    QString singlePlotModeText;
+    QString singlePlotProgressText;
+    QString singlePlotItemName;
+    QString singlePlotFilePiece;
+    QString perPlotProgressText;
+    QString perPlotItemNamePrefix;
+    QString perPlotFilePiece;
+};
+
+// The five values of the plot export block as a command's record holds them.
+struct PlotExportSettings
+{
+    QString exportDirectory;
+    QString typeOfPlot;
+    int dpiOfPlot = 1200;
+    int heightOfPlot = -1;
+    int widthOfPlot = -1;
+};
+
+// The part every plot worker shares, run from its doWork in the worker thread: the process start
+// and export-directory check, the common echo lines, the template plot, and the finishing of each
+// chart (template appearance, then a plot item of the result or a file in the export directory).
+// The worker keeps it as a member, so the template chart lives as long as the worker.
+class PlotCommandFrame
+{
+public:
+    // A chart builder, constructed with no parent, whose chart() is the finished chart.
+    using BuildChart = std::function<BaseChart *()>;
+    using BuildChartAt = std::function<BaseChart *(int plot)>;
+    using TitleAt = std::function<QString(int plot)>;
+
+    PlotCommandFrame(BaseWorkerClass *worker, const PlotCommandTexts &texts);
+    ~PlotCommandFrame();
+
+    // Announces the process. A named export directory that does not exist ends the run (thread
+    // quit) with false; without export directory the command's result is announced at once.
+    bool start(const PlotExportSettings &exportSettings);
+
+    void logParameter(const QString &text) const;
+    void logDatasetAndOrientation(
+        const BaseDataset &dataset, BaseMatrix::Orientation orientation) const;
+    void logPlotMode(const QString &plotMode) const;
+    // The export lines when exporting, then the template line; opens the template plot.
+    void logExportParametersAndOpenTemplate(const QString &templatePlot);
+
+    bool isSinglePlotMode(const QString &plotMode) const;
+
+    // One chart for everything; no stop request is looked for.
+    void makeSinglePlot(const BuildChart &build);
+    // One chart per plot, named by its title. After a stop request it quits the thread and
+    // returns false.
+    bool makePerPlot(int numberOfPlots, const BuildChartAt &build, const TitleAt &title);
+
+    // Ends the run.
+    void quit() const;
+
+    const QString &suffix() const;
+    const QSharedPointer<QtCharts::QChart> &templateChart() const;
+
+    // The text after the first "." of an export type, without ")": "png" for
+    // "Portable Network Graphics (*.png)".
+    static QString suffixOfTypeOfPlot(const QString &typeOfPlot);
+
+private:
+    void finishChart(BaseChart *builder, const QString &itemName, const QString &filePiece,
+        const QString &title);
+
+    BaseWorkerClass *d_worker;
+    PlotCommandTexts d_texts;
+    PlotExportSettings d_exportSettings;
+    QString d_suffix;
+    QSharedPointer<QtCharts::QChart> d_templateChart;
+};
+
+#endif // PLOTCOMMANDFRAME_H

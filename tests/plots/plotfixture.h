@@ -1,0 +1,39 @@
+#ifndef PLOTFIXTURE_H
+#define PLOTFIXTURE_H
+
+#include "dataset.h"
+
+#include <QSharedPointer>
+#include <QStringList>
+#include <QVector>
+
+// A 3 x 4 double dataset "plot data": rows A, B, C; columns c1 .. c4; row i, column j (from 0)
+// holds 10 * (i + 1) + j + 1, so A = 11 12 13 14, B = 21 .. 24, C = 31 .. 34. Row label
+// "symbol": A "sA", B "sB", C "sC"; row label "group": A "g2", C "g1", B none. Column label
+// "batch": c1 "b1", c2 "b2", c3 "b1", c4 none.
+inline QSharedPointer<BaseDataset> makePlotDataset()
+{
+    auto dataset = QSharedPointer<BaseDataset>(new Dataset<double>());
+    dataset->setName(QStringLiteral("plot data"));
+    dataset->header(BaseMatrix::column).append(QStringList { "c1", "c2", "c3", "c4" });
+    const QStringList rows { "A", "B", "C" };
+    for (int i = 0; i < rows.size(); ++i) {
+        QVector<double> values;
+        for (int j = 0; j < 4; ++j)
+            values.append(10.0 * (i + 1) + j + 1);
+        dataset->appendVector<double>(rows.at(i), values, BaseMatrix::row);
+    }
+    Annotations &rowAnnotations = dataset->annotations(BaseMatrix::row);
+    rowAnnotations.appendValue("A", QString("symbol"), QVariant("sA"));
+    rowAnnotations.appendValue("B", QString("symbol"), QVariant("sB"));
+    rowAnnotations.appendValue("C", QString("symbol"), QVariant("sC"));
+    rowAnnotations.appendValue("A", QString("group"), QVariant("g2"));
+    rowAnnotations.appendValue("C", QString("group"), QVariant("g1"));
+    Annotations &columnAnnotations = dataset->annotations(BaseMatrix::column);
+    columnAnnotations.appendValue("c1", QString("batch"), QVariant("b1"));
+    columnAnnotations.appendValue("c2", QString("batch"), QVariant("b2"));
+    columnAnnotations.appendValue("c3", QString("batch"), QVariant("b1"));
+    return dataset;
+}
+
+#endif // PLOTFIXTURE_H
