@@ -13,6 +13,9 @@
 #include <QVariant>
 #include <QVector>
 
+#include <limits>
+#include <optional>
+#include <random>
 #include <tuple>
 
 class BaseDataset;
@@ -89,16 +92,50 @@ protected:
         QVector<QVector<QVariant>> metaAnalysisTableRows;
     };
 
+    // The working data of the multivariate permutation test, from its set-up to its cells.
+    struct PermutationState
+    {
+        std::mt19937 randomNumberGenerator;
+        // Item subset by variable, and each subset's values ascending (NaN last).
+        QVector<QVector<double>> observedPValues;
+        QVector<QVector<double>> sortedObservedPValues;
+        QVector<double> observedMetaAnalysisPValues;
+        QVector<double> sortedObservedMetaAnalysisPValues;
+        // Per item subset: the live codes in the hash, which the tests refer to.
+        QVector<QVector<unsigned int> *> liveSampleCodes;
+        QVector<QVector<unsigned int>> observedSampleCodes;
+        QVector<double> numbersOfPossiblePermutations;
+        QVector<bool> exhaustivePermutation;
+        // Paired runs: per item subset and pair, the addresses of its items' live codes.
+        QVector<QVector<QVector<unsigned int *>>> sampleCodePointersPerPair;
+        QVector<QVector<int>> numberOfSmallerPermutedPValues;
+        QVector<int> numberOfSmallerPermutedMetaAnalysisPValues;
+        QVector<QVector<double>> permutationThresholds;
+        QVector<double> metaAnalysisPermutationThresholds;
+        QVector<double> multivariatePermutationThresholds;
+        double metaAnalysisMultivariatePermutationThreshold
+            = std::numeric_limits<double>::quiet_NaN();
+    };
+
     // Each phase answers false when the run ends in it: a stop request, or a refused table.
     void runEngine();
     bool performStatisticalTests(EngineState &state);
     bool performMetaAnalysis(EngineState &state);
+    // The multivariate permutation test: the set-up and the thresholds poll no stop request;
+    // the rounds poll one after each round.
+    void setUpPermutations(const EngineState &state, PermutationState &permutations);
+    bool performPermutationRounds(const EngineState &state, PermutationState &permutations);
+    void appendPermutationResults(EngineState &state, PermutationState &permutations);
     bool handOverTables(const EngineState &state);
+
+    // Tests and benchmarks only: seeds the generator with this value instead of the device.
+    void setRandomSeed(unsigned int seed) { d_randomSeed = seed; }
 
     Parameters d_parameters;
     // Tests made over these entries keep references to their code vectors: once filled, the
     // hash is neither copied nor changed in its entries' places.
     QHash<QString, ItemAssignments> d_itemSubsetIdentifierToItemAssignments;
+    std::optional<unsigned int> d_randomSeed;
 
 private:
     // The engine for the element type T of the dataset's matrix. Every value is read as double,

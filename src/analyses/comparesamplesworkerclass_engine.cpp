@@ -5,9 +5,12 @@
 #include "basestatisticaltest.h"
 #include "comparesamplesnames.h"
 #include "matrixoperations.h"
+#include "multivariatepermutationtestfunctions.h"
 
 #include <QThread>
 
+#include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -31,6 +34,52 @@ QVector<QVariant> annotationCells(const BaseDataset &dataset, int index, const Q
     return QVector<QVariant>(values.cbegin(), values.cend());
 }
 
+// One variable's tests, in item-subset order, evaluated under the codes now in place.
+QVector<double> statisticalTestsMapFunction(
+    const QVector<QSharedPointer<BaseStatisticalTest>> &testsOfVariable)
+{
+    QVector<double> pValues;
+    pValues.reserve(testsOfVariable.size());
+    for (const QSharedPointer<BaseStatisticalTest> &test : testsOfVariable) {
+        test->reset();
+        pValues.append(test->pValue());
+    }
+    return pValues;
+}
+
+// Combines the values its tests cached in this round: resetting it leaves them alone.
+double metaAnalysisMapFunction(const QSharedPointer<BaseMetaAnalysisTest> &metaAnalysisTest)
+{
+    metaAnalysisTest->reset();
+    return metaAnalysisTest->pValue();
+}
+
+// Adds one for every value below its observed one; NaN on either side never counts.
+void countSmallerPValues(
+    const QVector<double> &observed, const QVector<double> &permuted, QVector<int> &counts)
+{
+    for (int v = 0; v < observed.size(); ++v)
+        if (observed.at(v) > permuted.at(v))
+            ++counts[v];
+}
+
+QString itemSubsetPrefix(bool withItemSubsets, const QString &identifier)
+{
+    return withItemSubsets
+        ? QStringLiteral("for item subset \"") + identifier + QStringLiteral("\": ")
+        : QString();
+}
+
+void appendPermutationCells(QVector<QVector<QVariant>> &rows, const QVector<int> &counts,
+    const QVector<double> &observedPValues, double threshold, int numberOfPermutations)
+{
+    namespace MPT = MultivariatePermutationTestFunctions;
+    for (int v = 0; v < rows.size(); ++v) {
+        rows[v].append(QVariant(MPT::permutationPValueCell(counts.at(v), numberOfPermutations)));
+        rows[v].append(QVariant(MPT::rejectionCell(observedPValues.at(v), threshold)));
+    }
+}
+
 } // namespace
 
 void CompareSamplesWorkerClass::runEngine()
@@ -43,8 +92,14 @@ void CompareSamplesWorkerClass::runEngine()
         return;
     if (!d_parameters.annotationLabelDefiningItemSubsets.isEmpty() && !performMetaAnalysis(state))
         return;
-    // The multivariate permutation test, when asked for, runs here over the same tests and
-    // meta-analysis objects, and appends its cells to the rows before the tables.
+    if (d_parameters.performMultivariatePermutationTest) {
+        // Holds addresses into the hash's code vectors; released before the tables.
+        PermutationState permutations;
+        setUpPermutations(state, permutations);
+        if (!performPermutationRounds(state, permutations))
+            return;
+        appendPermutationResults(state, permutations);
+    }
     handOverTables(state);
 }
 
@@ -142,15 +197,235 @@ bool CompareSamplesWorkerClass::performMetaAnalysis(EngineState &state)
     return true;
 }
 
+void CompareSamplesWorkerClass::setUpPermutations(
+    const EngineState &state, PermutationState &permutations)
+{
+    namespace MPT = MultivariatePermutationTestFunctions;
+    Parameters &p = d_parameters;
+    const bool withItemSubsets = !p.annotationLabelDefiningItemSubsets.isEmpty();
+    const auto &statisticalTests = state.statisticalTests;
+    const int numberOfVariables = statisticalTests.count();
+    const int numberOfItemSubsets = p.itemSubsetIdentifiers.count();
+
+    // A device that cannot be opened throws; the worker's catch turns that into an error line.
+    if (d_randomSeed) {
+        permutations.randomNumberGenerator.seed(*d_randomSeed);
+    } else {
+        std::random_device device("/dev/urandom");
+        permutations.randomNumberGenerator.seed(device());
+    }
+    std::mt19937 &generator = permutations.randomNumberGenerator;
+
+    emit startProgress(0, QStringLiteral("Preparing for permutations"), 0.0, 0.0);
+    permutations.observedPValues = QVector<QVector<double>>(numberOfItemSubsets);
+    for (QVector<double> &row : permutations.observedPValues)
+        row.reserve(numberOfVariables);
+    for (int v = 0; v < numberOfVariables; ++v)
+        for (int s = 0; s < numberOfItemSubsets; ++s)
+            permutations.observedPValues[s].append(statisticalTests.at(v).at(s)->pValue());
+    permutations.sortedObservedPValues = permutations.observedPValues;
+    for (QVector<double> &row : permutations.sortedObservedPValues)
+        MPT::sortNanLast(row);
+    if (withItemSubsets) {
+        for (const QSharedPointer<BaseMetaAnalysisTest> &method : state.metaAnalysisTests)
+            permutations.observedMetaAnalysisPValues.append(method->pValue());
+        permutations.sortedObservedMetaAnalysisPValues = permutations.observedMetaAnalysisPValues;
+        MPT::sortNanLast(permutations.sortedObservedMetaAnalysisPValues);
+    }
+
+    for (int s = 0; s < numberOfItemSubsets; ++s) {
+        ItemAssignments &assignments
+            = d_itemSubsetIdentifierToItemAssignments[p.itemSubsetIdentifiers.at(s)];
+        QVector<unsigned int> &liveCodes = std::get<1>(assignments);
+        const QVector<unsigned int> &pairCodes = std::get<2>(assignments);
+        permutations.observedSampleCodes.append(liveCodes);
+        // The copy shares the storage: separate it before any address is taken or any test
+        // reads the codes from another thread.
+        liveCodes.detach();
+        permutations.liveSampleCodes.append(&liveCodes);
+        permutations.numbersOfPossiblePermutations.append(
+            numberOfPossiblePermutations(liveCodes, pairCodes));
+        if (!pairCodes.isEmpty()) {
+            const unsigned int numberOfPairs
+                = *std::max_element(pairCodes.cbegin(), pairCodes.cend()) + 1;
+            QVector<QVector<unsigned int *>> pairs(static_cast<int>(numberOfPairs));
+            for (int i = 0; i < liveCodes.size(); ++i)
+                pairs[int(pairCodes.at(i))].append(liveCodes.data() + i);
+            permutations.sampleCodePointersPerPair.append(pairs);
+        }
+    }
+
+    const MPT::PermutationPlan plan = MPT::planPermutations(p.itemSubsetIdentifiers,
+        permutations.numbersOfPossiblePermutations, p.numberOfPermutations, withItemSubsets);
+    for (const QString &warning : plan.warnings)
+        emit appendLogItem(LogListModel::Warning, warning);
+    p.numberOfPermutations = plan.numberOfPermutations;
+    permutations.exhaustivePermutation = plan.exhaustivePermutation;
+
+    // The first labellings, subsets in order: the start of the enumeration, or a random draw.
+    const bool paired = !permutations.sampleCodePointersPerPair.isEmpty();
+    for (int s = 0; s < numberOfItemSubsets; ++s) {
+        QVector<unsigned int> &liveCodes = *permutations.liveSampleCodes.at(s);
+        const double possible = permutations.numbersOfPossiblePermutations.at(s);
+        if (paired) {
+            QVector<QVector<unsigned int *>> &pairs = permutations.sampleCodePointersPerPair[s];
+            if (permutations.exhaustivePermutation.at(s)) {
+                for (QVector<unsigned int *> &pair : pairs)
+                    std::sort(pair.begin(), pair.end(), std::less<unsigned int *>());
+                MPT::writePairCodes(pairs);
+            } else {
+                MPT::redrawnPairShuffle(
+                    pairs, liveCodes, permutations.observedSampleCodes.at(s), possible, generator);
+            }
+        } else if (permutations.exhaustivePermutation.at(s)) {
+            std::sort(liveCodes.begin(), liveCodes.end());
+        } else {
+            MPT::redrawnShuffle(
+                liveCodes, permutations.observedSampleCodes.at(s), possible, generator);
+        }
+    }
+    emit stopProgress(0);
+
+    permutations.numberOfSmallerPermutedPValues
+        = QVector<QVector<int>>(numberOfItemSubsets, QVector<int>(numberOfVariables, 0));
+    permutations.numberOfSmallerPermutedMetaAnalysisPValues
+        = QVector<int>(withItemSubsets ? numberOfVariables : 0, 0);
+    // Reserved at once, so that a number of rounds too large for memory fails here, not after
+    // hours of rounds.
+    permutations.permutationThresholds = QVector<QVector<double>>(numberOfItemSubsets);
+    for (QVector<double> &thresholds : permutations.permutationThresholds)
+        thresholds.reserve(p.numberOfPermutations);
+    if (withItemSubsets)
+        permutations.metaAnalysisPermutationThresholds.reserve(p.numberOfPermutations);
+}
+
+bool CompareSamplesWorkerClass::performPermutationRounds(
+    const EngineState &state, PermutationState &permutations)
+{
+    namespace MPT = MultivariatePermutationTestFunctions;
+    const Parameters &p = d_parameters;
+    const bool withItemSubsets = !p.annotationLabelDefiningItemSubsets.isEmpty();
+    const bool paired = !permutations.sampleCodePointersPerPair.isEmpty();
+    const auto &statisticalTests = state.statisticalTests;
+    const auto &metaAnalysisTests = state.metaAnalysisTests;
+    const int numberOfVariables = statisticalTests.count();
+    const int numberOfItemSubsets = p.itemSubsetIdentifiers.count();
+    const int numberOfPermutations = p.numberOfPermutations;
+    std::mt19937 &generator = permutations.randomNumberGenerator;
+
+    QVector<double> permutedMetaAnalysisPValues(withItemSubsets ? numberOfVariables : 0);
+    emit startProgress(
+        0, QStringLiteral("Performing permutations"), 0.0, double(numberOfPermutations));
+    for (int round = 0; round < numberOfPermutations; ++round) {
+        // The pool tasks only read the codes; they are rewritten below, between the maps.
+        MatrixOperations::Matrix permutedPValues = MatrixOperations::Detail::mapRowsOrdered(
+            numberOfVariables, [&statisticalTests](int v) {
+                return statisticalTestsMapFunction(statisticalTests.at(v));
+            });
+        MatrixOperations::transpose_inplace<double>(permutedPValues);
+
+        for (int s = 0; s < numberOfItemSubsets; ++s) {
+            const QVector<double> &permuted = permutedPValues.at(s);
+            countSmallerPValues(permutations.observedPValues.at(s), permuted,
+                permutations.numberOfSmallerPermutedPValues[s]);
+            QVector<double> sorted = permuted;
+            MPT::sortNanLast(sorted);
+            permutations.permutationThresholds[s].append(MPT::roundThreshold(
+                permutations.sortedObservedPValues.at(s), sorted, p.falseDiscoveryRate));
+
+            QVector<unsigned int> &liveCodes = *permutations.liveSampleCodes.at(s);
+            const double possible = permutations.numbersOfPossiblePermutations.at(s);
+            const bool exhaustive = permutations.exhaustivePermutation.at(s);
+            if (paired && exhaustive)
+                MPT::advancePairCounter(permutations.sampleCodePointersPerPair[s]);
+            else if (paired)
+                MPT::redrawnPairShuffle(permutations.sampleCodePointersPerPair[s], liveCodes,
+                    permutations.observedSampleCodes.at(s), possible, generator);
+            else if (exhaustive)
+                MPT::advanceArrangement(liveCodes);
+            else
+                MPT::redrawnShuffle(
+                    liveCodes, permutations.observedSampleCodes.at(s), possible, generator);
+        }
+
+        if (withItemSubsets) {
+            double *out = permutedMetaAnalysisPValues.data();
+            MatrixOperations::Detail::parallelFor(
+                numberOfVariables, [out, &metaAnalysisTests](int v) {
+                    out[v] = metaAnalysisMapFunction(metaAnalysisTests.at(v));
+                });
+            countSmallerPValues(permutations.observedMetaAnalysisPValues,
+                permutedMetaAnalysisPValues,
+                permutations.numberOfSmallerPermutedMetaAnalysisPValues);
+            QVector<double> sorted = permutedMetaAnalysisPValues;
+            MPT::sortNanLast(sorted);
+            permutations.metaAnalysisPermutationThresholds.append(MPT::roundThreshold(
+                permutations.sortedObservedMetaAnalysisPValues, sorted, p.falseDiscoveryRate));
+        }
+
+        emit updateProgress(0, double(round + 1));
+        if (stopRequested())
+            return false;
+    }
+    emit stopProgress(0);
+    return true;
+}
+
+void CompareSamplesWorkerClass::appendPermutationResults(
+    EngineState &state, PermutationState &permutations)
+{
+    namespace MPT = MultivariatePermutationTestFunctions;
+    const Parameters &p = d_parameters;
+    const bool withItemSubsets = !p.annotationLabelDefiningItemSubsets.isEmpty();
+    const int numberOfItemSubsets = p.itemSubsetIdentifiers.count();
+
+    permutations.multivariatePermutationThresholds = QVector<double>(numberOfItemSubsets, 0.0);
+    for (int s = 0; s < numberOfItemSubsets; ++s) {
+        const double threshold = MPT::multivariateThreshold(
+            permutations.permutationThresholds.at(s), p.confidenceLevel);
+        permutations.multivariatePermutationThresholds[s] = threshold;
+        emit appendLogItem(LogListModel::Message,
+            itemSubsetPrefix(withItemSubsets, p.itemSubsetIdentifiers.at(s))
+                + QStringLiteral("multivariate permutation threshold = ")
+                + QString::number(threshold, 'g', 6));
+    }
+    if (withItemSubsets) {
+        permutations.metaAnalysisMultivariatePermutationThreshold = MPT::multivariateThreshold(
+            permutations.metaAnalysisPermutationThresholds, p.confidenceLevel);
+        emit appendLogItem(LogListModel::Message,
+            QStringLiteral("multivariate permutation threshold for meta-analysis = ")
+                + QString::number(
+                    permutations.metaAnalysisMultivariatePermutationThreshold, 'g', 6));
+    }
+
+    for (int s = 0; s < numberOfItemSubsets; ++s)
+        appendPermutationCells(state.tableRowsOfItemSubsets[s],
+            permutations.numberOfSmallerPermutedPValues.at(s),
+            permutations.observedPValues.at(s),
+            permutations.multivariatePermutationThresholds.at(s), p.numberOfPermutations);
+    if (withItemSubsets)
+        appendPermutationCells(state.metaAnalysisTableRows,
+            permutations.numberOfSmallerPermutedMetaAnalysisPValues,
+            permutations.observedMetaAnalysisPValues,
+            permutations.metaAnalysisMultivariatePermutationThreshold, p.numberOfPermutations);
+}
+
 bool CompareSamplesWorkerClass::handOverTables(const EngineState &state)
 {
     const Parameters &p = d_parameters;
     const QStringList &rowLabels = p.selectedVariableIdentifiersAndIndexes.first;
     const QSharedPointer<BaseStatisticalTest> &firstTest = state.statisticalTests.at(0).at(0);
 
+    QStringList permutationColumnLabels;
+    if (p.performMultivariatePermutationTest)
+        permutationColumnLabels << QStringLiteral("Permutation p-value")
+                                << QStringLiteral("MVP reject H0 (FDR %1%, CL %2%, nPerm %3)")
+                                       .arg(p.falseDiscoveryRate)
+                                       .arg(p.confidenceLevel)
+                                       .arg(p.numberOfPermutations);
     const QStringList testColumnLabels = p.annotationLabelsDefiningAnnotationValuesForVariables
         + firstTest->sampleDescriptiveLabels(p.itemSampleIdentifiers)
-        + firstTest->testDescriptiveLabels();
+        + firstTest->testDescriptiveLabels() + permutationColumnLabels;
 
     if (p.annotationLabelDefiningItemSubsets.isEmpty())
         return processTableResult<QVariant>(p.nameOfStatisticalTest, testColumnLabels, rowLabels,
@@ -167,7 +442,7 @@ bool CompareSamplesWorkerClass::handOverTables(const EngineState &state)
     const QStringList metaAnalysisColumnLabels
         = p.annotationLabelsDefiningAnnotationValuesForVariables
         + firstMethod->baseStatisticalTestDescriptiveLabels(p.itemSubsetIdentifiers)
-        + firstMethod->metaAnalysisTestDescriptiveLabels();
+        + firstMethod->metaAnalysisTestDescriptiveLabels() + permutationColumnLabels;
     return processTableResult<QVariant>(QStringLiteral("Meta-analysis"), metaAnalysisColumnLabels,
         rowLabels, state.metaAnalysisTableRows, p.exportDirectory);
 }

@@ -4,6 +4,7 @@
 #include "basedataset.h"
 #include "calculatemodulescoresdialog.h"
 #include "calculatemodulescoresworkerclass.h"
+#include "chartcommands.h"
 #include "baseresultitem.h"
 #include "createmd5hashsumforfilesdialog.h"
 #include "createmd5hashsumforfilesworkerclass.h"
@@ -462,6 +463,8 @@ void MainWindow::connectActionsInMenuToSlots()
         &MainWindow::importColumnAnnotations);
     connect(action("actionOpen"), &QAction::triggered, this, QOverload<>::of(&MainWindow::open));
     connect(action("actionSave"), &QAction::triggered, this, &MainWindow::save);
+    connect(action("actionPlot_to_image_file"), &QAction::triggered, this,
+        &MainWindow::exportPlotToImageFile);
     connect(action("actionTab_delimited_text_file"), &QAction::triggered, this,
         &MainWindow::exportToTabDelimitedTextFile);
     connect(action("actionJSON_file"), &QAction::triggered, this, &MainWindow::exportToJSONFile);
@@ -714,6 +717,12 @@ void MainWindow::createMD5HashSumForFiles()
         return;
     d_processControler.startProcess(
         new CreateMD5HashSumForFilesWorkerClass(nullptr, dialog.parameters()));
+}
+
+void MainWindow::exportPlotToImageFile()
+{
+    ChartCommands::exportPlotToImageFile([this] { return d_viewer->currentChartView(); },
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
 }
 
 void MainWindow::exportToTabDelimitedTextFile()

@@ -41,6 +41,7 @@ private slots:
     void createMD5HashSumForFiles();
     void datasetSelected();
     void deduplicateIdentifiers();
+    void exportPlotToImageFile();
     void exportToTabDelimitedTextFile();
     void exportToJSONFile();
     void importColumnAnnotations();

@@ -33,7 +33,7 @@ QSharedPointer<BaseDataset> threeByFour()
     if (!dataset)
         return dataset;
     auto &rows = dataset->annotations(BaseMatrix::row);
-    for (const QString &r : { "r1", "r2", "r3" })
+    for (const QString r : { "r1", "r2", "r3" })
         rows.appendValue(r, QStringLiteral("symbol"), QVariant(r.toUpper()));
     auto &columns = dataset->annotations(BaseMatrix::column);
     const QStringList types { "b", "a", "", "B" };

@@ -11,9 +11,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -28,6 +33,11 @@ public:
     explicit CompareSamplesEngineTester(Worker::Parameters parameters)
         : d_worker(nullptr, &parameters)
     {
+        QObject::connect(&d_worker, &BaseWorkerClass::appendLogItem,
+            [this](LogListModel::Type type, const QString &text) {
+                if (type == LogListModel::Warning)
+                    d_warnings.append(text);
+            });
         d_worker.logParameters();
         d_worker.obtainAndValidateItemSubsets();
         d_state.dataset = d_worker.d_parameters.baseDataset;
@@ -36,6 +46,36 @@ public:
     bool performStatisticalTests()
     {
         return d_worker.performStatisticalTests(d_state);
+    }
+
+    // The tests, the meta-analysis with item subsets, then the permutation set-up.
+    bool setUpPermutations(unsigned int seed)
+    {
+        if (!d_worker.performStatisticalTests(d_state))
+            return false;
+        if (!d_worker.d_parameters.annotationLabelDefiningItemSubsets.isEmpty()
+            && !d_worker.performMetaAnalysis(d_state))
+            return false;
+        d_warnings.clear();
+        d_worker.setRandomSeed(seed);
+        d_worker.setUpPermutations(d_state, d_permutations);
+        return true;
+    }
+
+    // Warnings since the set-up began.
+    const QStringList &warnings() const { return d_warnings; }
+    int numberOfPermutations() const { return d_worker.d_parameters.numberOfPermutations; }
+    const QVector<bool> &exhaustivePermutation() const
+    {
+        return d_permutations.exhaustivePermutation;
+    }
+
+    // A worker for runRecorded whose generator starts from seed.
+    static Worker *seededWorker(Worker::Parameters parameters, unsigned int seed)
+    {
+        auto *worker = new Worker(nullptr, &parameters);
+        worker->setRandomSeed(seed);
+        return worker;
     }
 
     QVector<unsigned int> &sampleCodes(const QString &itemSubset)
@@ -57,6 +97,8 @@ public:
 private:
     Worker d_worker;
     Worker::EngineState d_state;
+    Worker::PermutationState d_permutations;
+    QStringList d_warnings;
 };
 
 namespace {
@@ -177,6 +219,45 @@ bool close(double actual, double expected)
 const QStringList xyGroups { "A", "A", "A", "B", "B", "B", "A", "A", "A", "B", "B", "B", "B" };
 const QStringList xyBatches { "X", "X", "X", "X", "X", "X", "Y", "Y", "Y", "Y", "Y", "Y", "Y" };
 
+// The permutation case: X = i0..i4 and Y = i5..i9, samples A, B, A, B, A in each.
+const QStringList fiveAndFiveGroups { "A", "B", "A", "B", "A", "A", "B", "A", "B", "A" };
+const QStringList fiveAndFive { "X", "X", "X", "X", "X", "Y", "Y", "Y", "Y", "Y" };
+const Rows fiveAndFiveRows { { 9, 3, 2.5, 4, 5, 6, 4, 10, 2.5, 1 },
+    { 2.5, 9, 1, 6.5, 4, 3, 9, 5, 1.5, 2.5 } };
+
+Worker::Parameters withPermutations(Worker::Parameters p, int numberOfPermutations)
+{
+    p.performMultivariatePermutationTest = true;
+    p.numberOfPermutations = numberOfPermutations;
+    return p;
+}
+
+QString lowering(const QString &prefix, const QString &possible, int current)
+{
+    return prefix + QStringLiteral("possible number of permutations (") + possible
+        + QStringLiteral(") is smaller than the requested number of permutations (")
+        + QString::number(current) + QLatin1Char(')');
+}
+
+QString setting(const QString &possible)
+{
+    return QStringLiteral("setting number of permutations to ") + possible;
+}
+
+// The last two cells of every row: the permutation p-value and the decision.
+QList<QStringList> permutationCells(const QSharedPointer<TableResultItem> &t)
+{
+    QList<QStringList> cells;
+    for (const QVector<QVariant> &row : t->data()) {
+        const QVariant pValue = row.value(row.count() - 2);
+        const QVariant decision = row.value(row.count() - 1);
+        if (pValue.userType() != QMetaType::QString || decision.userType() != QMetaType::QString)
+            return {};
+        cells.append({ pValue.toString(), decision.toString() });
+    }
+    return cells;
+}
+
 // Two variables over X = i0..i5 and Y = i6..i11, samples alternating A, B.
 const QStringList alternating { "A", "B", "A", "B", "A", "B", "A", "B", "A", "B", "A", "B" };
 const QStringList sixAndSix { "X", "X", "X", "X", "X", "X", "Y", "Y", "Y", "Y", "Y", "Y" };
@@ -207,6 +288,15 @@ private slots:
     void refusedTableStopsTheLaterTables();
     void itemSubsetIdentifierStaysInsideTheExportDirectory();
     void datasetRemovedDuringTheRunStaysAlive();
+    void permutationSetUp_data();
+    void permutationSetUp();
+    void exhaustivePermutationsMatchTheReference_data();
+    void exhaustivePermutationsMatchTheReference();
+    void pairedEnumerationVisitsEveryCombination();
+    void noPermutationsGiveNaNCells();
+    void stopRequestEndsThePermutationsAtOnce();
+    void poolSizeAndBusyPoolGiveIdenticalTables();
+    void seededRandomRunsRepeat();
 };
 
 void TestCompareSamplesEngine::numbersMatchTheReference()
@@ -692,6 +782,296 @@ void TestCompareSamplesEngine::datasetRemovedDuringTheRunStaysAlive()
     QVERIFY(wellFormed(outcome));
     // The worker's and the engine's references were the last ones.
     QVERIFY(watched.isNull());
+}
+
+void TestCompareSamplesEngine::permutationSetUp_data()
+{
+    QTest::addColumn<QStringList>("groups");
+    QTest::addColumn<QStringList>("subsets");
+    QTest::addColumn<QStringList>("pairs");
+    QTest::addColumn<int>("requested");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::addColumn<int>("numberOfPermutations");
+    QTest::addColumn<QVector<bool>>("exhaustive");
+    // Per item subset: the first codes, or empty for a random draw that must differ from the
+    // observed codes and keep their counts.
+    QTest::addColumn<QList<QVector<unsigned int>>>("firstCodes");
+
+    const QStringList threeAndTwo { "A", "B", "A", "B", "A" };
+    const QVector<unsigned int> sorted { 0, 0, 0, 1, 1 };
+    const QString x = QStringLiteral("for item subset \"X\": ");
+    const QString y = QStringLiteral("for item subset \"Y\": ");
+    QTest::newRow("3 + 2 items, 1000 requested")
+        << threeAndTwo << QStringList() << QStringList() << 1000
+        << QStringList { lowering(QString(), "10", 1000), setting("10") } << 10
+        << QVector<bool> { true } << QList<QVector<unsigned int>> { sorted };
+    QTest::newRow("3 + 2 items, 10 requested")
+        << threeAndTwo << QStringList() << QStringList() << 10
+        << QStringList { lowering(QString(), "10", 10), setting("10") } << 10
+        << QVector<bool> { true } << QList<QVector<unsigned int>> { sorted };
+    QTest::newRow("3 + 2 items, 9 requested")
+        << threeAndTwo << QStringList() << QStringList() << 9 << QStringList() << 9
+        << QVector<bool> { false } << QList<QVector<unsigned int>> { {} };
+    QTest::newRow("3 + 2 items, none requested")
+        << threeAndTwo << QStringList() << QStringList() << 0 << QStringList() << 0
+        << QVector<bool> { false } << QList<QVector<unsigned int>> { {} };
+    // X (10) lowers to 10, Y (6) to 6: X would see only a prefix of its arrangements, so it is
+    // drawn.
+    QTest::newRow("X of 10, Y of 6, 1000 requested")
+        << (threeAndTwo + QStringList { "B", "A", "A", "B" })
+        << QStringList { "X", "X", "X", "X", "X", "Y", "Y", "Y", "Y" } << QStringList() << 1000
+        << QStringList { lowering(x, "10", 1000), setting("10"), lowering(y, "6", 10),
+               setting("6") }
+        << 6 << QVector<bool> { false, true }
+        << QList<QVector<unsigned int>> { {}, { 0, 0, 1, 1 } };
+    // Within every pair the earlier item takes sample code 0.
+    QTest::newRow("2 samples x 3 pairs, 1000 requested")
+        << QStringList { "B", "A", "A", "B", "B", "A" } << QStringList()
+        << QStringList { "p", "q", "p", "r", "q", "r" } << 1000
+        << QStringList { lowering(QString(), "8", 1000), setting("8") } << 8
+        << QVector<bool> { true } << QList<QVector<unsigned int>> { { 0, 0, 1, 0, 1, 1 } };
+}
+
+void TestCompareSamplesEngine::permutationSetUp()
+{
+    QFETCH(QStringList, groups);
+    QFETCH(QStringList, subsets);
+    QFETCH(QStringList, pairs);
+    QFETCH(int, requested);
+    QFETCH(QStringList, warnings);
+    QFETCH(int, numberOfPermutations);
+    QFETCH(QVector<bool>, exhaustive);
+    QFETCH(QList<QVector<unsigned int>>, firstCodes);
+
+    Rows rows { QVariantList() };
+    for (int i = 0; i < groups.count(); ++i)
+        rows[0].append(double((i * 7) % 5) + 0.5 * i);
+    const auto made = dataset(QMetaType::Double, rows, groups, subsets);
+    Worker::Parameters p
+        = withPermutations(parametersFor(made, studentT, fishers, !subsets.isEmpty()), requested);
+    if (!pairs.isEmpty()) {
+        CompareSamplesFixture::annotate(*made, BaseMatrix::column,
+            numbered(QStringLiteral("i"), groups.count()), { { QStringLiteral("pair"), pairs } });
+        p.annotationLabelDefiningPairedItems = QStringLiteral("pair");
+    }
+    const QStringList subsetIdentifiers = subsets.isEmpty() ? QStringList { QString() }
+                                                            : QStringList { "X", "Y" };
+    CompareSamplesEngineTester engine(p);
+    QList<QVector<unsigned int>> observed;
+    for (const QString &subset : subsetIdentifiers)
+        observed.append(engine.sampleCodes(subset));
+
+    QVERIFY(engine.setUpPermutations(20261215));
+    QCOMPARE(engine.warnings(), warnings);
+    QCOMPARE(engine.numberOfPermutations(), numberOfPermutations);
+    QCOMPARE(engine.exhaustivePermutation(), exhaustive);
+    for (int s = 0; s < subsetIdentifiers.count(); ++s) {
+        const QVector<unsigned int> codes = engine.sampleCodes(subsetIdentifiers.at(s));
+        if (!firstCodes.at(s).isEmpty()) {
+            QCOMPARE(codes, firstCodes.at(s));
+            continue;
+        }
+        QVERIFY(codes != observed.at(s));
+        QVector<unsigned int> counted = codes;
+        QVector<unsigned int> expected = observed.at(s);
+        std::sort(counted.begin(), counted.end());
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(counted, expected);
+    }
+}
+
+void TestCompareSamplesEngine::exhaustivePermutationsMatchTheReference_data()
+{
+    QTest::addColumn<int>("confidenceLevel");
+    QTest::addColumn<QStringList>("thresholdLines");
+    QTest::addColumn<QList<QList<QStringList>>>("cells");
+
+    // reference: pooled t-test p-values over the ten arrangements in lexicographic order with
+    // mpmath 1.3 (betainc), Fisher's -2 sum ln(p / 2) with the closed chi-squared tail for 4
+    // degrees of freedom, the scan a(k) = floor(f k / 100) and quantile type 7, in python 3
+    const auto lines = [](const QString &x, const QString &y, const QString &meta) {
+        return QStringList { "for item subset \"X\": multivariate permutation threshold = " + x,
+            "for item subset \"Y\": multivariate permutation threshold = " + y,
+            "multivariate permutation threshold for meta-analysis = " + meta };
+    };
+    QTest::newRow("CL 80") << 80 << lines("0.0950166", "0.113805", "0.0652867")
+                           << QList<QList<QStringList>> {
+                                  { { "0.5", "false" }, { "<0.1", "true" } },
+                                  { { "0.5", "false" }, { "0.6", "false" } },
+                                  { { "0.7", "false" }, { "<0.1", "true" } } };
+    // The smallest round thresholds equal the observed p-values of var2 in X and the
+    // meta-analysis.
+    QTest::newRow("CL 100") << 100 << lines("0.0365714", "0.059947", "0.0338719")
+                            << QList<QList<QStringList>> {
+                                   { { "0.5", "false" }, { "<0.1", "true" } },
+                                   { { "0.5", "false" }, { "0.6", "false" } },
+                                   { { "0.7", "false" }, { "<0.1", "true" } } };
+    QTest::newRow("CL 0") << 0 << lines("0.910267", "0.824497", "0.224535")
+                          << QList<QList<QStringList>> { { { "0.5", "true" }, { "<0.1", "true" } },
+                                 { { "0.5", "true" }, { "0.6", "true" } },
+                                 { { "0.7", "false" }, { "<0.1", "true" } } };
+}
+
+void TestCompareSamplesEngine::exhaustivePermutationsMatchTheReference()
+{
+    QFETCH(int, confidenceLevel);
+    QFETCH(QStringList, thresholdLines);
+    QFETCH(QList<QList<QStringList>>, cells);
+
+    Worker::Parameters p = withPermutations(
+        parametersFor(dataset(QMetaType::Double, fiveAndFiveRows, fiveAndFiveGroups, fiveAndFive),
+            studentT, fishers, true),
+        1000);
+    p.confidenceLevel = confidenceLevel;
+    const RecordedRun outcome = run(p);
+    QVERIFY(outcome.finished);
+    QCOMPARE(outcome.linesOfType(LogListModel::Warning),
+        QStringList({ lowering("for item subset \"X\": ", "10", 1000), setting("10"),
+            lowering("for item subset \"Y\": ", "10", 10), setting("10") }));
+    QCOMPARE(outcome.linesOfType(LogListModel::Message).mid(2), thresholdLines);
+    QCOMPARE(
+        tableNames(outcome), QStringList({ "Item subset - X", "Item subset - Y", "Meta-analysis" }));
+    QVERIFY(wellFormed(outcome));
+    const QString reject
+        = QStringLiteral("MVP reject H0 (FDR 5%, CL %1%, nPerm 10)").arg(confidenceLevel);
+    for (int i = 0; i < 3; ++i) {
+        const QStringList labels = table(outcome, i)->horizontalHeaderLabels();
+        QCOMPARE(labels.mid(labels.count() - 2),
+            QStringList({ "Permutation p-value", reject }));
+        QCOMPARE(permutationCells(table(outcome, i)), cells.at(i));
+    }
+
+    QStringList progress { "start 0 Preparing for permutations 0 0", "stop 0",
+        "start 0 Performing permutations 0 10" };
+    for (int round = 1; round <= 10; ++round)
+        progress.append(QStringLiteral("update 0 %1").arg(round));
+    progress.append(QStringLiteral("stop 0"));
+    QCOMPARE(outcome.progress.mid(outcome.progress.count() - progress.count()), progress);
+}
+
+void TestCompareSamplesEngine::pairedEnumerationVisitsEveryCombination()
+{
+    // Pairs (i0, i1), (i2, i3), (i4, i5); observed codes 0, 1, 0, 1, 1, 0.
+    const auto made = dataset(QMetaType::Double, Rows { { 7, 1.5, 5, 6, 9, 1 } },
+        QStringList { "A", "B", "A", "B", "B", "A" });
+    CompareSamplesFixture::annotate(*made, BaseMatrix::column, numbered(QStringLiteral("i"), 6),
+        { { QStringLiteral("pair"), { "p", "p", "q", "q", "r", "r" } } });
+    Worker::Parameters p = withPermutations(parametersFor(made, studentT, fishers, false), 1000);
+    p.annotationLabelDefiningPairedItems = QStringLiteral("pair");
+    const RecordedRun outcome = run(p);
+    QVERIFY(outcome.finished);
+    QCOMPARE(outcome.linesOfType(LogListModel::Warning),
+        QStringList({ lowering(QString(), "8", 1000), setting("8") }));
+    QCOMPARE(tableNames(outcome), QStringList { studentT });
+    QCOMPARE(table(outcome, 0)->horizontalHeaderLabels().last(),
+        QStringLiteral("MVP reject H0 (FDR 5%, CL 80%, nPerm 8)"));
+    // reference: the pooled t-test over the 8 within-pair orders, mpmath 1.3 in python 3: four
+    // have a smaller p-value than observed (advancing all pairs in lockstep would give "1").
+    QCOMPARE(permutationCells(table(outcome, 0)).value(0).value(0), QStringLiteral("0.5"));
+    const QStringList messages = outcome.linesOfType(LogListModel::Message);
+    QVERIFY(messages.last().startsWith(QLatin1String("multivariate permutation threshold = ")));
+}
+
+void TestCompareSamplesEngine::noPermutationsGiveNaNCells()
+{
+    const RecordedRun outcome = run(withPermutations(
+        parametersFor(dataset(QMetaType::Double, fiveAndFiveRows, fiveAndFiveGroups, fiveAndFive),
+            studentT, fishers, true),
+        0));
+    QVERIFY(outcome.finished);
+    QVERIFY(outcome.linesOfType(LogListModel::Warning).isEmpty());
+    QCOMPARE(outcome.progress.mid(outcome.progress.count() - 4),
+        QStringList({ "start 0 Preparing for permutations 0 0", "stop 0",
+            "start 0 Performing permutations 0 0", "stop 0" }));
+    QCOMPARE(outcome.linesOfType(LogListModel::Message).mid(2),
+        QStringList({ "for item subset \"X\": multivariate permutation threshold = nan",
+            "for item subset \"Y\": multivariate permutation threshold = nan",
+            "multivariate permutation threshold for meta-analysis = nan" }));
+    QCOMPARE(tableNames(outcome).count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(table(outcome, i)->horizontalHeaderLabels().last(),
+            QStringLiteral("MVP reject H0 (FDR 5%, CL 80%, nPerm 0)"));
+        QCOMPARE(permutationCells(table(outcome, i)),
+            QList<QStringList>({ { "nan", "false" }, { "nan", "false" } }));
+    }
+}
+
+void TestCompareSamplesEngine::stopRequestEndsThePermutationsAtOnce()
+{
+    const RecordedRun outcome = run(withPermutations(parametersFor(dataset(QMetaType::Double,
+                                                                       fiveAndFiveRows,
+                                                                       fiveAndFiveGroups,
+                                                                       fiveAndFive),
+                                                         studentT, fishers, true),
+                                        1000),
+        [](const RecordedRun &r) {
+            if (r.progress.last() == QLatin1String("update 0 3")
+                && r.progress.contains(QStringLiteral("start 0 Performing permutations 0 10")))
+                QThread::currentThread()->requestInterruption();
+        });
+    QVERIFY(outcome.finished);
+    QCOMPARE(outcome.progress.mid(outcome.progress.count() - 4),
+        QStringList({ "start 0 Performing permutations 0 10", "update 0 1", "update 0 2",
+            "update 0 3" }));
+    for (const QString &line : outcome.linesOfType(LogListModel::Message))
+        QVERIFY2(!line.contains(QLatin1String("threshold")), qPrintable(line));
+    QVERIFY(outcome.resultItems.isEmpty());
+}
+
+void TestCompareSamplesEngine::poolSizeAndBusyPoolGiveIdenticalTables()
+{
+    const Worker::Parameters p = withPermutations(
+        parametersFor(dataset(QMetaType::Double, fiveAndFiveRows, fiveAndFiveGroups, fiveAndFive),
+            studentT, fishers, true),
+        1000);
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int maximum = pool->maxThreadCount();
+    const auto restore = qScopeGuard([pool, maximum] { pool->setMaxThreadCount(maximum); });
+
+    pool->setMaxThreadCount(1);
+    const RecordedRun oneThread = run(p);
+    pool->setMaxThreadCount(8);
+    const RecordedRun eightThreads = run(p);
+    QVERIFY(oneThread.finished && eightThreads.finished);
+    QCOMPARE(tableNames(oneThread).count(), 3);
+    QCOMPARE(tablesAsText(eightThreads), tablesAsText(oneThread));
+
+    // Every pool thread held until the run is over; runRecorded fails the test on its deadline.
+    QSemaphore release;
+    std::atomic<int> started { 0 };
+    for (int t = 0; t < pool->maxThreadCount(); ++t)
+        pool->start([&release, &started] {
+            ++started;
+            release.acquire();
+        });
+    const auto releasePool = qScopeGuard([&release, pool] {
+        release.release(pool->maxThreadCount());
+        pool->waitForDone();
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(started.load(), pool->maxThreadCount(), 10000);
+    const RecordedRun busy = run(p);
+    QVERIFY(busy.finished);
+    QCOMPARE(tablesAsText(busy), tablesAsText(oneThread));
+}
+
+void TestCompareSamplesEngine::seededRandomRunsRepeat()
+{
+    // 3 + 2 items allow 10 labellings; 9 rounds are drawn at random.
+    const Worker::Parameters p = withPermutations(
+        parametersFor(dataset(QMetaType::Double, Rows { { 9, 3, 2.5, 4, 5 }, { 2.5, 9, 1, 6.5, 4 } },
+                          QStringList { "A", "B", "A", "B", "A" }),
+            studentT, fishers, false),
+        9);
+    const RecordedRun first = runRecorded(CompareSamplesEngineTester::seededWorker(p, 5489));
+    const RecordedRun second = runRecorded(CompareSamplesEngineTester::seededWorker(p, 5489));
+    QVERIFY(first.finished && second.finished);
+    QVERIFY(first.linesOfType(LogListModel::Warning).isEmpty());
+    QCOMPARE(tableNames(first), QStringList { studentT });
+    QVERIFY(wellFormed(first));
+    QCOMPARE(table(first, 0)->horizontalHeaderLabels().last(),
+        QStringLiteral("MVP reject H0 (FDR 5%, CL 80%, nPerm 9)"));
+    QCOMPARE(tablesAsText(second), tablesAsText(first));
+    QCOMPARE(first.linesOfType(LogListModel::Message), second.linesOfType(LogListModel::Message));
 }
 
 QTEST_MAIN(TestCompareSamplesEngine)

@@ -1,3 +1,4 @@
+#include "filedialoganswer.h"
 #include "modalhandler.h"
 #include "testdialog.h"
 
@@ -25,48 +26,6 @@ const QString red = QStringLiteral("color: rgb(255, 0, 0);");
 const QString fileGroup = QStringLiteral("tstDialog_b/selectFileBuildingBlockWidget");
 const QString directoryGroup = QStringLiteral("tstDialog_b/selectDirectoryBuildingBlockWidget");
 const QString fileDialogGroup = QStringLiteral("tstDialog_b/fileDialog");
-
-// Answers the next modal file dialog as a user would, for as long as it stays up: chooses with the
-// given function, then accepts or cancels. Records where the dialog opened and its caption.
-struct FileDialogAnswer
-{
-    std::function<void(QFileDialog *)> choose;
-    bool accept = true;
-    QString openedIn;
-    QString caption;
-    std::unique_ptr<ModalHandler> handler;
-
-    void arm()
-    {
-        handler = std::make_unique<ModalHandler>(
-            [this](QDialog *dialog) {
-                auto *fileDialog = qobject_cast<QFileDialog *>(dialog);
-                if (!fileDialog) {
-                    dialog->reject();
-                    return;
-                }
-                // What it showed before the first answer changed it.
-                if (handler->shown() == 1 && caption.isNull()) {
-                    openedIn = fileDialog->directory().absolutePath();
-                    caption = fileDialog->windowTitle();
-                }
-                if (choose)
-                    choose(fileDialog);
-                // Through QDialog, where accept() is public; the file dialog's own override runs.
-                if (accept)
-                    dialog->accept();
-                else
-                    dialog->reject();
-            },
-            ModalHandler::NextDialog);
-    }
-
-    // The dialog came up and is gone again.
-    bool answered() const
-    {
-        return handler && handler->shown() == 1 && !QApplication::activeModalWidget();
-    }
-};
 
 QString createFile(const QTemporaryDir &dir, const QString &name)
 {

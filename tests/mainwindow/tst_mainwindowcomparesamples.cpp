@@ -1,14 +1,22 @@
 #include "../analyses/comparesamplesfixture.h"
 
+#include "comboboxbuildingblockwidget.h"
 #include "comparesamplescontinuousdialog.h"
 #include "itemselectormodel.h"
 #include "itemsselectorbuildingblockwidget.h"
 #include "mainwindow.h"
 #include "mainwindowmetatypes.h"
+#include "permutationoptionsbuildingblockwidget.h"
 #include "progresswidget.h"
 #include "projectsandresultsoverviewwidget.h"
+#include "result.h"
+#include "tableresultitem.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSpinBox>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -80,6 +88,7 @@ private slots:
     void init();
     void withoutDatasetOnlySaysWhy();
     void acceptedDialogStartsOneWorker();
+    void menuActionRunsThePermutationTest();
 };
 
 void TestMainWindowCompareSamples::initTestCase()
@@ -138,6 +147,70 @@ void TestMainWindowCompareSamples::acceptedDialogStartsOneWorker()
     QCOMPARE(lines.first(), QStringLiteral("starting process \"Samples comparison (continuous)\""));
     QVERIFY(lines.last().startsWith(
         QLatin1String("stopping process \"Samples comparison (continuous)\"")));
+}
+
+void TestMainWindowCompareSamples::menuActionRunsThePermutationTest()
+{
+    MainWindow window;
+    CompareSamplesFixture fixture;
+    fixture.variables = numbered(QStringLiteral("v"), 2);
+    fixture.items = numbered(QStringLiteral("i"), 10);
+    fixture.itemAnnotations = { { "group", { "A", "B", "A", "B", "A", "A", "B", "A", "B", "A" } },
+        { "batch", { "X", "X", "X", "X", "X", "Y", "Y", "Y", "Y", "Y" } } };
+    auto *overview = window.findChild<ProjectsAndResultsOverviewWidget *>();
+    overview->addDataset(fixture.create());
+
+    QSignalSpy progressLines(window.findChild<ProgressWidget *>(), &ProgressWidget::appendLogItem);
+    bool answered = false;
+    QTimer::singleShot(0, [&answered] {
+        auto *dialog = qobject_cast<CompareSamplesContinuousDialog *>(
+            QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        for (ItemsSelectorBuildingBlockWidget *selector :
+            { dialog->variablesBlock(), dialog->itemsBlock() }) {
+            const PairOfQStringListAndIntList all
+                = selector->notSelectedModel()->itemsIdentifierAndNumber();
+            selector->selectedModel()->setItemsIdentifierAndNumber(all.first, all.second);
+        }
+        dialog->sampleLabelBlock()->pointerToInternalComboBox()->setCurrentText("group");
+        dialog->sampleIdentifiersBlock()->selectedModel()->setItemsIdentifierAndNumber(
+            { "A", "B" }, { 0, 1 });
+        dialog->statisticalTestBlock()->pointerToInternalComboBox()->setCurrentText("Student T");
+        dialog->subsetLabelBlock()->pointerToInternalComboBox()->setCurrentText("batch");
+        dialog->subsetIdentifiersBlock()->selectedModel()->setItemsIdentifierAndNumber(
+            { "X", "Y" }, { 0, 1 });
+        PermutationOptionsBuildingBlockWidget *options = dialog->permutationOptionsBlock();
+        options->pointerToInternalCheckBox_enable()->setChecked(true);
+        options->pointerToInternalSpinBox_FDR()->setValue(5);
+        options->pointerToInternalSpinBox_CL()->setValue(80);
+        options->pointerToInternalSpinBox_Permutations()->setValue(1000);
+        answered = true;
+        dialog->accept();
+    });
+    window.findChild<QAction *>(QStringLiteral("actionCompare_samples_continuous"))->trigger();
+    QVERIFY(answered);
+    QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, 20000));
+
+    const QSharedPointer<Result> result = overview->currentResult();
+    QVERIFY(result);
+    QCOMPARE(result->name(), QStringLiteral("Samples comparison (continuous)"));
+    QStringList names;
+    for (int i = 0; i < result->numberOfResultItems(); ++i)
+        names.append(result->baseResultItemAt(i)->name());
+    QCOMPARE(names, QStringList({ "Item subset - X", "Item subset - Y", "Meta-analysis" }));
+    // Each subset holds 3 + 2 items: ten labellings, all of them enumerated.
+    for (int i = 0; i < result->numberOfResultItems(); ++i) {
+        const auto table = result->baseResultItemAt(i).dynamicCast<TableResultItem>();
+        QVERIFY(table);
+        const QStringList labels = table->horizontalHeaderLabels();
+        QCOMPARE(labels.mid(labels.count() - 2),
+            QStringList({ "Permutation p-value", "MVP reject H0 (FDR 5%, CL 80%, nPerm 10)" }));
+        QCOMPARE(table->data().count(), 2);
+        for (const QVector<QVariant> &row : table->data())
+            QVERIFY(row.last() == QVariant(QStringLiteral("true"))
+                || row.last() == QVariant(QStringLiteral("false")));
+    }
 }
 
 QTEST_MAIN(TestMainWindowCompareSamples)

@@ -290,7 +290,7 @@ void TestIdentifierCommands::replaceWithLabelValues()
     // differ; a number and a fraction give their text.
     const QSharedPointer<BaseDataset> dataset = rowDataset({ "P1", "P2", "N1", "N2", "I", "F" });
     Annotations &annotations = dataset->annotations(BaseMatrix::row);
-    for (const QString &p : { "P1", "P2" }) {
+    for (const char *p : { "P1", "P2" }) {
         annotations.appendValue(p, QStringLiteral("gene"), QStringLiteral("G1"));
         annotations.appendValue(p, QStringLiteral("chr"), 7);
     }

@@ -1,0 +1,36 @@
+#ifndef SELECTFILEANDPLOTPARAMETERSDIALOG_H
+#define SELECTFILEANDPLOTPARAMETERSDIALOG_H
+
+#include <QDialog>
+#include <QString>
+
+class Ui_SelectFileAndPlotParametersDialog;
+
+// Asks for the file, the size in millimetres and the resolution of a plot export. It remembers
+// the resolution, whether accepted or not, and the state of its file dialog.
+class SelectFileAndPlotParametersDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit SelectFileAndPlotParametersDialog(QWidget *parent = nullptr);
+    ~SelectFileAndPlotParametersDialog() override;
+
+    QString pathOfPlot() const;
+    int widthOfPlot() const;
+    int heigthOfPlot() const;
+    int dpiOfPlot() const;
+
+    // Values outside a box's range are clamped by the box.
+    void setWidthOfPlot(int width);
+    void setHeightOfPlot(int height);
+    void setDPIOfPlot(int dpi);
+
+private slots:
+    void pushButton_browseClicked();
+
+private:
+    Ui_SelectFileAndPlotParametersDialog *ui;
+};
+
+#endif // SELECTFILEANDPLOTPARAMETERSDIALOG_H

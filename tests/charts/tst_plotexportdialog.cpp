@@ -1,0 +1,280 @@
+#include "../io/recordedworkerrun.h"
+#include "dialogs/filedialoganswer.h"
+#include "dialogs/modalhandler.h"
+#include "dialogs/testdialog.h"
+
+#include "chartcommands.h"
+#include "exportplotworkerclass.h"
+#include "mainwindowmetatypes.h"
+#include "selectfileandplotparametersdialog.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QImage>
+#include <QImageWriter>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtTest>
+
+#include <memory>
+
+QT_CHARTS_USE_NAMESPACE
+
+namespace {
+
+const QString dpiGroup = QStringLiteral("SelectFileAndPlotParametersDialog");
+const QString fileDialogGroup = QStringLiteral("SelectFileAndPlotParametersDialog/fileDialog");
+
+std::unique_ptr<QChartView> chartView(int width, int height)
+{
+    auto *chart = new QChart;
+    chart->setTitle(QStringLiteral("Shown plot"));
+    auto *set = new QBarSet(QStringLiteral("s"));
+    *set << 1 << 4 << 2;
+    auto *bars = new QBarSeries;
+    bars->append(set);
+    chart->addSeries(bars);
+    chart->createDefaultAxes();
+    auto view = std::make_unique<QChartView>(chart);
+    view->resize(width, height);
+    return view;
+}
+
+// What the export dialog showed, and how it was answered.
+struct DialogSeen
+{
+    int width = -1;
+    int height = -1;
+    int dpi = -1;
+    QString title;
+};
+
+// Answers the export dialog: notes its values, types the path and the resolution (when given),
+// then presses OK or Cancel.
+std::unique_ptr<ModalHandler> answerExportDialog(
+    DialogSeen *seen, const QString &path, bool accept, int newDpi = -1)
+{
+    return std::make_unique<ModalHandler>(
+        [=](QDialog *dialog) {
+            auto *exportDialog = qobject_cast<SelectFileAndPlotParametersDialog *>(dialog);
+            if (!exportDialog) {
+                dialog->reject();
+                return;
+            }
+            seen->width = exportDialog->widthOfPlot();
+            seen->height = exportDialog->heigthOfPlot();
+            seen->dpi = exportDialog->dpiOfPlot();
+            seen->title = exportDialog->windowTitle();
+            QLineEdit *edit = dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_path"));
+            edit->clear();
+            QTest::keyClicks(edit, path);
+            if (newDpi >= 0)
+                exportDialog->setDPIOfPlot(newDpi);
+            auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+            QTest::mouseClick(
+                buttons->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
+                Qt::LeftButton);
+        },
+        ModalHandler::NextDialog);
+}
+
+} // namespace
+
+class TestPlotExportDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        TestSettings::setUpApplication();
+        registerMainWindowMetaTypes();
+        QVERIFY(d_dir.isValid());
+    }
+    void init()
+    {
+        TestSettings::clear();
+    }
+
+    void sizeIsPrefilledFromTheView_data()
+    {
+        QTest::addColumn<int>("viewWidth");
+        QTest::addColumn<QVariant>("rememberedDpi");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("dpi");
+        // 1024 / 1200 * 25.4 = 21.67; 400 / 100 * 25.4 = 101.6; 100 / 1200 * 25.4 = 2.1 -> 10.
+        QTest::newRow("1024 px at 1200 dpi, none remembered") << 1024 << QVariant() << 21 << 1200;
+        QTest::newRow("400 px at 100 dpi") << 400 << QVariant(100) << 101 << 100;
+        QTest::newRow("100 px, below the box") << 100 << QVariant(1200) << 10 << 1200;
+        // 0 dpi is taken as 1200 for the pre-fill.
+        QTest::newRow("0 dpi remembered") << 1024 << QVariant(0) << 21 << 0;
+    }
+    void sizeIsPrefilledFromTheView()
+    {
+        QFETCH(int, viewWidth);
+        QFETCH(QVariant, rememberedDpi);
+        QFETCH(int, width);
+        QFETCH(int, dpi);
+        if (rememberedDpi.isValid())
+            TestSettings::setValue(dpiGroup, QStringLiteral("dpi"), rememberedDpi);
+        // 1000 px: 1000 / 1200 * 25.4 = 21.2; 1000 / 100 * 25.4 = 254.
+        const auto view = chartView(viewWidth, 1000);
+        DialogSeen seen;
+        int started = 0;
+        const auto handler = answerExportDialog(&seen, QString(), false);
+        QVERIFY(!ChartCommands::exportPlotToImageFile([&] { return view.get(); },
+            [&](BaseWorkerClass *worker) {
+                ++started;
+                delete worker;
+            }));
+        QCOMPARE(handler->shown(), 1);
+        QCOMPARE(seen.title, QStringLiteral("Dialog"));
+        QCOMPARE(seen.width, width);
+        QCOMPARE(seen.height, dpi == 100 ? 254 : 21);
+        QCOMPARE(seen.dpi, dpi);
+        QCOMPARE(started, 0);
+    }
+
+    void acceptedExportWritesThePrefilledSize()
+    {
+        const auto view = chartView(1024, 768);
+        const QString path = d_dir.filePath(QStringLiteral("shown.png"));
+        DialogSeen seen;
+        std::unique_ptr<BaseWorkerClass> worker;
+        const auto handler = answerExportDialog(&seen, path, true);
+        QVERIFY(ChartCommands::exportPlotToImageFile(
+            [&] { return view.get(); }, [&](BaseWorkerClass *w) { worker.reset(w); }));
+        QVERIFY(worker);
+        const RecordedRun run = runRecorded(worker.release(), {}, true);
+        QVERIFY(run.finished);
+        QCOMPARE(run.linesOfType(LogListModel::Error), QStringList());
+        // 768 / 1200 * 25.4 = 16.256 -> 16 mm.
+        QCOMPARE(run.linesOfType(LogListModel::Parameter),
+            QStringList({ QStringLiteral("path to file: \"") + path + QLatin1Char('"'),
+                QStringLiteral("plot to export: \"Shown plot\""),
+                QStringLiteral("height in millimeters: 16"),
+                QStringLiteral("width in millimeters: 21"),
+                QStringLiteral("resolution in dotch per inch: 1200") }));
+        // 21 mm at 1200 dpi: 21 / 25.4 * 1200 = 992.1 -> 992 px; 16 mm: 755.9 -> 756 px.
+        const QImage image(path);
+        QCOMPARE(image.size(), QSize(992, 756));
+        QCOMPARE(image.dotsPerMeterX(), 47244);
+    }
+
+    void emptyPathStartsNothing()
+    {
+        const auto view = chartView(400, 300);
+        DialogSeen seen;
+        int started = 0;
+        const auto handler = answerExportDialog(&seen, QString(), true);
+        QVERIFY(!ChartCommands::exportPlotToImageFile([&] { return view.get(); },
+            [&](BaseWorkerClass *worker) {
+                ++started;
+                delete worker;
+            }));
+        QCOMPARE(handler->shown(), 1);
+        QCOMPARE(started, 0);
+    }
+
+    void noPlotOnShowOpensNothing()
+    {
+        int started = 0;
+        DialogSeen seen;
+        const auto handler = answerExportDialog(&seen, QString(), true);
+        QVERIFY(!ChartCommands::exportPlotToImageFile([] { return nullptr; },
+            [&](BaseWorkerClass *worker) {
+                ++started;
+                delete worker;
+            }));
+        QCOMPARE(handler->shown(), 0);
+        QCOMPARE(started, 0);
+    }
+
+    void resolutionIsRememberedEvenWhenCancelled()
+    {
+        const auto view = chartView(400, 300);
+        DialogSeen seen;
+        {
+            const auto handler = answerExportDialog(&seen, QString(), false, 300);
+            ChartCommands::exportPlotToImageFile(
+                [&] { return view.get(); }, [](BaseWorkerClass *worker) { delete worker; });
+            QCOMPARE(handler->shown(), 1);
+        }
+        QCOMPARE(TestSettings::value(dpiGroup, QStringLiteral("dpi")).toInt(), 300);
+        SelectFileAndPlotParametersDialog again;
+        QCOMPARE(again.dpiOfPlot(), 300);
+    }
+
+    void boxesClampWhatIsSet()
+    {
+        SelectFileAndPlotParametersDialog dialog;
+        dialog.setWidthOfPlot(2);
+        dialog.setHeightOfPlot(2000000);
+        dialog.setDPIOfPlot(-5);
+        QCOMPARE(dialog.widthOfPlot(), 10);
+        QCOMPARE(dialog.heigthOfPlot(), 1000000);
+        QCOMPARE(dialog.dpiOfPlot(), 0);
+        dialog.setDPIOfPlot(30000);
+        QCOMPARE(dialog.dpiOfPlot(), 24000);
+    }
+
+    void browse()
+    {
+        const QString chosen = d_dir.filePath(QStringLiteral("figure"));
+        SelectFileAndPlotParametersDialog dialog;
+        auto *browseButton = dialog.findChild<QPushButton *>(QStringLiteral("pushButton_browse"));
+        auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("lineEdit_path"));
+
+        FileDialogAnswer cancelled;
+        cancelled.accept = false;
+        cancelled.arm();
+        QTest::mouseClick(browseButton, Qt::LeftButton);
+        QVERIFY(cancelled.answered());
+        QCOMPARE(cancelled.caption, QStringLiteral("Corvala 5 - Select file"));
+        QCOMPARE(cancelled.nameFilters,
+            QStringList({ QStringLiteral("Project file (*.pdf)"),
+                QStringLiteral("Portable Network Graphics (*.png)"),
+                QStringLiteral("Windows Bitmap (*.bmp)"),
+                QStringLiteral("Joint Photographic Experts Group (*.jpg)"),
+                QStringLiteral("Portable Bitmap (*.pbm)"),
+                QStringLiteral("Portable Graymap (*.pgm)"),
+                QStringLiteral("Portable Pixmap (*.ppm)"), QStringLiteral("X11 Bitmap (*.xbm)"),
+                QStringLiteral("X11 Pixmap (*.xpm)") }));
+        QCOMPARE(edit->text(), QString());
+        QCOMPARE(TestSettings::keys(fileDialogGroup), QStringList());
+
+        FileDialogAnswer accepted;
+        accepted.choose = [&](QFileDialog *fileDialog) {
+            fileDialog->setDirectory(d_dir.path());
+            chooseFile(fileDialog, chosen);
+        };
+        accepted.arm();
+        QTest::mouseClick(browseButton, Qt::LeftButton);
+        QVERIFY(accepted.answered());
+        // As chosen: no suffix is added from the filter.
+        QCOMPARE(edit->text(), chosen);
+        QCOMPARE(TestSettings::keys(fileDialogGroup),
+            QStringList({ QStringLiteral("geometry"), QStringLiteral("lastDirectory"),
+                QStringLiteral("state") }));
+
+        // The next file dialog opens where the file was chosen.
+        FileDialogAnswer next;
+        next.accept = false;
+        next.arm();
+        QTest::mouseClick(browseButton, Qt::LeftButton);
+        QVERIFY(next.answered());
+        QCOMPARE(next.openedIn, QDir(d_dir.path()).absolutePath());
+    }
+
+private:
+    QTemporaryDir d_dir;
+};
+
+QTEST_MAIN(TestPlotExportDialog)
+#include "tst_plotexportdialog.moc"
