@@ -41,6 +41,7 @@ private slots:
     void createMD5HashSumForFiles();
     void datasetSelected();
     void deduplicateIdentifiers();
+    void editPlotAppearance();
     void exportPlotToImageFile();
     void exportToTabDelimitedTextFile();
     void exportToJSONFile();
