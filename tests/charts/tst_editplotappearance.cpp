@@ -1,4 +1,5 @@
 #include "builtcharts.h"
+#include "chartcommands.h"
 #include "chartrecords.h"
 #include "editortree.h"
 #include "editplotappearancedialog.h"
@@ -23,6 +24,7 @@
 #include <QtCharts/QCandlestickSeries>
 #include <QtCharts/QCandlestickSet>
 #include <QtCharts/QCategoryAxis>
+#include <QtCharts/QChartView>
 #include <QtCharts/QDateTimeAxis>
 #include <QtCharts/QHorizontalPercentBarSeries>
 #include <QtCharts/QLineSeries>
@@ -185,6 +187,7 @@ private slots:
     void openingAndClosingWritesNothing_data();
     void openingAndClosingWritesNothing();
     void retargetingWritesNothing();
+    void commandNeedsAPlotItemAndAChartOnShow();
 };
 
 void TestEditPlotAppearance::initTestCase()
@@ -525,6 +528,31 @@ void TestEditPlotAppearance::retargetingWritesNothing()
     }
     flushDeletes();
     QCOMPARE(PlotFile::bytes(*chart), before);
+}
+
+void TestEditPlotAppearance::commandNeedsAPlotItemAndAChartOnShow()
+{
+    auto *chart = new QChart;
+    chart->setTitle(QStringLiteral("On show"));
+    QChartView view(chart);
+    int asked = 0;
+    const ChartCommands::CurrentChartView onShow = [&] {
+        ++asked;
+        return &view;
+    };
+    QVERIFY(!ChartCommands::editPlotAppearance(false, onShow));
+    QCOMPARE(asked, 0);
+    QVERIFY(!ChartCommands::editPlotAppearance(true, [] { return nullptr; }));
+
+    QString editedTitle;
+    ModalDialogAnswer answer([&](QDialog *dialog) {
+        auto *tree = dialog->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+        editedTitle = tree->topLevelItem(0)->text(0);
+        dialog->reject();
+    });
+    QVERIFY(ChartCommands::editPlotAppearance(true, onShow));
+    QVERIFY(answer.answered());
+    QCOMPARE(editedTitle, QStringLiteral("On show"));
 }
 
 QTEST_MAIN(TestEditPlotAppearance)
