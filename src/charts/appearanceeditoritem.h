@@ -63,10 +63,23 @@ QSpinBox *addSpinBoxRow(QTreeWidgetItem *parent, const QString &label, int value
     return spinBox;
 }
 
-// Two decimals and a step of 0.01 in the given range.
 template <typename Receiver>
+QSpinBox *addSpinBoxRow(QTreeWidgetItem *parent, const QString &label, int minimum, int maximum,
+    int value, Receiver *receiver, void (Receiver::*slot)(int))
+{
+    auto *spinBox = new QSpinBox;
+    spinBox->setRange(minimum, maximum);
+    spinBox->setValue(value);
+    QObject::connect(spinBox, qOverload<int>(&QSpinBox::valueChanged), receiver, slot);
+    addEditorRow(parent, label, spinBox);
+    return spinBox;
+}
+
+// Two decimals and a step of 0.01 in the given range; the slot takes a double or a const
+// reference to one.
+template <typename Receiver, typename Value>
 QDoubleSpinBox *addDoubleSpinBoxRow(QTreeWidgetItem *parent, const QString &label, double minimum,
-    double maximum, double value, Receiver *receiver, void (Receiver::*slot)(double))
+    double maximum, double value, Receiver *receiver, void (Receiver::*slot)(Value))
 {
     auto *spinBox = new QDoubleSpinBox;
     spinBox->setRange(minimum, maximum);

@@ -24,6 +24,17 @@ QLineEdit *placeLineEdit(
     return lineEdit;
 }
 
+// Only typing is reported, each keystroke with the whole text.
+template <typename Receiver>
+QLineEdit *addLineEditRow(QTreeWidgetItem *parent, const QString &label, const QString &text,
+    Receiver *receiver, void (Receiver::*slot)(QString))
+{
+    auto *lineEdit = new QLineEdit(text);
+    QObject::connect(lineEdit, &QLineEdit::textEdited, receiver, slot);
+    addEditorRow(parent, label, lineEdit);
+    return lineEdit;
+}
+
 template <typename Receiver>
 SelectColorWidget *addColorRow(QTreeWidgetItem *parent, const QString &label, const QColor &color,
     Receiver *receiver, void (Receiver::*slot)(QColor))

@@ -1,5 +1,6 @@
 #include "chartcommands.h"
 
+#include "editplotappearancedialog.h"
 #include "exportplotworkerclass.h"
 #include "selectfileandplotparametersdialog.h"
 
@@ -7,6 +8,18 @@
 #include <QtCharts/QChartView>
 
 namespace ChartCommands {
+
+bool editPlotAppearance(bool plotItemCurrent, const CurrentChartView &currentChartView)
+{
+    if (!plotItemCurrent)
+        return false;
+    QtCharts::QChartView *view = currentChartView();
+    if (!view || !view->chart())
+        return false;
+    EditPlotAppearanceDialog dialog(nullptr, view->chart());
+    dialog.exec();
+    return true;
+}
 
 bool exportPlotToImageFile(
     const CurrentChartView &currentChartView, const StartProcess &startProcess)

@@ -17,6 +17,11 @@ namespace ChartCommands {
 using CurrentChartView = std::function<QtCharts::QChartView *()>;
 using StartProcess = std::function<void(BaseWorkerClass *)>;
 
+// Plots > Edit plot appearance: restyles the chart on show in place, when a plot item is the
+// current item and a chart is on show; otherwise it does nothing and says nothing. Returns
+// whether the editor ran.
+bool editPlotAppearance(bool plotItemCurrent, const CurrentChartView &currentChartView);
+
 // File > Export > Plot to image file: asks for the file, the size (pre-filled from the view) and
 // the resolution, then exports the plot on show.
 bool exportPlotToImageFile(

@@ -466,6 +466,8 @@ void MainWindow::connectActionsInMenuToSlots()
     connect(action("actionSave"), &QAction::triggered, this, &MainWindow::save);
     connect(action("actionPlot_to_image_file"), &QAction::triggered, this,
         &MainWindow::exportPlotToImageFile);
+    connect(action("actionEdit_plot_appearance"), &QAction::triggered, this,
+        &MainWindow::editPlotAppearance);
     connect(action("actionTab_delimited_text_file"), &QAction::triggered, this,
         &MainWindow::exportToTabDelimitedTextFile);
     connect(action("actionJSON_file"), &QAction::triggered, this, &MainWindow::exportToJSONFile);
@@ -732,6 +734,13 @@ void MainWindow::createMD5HashSumForFiles()
         return;
     d_processControler.startProcess(
         new CreateMD5HashSumForFilesWorkerClass(nullptr, dialog.parameters()));
+}
+
+void MainWindow::editPlotAppearance()
+{
+    ChartCommands::editPlotAppearance(
+        d_overview->currentSelectedItemType() == ProjectsAndResultsOverviewWidget::PlotItem_,
+        [this] { return d_viewer->currentChartView(); });
 }
 
 void MainWindow::exportPlotToImageFile()

@@ -47,6 +47,7 @@ private slots:
     void createVerticalStackedBarPlots();
     void datasetSelected();
     void deduplicateIdentifiers();
+    void editPlotAppearance();
     void exportPlotToImageFile();
     void exportToTabDelimitedTextFile();
     void exportToJSONFile();
