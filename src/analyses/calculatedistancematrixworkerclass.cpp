@@ -245,20 +245,28 @@ void CalculateDistanceMatrixWorkerClass::doWork()
     const BaseMatrix *matrix1 = qAsConst(*p.d_dataset1).baseMatrix();
     const BaseMatrix *matrix2 = qAsConst(*p.d_dataset2).baseMatrix();
     const QList<int> &variables2 = p.d_variables2.second;
-    emit startProgress(
-        0, QStringLiteral("Collecting alligned data from dataset 2"), 0, variables2.count());
-    QVector<QVector<double>> table2;
-    table2.reserve(variables2.count());
-    for (int v = 0; v < variables2.count(); ++v) {
-        table2.append(
-            matrix2->vectorOfDouble(variables2.at(v), matched2, p.d_orientationDataset2));
-        if (interruptionRequested()) {
-            thread->quit();
-            return;
-        }
-        emit updateProgress(0, v + 1);
+    // Collected over the pool too: done here in series, it would bound the speed-up of the
+    // pairs that follow.
+    const int columns = variables2.count();
+    QVector<QVector<double>> table2(columns);
+    std::atomic<double> collected { 0.0 };
+    {
+        QVector<double> *tableRows = table2.data();
+        const BaseMatrix::Orientation orientation2 = p.d_orientationDataset2;
+        const auto collect = [&](int v) {
+            tableRows[v] = matrix2->vectorOfDouble(variables2.at(v), matched2, orientation2);
+            addToCounter(collected, 1.0);
+        };
+        const QFuture<void> future = QtConcurrent::run(
+            [columns, &collect] { MatrixOperations::Detail::parallelFor(columns, collect); });
+        monitorFutureAndWaitForFinish(future, 0,
+            QStringLiteral("Collecting alligned data from dataset 2"), collected, 0.0,
+            double(columns));
     }
-    emit stopProgress(0);
+    if (interruptionRequested()) {
+        thread->quit();
+        return;
+    }
 
     const Measure measure
         = chooseMeasure(p.d_distanceFunction, p.d_calculatePValues, p.d_numberOfPermutations);
@@ -283,8 +291,10 @@ void CalculateDistanceMatrixWorkerClass::doWork()
             rowStatistics.append(value.first);
             if (withPValues)
                 rowPValues.append(value.second);
-            addToCounter(counter, 1.0);
         }
+        // Once per row: a shared atomic written after every pair keeps its cache line moving
+        // between the cores.
+        addToCounter(counter, double(table2.count()));
         statisticRows[r] = rowStatistics;
         if (withPValues)
             pValueRows[r] = rowPValues;

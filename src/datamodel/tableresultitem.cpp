@@ -1,5 +1,7 @@
 #include "tableresultitem.h"
 
+#include "matrixoperations.h"
+
 TableResultItem::TableResultItem(QObject *parent, const QString &name)
     : BaseResultItem(parent, name)
 {
@@ -25,15 +27,18 @@ void TableResultItem::setTableData<double>(const QStringList &horizontalHeaderLa
 {
     d_horizontalHeaderLabels = horizontalHeaderLabels;
     d_verticalHeaderLabels = verticalHeaderLabels;
-    d_data.clear();
-    d_data.reserve(data.size());
-    for (const QVector<double> &row : data) {
-        QVector<QVariant> cells;
-        cells.reserve(row.size());
-        for (double value : row)
-            cells.append(QVariant(value));
-        d_data.append(cells);
-    }
+    // Rows are converted over the pool: a large table done in series here is the part of a
+    // parallel command that does not scale.
+    d_data = QVector<QVector<QVariant>>(data.size());
+    QVector<QVariant> *rows = d_data.data();
+    MatrixOperations::Detail::parallelFor(data.size(), [rows, &data](int r) {
+        const QVector<double> &row = data.at(r);
+        QVector<QVariant> cells(row.size());
+        QVariant *out = cells.data();
+        for (int c = 0; c < row.size(); ++c)
+            out[c] = QVariant(row.at(c));
+        rows[r] = std::move(cells);
+    });
 }
 
 void TableResultItem::appendHorizontalHeaderLabel(const QString &label)

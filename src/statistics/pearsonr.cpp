@@ -36,11 +36,12 @@ PearsonR<T>::PearsonR(const QVector<T> &x, QVector<T> &y, bool removeNonFinite)
         d_sampleDescriptiveLabels, d_rankedBased, d_nameOfEffectSize, d_effectSizeTransformation,
         d_hasEffectSize, d_nameOfTransformedEffectSize, d_maximumNumberOfSamples,
         d_minimumNumberOfItemsPerSample, d_minimumNumberOfSamples)
-    , d_x(x)
+    , d_x(&x)
     , d_y(&y)
 {
     if (removeNonFinite) {
-        CorrelationFunctions::keepPairs(x, y, true, d_x, d_ownY);
+        CorrelationFunctions::keepPairs(x, y, true, d_ownX, d_ownY);
+        d_x = &d_ownX;
         d_y = &d_ownY;
     }
 }
@@ -53,21 +54,22 @@ template <typename T> void PearsonR<T>::_reset()
 
 template <typename T> QVector<QVariant> PearsonR<T>::calculateSamplesDescriptivesValues()
 {
-    return { d_x.size() };
+    return { d_x->size() };
 }
 
 template <typename T> void PearsonR<T>::calculateStatistic()
 {
     const QVector<T> &y = *d_y;
-    const int n = d_x.size();
+    const QVector<T> &x = *d_x;
+    const int n = x.size();
     // A constant profile is detected as such: rounding in the mean would leave a tiny Sxx and a
     // meaningless r instead of 0/0.
-    if (n != y.size() || CorrelationFunctions::isConstant(d_x)
+    if (n != y.size() || CorrelationFunctions::isConstant(x)
         || CorrelationFunctions::isConstant(y)) {
         d_statistic = std::numeric_limits<double>::quiet_NaN();
         return;
     }
-    const T *xs = d_x.constData();
+    const T *xs = x.constData();
     const T *ys = y.constData();
     double sumX = 0.0;
     double sumY = 0.0;
@@ -108,7 +110,7 @@ template <typename T> void PearsonR<T>::calculateStatistic()
 
 template <typename T> void PearsonR<T>::calculatePValue()
 {
-    d_pValue = floorPValue(CorrelationFunctions::pValueOfCoefficient(d_statistic, d_x.size()));
+    d_pValue = floorPValue(CorrelationFunctions::pValueOfCoefficient(d_statistic, d_x->size()));
 }
 
 template <typename T> void PearsonR<T>::calculateEffectSize()
@@ -118,7 +120,7 @@ template <typename T> void PearsonR<T>::calculateEffectSize()
 
 template <typename T> void PearsonR<T>::calculateStandardErrorOfEffectSize()
 {
-    d_standardErrorOfEffectSize = CorrelationFunctions::standardErrorOfFisherZ(d_x.size());
+    d_standardErrorOfEffectSize = CorrelationFunctions::standardErrorOfFisherZ(d_x->size());
 }
 
 template <typename T> QVector<QVariant> PearsonR<T>::calculateTestDescriptivesValues()

@@ -6,8 +6,9 @@
 #include <QVector>
 
 // Pearson's product-moment correlation of the pairs (x[i], y[i]) with its two-sided t-test,
-// Fisher's z' as its effect size and the 95% interval of r. Without removeNonFinite the caller's y
-// is borrowed, not copied, and must outlive the test.
+// Fisher's z' as its effect size and the 95% interval of r. Without removeNonFinite the caller's x
+// and y are borrowed, not copied, and must outlive the test: a copy of x would count references
+// on a vector that many threads share.
 template <typename T> class PearsonR : public BaseStatisticalTest
 {
 public:
@@ -36,8 +37,9 @@ protected:
     QVector<QVariant> calculateTestDescriptivesValues() override;
 
 private:
-    QVector<T> d_x;
+    const QVector<T> *d_x;
     const QVector<T> *d_y;
+    QVector<T> d_ownX;
     QVector<T> d_ownY;
 };
 
