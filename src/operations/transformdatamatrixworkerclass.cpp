@@ -185,12 +185,19 @@ qint64 processVectors(const TransformDataMatrixWorkerClass::Parameters &p, Vecto
 
     double tile[tileItems][columnBlockWidth];
     bool taken[tileItems][columnBlockWidth];
+    // While no element of the block has been skipped, a tile goes to the buffers as a plain
+    // transposing copy: the tests and stores per element below cost more than the copy.
+    bool anySkipped = false;
     for (int first = 0; first < size; first += tileItems) {
         const int length = std::min(tileItems, size - first);
+        bool allTaken = true;
         for (int i = 0; i < length; ++i) {
-            // Rows are separate blocks of memory that the hardware does not prefetch across.
-            if (first + i + prefetchDistance < size)
+            // Rows are separate blocks of memory that the hardware does not prefetch across;
+            // the columns of a block may straddle two cache lines.
+            if (first + i + prefetchDistance < size) {
                 __builtin_prefetch(at(0, first + i + prefetchDistance));
+                __builtin_prefetch(at(width - 1, first + i + prefetchDistance));
+            }
             for (int v = 0; v < width; ++v) {
                 const T &element = *at(v, first + i);
                 double value = 0.0;
@@ -204,8 +211,20 @@ qint64 processVectors(const TransformDataMatrixWorkerClass::Parameters &p, Vecto
                 }
                 tile[i][v] = value;
                 taken[i][v] = ok;
+                allTaken &= ok;
             }
         }
+        if (allTaken && !anySkipped) {
+            // Every count is still first.
+            for (int v = 0; v < width; ++v) {
+                double *out = values[v] + first;
+                for (int i = 0; i < length; ++i)
+                    out[i] = tile[i][v];
+                counts[v] = first + length;
+            }
+            continue;
+        }
+        anySkipped = true;
         for (int v = 0; v < width; ++v) {
             int n = counts[v];
             for (int i = 0; i < length; ++i) {
@@ -229,6 +248,7 @@ qint64 processVectors(const TransformDataMatrixWorkerClass::Parameters &p, Vecto
     }
 
     const double *results[columnBlockWidth];
+    bool allFull = !anySkipped;
     for (int v = 0; v < width; ++v) {
         QVector<double> &vector = buffers.values[v];
         vector.resize(counts[v]);
@@ -236,9 +256,29 @@ qint64 processVectors(const TransformDataMatrixWorkerClass::Parameters &p, Vecto
             transform(vector);
         results[v] = vector.constData();
         counts[v] = std::min(vector.size(), counts[v]);
+        allFull &= counts[v] == size;
     }
 
     qint64 failed = 0;
+    if (allFull) {
+        for (int first = 0; first < size; first += tileItems) {
+            const int length = std::min(tileItems, size - first);
+            for (int v = 0; v < width; ++v) {
+                const double *in = results[v] + first;
+                for (int i = 0; i < length; ++i)
+                    tile[i][v] = in[i];
+            }
+            for (int i = 0; i < length; ++i) {
+                if (first + i + prefetchDistance < size) {
+                    __builtin_prefetch(at(0, first + i + prefetchDistance), 1);
+                    __builtin_prefetch(at(width - 1, first + i + prefetchDistance), 1);
+                }
+                for (int v = 0; v < width; ++v)
+                    failed += !writeElement(tile[i][v], *at(v, first + i));
+            }
+        }
+        return failed;
+    }
     int next[columnBlockWidth] = {};
     for (int first = 0; first < size; first += tileItems) {
         const int length = std::min(tileItems, size - first);
@@ -253,8 +293,10 @@ qint64 processVectors(const TransformDataMatrixWorkerClass::Parameters &p, Vecto
             next[v] = j;
         }
         for (int i = 0; i < length; ++i) {
-            if (first + i + prefetchDistance < size)
+            if (first + i + prefetchDistance < size) {
                 __builtin_prefetch(at(0, first + i + prefetchDistance), 1);
+                __builtin_prefetch(at(width - 1, first + i + prefetchDistance), 1);
+            }
             for (int v = 0; v < width; ++v)
                 if (taken[i][v])
                     failed += !writeElement(tile[i][v], *at(v, first + i));

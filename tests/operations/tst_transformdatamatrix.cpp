@@ -278,20 +278,29 @@ void TestTransformDataMatrix::columnsChangeOnlyAtTheChosenItems()
 void TestTransformDataMatrix::skippedElementsKeepTheirPlaces_data()
 {
     QTest::addColumn<int>("orientation");
-    QTest::newRow("rows") << int(BaseMatrix::row);
-    QTest::newRow("columns") << int(BaseMatrix::column);
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("clearBelow");
+    QTest::newRow("rows") << int(BaseMatrix::row) << 19 << 0;
+    QTest::newRow("columns") << int(BaseMatrix::column) << 19 << 0;
+    // Columns 0 to 32 skip nothing in their first 33 items: more than a tile of them goes
+    // through before the first skip.
+    QTest::newRow("columns, first skip late") << int(BaseMatrix::column) << 41 << 33;
 }
 
-// Vectors of 19 items, more than one block of columns, with NaN and infinities scattered at
-// different places in each, also first and last: "Enabled" leaves them where they are and
-// centers the other elements on their own mean.
+// Square matrices, more than one block of columns, with NaN and infinities scattered at
+// different places in each vector, also first and last (no element (r, c) with both below
+// clearBelow): "Enabled" leaves them where they are and centers the other elements on their
+// own mean.
 void TestTransformDataMatrix::skippedElementsKeepTheirPlaces()
 {
     QFETCH(int, orientation);
-    const int size = 19;
+    QFETCH(int, size);
+    QFETCH(int, clearBelow);
     const QSharedPointer<BaseDataset> dataset = grid(size, size);
     auto *matrix = static_cast<Matrix<double> *>(dataset->baseMatrix());
-    const auto skipped = [](int r, int c) { return (r * 7 + c * 3) % 5 == 0 || r == c; };
+    const auto skipped = [clearBelow](int r, int c) {
+        return (r >= clearBelow || c >= clearBelow) && ((r * 7 + c * 3) % 5 == 0 || r == c);
+    };
     for (int r = 0; r < size; ++r)
         for (int c = 0; c < size; ++c)
             if (skipped(r, c))
