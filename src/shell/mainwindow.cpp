@@ -513,6 +513,7 @@ void MainWindow::connectActionsInMenuToSlots()
         &MainWindow::createHorizontalPercentBarPlots);
     connect(action("actionHorizontal_stacked_bar_plots"), &QAction::triggered, this,
         &MainWindow::createHorizontalStackedBarPlots);
+    connect(action("actionPie_plots"), &QAction::triggered, this, &MainWindow::createPiePlots);
 }
 
 void MainWindow::createRecentlyOpenedActions()
@@ -895,6 +896,13 @@ void MainWindow::createGeneNetwork()
 {
     AnalysisCommands::createGeneNetwork(this, statusBar(),
         [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::createPiePlots()
+{
+    PlotCommands::createPiePlots(this, statusBar(), [this] { return d_overview->currentDataset(); },
+        d_overview->currentSelectedOnly(),
         [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
 }
 

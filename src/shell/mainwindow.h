@@ -39,6 +39,7 @@ private slots:
     void closeAll();
     void createGeneNetwork();
     void createMD5HashSumForFiles();
+    void createPiePlots();
     void createHorizontalBarPlots();
     void createHorizontalPercentBarPlots();
     void createHorizontalStackedBarPlots();
