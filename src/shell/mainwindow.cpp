@@ -514,6 +514,8 @@ void MainWindow::connectActionsInMenuToSlots()
     connect(action("actionHorizontal_stacked_bar_plots"), &QAction::triggered, this,
         &MainWindow::createHorizontalStackedBarPlots);
     connect(action("actionPie_plots"), &QAction::triggered, this, &MainWindow::createPiePlots);
+    connect(action("actionRank_on_x_axis_plots"), &QAction::triggered, this,
+        &MainWindow::createScatterPlotsWithRankOnXAxis);
 }
 
 void MainWindow::createRecentlyOpenedActions()
@@ -924,6 +926,13 @@ void MainWindow::createHorizontalStackedBarPlots()
 {
     PlotCommands::createHorizontalStackedBarPlots(this, statusBar(), [this] { return d_overview->currentDataset(); },
         d_overview->currentSelectedOnly(),
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::createScatterPlotsWithRankOnXAxis()
+{
+    PlotCommands::createScatterPlotsWithRankOnXAxis(this, statusBar(),
+        [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
         [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
 }
 

@@ -43,6 +43,7 @@ private slots:
     void createHorizontalBarPlots();
     void createHorizontalPercentBarPlots();
     void createHorizontalStackedBarPlots();
+    void createScatterPlotsWithRankOnXAxis();
     void createVerticalBarPlots();
     void createVerticalPercentBarPlots();
     void createVerticalStackedBarPlots();

@@ -1,5 +1,6 @@
 #include "basedialog.h"
 #include "createpieplotsdialog.h"
+#include "createscatterplotswithrankonxaxisdialog.h"
 #include "dataset.h"
 #include "itemselectormodel.h"
 #include "itemsselectorbuildingblockwidget.h"
@@ -41,6 +42,10 @@ void answerNextDialog(SeenDialog *seen)
         if (auto *pies = qobject_cast<CreatePiePlotsDialog *>(dialog)) {
             pies->variableSelector()->selectedModel()->setItemsIdentifierAndNumber({ "v1" }, { 0 });
             pies->itemSelector()->selectedModel()->setItemsIdentifierAndNumber({ "i1" }, { 0 });
+        }
+        if (auto *ranks = qobject_cast<CreateScatterPlotsWithRankOnXAxisDialog *>(dialog)) {
+            ranks->variableSelector()->selectedModel()->setItemsIdentifierAndNumber({ "v1" }, { 0 });
+            ranks->itemSelector()->selectedModel()->setItemsIdentifierAndNumber({ "i1" }, { 0 });
         }
         dialog->accept();
     });
@@ -105,6 +110,9 @@ void TestMainWindowPieAndRankPlots::withoutDatasetOnlySaysWhy_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("pie") << "actionPie_plots"
                          << "could not create pie plots, no dataset selected";
+    QTest::newRow("rank") << "actionRank_on_x_axis_plots"
+                          << "could not create scatter plots with ranke on x-axis, no dataset "
+                             "selected";
 }
 
 void TestMainWindowPieAndRankPlots::withoutDatasetOnlySaysWhy()
@@ -136,6 +144,10 @@ void TestMainWindowPieAndRankPlots::entryRunsItsCommand_data()
                          << "Corvala 5 - Create pie plots"
                          << "createPiePlotsDialog"
                          << "create pie plots";
+    QTest::newRow("rank") << "actionRank_on_x_axis_plots"
+                          << "Corvala 5 - Create scatter plots with rank on x-axis"
+                          << "createScatterPlotsWithRankOnXAxisDialog"
+                          << "create scatter plots with rank on x-axis (Homo Sapiens)";
 }
 
 void TestMainWindowPieAndRankPlots::entryRunsItsCommand()
