@@ -36,9 +36,8 @@ void CreatePiePlotsDialog::initializeWidgets()
     d_itemsSelectorBuildingBlockWidget_variables
         = addItemsSelector(this, 1, QStringLiteral("itemsSelectorBuildingBlockWidget_variables"),
             QStringLiteral("Select variables"));
-    d_itemsSelectorBuildingBlockWidget_items
-        = addItemsSelector(this, 2, QStringLiteral("itemsSelectorBuildingBlockWidget_items"),
-            QStringLiteral("Select items"));
+    d_itemsSelectorBuildingBlockWidget_items = addItemsSelector(this, 2,
+        QStringLiteral("itemsSelectorBuildingBlockWidget_items"), QStringLiteral("Select items"));
     d_comboBoxBuildingBlockWidget_annotationLabelDefiningSubsets = addComboBox(this, 3,
         QStringLiteral("comboBoxBuildingBlockWidget_annotationLabelDefiningSubsets"),
         QStringLiteral("Select annotation label defining subsets (optional)"));
@@ -47,12 +46,11 @@ void CreatePiePlotsDialog::initializeWidgets()
             QStringLiteral(
                 "comboBoxBuildingBlockWidget_annotationLabelDefiningAlternativeVariableIdentifier"),
             QStringLiteral("Select annotation label defining alternative pie title (optional)"));
-    d_comboBoxBuildingBlockWidget_annotationLabelDefiningAlternativeItemIdentifier
-        = addComboBox(this, 5,
-            QStringLiteral(
-                "comboBoxBuildingBlockWidget_annotationLabelDefiningAlternativeItemIdentifier"),
-            QStringLiteral(
-                "Select annotation label defining alternative pie slice title (optional)"));
+    d_comboBoxBuildingBlockWidget_annotationLabelDefiningAlternativeItemIdentifier = addComboBox(
+        this, 5,
+        QStringLiteral(
+            "comboBoxBuildingBlockWidget_annotationLabelDefiningAlternativeItemIdentifier"),
+        QStringLiteral("Select annotation label defining alternative pie slice title (optional)"));
     // The entries carry their meaning as item data, so the record does not depend on the texts.
     d_comboBoxBuildingBlockWidget_addValueToLabel = new ComboBoxBuildingBlockWidget(this,
         QStringLiteral("comboBoxBuildingBlockWidget_addValueToLabel"),
@@ -70,10 +68,10 @@ void CreatePiePlotsDialog::initializeWidgets()
 void CreatePiePlotsDialog::initializeParameters()
 {
     auto *parameters = static_cast<CreatePiePlotsWorkerClass::Parameters *>(d_parameters);
-    parameters->addValueToLabel = d_comboBoxBuildingBlockWidget_addValueToLabel
-                                      ->pointerToInternalComboBox()
-                                      ->currentData()
-                                      .toBool();
+    parameters->addValueToLabel
+        = d_comboBoxBuildingBlockWidget_addValueToLabel->pointerToInternalComboBox()
+              ->currentData()
+              .toBool();
     parameters->annotationLabelDefiningAlternativeVariableIdentifier
         = d_comboBoxBuildingBlockWidget_annotationLabelDefiningAlternativeVariableIdentifier
               ->pointerToInternalComboBox()
@@ -116,8 +114,8 @@ void CreatePiePlotsDialog::orientationChanged(BaseMatrix::Orientation orientatio
     fillOptionalLabels(
         d_comboBoxBuildingBlockWidget_annotationLabelDefiningAlternativeVariableIdentifier,
         dataset.annotations(orientation));
-    fillOptionalLabels(d_comboBoxBuildingBlockWidget_annotationLabelDefiningSubsets,
-        dataset.annotations(other));
+    fillOptionalLabels(
+        d_comboBoxBuildingBlockWidget_annotationLabelDefiningSubsets, dataset.annotations(other));
 }
 
 OrientationBuildingBlockWidget *CreatePiePlotsDialog::orientationBlock() const

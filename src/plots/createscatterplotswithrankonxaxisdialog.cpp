@@ -16,8 +16,8 @@
 using Worker = CreateScatterPlotsWithRankOnXAxisWorkerClass;
 
 CreateScatterPlotsWithRankOnXAxisDialog::CreateScatterPlotsWithRankOnXAxisDialog(QWidget *parent,
-    const QString &title, const QString &identifierForSettings,
-    QSharedPointer<BaseDataset> dataset, bool selectedOnly)
+    const QString &title, const QString &identifierForSettings, QSharedPointer<BaseDataset> dataset,
+    bool selectedOnly)
     : BaseDialog(parent, title, identifierForSettings)
     , d_dataset(dataset)
     , d_selectedOnly(selectedOnly)
@@ -39,9 +39,8 @@ void CreateScatterPlotsWithRankOnXAxisDialog::initializeWidgets()
     d_itemsSelectorBuildingBlockWidget_variables
         = addItemsSelector(this, 1, QStringLiteral("itemsSelectorBuildingBlockWidget_variables"),
             QStringLiteral("Select variables"));
-    d_itemsSelectorBuildingBlockWidget_items
-        = addItemsSelector(this, 2, QStringLiteral("itemsSelectorBuildingBlockWidget_items"),
-            QStringLiteral("Select items"));
+    d_itemsSelectorBuildingBlockWidget_items = addItemsSelector(this, 2,
+        QStringLiteral("itemsSelectorBuildingBlockWidget_items"), QStringLiteral("Select items"));
     d_comboBoxBuildingBlockWidget_annotationLabelDefiningRank = addComboBox(this, 3,
         QStringLiteral("comboBoxBuildingBlockWidget_annotationLabelDefiningRank"),
         QStringLiteral("Select annotation label defining rank"));
@@ -68,8 +67,8 @@ void CreateScatterPlotsWithRankOnXAxisDialog::initializeWidgets()
     connect(d_orientationBuildingBlockWidget, &OrientationBuildingBlockWidget::orientationChanged,
         this, &CreateScatterPlotsWithRankOnXAxisDialog::orientationChanged);
     orientationChanged(d_orientationBuildingBlockWidget->selectedOrientation());
-    connect(d_comboBoxBuildingBlockWidget_annotationLabelDefiningSubsets
-                ->pointerToInternalComboBox(),
+    connect(
+        d_comboBoxBuildingBlockWidget_annotationLabelDefiningSubsets->pointerToInternalComboBox(),
         &QComboBox::currentTextChanged, this,
         &CreateScatterPlotsWithRankOnXAxisDialog::annotationLabelDefiningSubsetChanged);
 }
@@ -128,8 +127,8 @@ void CreateScatterPlotsWithRankOnXAxisDialog::orientationChanged(
         = d_comboBoxBuildingBlockWidget_annotationLabelDefiningRank->pointerToInternalComboBox();
     rank->clear();
     rank->addItems(dataset.annotations(other).labels());
-    fillOptionalLabels(d_comboBoxBuildingBlockWidget_annotationLabelDefiningSubsets,
-        dataset.annotations(other));
+    fillOptionalLabels(
+        d_comboBoxBuildingBlockWidget_annotationLabelDefiningSubsets, dataset.annotations(other));
     fillOptionalLabels(
         d_comboBoxBuildingBlockWidget_annotationLabelDefiningAlternativeVariableIdentifier,
         dataset.annotations(orientation));
@@ -139,7 +138,8 @@ void CreateScatterPlotsWithRankOnXAxisDialog::orientationChanged(
 void CreateScatterPlotsWithRankOnXAxisDialog::annotationLabelDefiningSubsetChanged(
     const QString &label)
 {
-    ItemsSelectorBuildingBlockWidget *selector = d_itemsSelectorBuildingBlockWidget_subsetIdentifiers;
+    ItemsSelectorBuildingBlockWidget *selector
+        = d_itemsSelectorBuildingBlockWidget_subsetIdentifiers;
     selector->clear();
     if (label.isEmpty())
         return;

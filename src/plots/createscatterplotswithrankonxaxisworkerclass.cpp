@@ -66,8 +66,8 @@ void CreateScatterPlotsWithRankOnXAxisWorkerClass::doWork()
         QStringLiteral("number of variables selected: ") + QString::number(variableIndexes.size()));
     d_frame.logParameter(QStringLiteral("number of items selected: ")
         + QString::number(p.itemIdentifiersAndIndexes.first.size()));
-    d_frame.logParameter(
-        QStringLiteral("annotation label defining rank: \"%1\"").arg(p.annotationLabelDefiningRank));
+    d_frame.logParameter(QStringLiteral("annotation label defining rank: \"%1\"")
+                             .arg(p.annotationLabelDefiningRank));
     if (!subsetsLabel.isEmpty()) {
         d_frame.logParameter(
             QStringLiteral("annotation label defining subsets: \"%1\"").arg(subsetsLabel));
@@ -84,10 +84,10 @@ void CreateScatterPlotsWithRankOnXAxisWorkerClass::doWork()
     emit startProgress(0, QStringLiteral("Obtaining ranking"), 0.0, 0.0);
     const BaseMatrix::Orientation itemOrientation = BaseMatrix::switchOrientation(p.orientation);
     const QSet<QString> allowedSubsets(p.subsetIdentifiers.begin(), p.subsetIdentifiers.end());
-    const RankingOfItems::SubsetTable table = RankingOfItems::subsetTable(
-        dataset.indexToAnnotationValues<QString, double, int>(itemIndexes, subsetsLabel,
-            allowedSubsets, p.annotationLabelDefiningRank, QSet<double>(), QString(), QSet<int>(),
-            itemOrientation));
+    const RankingOfItems::SubsetTable table
+        = RankingOfItems::subsetTable(dataset.indexToAnnotationValues<QString, double, int>(
+            itemIndexes, subsetsLabel, allowedSubsets, p.annotationLabelDefiningRank,
+            QSet<double>(), QString(), QSet<int>(), itemOrientation));
     // Without a subsets label every kept item is in the subset of the empty text.
     if (subsetsLabel.isEmpty())
         p.subsetIdentifiers.append(QString());
@@ -98,8 +98,9 @@ void CreateScatterPlotsWithRankOnXAxisWorkerClass::doWork()
     emit stopProgress(0);
 
     const BaseMatrix &matrix = *dataset.baseMatrix();
-    const QtCharts::QChart::ChartType chartType
-        = p.chartType == 1 ? QtCharts::QChart::ChartTypeCartesian : QtCharts::QChart::ChartTypePolar;
+    const QtCharts::QChart::ChartType chartType = p.chartType == 1
+        ? QtCharts::QChart::ChartTypeCartesian
+        : QtCharts::QChart::ChartTypePolar;
     // The ranks and values of one subset for one variable; empty for a subset without items.
     const auto addSeries = [&](int variable, const QString &subset, QVector<QVector<int>> &ranks,
                                QVector<QVector<double>> &values) {

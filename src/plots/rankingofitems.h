@@ -27,7 +27,8 @@ QList<QPair<int, std::tuple<T...>>> rankedItems(const QMap<int, std::tuple<T...>
     QList<QPair<int, std::tuple<T...>>> list
         = ConvertFunctions::toListOfPairedIndexWithTupleOfValues(items);
     std::stable_sort(list.begin(), list.end(), [](const auto &a, const auto &b) {
-        return VectorOperations::lessNaNLast(std::get<ValueAt>(a.second), std::get<ValueAt>(b.second));
+        return VectorOperations::lessNaNLast(
+            std::get<ValueAt>(a.second), std::get<ValueAt>(b.second));
     });
     for (int i = 0; i < list.size(); ++i)
         std::get<RankAt>(list[i].second) = i + 1;

@@ -44,7 +44,8 @@ void answerNextDialog(SeenDialog *seen)
             pies->itemSelector()->selectedModel()->setItemsIdentifierAndNumber({ "i1" }, { 0 });
         }
         if (auto *ranks = qobject_cast<CreateScatterPlotsWithRankOnXAxisDialog *>(dialog)) {
-            ranks->variableSelector()->selectedModel()->setItemsIdentifierAndNumber({ "v1" }, { 0 });
+            ranks->variableSelector()->selectedModel()->setItemsIdentifierAndNumber(
+                { "v1" }, { 0 });
             ranks->itemSelector()->selectedModel()->setItemsIdentifierAndNumber({ "i1" }, { 0 });
         }
         dialog->accept();

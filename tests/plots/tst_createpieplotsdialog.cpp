@@ -89,7 +89,8 @@ void TestCreatePiePlotsDialog::recordTakesTheBlocks()
 {
     const QSharedPointer<BaseDataset> dataset = makePlotDataset();
     auto dialog = openDialog(dataset);
-    dialog->variableSelector()->selectedModel()->setItemsIdentifierAndNumber({ "C", "A" }, { 2, 0 });
+    dialog->variableSelector()->selectedModel()->setItemsIdentifierAndNumber(
+        { "C", "A" }, { 2, 0 });
     dialog->itemSelector()->selectedModel()->setItemsIdentifierAndNumber({ "c4" }, { 3 });
     dialog->subsetsLabelBlock()->pointerToInternalComboBox()->setCurrentIndex(1);
     dialog->alternativeVariableLabelBlock()->pointerToInternalComboBox()->setCurrentIndex(2);
@@ -111,7 +112,10 @@ void TestCreatePiePlotsDialog::recordTakesTheBlocks()
 
 void TestCreatePiePlotsDialog::addValueIsRemembered()
 {
-    openDialog(makePlotDataset())->addValueToLabelBlock()->pointerToInternalComboBox()->setCurrentIndex(1);
+    openDialog(makePlotDataset())
+        ->addValueToLabelBlock()
+        ->pointerToInternalComboBox()
+        ->setCurrentIndex(1);
     auto dialog = openDialog(makePlotDataset());
     QCOMPARE(dialog->addValueToLabelBlock()->pointerToInternalComboBox()->currentText(),
         QStringLiteral("Disabled"));

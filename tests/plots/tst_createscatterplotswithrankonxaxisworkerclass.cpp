@@ -187,9 +187,8 @@ void TestCreateScatterPlotsWithRankOnXAxisWorkerClass::subsets_data()
     QTest::newRow("A and B keep the overall ranks")
         << QStringList { "A", "B" } << QStringList { "A|2:3 0:4", "B|1:1 3:2" }
         << "subset identifiers: \"A\", \"B\"";
-    QTest::newRow("a subset without kept items")
-        << QStringList { "B", "C" } << QStringList { "B|1:1 3:2" }
-        << "subset identifiers: \"B\", \"C\"";
+    QTest::newRow("a subset without kept items") << QStringList { "B",
+        "C" } << QStringList { "B|1:1 3:2" } << "subset identifiers: \"B\", \"C\"";
     QTest::newRow("none chosen") << QStringList() << QStringList() << "subset identifiers: ";
 }
 
@@ -198,8 +197,8 @@ void TestCreateScatterPlotsWithRankOnXAxisWorkerClass::subsets()
     QFETCH(QStringList, chosen);
     QFETCH(QStringList, series);
     QFETCH(QString, line);
-    Parameters p
-        = parametersFor(makeDataset({ "4", "1", "3", "2", QVariant() }, { "A", "B", "A", "B", "C" }));
+    Parameters p = parametersFor(
+        makeDataset({ "4", "1", "3", "2", QVariant() }, { "A", "B", "A", "B", "C" }));
     p.annotationLabelDefiningSubsets = QStringLiteral("group");
     p.subsetIdentifiers = chosen;
     const PlotRun result = run(p);
@@ -216,7 +215,8 @@ void TestCreateScatterPlotsWithRankOnXAxisWorkerClass::parameterLinesAndPolarCha
     p.chartType = 2;
     const PlotRun result = run(p);
     QVERIFY(result.finished);
-    QCOMPARE(result.title, QStringLiteral("create scatter plots with rank on x-axis (Homo Sapiens)"));
+    QCOMPARE(
+        result.title, QStringLiteral("create scatter plots with rank on x-axis (Homo Sapiens)"));
     QCOMPARE(result.results.value(0)->name(),
         QStringLiteral("Scatter plots with rank on x-axis (Homo Sapiens)"));
     QCOMPARE(result.linesOfType(LogListModel::Parameter),
