@@ -33,6 +33,14 @@ bool createHorizontalStackedBarPlots(QWidget *parent, QStatusBar *statusBar,
 bool createHorizontalPercentBarPlots(QWidget *parent, QStatusBar *statusBar,
     const CurrentDataset &currentDataset, bool selectedOnly, const StartProcess &startProcess);
 
+// Plots > Pie plots.
+bool createPiePlots(QWidget *parent, QStatusBar *statusBar, const CurrentDataset &currentDataset,
+    bool selectedOnly, const StartProcess &startProcess);
+
+// Plots > Scatter plots > Rank on x-axis plots.
+bool createScatterPlotsWithRankOnXAxis(QWidget *parent, QStatusBar *statusBar,
+    const CurrentDataset &currentDataset, bool selectedOnly, const StartProcess &startProcess);
+
 } // namespace PlotCommands
 
 #endif // PLOTCOMMANDS_H

@@ -517,6 +517,9 @@ void MainWindow::connectActionsInMenuToSlots()
         &MainWindow::createHorizontalPercentBarPlots);
     connect(action("actionHorizontal_stacked_bar_plots"), &QAction::triggered, this,
         &MainWindow::createHorizontalStackedBarPlots);
+    connect(action("actionPie_plots"), &QAction::triggered, this, &MainWindow::createPiePlots);
+    connect(action("actionRank_on_x_axis_plots"), &QAction::triggered, this,
+        &MainWindow::createScatterPlotsWithRankOnXAxis);
 }
 
 void MainWindow::createRecentlyOpenedActions()
@@ -909,6 +912,13 @@ void MainWindow::createGeneNetwork()
         [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
 }
 
+void MainWindow::createPiePlots()
+{
+    PlotCommands::createPiePlots(this, statusBar(), [this] { return d_overview->currentDataset(); },
+        d_overview->currentSelectedOnly(),
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
 void MainWindow::createHorizontalBarPlots()
 {
     PlotCommands::createHorizontalBarPlots(this, statusBar(), [this] { return d_overview->currentDataset(); },
@@ -927,6 +937,13 @@ void MainWindow::createHorizontalStackedBarPlots()
 {
     PlotCommands::createHorizontalStackedBarPlots(this, statusBar(), [this] { return d_overview->currentDataset(); },
         d_overview->currentSelectedOnly(),
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::createScatterPlotsWithRankOnXAxis()
+{
+    PlotCommands::createScatterPlotsWithRankOnXAxis(this, statusBar(),
+        [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
         [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
 }
 

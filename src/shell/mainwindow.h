@@ -39,9 +39,11 @@ private slots:
     void closeAll();
     void createGeneNetwork();
     void createMD5HashSumForFiles();
+    void createPiePlots();
     void createHorizontalBarPlots();
     void createHorizontalPercentBarPlots();
     void createHorizontalStackedBarPlots();
+    void createScatterPlotsWithRankOnXAxis();
     void createVerticalBarPlots();
     void createVerticalPercentBarPlots();
     void createVerticalStackedBarPlots();
