@@ -3,6 +3,7 @@
 #include "result.h"
 #include "tableresultitem.h"
 
+#include "fasticafixture.h"
 #include "finisheswithin.h"
 
 #include <QCoreApplication>
@@ -200,6 +201,7 @@ private slots:
     void solverFailureIsNotRetried();
     void noClusterStillEndsWithEmptyTables();
     void failedEigenStepEndsWithoutMixingMatrix();
+    void realEstimatorAgreesAcrossModes();
 };
 
 void TestIndependentComponentAnalysisRuns::contrastCodes_data()
@@ -369,6 +371,63 @@ void TestIndependentComponentAnalysisRuns::failedEigenStepEndsWithoutMixingMatri
     QCOMPARE(record.lines.last(), QStringLiteral("2|DSTEGR: Algorithm failed with INFO 3"));
     QVERIFY(record.names().contains("Final set of sources"));
     QVERIFY(!record.names().contains("Consensus mixing matrix"));
+}
+
+void TestIndependentComponentAnalysisRuns::realEstimatorAgreesAcrossModes()
+{
+    // Uniform and Laplace sources, mixed by [[1, 0.5], [0.3, 1]]; every estimation starts from
+    // one fixed matrix, so both modes must give the same components run for run.
+    const Rows s = FastICAFixture::sources(
+        { FastICAFixture::Kind::uniform, FastICAFixture::Kind::laplace }, 200, 5);
+    auto dataset = QSharedPointer<BaseDataset>(new Dataset<double>());
+    QStringList labels;
+    QList<int> indexes;
+    for (int i = 0; i < 200; ++i) {
+        labels.append(QStringLiteral("i%1").arg(i));
+        indexes.append(i);
+    }
+    dataset->header(BaseMatrix::column).append(labels);
+    QVector<double> u(200), v(200);
+    for (int i = 0; i < 200; ++i) {
+        u[i] = s[0][i] + 0.5 * s[1][i] + 10.0;
+        v[i] = 0.3 * s[0][i] + s[1][i];
+    }
+    dataset->appendVector<double>("x", u, BaseMatrix::row);
+    dataset->appendVector<double>("y", v, BaseMatrix::row);
+
+    QList<Rows> components;
+    for (const QString &mode : { sequential, simultaneous }) {
+        Parameters p = parametersFor(3, mode);
+        p.d_dataset = dataset;
+        p.d_selectedItemIdentifiersAndIndexes = { labels, indexes };
+        // The cumulative percentage of the last component may round above 100: keep both.
+        p.d_thresholdCumulativeExplainedVariance = 101.0L;
+        Record record;
+        run(record, p, [](Worker *w) {
+            w->d_randomSources.initialMatrix = [](int c) {
+                Rows M(c, QVector<double>(c));
+                for (int i = 0; i < c; ++i)
+                    for (int j = 0; j < c; ++j)
+                        M[i][j] = i == j ? 1.0 : 0.1 * (i - j);
+                return M;
+            };
+            w->d_randomSources.subsetOrder = [](QList<int> &) {};
+        });
+        QVERIFY(record.finished);
+        QVERIFY(record.names().contains("Consensus mixing matrix"));
+        for (int r = 1; r <= 3; ++r)
+            components.append(record.values(runTitles(r).at(2)));
+    }
+    for (int r = 0; r < 3; ++r) {
+        QCOMPARE(components.at(r).size(), 200);
+        QCOMPARE(components.at(r).at(0).size(), 2);
+        for (int i = 0; i < 200; ++i) {
+            QCOMPARE(components.at(r + 3).at(i).size(), components.at(r).at(i).size());
+            for (int j = 0; j < components.at(r).at(i).size(); ++j)
+                QVERIFY(std::abs(components.at(r).at(i).at(j) - components.at(r + 3).at(i).at(j))
+                    < 1e-8);
+        }
+    }
 }
 
 QTEST_MAIN(TestIndependentComponentAnalysisRuns)
