@@ -1,12 +1,15 @@
 #include "independentcomponentanalysisworkerclass.h"
 
 #include "functionsformultithreading.h"
+#include "icaconsensus.h"
 #include "matrixoperations.h"
 #include "result.h"
 #include "vectoroperations.h"
 
 #include <QFileInfo>
+#include <QMutexLocker>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +52,20 @@ IndependentComponentAnalysisWorkerClass::IndependentComponentAnalysisWorkerClass
     d_progressCounters[1].store(0.0);
     d_randomSources.initialMatrix = &IndependentComponentAnalysisWorkerClass::randomInitialMatrix;
     d_randomSources.subsetOrder = &IndependentComponentAnalysisWorkerClass::shuffleSampleIndexes;
+    d_estimator = [this](const EstimationCall &call, const WhitenedData &whitened,
+                      QVector<QVector<double>> &A, QVector<QVector<double>> &S) {
+        const Parameters &p = d_parameters;
+        if (call.multiThreaded)
+            return fastICA_multiThreaded(whitened.d_whitenedMatrix, whitened.d_whiteningMatrix,
+                whitened.d_dewhiteningMatrix, A, S, call.contrastCode, p.d_maximumIterations,
+                p.d_finetuneMode, p.d_stabilizationMode, p.d_mu, p.d_epsilon,
+                p.d_proportionOfSamplesToUseInAnIteration);
+        return fastICA(call.thread, call.progressIndex, whitened.d_whitenedMatrix,
+            whitened.d_whiteningMatrix, whitened.d_dewhiteningMatrix, A, S, call.contrastCode,
+            p.d_maximumIterations, p.d_finetuneMode, p.d_stabilizationMode, p.d_mu, p.d_epsilon,
+            p.d_proportionOfSamplesToUseInAnIteration);
+    };
+    d_mixingMatrix = &ICAConsensus::mixingMatrix;
 }
 
 IndependentComponentAnalysisWorkerClass::~IndependentComponentAnalysisWorkerClass() = default;
@@ -472,6 +489,307 @@ bool IndependentComponentAnalysisWorkerClass::whiten(
     return true;
 }
 
+int IndependentComponentAnalysisWorkerClass::contrastCode(const QString &contrastFunction)
+{
+    if (contrastFunction == QLatin1String("Raise to power 3"))
+        return 10;
+    if (contrastFunction == QLatin1String("Hyperbolic tangent"))
+        return 20;
+    if (contrastFunction == QLatin1String("Skewness"))
+        return 40;
+    // An unknown code would make the estimation update nothing and "converge" on its random
+    // start; the Gaussian is the safe default.
+    return 30;
+}
+
+bool IndependentComponentAnalysisWorkerClass::ended(QThread *thread) const
+{
+    return (thread && thread->isInterruptionRequested()) || solverFailed();
+}
+
+bool IndependentComponentAnalysisWorkerClass::estimate(const EstimationCall &call,
+    const WhitenedData &whitened, QVector<QVector<double>> &mixingMatrix,
+    QVector<QVector<double>> &separatingMatrix)
+{
+    // A run that does not converge is tried again from a new start; only a stop request or a
+    // failed solver ends the attempts.
+    for (;;) {
+        const bool converged = d_estimator(call, whitened, mixingMatrix, separatingMatrix);
+        if (ended(call.thread))
+            return false;
+        if (converged)
+            return true;
+    }
+}
+
+void IndependentComponentAnalysisWorkerClass::singleRun(
+    const WhitenedData &whitened, int contrastCode)
+{
+    const Parameters &p = d_parameters;
+    const QStringList &variableLabels = p.d_selectedVariableIdentifiersAndIndexes.first;
+    const QStringList &itemLabels = p.d_selectedItemIdentifiersAndIndexes.first;
+    const QStringList &componentLabels = whitened.d_componentLabels;
+    QThread *thread = QThread::currentThread();
+
+    emit startProgress(0, QStringLiteral("Peforming ICA"), 0.0, 0.0);
+    QVector<QVector<double>> A;
+    QVector<QVector<double>> S;
+    EstimationCall call;
+    call.thread = thread;
+    call.contrastCode = contrastCode;
+    if (!estimate(call, whitened, A, S)) {
+        thread->quit();
+        return;
+    }
+    if (!processTableResult<double>(QStringLiteral("ICA - Mixing matrix"), componentLabels,
+            variableLabels, A, p.d_exportDirectory))
+        return;
+    if (!processTableResult<double>(QStringLiteral("ICA - Seperating matrix"), variableLabels,
+            componentLabels, S, p.d_exportDirectory))
+        return;
+    const QVector<QVector<double>> X = fetchData(1);
+    emit startProgress(1, QStringLiteral("Calculating independent components"), 0.0, 0.0);
+    MatrixOperations::matrix1_x_matrix2_inplace_multiThreaded(S, X);
+    MatrixOperations::transpose_inplace_multiThreaded(S);
+    emit stopProgress(1);
+    if (!processTableResult<double>(QStringLiteral("ICA - Independent components"),
+            componentLabels, itemLabels, S, p.d_exportDirectory))
+        return;
+    emit stopProgress(0);
+    thread->quit();
+}
+
+QVector<QVector<double>> IndependentComponentAnalysisWorkerClass::runBlockTask(QThread *thread,
+    int blockNumber, const QPair<int, int> &range, const WhitenedData &whitened,
+    int contrastCode, const QVector<QVector<double>> &X, QMutex &mutex, double &finishedRuns)
+{
+    const Parameters &p = d_parameters;
+    const QStringList &variableLabels = p.d_selectedVariableIdentifiersAndIndexes.first;
+    const QStringList &itemLabels = p.d_selectedItemIdentifiersAndIndexes.first;
+    const QStringList &componentLabels = whitened.d_componentLabels;
+    const int row = blockNumber + 1;
+    EstimationCall call;
+    call.thread = thread;
+    call.progressIndex = row;
+    call.multiThreaded = false;
+    call.contrastCode = contrastCode;
+
+    QVector<QVector<double>> result;
+    for (int i = range.first; i < range.second; ++i) {
+        const QString title = QStringLiteral("ICA run ") + QString::number(i + 1);
+        QVector<QVector<double>> A;
+        QVector<QVector<double>> S;
+        if (!estimate(call, whitened, A, S))
+            return result;
+        // A failed export here quits only this pool thread, which has no event loop: the task
+        // goes on, and the worker thread's next failing export ends the command.
+        processTableResult<double>(title + QStringLiteral(" - Mixing matrix"), componentLabels,
+            variableLabels, A, p.d_exportDirectory);
+        processTableResult<double>(title + QStringLiteral(" - Seperating matrix"),
+            variableLabels, componentLabels, S, p.d_exportDirectory);
+        emit startProgress(row, QStringLiteral("Calculating independent components"), 0.0, 0.0);
+        MatrixOperations::matrix1_x_matrix2_inplace_multiThreaded(S, X);
+        result += S;
+        MatrixOperations::transpose_inplace_multiThreaded(S);
+        processTableResult<double>(title + QStringLiteral(" - Independent components"),
+            componentLabels, itemLabels, S, p.d_exportDirectory);
+        emit stopProgress(row);
+        QMutexLocker locker(&mutex);
+        finishedRuns += 1.0;
+        emit updateProgress(0, finishedRuns);
+    }
+    return result;
+}
+
+bool IndependentComponentAnalysisWorkerClass::runs(
+    const WhitenedData &whitened, int contrastCode, QVector<QVector<double>> &stacked)
+{
+    const Parameters &p = d_parameters;
+    const QStringList &variableLabels = p.d_selectedVariableIdentifiersAndIndexes.first;
+    const QStringList &itemLabels = p.d_selectedItemIdentifiersAndIndexes.first;
+    const QStringList &componentLabels = whitened.d_componentLabels;
+    const int N = p.d_numberOfRunsToPerform;
+    QThread *thread = QThread::currentThread();
+
+    const QVector<QVector<double>> X = fetchData(0);
+    emit startProgress(0, QStringLiteral("Peforming ICA runs"), 0.0, double(N));
+    if (p.d_multiThreadMode
+        == QLatin1String("Perform runs simultaneously, each within a single thread")) {
+        const QList<QPair<int, int>> blocks
+            = FunctionsForMultiThreading::createIndexBlocksForMultiThreading(
+                N, std::max(1, QThreadPool::globalInstance()->maxThreadCount()));
+        QMutex mutex;
+        double finishedRuns = 0.0;
+        QVector<QVector<QVector<double>>> results(blocks.size());
+        // parallelFor runs a block whose task has not started in this thread, so a busy or
+        // one-thread pool cannot stall the series.
+        MatrixOperations::Detail::parallelFor(blocks.size(), [&](int b) {
+            results[b] = runBlockTask(
+                thread, b + 1, blocks.at(b), whitened, contrastCode, X, mutex, finishedRuns);
+        });
+        if (ended(thread)) {
+            thread->quit();
+            return false;
+        }
+        for (const QVector<QVector<double>> &rows : results)
+            stacked += rows;
+    } else {
+        EstimationCall call;
+        call.thread = thread;
+        call.contrastCode = contrastCode;
+        for (int r = 1; r <= N; ++r) {
+            const QString title = QStringLiteral("ICA run ") + QString::number(r);
+            QVector<QVector<double>> A;
+            QVector<QVector<double>> S;
+            if (!estimate(call, whitened, A, S)) {
+                thread->quit();
+                return false;
+            }
+            if (!processTableResult<double>(title + QStringLiteral(" - Mixing matrix"),
+                    componentLabels, variableLabels, A, p.d_exportDirectory))
+                return false;
+            if (!processTableResult<double>(title + QStringLiteral(" - Seperating matrix"),
+                    variableLabels, componentLabels, S, p.d_exportDirectory))
+                return false;
+            emit startProgress(1, QStringLiteral("Calculating independent components"), 0.0, 0.0);
+            MatrixOperations::matrix1_x_matrix2_inplace_multiThreaded(S, X);
+            stacked += S;
+            MatrixOperations::transpose_inplace_multiThreaded(S);
+            emit stopProgress(1);
+            if (!processTableResult<double>(title + QStringLiteral(" - Independent components"),
+                    componentLabels, itemLabels, S, p.d_exportDirectory))
+                return false;
+            if (ended(thread)) {
+                thread->quit();
+                return false;
+            }
+            emit updateProgress(0, double(r));
+        }
+    }
+    emit stopProgress(0);
+    return true;
+}
+
+void IndependentComponentAnalysisWorkerClass::consensus(const QVector<QVector<double>> &stacked)
+{
+    const Parameters &p = d_parameters;
+    const QStringList &variableLabels = p.d_selectedVariableIdentifiersAndIndexes.first;
+    const QStringList &itemLabels = p.d_selectedItemIdentifiersAndIndexes.first;
+    QThread *thread = QThread::currentThread();
+    std::atomic<double> &counter = d_progressCounters[1];
+
+    emit startProgress(0, QStringLiteral("Clustering independent components"), 0.0, 0.0);
+    const double K = stacked.size();
+    emit startProgress(1, QStringLiteral("Calculating independent components connection matrix"),
+        0.0, (K * K - K) * 0.5);
+    QVector<QVector<double>> C;
+    runCounted(1, [&] {
+        C = ICAConsensus::connectionMatrix(stacked, p.d_clusteringCorrelationThreshold, counter);
+    });
+    emit stopProgress(1);
+
+    emit startProgress(1, QStringLiteral("Calculating consensus independent components"), 0.0, 0.0);
+    ICAConsensus::Consensus consensus = ICAConsensus::cluster(C, stacked,
+        p.d_numberOfRunsToPerform, p.d_credibilityIndexThreshold,
+        [thread] { return thread->isInterruptionRequested(); });
+    C = QVector<QVector<double>>();
+    if (consensus.stopped || thread->isInterruptionRequested()) {
+        thread->quit();
+        return;
+    }
+    emit stopProgress(1);
+    const QStringList &labels = consensus.labels;
+    const int q = labels.size();
+
+    emit startProgress(1, QStringLiteral("Exporting credibility summary"), 0.0, 0.0);
+    if (!processTableResult<QVariant>(QStringLiteral("Credibility summary"),
+            { QStringLiteral("Number of clustered independent components"),
+                QStringLiteral("Credibility index") },
+            labels, consensus.credibility, p.d_exportDirectory))
+        return;
+    emit stopProgress(1);
+
+    emit startProgress(1, QStringLiteral("Exporting consensus independent components"), 0.0, 0.0);
+    QVector<QVector<double>> itemsByComponent(itemLabels.size());
+    if (q > 0)
+        itemsByComponent = MatrixOperations::transpose_multiThreaded(consensus.components);
+    if (!processTableResult<double>(QStringLiteral("Consensus independent components"), labels,
+            itemLabels, itemsByComponent, p.d_exportDirectory))
+        return;
+    itemsByComponent = QVector<QVector<double>>();
+    emit stopProgress(1);
+    emit stopProgress(0);
+
+    emit startProgress(
+        0, QStringLiteral("Calculating correlations between consensus independent components"),
+        0.0, 0.0);
+    QVector<QVector<double>> D = consensus.components;
+    const double dq = q;
+    emit startProgress(
+        1, QStringLiteral("Calculating distance correlation matrix"), 0.0, (dq * dq - dq) * 0.5);
+    if (q > 0)
+        runCounted(1, [&] {
+            MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(
+                D, ComponentAnalysisFunctions::componentDistanceCorrelation, counter);
+        });
+    emit stopProgress(1);
+    emit startProgress(1,
+        QStringLiteral("Exporting correlations between consensus independent components"), 0.0,
+        0.0);
+    if (!processTableResult<double>(
+            QStringLiteral("Distance correlations between consensus independent component"),
+            labels, labels, D, p.d_exportDirectory))
+        return;
+    emit stopProgress(1);
+
+    emit startProgress(1,
+        QStringLiteral("Detecting dependency between consensus independent components"), 0.0,
+        0.0);
+    const ICAConsensus::DependencyFilter filter = ICAConsensus::dependencyFilter(
+        D, labels, consensus.credibility, p.d_distanceCorrelationThreshold);
+    if (!processTableResult<QVariant>(
+            QStringLiteral("Filtering results based on independency and CI"),
+            { QStringLiteral("IC label"), QStringLiteral("IC label of winner"),
+                QStringLiteral("CI of winner"), QStringLiteral("Summary [label, dCor, CI") },
+            labels, filter.rows, p.d_exportDirectory))
+        return;
+    emit stopProgress(1);
+    QVector<QVector<QVariant>> winners;
+    for (const QString &winner : filter.winners)
+        winners.append({ QVariant(winner) });
+    if (!processTableResult<QVariant>(QStringLiteral("Final set of sources"),
+            { QStringLiteral("IC label") }, filter.winners, winners, p.d_exportDirectory))
+        return;
+    emit stopProgress(0);
+
+    emit startProgress(0, QStringLiteral("Calculating consensus mixing matrix"), 0.0, 0.0);
+    QVector<QVector<double>> A(variableLabels.size());
+    if (q > 0) {
+        const QVector<QVector<double>> X = fetchData(1);
+        emit startProgress(1,
+            QStringLiteral("Calculating consensus independent components scalar product matrix"),
+            0.0, (dq * dq - dq) * 0.5);
+        int info = 0;
+        runCounted(1, [&] { A = d_mixingMatrix(consensus.components, X, counter, &info); });
+        emit stopProgress(1);
+        if (info != 0) {
+            // Without the inverse of S·Sᵀ the mixing matrix would be meaningless.
+            emit appendLogItem(LogListModel::Error,
+                QStringLiteral("DSTEGR: Algorithm failed with INFO ") + QString::number(info));
+            emit stopProgress(0);
+            thread->quit();
+            return;
+        }
+    }
+    emit startProgress(1, QStringLiteral("Exporting consensus mixing matrix"), 0.0, 0.0);
+    if (!processTableResult<double>(QStringLiteral("Consensus mixing matrix"), labels,
+            variableLabels, A, p.d_exportDirectory))
+        return;
+    emit stopProgress(1);
+    emit stopProgress(0);
+    thread->quit();
+}
+
 void IndependentComponentAnalysisWorkerClass::doWork()
 {
     const Parameters &p = d_parameters;
@@ -492,6 +810,13 @@ void IndependentComponentAnalysisWorkerClass::doWork()
     if (!whiten(S, trace, whitened))
         return;
 
-    // The estimation of the components from the whitened data comes here.
-    QThread::currentThread()->quit();
+    const int code = contrastCode(p.d_contrastFunction);
+    if (p.d_numberOfRunsToPerform == 1) {
+        singleRun(whitened, code);
+        return;
+    }
+    QVector<QVector<double>> stacked;
+    if (!runs(whitened, code, stacked))
+        return;
+    consensus(stacked);
 }

@@ -8,6 +8,7 @@
 #include "fasticaestimation.h"
 
 #include <QList>
+#include <QMutex>
 #include <QPair>
 #include <QSharedPointer>
 #include <QString>
@@ -114,6 +115,38 @@ public:
     // Set when an estimation's SVD or eigen-solver failed; the command then ends.
     bool solverFailed() const;
 
+    // 10, 20, 30 or 40 for "Raise to power 3", "Hyperbolic tangent", "Gaussian" and
+    // "Skewness"; any other name gives the Gaussian's 30.
+    static int contrastCode(const QString &contrastFunction);
+
+    // One estimation attempt: thread is the one whose stop request ends it, multiThreaded picks
+    // fastICA_multiThreaded (row 1) over fastICA (progressIndex). Both go through d_estimator,
+    // which tests replace.
+    struct EstimationCall
+    {
+        QThread *thread = nullptr;
+        int progressIndex = 1;
+        bool multiThreaded = true;
+        int contrastCode = 30;
+    };
+    using Estimator = std::function<bool(const EstimationCall &call,
+        const WhitenedData &whitened, QVector<QVector<double>> &mixingMatrix,
+        QVector<QVector<double>> &separatingMatrix)>;
+    Estimator d_estimator;
+
+    // A = X·Sᵀ·(S·Sᵀ)⁻¹ of the consensus; replaceable so that a failing eigen step can be shown.
+    using MixingMatrixFunction = std::function<QVector<QVector<double>>(
+        const QVector<QVector<double>> &S, const QVector<QVector<double>> &X,
+        std::atomic<double> &counter, int *info)>;
+    MixingMatrixFunction d_mixingMatrix;
+
+    // The runs [first, last) of a simultaneous series, one after another in the calling pool
+    // thread, reporting on row blockNumber + 1; returns their components' rows in run order, and
+    // only those of finished runs when thread is asked to stop or an estimation's solver fails.
+    QVector<QVector<double>> runBlockTask(QThread *thread, int blockNumber,
+        const QPair<int, int> &range, const WhitenedData &whitened, int contrastCode,
+        const QVector<QVector<double>> &X, QMutex &mutex, double &finishedRuns);
+
 public slots:
     void doWork() override;
 
@@ -132,6 +165,14 @@ private:
     // From S: eigenpairs, summary, filter and whitening with their tables; false when the
     // command has ended.
     bool whiten(QVector<QVector<double>> &S, long double trace, WhitenedData &whitened);
+    // Attempts until one converges; false when the command ends instead (stop or solver failure).
+    bool estimate(const EstimationCall &call, const WhitenedData &whitened,
+        QVector<QVector<double>> &mixingMatrix, QVector<QVector<double>> &separatingMatrix);
+    bool ended(QThread *thread) const;
+    void singleRun(const WhitenedData &whitened, int contrastCode);
+    // The stacked components of all runs in run order; false when the command has ended.
+    bool runs(const WhitenedData &whitened, int contrastCode, QVector<QVector<double>> &stacked);
+    void consensus(const QVector<QVector<double>> &stacked);
 
     Parameters d_parameters;
     QList<int> d_sampleIndexes;

@@ -83,6 +83,12 @@ struct Outcome
 Outcome runWorker(Parameters p, std::function<void(Worker *)> prepare = {})
 {
     auto *worker = new Worker(nullptr, &p);
+    // These tests end at the estimation: a stop at its first attempt keeps them quick.
+    worker->d_estimator = [](const Worker::EstimationCall &call, const Worker::WhitenedData &,
+                              Rows &, Rows &) {
+        call.thread->requestInterruption();
+        return false;
+    };
     if (prepare)
         prepare(worker);
     Outcome outcome;
@@ -265,7 +271,7 @@ void TestIndependentComponentAnalysisWhitening::whitensTheFixture()
     QCOMPARE(outcome.resultNames, QStringList { "Independent component analysis" });
     const QString associationTitle
         = whiteningMode == 0 ? "Covariance matrix" : "Distance covariance matrix";
-    QCOMPARE(namesOf(run), QStringList { associationTitle } + whiteningTitles);
+    QCOMPARE(namesOf(run).mid(0, 6), QStringList { associationTitle } + whiteningTitles);
     QVERIFY(run.linesOfType(LogListModel::Error).isEmpty());
     QCOMPARE(run.linesOfType(LogListModel::Message),
         QStringList({ "DSTEGR: Algorithm succeeded",
@@ -273,7 +279,8 @@ void TestIndependentComponentAnalysisWhitening::whitensTheFixture()
             "(eigenvalue > 2.22045e-16 AND cumulative explained variance < 100%)" }));
 
     const QString associationName = whiteningMode == 0 ? "covariance" : "distance covariance";
-    QCOMPARE(startedLabels(run, 0),
+    // Row 0 goes on with the estimation, which the stub stops.
+    QCOMPARE(startedLabels(run, 0).mid(0, 13),
         QStringList(
             { "Fetching data", "Centering data", "Calculating " + associationName + " matrix",
                 "Exporting " + associationName + " matrix", "Performing Householder transformation",
@@ -446,7 +453,7 @@ void TestIndependentComponentAnalysisWhitening::solverOutcome()
         QCOMPARE(namesOf(outcome.run), QStringList { "Covariance matrix" });
         QCOMPARE(outcome.run.progress.last(), QStringLiteral("stop 0"));
     } else {
-        QCOMPARE(namesOf(outcome.run), QStringList { "Covariance matrix" } + whiteningTitles);
+        QCOMPARE(namesOf(outcome.run).mid(0, 6), QStringList { "Covariance matrix" } + whiteningTitles);
     }
 }
 
@@ -713,7 +720,7 @@ void TestIndependentComponentAnalysisWhitening::finishesOnASmallOrBusyPool()
     holders.waitForFinished();
 
     QVERIFY(outcome.run.finished);
-    QCOMPARE(namesOf(outcome.run).mid(1), whiteningTitles);
+    QCOMPARE(namesOf(outcome.run).mid(1, 5), whiteningTitles);
     const Rows S = valuesOf(table(
         outcome.run, whiteningMode == 0 ? "Covariance matrix" : "Distance covariance matrix"));
     QCOMPARE(S.size(), 40);

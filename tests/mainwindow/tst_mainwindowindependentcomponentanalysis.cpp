@@ -118,7 +118,9 @@ private slots:
             names.append(result->baseResultItemAt(i)->name());
         QCOMPARE(names,
             QStringList({ "Covariance matrix", "Eigenvalue summary", "Eigenvectors",
-                "whitening matrix", "Dewhitening matrix", "Whitened matrix" }));
+                "whitening matrix", "Dewhitening matrix", "Whitened matrix",
+                "ICA - Mixing matrix", "ICA - Seperating matrix",
+                "ICA - Independent components" }));
     }
 };
 
