@@ -69,6 +69,22 @@ void appendSorted(QHash<QString, QList<int>> &table, const QString &identifier, 
     list.insert(std::upper_bound(list.begin(), list.end(), index), index);
 }
 
+// The selected-only tables from the lists.
+void rebuildSelectedTables(const HeaderData &lists, QHash<QString, QList<int>> &selected,
+                           QMap<int, QString> &selectedIndexes)
+{
+    selected.clear();
+    selectedIndexes.clear();
+    for (int index : lists.d_indexes) {
+        if (!lists.d_selectionStatus.at(index))
+            continue;
+        const QString &identifier = lists.d_identifiers.at(index);
+        // Ascending positions: appending at the end is the cheap form of insert.
+        selectedIndexes.insert(selectedIndexes.cend(), index, identifier);
+        selected[identifier].append(index);
+    }
+}
+
 } // namespace
 
 Header::Header(QObject *parent) : QObject(parent), d(new HeaderData) { }
@@ -274,8 +290,19 @@ void Header::setSelectionStatus(int index, bool status)
 
 void Header::setSelectionStatuses(const QList<int> &indexes, bool status)
 {
+    // Against many changes one ascending pass over the statuses rebuilds the selected-only tables
+    // without a search per item; a few changes into a large selection stay cheaper one by one.
+    HeaderData &data = *d;
+    if (qint64(indexes.size()) * 4 < data.d_indexToIdentifier_selectedOnly.size()
+        || qint64(indexes.size()) * 64 < data.d_identifiers.size()) {
+        for (int index : indexes)
+            setSelectionStatus(index, status);
+        return;
+    }
     for (int index : indexes)
-        setSelectionStatus(index, status);
+        data.d_selectionStatus[index] = status;
+    rebuildSelectedTables(data, data.d_identifierToIndexes_selectedOnly,
+                          data.d_indexToIdentifier_selectedOnly);
 }
 
 void Header::setSelectionStatuses(const QString &identifier, bool status)
@@ -308,17 +335,9 @@ void Header::rebuildTables(const HeaderData &lists, QHash<QString, QList<int>> &
                            QMap<int, QString> &selectedIndexes)
 {
     all.clear();
-    selected.clear();
-    selectedIndexes.clear();
-    for (int index : lists.d_indexes) {
-        const QString &identifier = lists.d_identifiers.at(index);
-        all[identifier].append(index);
-        if (lists.d_selectionStatus.at(index)) {
-            // Ascending positions: appending at the end is the cheap form of insert.
-            selectedIndexes.insert(selectedIndexes.cend(), index, identifier);
-            selected[identifier].append(index);
-        }
-    }
+    for (int index : lists.d_indexes)
+        all[lists.d_identifiers.at(index)].append(index);
+    rebuildSelectedTables(lists, selected, selectedIndexes);
 }
 
 void Header::updateInternalHashesAndMaps()

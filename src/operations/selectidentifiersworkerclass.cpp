@@ -42,7 +42,10 @@ void SelectIdentifiersWorkerClass::applySelection(Header &header, const QList<in
     header.deselectAll();
     // A stale record must not write past the header.
     const int count = header.count(false);
+    QList<int> valid;
+    valid.reserve(indexesToSelect.size());
     for (int index : indexesToSelect)
         if (index >= 0 && index < count)
-            header.setSelectionStatus(index, true);
+            valid.append(index);
+    header.setSelectionStatuses(valid, true);
 }

@@ -1,5 +1,6 @@
 #include "header.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 namespace {
@@ -58,6 +59,8 @@ private slots:
     void scriptedEdits();
     void removalsOutsideChangeNothing();
     void renameAndStatusesByIdentifier();
+    void bulkStatusesMatchOneByOne_data();
+    void bulkStatusesMatchOneByOne();
     void randomIdentifiers();
 };
 
@@ -214,6 +217,57 @@ void TestHeader::renameAndStatusesByIdentifier()
     header.deselectAll();
     CHECK_TABLES(header);
     QCOMPARE(header.count(true), 0);
+}
+
+void TestHeader::bulkStatusesMatchOneByOne_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("changes");
+    QTest::addColumn<int>("selectedPercent");
+    QTest::addColumn<bool>("status");
+
+    // Few changes go one by one, many through one pass over all statuses: both from every start.
+    QTest::newRow("one into a large selection") << 300 << 1 << 90 << false;
+    QTest::newRow("few into nothing selected") << 300 << 3 << 0 << true;
+    QTest::newRow("many into nothing selected") << 300 << 150 << 0 << true;
+    QTest::newRow("many, half selected, select") << 300 << 200 << 50 << true;
+    QTest::newRow("many, half selected, deselect") << 300 << 200 << 50 << false;
+    QTest::newRow("every position") << 40 << 40 << 30 << true;
+    QTest::newRow("empty list") << 40 << 0 << 30 << true;
+    QTest::newRow("empty header") << 0 << 0 << 0 << false;
+}
+
+void TestHeader::bulkStatusesMatchOneByOne()
+{
+    QFETCH(int, size);
+    QFETCH(int, changes);
+    QFETCH(int, selectedPercent);
+    QFETCH(bool, status);
+
+    QRandomGenerator random(quint32(size * 1000 + changes * 10 + selectedPercent));
+    Header bulk;
+    // Few distinct texts, so that many positions share one identifier.
+    for (int i = 0; i < size; ++i)
+        bulk.append(QString::number(random.bounded(size / 4 + 1)));
+    for (int i = 0; i < size; ++i)
+        bulk.setSelectionStatus(i, int(random.bounded(100)) < selectedPercent);
+    // Repeats and any order.
+    QList<int> indexes;
+    for (int i = 0; i < changes; ++i)
+        indexes.append(random.bounded(size));
+    Header oneByOne;
+    oneByOne.append(bulk.identifiers(false));
+    for (int i = 0; i < size; ++i)
+        oneByOne.setSelectionStatus(i, bulk.isSelected(i));
+
+    bulk.setSelectionStatuses(indexes, status);
+    for (int index : qAsConst(indexes))
+        oneByOne.setSelectionStatus(index, status);
+    CHECK_TABLES(bulk);
+    QCOMPARE(bulk.selectionStatuses(), oneByOne.selectionStatuses());
+    QVERIFY(bulk.identifierToIndexes(true) == oneByOne.identifierToIndexes(true));
+    QCOMPARE(bulk.indexes(true), oneByOne.indexes(true));
+    QCOMPARE(bulk.identifiers(true), oneByOne.identifiers(true));
 }
 
 void TestHeader::randomIdentifiers()
