@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -250,11 +251,33 @@ void Header::select(int index)
 
 void Header::select(const QList<int> &indexes)
 {
+    // Only the positions whose status changes are touched: one by one when few, else through
+    // one rebuild of the selected-only tables. An unchanged selection costs one sweep.
     HeaderData &data = *d;
-    std::fill(data.d_selectionStatus.begin(), data.d_selectionStatus.end(), false);
+    const int n = data.d_identifiers.size();
+    std::vector<bool> wanted(size_t(n), false);
     for (int index : indexes)
-        data.d_selectionStatus[index] = true;
-    updateInternalHashesAndMaps();
+        if (index >= 0 && index < n)
+            wanted[size_t(index)] = true;
+    QList<int> changes;
+    qint64 selectedBefore = 0;
+    qint64 selectedAfter = 0;
+    for (int i = 0; i < n; ++i) {
+        const bool before = data.d_selectionStatus.at(i);
+        selectedBefore += before;
+        selectedAfter += wanted[size_t(i)];
+        if (before != wanted[size_t(i)])
+            changes.append(i);
+    }
+    if (changes.size() * qint64(2) < selectedBefore + selectedAfter) {
+        for (int index : qAsConst(changes))
+            setSelectionStatus(index, wanted[size_t(index)]);
+        return;
+    }
+    for (int index : qAsConst(changes))
+        data.d_selectionStatus[index] = wanted[size_t(index)];
+    rebuildSelectedTables(data, data.d_identifierToIndexes_selectedOnly,
+                          data.d_indexToIdentifier_selectedOnly);
 }
 
 void Header::selectAll()

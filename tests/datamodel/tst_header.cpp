@@ -61,6 +61,8 @@ private slots:
     void renameAndStatusesByIdentifier();
     void bulkStatusesMatchOneByOne_data();
     void bulkStatusesMatchOneByOne();
+    void exclusiveSelectMatchesDeselectThenSet_data();
+    void exclusiveSelectMatchesDeselectThenSet();
     void randomIdentifiers();
 };
 
@@ -268,6 +270,63 @@ void TestHeader::bulkStatusesMatchOneByOne()
     QVERIFY(bulk.identifierToIndexes(true) == oneByOne.identifierToIndexes(true));
     QCOMPARE(bulk.indexes(true), oneByOne.indexes(true));
     QCOMPARE(bulk.identifiers(true), oneByOne.identifiers(true));
+}
+
+void TestHeader::exclusiveSelectMatchesDeselectThenSet_data()
+{
+    QTest::addColumn<int>("selectedPercent");
+    QTest::addColumn<int>("flips");
+
+    // The wanted positions are the current selection with `flips` positions turned over, -1
+    // for a fresh random set: few changes go one by one, many through one rebuild.
+    QTest::newRow("unchanged") << 50 << 0;
+    QTest::newRow("one more or fewer") << 50 << 1;
+    QTest::newRow("a few") << 80 << 5;
+    QTest::newRow("fresh set") << 50 << -1;
+    QTest::newRow("from nothing selected") << 0 << -1;
+    QTest::newRow("everything turned over") << 30 << 200;
+}
+
+void TestHeader::exclusiveSelectMatchesDeselectThenSet()
+{
+    QFETCH(int, selectedPercent);
+    QFETCH(int, flips);
+
+    const int size = 200;
+    QRandomGenerator random(quint32(selectedPercent * 1000 + flips + 1));
+    Header header;
+    for (int i = 0; i < size; ++i)
+        header.append(QString::number(random.bounded(size / 4)));
+    for (int i = 0; i < size; ++i)
+        header.setSelectionStatus(i, int(random.bounded(100)) < selectedPercent);
+
+    QList<bool> wanted = header.selectionStatuses();
+    if (flips < 0) {
+        for (int i = 0; i < size; ++i)
+            wanted[i] = random.bounded(2) == 1;
+    } else {
+        for (int i = 0; i < flips; ++i)
+            wanted[i * 37 % size] = !wanted.at(i * 37 % size);
+    }
+    // Repeats and out-of-range positions, which are skipped.
+    QList<int> indexes = { -1, size };
+    for (int i = size - 1; i >= 0; --i)
+        if (wanted.at(i))
+            indexes.append(i);
+    if (!indexes.isEmpty())
+        indexes.append(indexes.last());
+
+    Header expected(header);
+    expected.deselectAll();
+    for (int i = 0; i < size; ++i)
+        if (wanted.at(i))
+            expected.setSelectionStatus(i, true);
+
+    header.select(indexes);
+    CHECK_TABLES(header);
+    QCOMPARE(header.selectionStatuses(), wanted);
+    QVERIFY(header.identifierToIndexes(true) == expected.identifierToIndexes(true));
+    QCOMPARE(header.identifiers(true), expected.identifiers(true));
 }
 
 void TestHeader::randomIdentifiers()
