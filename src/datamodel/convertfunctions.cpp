@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -393,7 +394,33 @@ QString ConvertFunctions::toString(const QList<int> &list)
 
 QString ConvertFunctions::toString(const QStringList &list)
 {
-    return quotedList(list);
+    QString text;
+    appendQuoted(text, list);
+    return text;
+}
+
+void ConvertFunctions::appendQuoted(QString &text, const QStringList &list)
+{
+    // Written in place: logs quote lists of many thousands of texts.
+    if (list.isEmpty())
+        return;
+    qsizetype added = 4 * qsizetype(list.size()) - 2;
+    for (const QString &each : list)
+        added += each.size();
+    const int start = text.size();
+    text.resize(int(start + added));
+    QChar *out = text.data() + start;
+    for (int i = 0; i < list.size(); ++i) {
+        if (i > 0) {
+            *out++ = QLatin1Char(',');
+            *out++ = QLatin1Char(' ');
+        }
+        *out++ = QLatin1Char('"');
+        const QString &each = list.at(i);
+        std::copy(each.cbegin(), each.cend(), out);
+        out += each.size();
+        *out++ = QLatin1Char('"');
+    }
 }
 
 QString ConvertFunctions::toString(const QList<bool> &list)

@@ -90,6 +90,8 @@ public:
 
     static QString toString(const QList<int> &list);
     static QString toString(const QStringList &list);
+    // Appends what toString gives for the list, growing text once.
+    static void appendQuoted(QString &text, const QStringList &list);
     static QString toString(const QList<bool> &list);
 
     static QVector<unsigned int> recodeToVectorOfUnsignedInt(

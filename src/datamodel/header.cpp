@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -67,6 +68,22 @@ void appendSorted(QHash<QString, QList<int>> &table, const QString &identifier, 
 {
     QList<int> &list = table[identifier];
     list.insert(std::upper_bound(list.begin(), list.end(), index), index);
+}
+
+// The selected-only tables from the lists.
+void rebuildSelectedTables(const HeaderData &lists, QHash<QString, QList<int>> &selected,
+                           QMap<int, QString> &selectedIndexes)
+{
+    selected.clear();
+    selectedIndexes.clear();
+    for (int index : lists.d_indexes) {
+        if (!lists.d_selectionStatus.at(index))
+            continue;
+        const QString &identifier = lists.d_identifiers.at(index);
+        // Ascending positions: appending at the end is the cheap form of insert.
+        selectedIndexes.insert(selectedIndexes.cend(), index, identifier);
+        selected[identifier].append(index);
+    }
 }
 
 } // namespace
@@ -234,11 +251,33 @@ void Header::select(int index)
 
 void Header::select(const QList<int> &indexes)
 {
+    // Only the positions whose status changes are touched: one by one when few, else through
+    // one rebuild of the selected-only tables. An unchanged selection costs one sweep.
     HeaderData &data = *d;
-    std::fill(data.d_selectionStatus.begin(), data.d_selectionStatus.end(), false);
+    const int n = data.d_identifiers.size();
+    std::vector<bool> wanted(size_t(n), false);
     for (int index : indexes)
-        data.d_selectionStatus[index] = true;
-    updateInternalHashesAndMaps();
+        if (index >= 0 && index < n)
+            wanted[size_t(index)] = true;
+    QList<int> changes;
+    qint64 selectedBefore = 0;
+    qint64 selectedAfter = 0;
+    for (int i = 0; i < n; ++i) {
+        const bool before = data.d_selectionStatus.at(i);
+        selectedBefore += before;
+        selectedAfter += wanted[size_t(i)];
+        if (before != wanted[size_t(i)])
+            changes.append(i);
+    }
+    if (changes.size() * qint64(2) < selectedBefore + selectedAfter) {
+        for (int index : qAsConst(changes))
+            setSelectionStatus(index, wanted[size_t(index)]);
+        return;
+    }
+    for (int index : qAsConst(changes))
+        data.d_selectionStatus[index] = wanted[size_t(index)];
+    rebuildSelectedTables(data, data.d_identifierToIndexes_selectedOnly,
+                          data.d_indexToIdentifier_selectedOnly);
 }
 
 void Header::selectAll()
@@ -274,8 +313,19 @@ void Header::setSelectionStatus(int index, bool status)
 
 void Header::setSelectionStatuses(const QList<int> &indexes, bool status)
 {
+    // Against many changes one ascending pass over the statuses rebuilds the selected-only tables
+    // without a search per item; a few changes into a large selection stay cheaper one by one.
+    HeaderData &data = *d;
+    if (qint64(indexes.size()) * 4 < data.d_indexToIdentifier_selectedOnly.size()
+        || qint64(indexes.size()) * 64 < data.d_identifiers.size()) {
+        for (int index : indexes)
+            setSelectionStatus(index, status);
+        return;
+    }
     for (int index : indexes)
-        setSelectionStatus(index, status);
+        data.d_selectionStatus[index] = status;
+    rebuildSelectedTables(data, data.d_identifierToIndexes_selectedOnly,
+                          data.d_indexToIdentifier_selectedOnly);
 }
 
 void Header::setSelectionStatuses(const QString &identifier, bool status)
@@ -308,17 +358,9 @@ void Header::rebuildTables(const HeaderData &lists, QHash<QString, QList<int>> &
                            QMap<int, QString> &selectedIndexes)
 {
     all.clear();
-    selected.clear();
-    selectedIndexes.clear();
-    for (int index : lists.d_indexes) {
-        const QString &identifier = lists.d_identifiers.at(index);
-        all[identifier].append(index);
-        if (lists.d_selectionStatus.at(index)) {
-            // Ascending positions: appending at the end is the cheap form of insert.
-            selectedIndexes.insert(selectedIndexes.cend(), index, identifier);
-            selected[identifier].append(index);
-        }
-    }
+    for (int index : lists.d_indexes)
+        all[lists.d_identifiers.at(index)].append(index);
+    rebuildSelectedTables(lists, selected, selectedIndexes);
 }
 
 void Header::updateInternalHashesAndMaps()

@@ -39,10 +39,7 @@ void SelectIdentifiersWorkerClass::endChange(
 
 void SelectIdentifiersWorkerClass::applySelection(Header &header, const QList<int> &indexesToSelect)
 {
-    header.deselectAll();
-    // A stale record must not write past the header.
-    const int count = header.count(false);
-    for (int index : indexesToSelect)
-        if (index >= 0 && index < count)
-            header.setSelectionStatus(index, true);
+    // As deselecting all and selecting these, touching only the statuses that change. A stale
+    // record must not write past the header: select skips such positions.
+    header.select(indexesToSelect);
 }

@@ -8,19 +8,75 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// In the order of QString's operator<, with the first four code units packed in one integer so
+// that most comparisons are one integer comparison. Packing a missing unit as 0 only ever ties
+// two keys, which the full comparison then settles.
+void sortTexts(QStringList &texts)
+{
+    struct Entry
+    {
+        quint64 prefix;
+        int index;
+    };
+    std::vector<Entry> entries(size_t(texts.size()));
+    for (int i = 0; i < texts.size(); ++i) {
+        const QString &text = texts.at(i);
+        quint64 prefix = 0;
+        for (int k = 0; k < 4; ++k)
+            prefix = (prefix << 16) | (k < text.size() ? text.at(k).unicode() : 0u);
+        entries[size_t(i)] = { prefix, i };
+    }
+    std::sort(entries.begin(), entries.end(), [&texts](const Entry &a, const Entry &b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        return texts.at(a.index) < texts.at(b.index);
+    });
+    QStringList sorted;
+    sorted.reserve(texts.size());
+    for (const Entry &entry : entries)
+        sorted.append(std::move(texts[entry.index]));
+    texts = std::move(sorted);
+}
+
+} // namespace
 
 SelectWithTokensWorkerClass::SelectWithTokensWorkerClass(QObject *parent, void *parameters)
     : SelectIdentifiersWorkerClass(parent)
     , d_parameters(*static_cast<Parameters *>(parameters))
     , d_caseSensitivity(d_parameters.caseSensitivity == 1 ? Qt::CaseSensitive : Qt::CaseInsensitive)
+    , d_foldedKeys(d_parameters.mode != 0 && d_caseSensitivity == Qt::CaseInsensitive)
 {
-    if (d_parameters.mode != 0) {
-        const QStringList &tokens = d_parameters.tokens;
-        d_tokenPositions.reserve(tokens.size());
-        for (int i = tokens.size() - 1; i >= 0; --i)
-            d_tokenPositions.insert(
-                d_caseSensitivity == Qt::CaseSensitive ? tokens.at(i) : caseFolded(tokens.at(i)),
-                i);
+    const QStringList &tokens = d_parameters.tokens;
+    const int n = tokens.size();
+    if (d_foldedKeys) {
+        int length = 0;
+        for (const QString &token : tokens)
+            length += token.size();
+        d_keyText.reserve(length);
+        d_keyStarts.reserve(n + 1);
+        for (const QString &token : tokens) {
+            d_keyStarts.append(d_keyText.size());
+            d_keyText.append(caseFolded(token));
+        }
+        d_keyStarts.append(d_keyText.size());
+    }
+    int capacity = 2;
+    while (capacity < 2 * n)
+        capacity *= 2;
+    d_slots.fill(Slot(), capacity);
+    d_representatives.resize(n);
+    for (int i = 0; i < n; ++i) {
+        const QStringView k = key(i);
+        const uint hash = qHash(k);
+        Slot &slot = d_slots[findSlot(k, hash)];
+        if (slot.position < 0)
+            slot = { hash, i };
+        d_representatives[i] = slot.position;
     }
 }
 
@@ -32,11 +88,39 @@ QString SelectWithTokensWorkerClass::caseFolded(const QString &text)
     return text.toCaseFolded();
 }
 
+QStringView SelectWithTokensWorkerClass::key(int position) const
+{
+    if (!d_foldedKeys)
+        return QStringView(d_parameters.tokens.at(position));
+    const int start = d_keyStarts.at(position);
+    return QStringView(d_keyText).mid(start, d_keyStarts.at(position + 1) - start);
+}
+
+int SelectWithTokensWorkerClass::findSlot(QStringView text, uint hash) const
+{
+    const int mask = d_slots.size() - 1;
+    for (int slot = int(hash) & mask;; slot = (slot + 1) & mask) {
+        const Slot &entry = d_slots.at(slot);
+        if (entry.position < 0)
+            return slot;
+        if (entry.hash == hash) {
+            const QStringView other = key(entry.position);
+            if (other.size() == text.size()
+                && (text.isEmpty()
+                    || std::memcmp(other.data(), text.data(), size_t(text.size()) * sizeof(QChar))
+                        == 0))
+                return slot;
+        }
+    }
+}
+
 int SelectWithTokensWorkerClass::firstMatchingToken(const QString &value) const
 {
-    if (d_parameters.mode != 0)
-        return d_tokenPositions.value(
-            d_caseSensitivity == Qt::CaseSensitive ? value : caseFolded(value), -1);
+    if (d_parameters.mode != 0) {
+        const QString folded = d_foldedKeys ? caseFolded(value) : QString();
+        const QStringView text = d_foldedKeys ? QStringView(folded) : QStringView(value);
+        return d_slots.at(findSlot(text, qHash(text))).position;
+    }
     const QStringList &tokens = d_parameters.tokens;
     for (int i = 0; i < tokens.size(); ++i)
         if (value.contains(tokens.at(i), d_caseSensitivity))
@@ -64,9 +148,11 @@ void SelectWithTokensWorkerClass::doWork()
             : QStringLiteral("case sensitivity: case insensitive"));
     emit appendLogItem(LogListModel::Parameter,
         p.mode != 0 ? QStringLiteral("mode: exact match") : QStringLiteral("mode: contains"));
-    emit appendLogItem(LogListModel::Parameter,
-        QStringLiteral("tokens to match:  (") + QString::number(p.tokens.size())
-            + QStringLiteral("): ") + ConvertFunctions::toString(p.tokens));
+    // The long lists are quoted straight into their lines: no copy of a text of many tokens.
+    QString tokensLine = QStringLiteral("tokens to match:  (") + QString::number(p.tokens.size())
+        + QStringLiteral("): ");
+    ConvertFunctions::appendQuoted(tokensLine, p.tokens);
+    emit appendLogItem(LogListModel::Parameter, tokensLine);
 
     BaseDataset &dataset = *p.baseDataset;
     beginChange(dataset, p.orientation);
@@ -79,12 +165,13 @@ void SelectWithTokensWorkerClass::doWork()
 
     QThread *thread = QThread::currentThread();
     QList<int> indexesToSelect;
-    QSet<QString> matchedTokens;
+    // By position: firstMatchingToken only gives the first position of a text.
+    QVector<bool> matchedPositions(p.tokens.size(), false);
     for (int i = 0; i < candidates; ++i) {
         const QString &identifier = identifiers.at(i);
         int position = p.applyToIdentifiers ? firstMatchingToken(identifier) : -1;
         if (position >= 0) {
-            matchedTokens.insert(p.tokens.at(position));
+            matchedPositions[position] = true;
             indexesToSelect.append(indexes.at(i));
         } else {
             // Every label is compared, so that the log names each token some value matched.
@@ -92,7 +179,7 @@ void SelectWithTokensWorkerClass::doWork()
             for (const QString &label : p.annotationLabels) {
                 position = firstMatchingToken(annotations.value(identifier, label).toString());
                 if (position >= 0) {
-                    matchedTokens.insert(p.tokens.at(position));
+                    matchedPositions[position] = true;
                     matched = true;
                 }
             }
@@ -114,20 +201,31 @@ void SelectWithTokensWorkerClass::doWork()
     emit appendLogItem(LogListModel::Message,
         QStringLiteral("number of identifiers selected: ")
             + QString::number(indexesToSelect.size()));
+    // Only first positions of keys are matched, so a token's text was matched exactly when its
+    // representative was and has the same text; a case variant after it never is.
+    QStringList matched;
     QStringList unmatched;
-    for (const QString &token : p.tokens)
-        if (!matchedTokens.contains(token))
+    matched.reserve(p.tokens.size());
+    unmatched.reserve(p.tokens.size());
+    for (int i = 0; i < p.tokens.size(); ++i) {
+        const QString &token = p.tokens.at(i);
+        const int representative = d_representatives.at(i);
+        if (matchedPositions.at(i))
+            matched.append(token);
+        else if (!matchedPositions.at(representative) || p.tokens.at(representative) != token)
             unmatched.append(token);
-    std::sort(unmatched.begin(), unmatched.end());
-    if (!unmatched.isEmpty())
-        emit appendLogItem(LogListModel::Warning,
-            QStringLiteral("the following tokens could not be matched (")
-                + QString::number(unmatched.size()) + QStringLiteral("): ")
-                + ConvertFunctions::toString(unmatched));
-    QStringList matched(matchedTokens.cbegin(), matchedTokens.cend());
-    std::sort(matched.begin(), matched.end());
-    emit appendLogItem(LogListModel::Message,
-        QStringLiteral("the following tokens could be matched (") + QString::number(matched.size())
-            + QStringLiteral("): ") + ConvertFunctions::toString(matched));
+    }
+    sortTexts(unmatched);
+    if (!unmatched.isEmpty()) {
+        QString line = QStringLiteral("the following tokens could not be matched (")
+            + QString::number(unmatched.size()) + QStringLiteral("): ");
+        ConvertFunctions::appendQuoted(line, unmatched);
+        emit appendLogItem(LogListModel::Warning, line);
+    }
+    sortTexts(matched);
+    QString line = QStringLiteral("the following tokens could be matched (")
+        + QString::number(matched.size()) + QStringLiteral("): ");
+    ConvertFunctions::appendQuoted(line, matched);
+    emit appendLogItem(LogListModel::Message, line);
     thread->quit();
 }

@@ -11,6 +11,8 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <QVector>
 
 class BaseDataset;
 
@@ -42,7 +44,7 @@ public:
     static QString caseFolded(const QString &text);
 
     // Position in `tokens` of the first token that `value` matches, -1 when none does. Exact
-    // mode looks up the hash that tokenPositions builds; contains mode walks the tokens.
+    // mode looks up the table the constructor builds; contains mode walks the tokens.
     int firstMatchingToken(const QString &value) const;
 
 public slots:
@@ -51,8 +53,26 @@ public slots:
 private:
     Parameters d_parameters;
     Qt::CaseSensitivity d_caseSensitivity;
-    // Exact mode: token text (folded when case insensitive) to its first position.
-    QHash<QString, int> d_tokenPositions;
+
+    // A token's key is its text, folded in exact mode when case insensitive.
+    QStringView key(int position) const;
+    // The slot holding the key equal to text, else the empty slot where it would go.
+    int findSlot(QStringView text, uint hash) const;
+
+    bool d_foldedKeys;
+    // The folded keys end to end, and where each starts (one entry more than tokens).
+    QString d_keyText;
+    QVector<int> d_keyStarts;
+    // Open addressing from key to its first position: flat, since a hash node per token cost
+    // more than all the lookups.
+    struct Slot
+    {
+        uint hash = 0;
+        int position = -1; // -1: empty
+    };
+    QVector<Slot> d_slots;
+    // Per token, the first position of its key; in step with the slots.
+    QVector<int> d_representatives;
 };
 
 #endif // SELECTWITHTOKENSWORKERCLASS_H

@@ -401,6 +401,13 @@ void TestConvertFunctions::toString()
     QCOMPARE(ConvertFunctions::toString(QList<bool> { true, false }),
         QStringLiteral("\"true\", \"false\""));
     QCOMPARE(ConvertFunctions::toString(QStringList { "a b" }), QStringLiteral("\"a b\""));
+    QCOMPARE(ConvertFunctions::toString(QStringList { "a", "", "b, c" }),
+             QStringLiteral("\"a\", \"\", \"b, c\""));
+    QString line = QStringLiteral("tokens (3): ");
+    ConvertFunctions::appendQuoted(line, QStringList { "x", "", "\u00DF" });
+    QCOMPARE(line, QStringLiteral("tokens (3): \"x\", \"\", \"\u00DF\""));
+    ConvertFunctions::appendQuoted(line, QStringList());
+    QCOMPARE(line, QStringLiteral("tokens (3): \"x\", \"\", \"\u00DF\""));
 }
 
 void TestConvertFunctions::recode()

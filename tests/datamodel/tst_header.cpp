@@ -1,5 +1,6 @@
 #include "header.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 namespace {
@@ -58,6 +59,10 @@ private slots:
     void scriptedEdits();
     void removalsOutsideChangeNothing();
     void renameAndStatusesByIdentifier();
+    void bulkStatusesMatchOneByOne_data();
+    void bulkStatusesMatchOneByOne();
+    void exclusiveSelectMatchesDeselectThenSet_data();
+    void exclusiveSelectMatchesDeselectThenSet();
     void randomIdentifiers();
 };
 
@@ -214,6 +219,114 @@ void TestHeader::renameAndStatusesByIdentifier()
     header.deselectAll();
     CHECK_TABLES(header);
     QCOMPARE(header.count(true), 0);
+}
+
+void TestHeader::bulkStatusesMatchOneByOne_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("changes");
+    QTest::addColumn<int>("selectedPercent");
+    QTest::addColumn<bool>("status");
+
+    // Few changes go one by one, many through one pass over all statuses: both from every start.
+    QTest::newRow("one into a large selection") << 300 << 1 << 90 << false;
+    QTest::newRow("few into nothing selected") << 300 << 3 << 0 << true;
+    QTest::newRow("many into nothing selected") << 300 << 150 << 0 << true;
+    QTest::newRow("many, half selected, select") << 300 << 200 << 50 << true;
+    QTest::newRow("many, half selected, deselect") << 300 << 200 << 50 << false;
+    QTest::newRow("every position") << 40 << 40 << 30 << true;
+    QTest::newRow("empty list") << 40 << 0 << 30 << true;
+    QTest::newRow("empty header") << 0 << 0 << 0 << false;
+}
+
+void TestHeader::bulkStatusesMatchOneByOne()
+{
+    QFETCH(int, size);
+    QFETCH(int, changes);
+    QFETCH(int, selectedPercent);
+    QFETCH(bool, status);
+
+    QRandomGenerator random(quint32(size * 1000 + changes * 10 + selectedPercent));
+    Header bulk;
+    // Few distinct texts, so that many positions share one identifier.
+    for (int i = 0; i < size; ++i)
+        bulk.append(QString::number(random.bounded(size / 4 + 1)));
+    for (int i = 0; i < size; ++i)
+        bulk.setSelectionStatus(i, int(random.bounded(100)) < selectedPercent);
+    // Repeats and any order.
+    QList<int> indexes;
+    for (int i = 0; i < changes; ++i)
+        indexes.append(random.bounded(size));
+    Header oneByOne;
+    oneByOne.append(bulk.identifiers(false));
+    for (int i = 0; i < size; ++i)
+        oneByOne.setSelectionStatus(i, bulk.isSelected(i));
+
+    bulk.setSelectionStatuses(indexes, status);
+    for (int index : qAsConst(indexes))
+        oneByOne.setSelectionStatus(index, status);
+    CHECK_TABLES(bulk);
+    QCOMPARE(bulk.selectionStatuses(), oneByOne.selectionStatuses());
+    QVERIFY(bulk.identifierToIndexes(true) == oneByOne.identifierToIndexes(true));
+    QCOMPARE(bulk.indexes(true), oneByOne.indexes(true));
+    QCOMPARE(bulk.identifiers(true), oneByOne.identifiers(true));
+}
+
+void TestHeader::exclusiveSelectMatchesDeselectThenSet_data()
+{
+    QTest::addColumn<int>("selectedPercent");
+    QTest::addColumn<int>("flips");
+
+    // The wanted positions are the current selection with `flips` positions turned over, -1
+    // for a fresh random set: few changes go one by one, many through one rebuild.
+    QTest::newRow("unchanged") << 50 << 0;
+    QTest::newRow("one more or fewer") << 50 << 1;
+    QTest::newRow("a few") << 80 << 5;
+    QTest::newRow("fresh set") << 50 << -1;
+    QTest::newRow("from nothing selected") << 0 << -1;
+    QTest::newRow("everything turned over") << 30 << 200;
+}
+
+void TestHeader::exclusiveSelectMatchesDeselectThenSet()
+{
+    QFETCH(int, selectedPercent);
+    QFETCH(int, flips);
+
+    const int size = 200;
+    QRandomGenerator random(quint32(selectedPercent * 1000 + flips + 1));
+    Header header;
+    for (int i = 0; i < size; ++i)
+        header.append(QString::number(random.bounded(size / 4)));
+    for (int i = 0; i < size; ++i)
+        header.setSelectionStatus(i, int(random.bounded(100)) < selectedPercent);
+
+    QList<bool> wanted = header.selectionStatuses();
+    if (flips < 0) {
+        for (int i = 0; i < size; ++i)
+            wanted[i] = random.bounded(2) == 1;
+    } else {
+        for (int i = 0; i < flips; ++i)
+            wanted[i * 37 % size] = !wanted.at(i * 37 % size);
+    }
+    // Repeats and out-of-range positions, which are skipped.
+    QList<int> indexes = { -1, size };
+    for (int i = size - 1; i >= 0; --i)
+        if (wanted.at(i))
+            indexes.append(i);
+    if (!indexes.isEmpty())
+        indexes.append(indexes.last());
+
+    Header expected(header);
+    expected.deselectAll();
+    for (int i = 0; i < size; ++i)
+        if (wanted.at(i))
+            expected.setSelectionStatus(i, true);
+
+    header.select(indexes);
+    CHECK_TABLES(header);
+    QCOMPARE(header.selectionStatuses(), wanted);
+    QVERIFY(header.identifierToIndexes(true) == expected.identifierToIndexes(true));
+    QCOMPARE(header.identifiers(true), expected.identifiers(true));
 }
 
 void TestHeader::randomIdentifiers()
