@@ -33,6 +33,9 @@ bool createHorizontalStackedBarPlots(QWidget *parent, QStatusBar *statusBar,
 bool createHorizontalPercentBarPlots(QWidget *parent, QStatusBar *statusBar,
     const CurrentDataset &currentDataset, bool selectedOnly, const StartProcess &startProcess);
 
+bool createHistogramPlots(QWidget *parent, QStatusBar *statusBar,
+    const CurrentDataset &currentDataset, bool selectedOnly, const StartProcess &startProcess);
+
 } // namespace PlotCommands
 
 #endif // PLOTCOMMANDS_H

@@ -513,6 +513,8 @@ void MainWindow::connectActionsInMenuToSlots()
         &MainWindow::createHorizontalPercentBarPlots);
     connect(action("actionHorizontal_stacked_bar_plots"), &QAction::triggered, this,
         &MainWindow::createHorizontalStackedBarPlots);
+    connect(action("actionHistogram_plots"), &QAction::triggered, this,
+        &MainWindow::createHistogramPlots);
 }
 
 void MainWindow::createRecentlyOpenedActions()
@@ -894,6 +896,13 @@ void MainWindow::independentComponentAnalysis()
 void MainWindow::createGeneNetwork()
 {
     AnalysisCommands::createGeneNetwork(this, statusBar(),
+        [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::createHistogramPlots()
+{
+    PlotCommands::createHistogramPlots(this, statusBar(),
         [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
         [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
 }

@@ -38,6 +38,7 @@ private slots:
     void close();
     void closeAll();
     void createGeneNetwork();
+    void createHistogramPlots();
     void createMD5HashSumForFiles();
     void createHorizontalBarPlots();
     void createHorizontalPercentBarPlots();
