@@ -35,6 +35,8 @@ bool createHorizontalPercentBarPlots(QWidget *parent, QStatusBar *statusBar,
 
 bool createHistogramPlots(QWidget *parent, QStatusBar *statusBar,
     const CurrentDataset &currentDataset, bool selectedOnly, const StartProcess &startProcess);
+bool createBoxAndWhiskersPlots(QWidget *parent, QStatusBar *statusBar,
+    const CurrentDataset &currentDataset, bool selectedOnly, const StartProcess &startProcess);
 
 } // namespace PlotCommands
 

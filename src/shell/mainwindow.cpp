@@ -515,6 +515,8 @@ void MainWindow::connectActionsInMenuToSlots()
         &MainWindow::createHorizontalStackedBarPlots);
     connect(action("actionHistogram_plots"), &QAction::triggered, this,
         &MainWindow::createHistogramPlots);
+    connect(action("actionBox_and_whiskers_plots"), &QAction::triggered, this,
+        &MainWindow::createBoxAndWhiskersPlots);
 }
 
 void MainWindow::createRecentlyOpenedActions()
@@ -896,6 +898,13 @@ void MainWindow::independentComponentAnalysis()
 void MainWindow::createGeneNetwork()
 {
     AnalysisCommands::createGeneNetwork(this, statusBar(),
+        [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::createBoxAndWhiskersPlots()
+{
+    PlotCommands::createBoxAndWhiskersPlots(this, statusBar(),
         [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
         [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
 }

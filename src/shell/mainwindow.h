@@ -37,6 +37,7 @@ private slots:
     void clearRecentlyOpenedFiles();
     void close();
     void closeAll();
+    void createBoxAndWhiskersPlots();
     void createGeneNetwork();
     void createHistogramPlots();
     void createMD5HashSumForFiles();
