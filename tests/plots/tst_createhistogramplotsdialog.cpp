@@ -1,4 +1,5 @@
 #include "comboboxbuildingblockwidget.h"
+#include "createboxandwhiskersplotdialog.h"
 #include "createhistogramplotsdialog.h"
 #include "createhistogramplotsworkerclass.h"
 #include "itemselectormodel.h"
@@ -45,6 +46,7 @@ private slots:
     void blocksAndRecord();
     void binsAndScaleAreRemembered();
     void noDatasetMessage();
+    void boxDialogSharesTheSettings();
 };
 
 void TestCreateHistogramPlotsDialog::init()
@@ -110,6 +112,21 @@ void TestCreateHistogramPlotsDialog::noDatasetMessage()
     QVERIFY(!started);
     QCOMPARE(window.statusBar()->currentMessage(),
         QStringLiteral("could not create histogram plots, no dataset selected"));
+}
+
+void TestCreateHistogramPlotsDialog::boxDialogSharesTheSettings()
+{
+    {
+        auto dialog = openDialog();
+        dialog->plotModeBlock()->pointerToInternalComboBox()->setCurrentIndex(1);
+    }
+    CreateBoxAndWhiskersPlotDialog box(nullptr, QStringLiteral("Create box and whiskers plots"),
+        QStringLiteral("createHistogramPlotsDialog"), makeSubsetDataset({ { 1 } }, {}), false);
+    QCOMPARE(box.windowTitle(),
+        QStringLiteral("%1 - Create box and whiskers plots")
+            .arg(QCoreApplication::applicationName()));
+    QCOMPARE(box.plotModeBlock()->pointerToInternalComboBox()->currentText(),
+        QStringLiteral("Each variable in seperate plot"));
 }
 
 QTEST_MAIN(TestCreateHistogramPlotsDialog)
