@@ -41,6 +41,11 @@ bool createPiePlots(QWidget *parent, QStatusBar *statusBar, const CurrentDataset
 bool createScatterPlotsWithRankOnXAxis(QWidget *parent, QStatusBar *statusBar,
     const CurrentDataset &currentDataset, bool selectedOnly, const StartProcess &startProcess);
 
+bool createHistogramPlots(QWidget *parent, QStatusBar *statusBar,
+    const CurrentDataset &currentDataset, bool selectedOnly, const StartProcess &startProcess);
+bool createBoxAndWhiskersPlots(QWidget *parent, QStatusBar *statusBar,
+    const CurrentDataset &currentDataset, bool selectedOnly, const StartProcess &startProcess);
+
 } // namespace PlotCommands
 
 #endif // PLOTCOMMANDS_H

@@ -520,6 +520,10 @@ void MainWindow::connectActionsInMenuToSlots()
     connect(action("actionPie_plots"), &QAction::triggered, this, &MainWindow::createPiePlots);
     connect(action("actionRank_on_x_axis_plots"), &QAction::triggered, this,
         &MainWindow::createScatterPlotsWithRankOnXAxis);
+    connect(action("actionHistogram_plots"), &QAction::triggered, this,
+        &MainWindow::createHistogramPlots);
+    connect(action("actionBox_and_whiskers_plots"), &QAction::triggered, this,
+        &MainWindow::createBoxAndWhiskersPlots);
 }
 
 void MainWindow::createRecentlyOpenedActions()
@@ -916,6 +920,20 @@ void MainWindow::createPiePlots()
 {
     PlotCommands::createPiePlots(this, statusBar(), [this] { return d_overview->currentDataset(); },
         d_overview->currentSelectedOnly(),
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::createBoxAndWhiskersPlots()
+{
+    PlotCommands::createBoxAndWhiskersPlots(this, statusBar(),
+        [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::createHistogramPlots()
+{
+    PlotCommands::createHistogramPlots(this, statusBar(),
+        [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
         [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
 }
 

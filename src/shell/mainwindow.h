@@ -37,7 +37,9 @@ private slots:
     void clearRecentlyOpenedFiles();
     void close();
     void closeAll();
+    void createBoxAndWhiskersPlots();
     void createGeneNetwork();
+    void createHistogramPlots();
     void createMD5HashSumForFiles();
     void createPiePlots();
     void createHorizontalBarPlots();

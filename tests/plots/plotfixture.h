@@ -36,4 +36,29 @@ inline QSharedPointer<BaseDataset> makePlotDataset()
     return dataset;
 }
 
+// Variables as rows v1, v2, ..., items as columns i1, i2, ...; an item's row label "group" holds
+// its entry of groups, none where that is empty; row label "name" holds the entries of names.
+inline QSharedPointer<BaseDataset> makeSubsetDataset(const QVector<QVector<double>> &rows,
+    const QStringList &groups, const QStringList &names = QStringList())
+{
+    auto dataset = QSharedPointer<BaseDataset>(new Dataset<double>());
+    dataset->setName(QStringLiteral("subset data"));
+    QStringList items;
+    for (int j = 0; j < rows.value(0).size(); ++j)
+        items.append(QStringLiteral("i%1").arg(j + 1));
+    dataset->header(BaseMatrix::column).append(items);
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString variable = QStringLiteral("v%1").arg(i + 1);
+        dataset->appendVector<double>(variable, rows.at(i), BaseMatrix::row);
+        if (!names.value(i).isEmpty())
+            dataset->annotations(BaseMatrix::row)
+                .appendValue(variable, QString("name"), QVariant(names.at(i)));
+    }
+    for (int j = 0; j < items.size(); ++j)
+        if (!groups.value(j).isEmpty())
+            dataset->annotations(BaseMatrix::column)
+                .appendValue(items.at(j), QString("group"), QVariant(groups.at(j)));
+    return dataset;
+}
+
 #endif // PLOTFIXTURE_H

@@ -1,0 +1,104 @@
+#include "createboxandwhiskersplotworkerclass.h"
+
+#include "annotations.h"
+#include "boxandwhiskerschart.h"
+#include "convertfunctions.h"
+#include "createhistogramplotsworkerclass.h"
+#include "plotsubsettable.h"
+
+CreateBoxAndWhiskersPlotWorkerClass::CreateBoxAndWhiskersPlotWorkerClass(
+    QObject *parent, void *parameters)
+    : BaseWorkerClass(parent)
+    , d_parameters(*static_cast<Parameters *>(parameters))
+    , d_frame(this, texts())
+{
+}
+
+CreateBoxAndWhiskersPlotWorkerClass::~CreateBoxAndWhiskersPlotWorkerClass() = default;
+
+const PlotCommandTexts &CreateBoxAndWhiskersPlotWorkerClass::texts()
+{
+    static const PlotCommandTexts texts {
+        QStringLiteral("create box and whiskers plots"),
+        QStringLiteral("Box and whiskers plots"),
+        CreateHistogramPlotsWorkerClass::plotModes().at(0),
+        QStringLiteral("Creating box and whiskers plot"),
+        QStringLiteral("box and whiskers plot"),
+        QStringLiteral("boxAndWhiskesPlot"),
+        QStringLiteral("Creating box and whisker plots"),
+        QStringLiteral("box and whiskers plot - "),
+        QStringLiteral("boxAndWhiskersPlot_"),
+    };
+    return texts;
+}
+
+void CreateBoxAndWhiskersPlotWorkerClass::doWork()
+{
+    Parameters &p = d_parameters;
+    if (!d_frame.start(
+            { p.exportDirectory, p.typeOfPlot, p.dpiOfPlot, p.heightOfPlot, p.widthOfPlot }))
+        return;
+
+    const BaseDataset &dataset = *p.baseDataset;
+    d_frame.logDatasetAndOrientation(dataset, p.orientation);
+    d_frame.logParameter(QStringLiteral("number of variables selected: ")
+        + QString::number(p.variableIdentifiersAndIndexes.first.size()));
+    d_frame.logParameter(QStringLiteral("number of items selected: ")
+        + QString::number(p.itemIdentifiersAndIndexes.first.size()));
+    if (!p.annotationLabelDefiningSubsets.isEmpty()) {
+        d_frame.logParameter(QStringLiteral("annotation label defining subsets: \"%1\"")
+                                 .arg(p.annotationLabelDefiningSubsets));
+        d_frame.logParameter(QStringLiteral("subset identifiers: ")
+            + ConvertFunctions::toString(p.subsetIdentifiers));
+    }
+    const QString &alternativeLabel = p.annotationLabelDefiningAlternativeVariableIdentifier;
+    if (!alternativeLabel.isEmpty())
+        d_frame.logParameter(
+            QStringLiteral("annotation label defining alternative variable label: ")
+            + alternativeLabel);
+    d_frame.logPlotMode(p.plotMode);
+    d_frame.logExportParametersAndOpenTemplate(p.templatePlot);
+
+    emit startProgress(0, QStringLiteral("Collecting data"), 0.0, 0.0);
+    const PlotSubsetTable table = PlotSubsetTable::collect(dataset,
+        p.itemIdentifiersAndIndexes.second, p.annotationLabelDefiningSubsets, p.subsetIdentifiers,
+        BaseMatrix::switchOrientation(p.orientation));
+    emit stopProgress(0);
+
+    const BaseMatrix &matrix = *dataset.baseMatrix();
+    const QStringList &variableIdentifiers = p.variableIdentifiersAndIndexes.first;
+    const QList<int> &variableIndexes = p.variableIdentifiersAndIndexes.second;
+    const auto valueVectors = [&](int variable) {
+        return table.valueVectors(
+            matrix, variableIndexes.at(variable), p.subsetIdentifiers, p.orientation);
+    };
+    const auto nameOf = [&](int variable) {
+        const QString &identifier = variableIdentifiers.at(variable);
+        return alternativeLabel.isEmpty()
+            ? identifier
+            : dataset.annotations(p.orientation).value(identifier, alternativeLabel).toString();
+    };
+
+    if (d_frame.isSinglePlotMode(p.plotMode)) {
+        d_frame.makeSinglePlot([&]() -> BaseChart * {
+            QStringList names;
+            QVector<QVector<QVector<double>>> data;
+            for (int variable = 0; variable < variableIdentifiers.size(); ++variable) {
+                names.append(nameOf(variable));
+                data.append(valueVectors(variable));
+            }
+            return new BoxAndWhiskersChart(nullptr, QString(), names, p.subsetIdentifiers, data);
+        });
+    } else {
+        if (!d_frame.makePerPlot(
+                variableIdentifiers.size(),
+                [&](int variable) -> BaseChart * {
+                    const QString name = nameOf(variable);
+                    return new BoxAndWhiskersChart(nullptr, name, QStringList { name },
+                        p.subsetIdentifiers, { valueVectors(variable) });
+                },
+                nameOf))
+            return;
+    }
+    d_frame.quit();
+}
