@@ -107,6 +107,10 @@ void HistogramChart::_initializeChart(QString title, QStringList subsetIdentifie
             chart->addAxis(categoryAxis, Qt::AlignBottom);
             chart->addAxis(yAxis, Qt::AlignLeft);
         }
+        // A series on no axis scales its bars to its own largest bin, so the count axis would
+        // misstate every bar. The bins stay on the series' own x range, as the axis-less
+        // category axis would give them no other.
+        series->attachAxis(yAxis);
         if (valueVectors.size() >= 2)
             series->setOpacity(0.5);
         series->setBarWidth(1.0);

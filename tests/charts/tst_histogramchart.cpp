@@ -2,6 +2,8 @@
 #include "histogramchart.h"
 #include "mainwindowmetatypes.h"
 
+#include <QGraphicsScene>
+#include <QScopeGuard>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
@@ -28,6 +30,8 @@ private slots:
     void initTestCase();
     void axesSeriesAndLegend_data();
     void axesSeriesAndLegend();
+    void barsAreReadOnTheCountAxis_data();
+    void barsAreReadOnTheCountAxis();
     void bins_data();
     void bins();
     void withoutSubsetsOnlyTheXAxisIsInTheChart();
@@ -88,10 +92,49 @@ void TestHistogramChart::axesSeriesAndLegend()
         QCOMPARE(series->name(), identifiers.at(i));
         QCOMPARE(series->opacity(), opacity);
         QCOMPARE(series->barWidth(), 1.0);
-        QVERIFY(series->attachedAxes().isEmpty());
+        QCOMPARE(series->attachedAxes(), QList<QAbstractAxis *>({ y }));
         QCOMPARE(series->count(), 1);
         QCOMPARE(series->barSets().first()->label(), identifiers.at(i));
         QCOMPARE(series->barSets().first()->count(), 4);
+    }
+}
+
+void TestHistogramChart::barsAreReadOnTheCountAxis_data()
+{
+    QTest::addColumn<Values>("values");
+    QTest::addColumn<double>("top");
+    // Bins [0, 1), [1, 2), [2, 3] over 0.5, 1.5 and 2.5 repeated: the counts 7, 5, 2 (and 3,
+    // 1, 0); 0 .. 7 widened to nice numbers is 0 .. 8.
+    const Vec first = Vec(7, 0.5) + Vec(5, 1.5) + Vec(2, 2.5);
+    QTest::newRow("one subset") << Values { first } << 8.0;
+    QTest::newRow("two subsets") << Values { first, Vec(3, 0.5) + Vec(1, 1.5) } << 8.0;
+}
+
+void TestHistogramChart::barsAreReadOnTheCountAxis()
+{
+    QFETCH(Values, values);
+    QFETCH(double, top);
+    QStringList identifiers;
+    for (int i = 0; i < values.size(); ++i)
+        identifiers.append(QString::number(i));
+    const QSharedPointer<QChart> chart = buildInWorkerThread<HistogramChart>(
+        QString("histogram"), identifiers, values, 3, 0.0, 3.0, false);
+    QVERIFY(chart);
+    auto *y = axisAt<QValueAxis>(chart.data(), 2);
+    QVERIFY(y);
+    QCOMPARE(y->max(), top);
+
+    QGraphicsScene scene;
+    scene.addItem(chart.data());
+    // The scene must not delete the chart the pointer owns, whatever fails below.
+    const auto release = qScopeGuard([&] { scene.removeItem(chart.data()); });
+    chart->setGeometry(0, 0, 500, 350);
+    QCoreApplication::processEvents(); // the chart lays itself out on a posted event
+    const QRectF area = chart->plotArea();
+    // Every series maps the axis' range onto the plot area, whatever its own largest bin.
+    for (QAbstractSeries *series : chart->series()) {
+        QVERIFY(qAbs(chart->mapToPosition(QPointF(0, top), series).y() - area.top()) < 0.5);
+        QVERIFY(qAbs(chart->mapToPosition(QPointF(0, 0), series).y() - area.bottom()) < 0.5);
     }
 }
 
