@@ -43,6 +43,11 @@ void BoxAndWhiskersChart::_initializeChart(QString title, QStringList variableId
 
     auto *valueAxis = new QValueAxis();
     chart->addAxis(valueAxis, Qt::AlignLeft);
+    // The axis skips a null text, and a box series then numbers its categories itself ("1"
+    // under the one box of items without subsets): an empty text keeps the category unnamed.
+    for (QString &identifier : subsetIdentifiers)
+        if (identifier.isNull())
+            identifier = QStringLiteral("");
     auto *categoryAxis = new QBarCategoryAxis();
     chart->addAxis(categoryAxis, Qt::AlignBottom);
     categoryAxis->append(subsetIdentifiers);

@@ -46,6 +46,7 @@ private slots:
     void boxesAndOutliers();
     void twoVariables();
     void aVectorWithoutNumbersKeepsItsCategory();
+    void anUnnamedSubsetIsAnUnnamedCategory();
 };
 
 void TestBoxAndWhiskersChart::initTestCase()
@@ -180,6 +181,21 @@ void TestBoxAndWhiskersChart::aVectorWithoutNumbersKeepsItsCategory()
     auto *valueAxis = axisAt<QValueAxis>(chart.data(), 0);
     QVERIFY(valueAxis->min() > 0.0);
     QVERIFY(valueAxis->min() <= 10.0 && 12.0 <= valueAxis->max());
+}
+
+void TestBoxAndWhiskersChart::anUnnamedSubsetIsAnUnnamedCategory()
+{
+    // A null subset text, as the plot command passes for items without subsets.
+    const QSharedPointer<QChart> chart = buildInWorkerThread<BoxAndWhiskersChart>(
+        QString("box"), QStringList { "v" }, QStringList { QString() }, Data { { { 1, 2, 3 } } });
+    QVERIFY(chart);
+    auto *categoryAxis = axisAt<QBarCategoryAxis>(chart.data(), 1);
+    QVERIFY(categoryAxis);
+    QCOMPARE(categoryAxis->categories(), QStringList { QStringLiteral("") });
+    auto *series = seriesAt<QBoxPlotSeries>(chart.data(), 0);
+    QVERIFY(series);
+    QCOMPARE(series->boxSets().first()->label(), QString());
+    QCOMPARE(series->boxSets().first()->at(QBoxSet::Median), 2.0);
 }
 
 QTEST_MAIN(TestBoxAndWhiskersChart)
