@@ -1,6 +1,7 @@
 #include "barchart.h"
 #include "boxandwhiskerschart.h"
 #include "chartbuildrun.h"
+#include "chartimage.h"
 #include "histogramchart.h"
 #include "mainwindowmetatypes.h"
 #include "piechart.h"
@@ -29,33 +30,6 @@ typedef QVector<Vec> Vectors;
 
 namespace {
 const double NaN = std::numeric_limits<double>::quiet_NaN();
-
-// Draws the chart through a graphics scene, as the views and the exporter do.
-QImage render(QChart *chart)
-{
-    QGraphicsScene scene;
-    scene.addItem(chart);
-    chart->setGeometry(0, 0, 800, 600);
-    scene.setSceneRect(0, 0, 800, 600);
-    QCoreApplication::processEvents(); // the chart lays itself out on a posted event
-    QImage image(800, 600, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    scene.render(&painter);
-    painter.end();
-    scene.removeItem(chart);
-    return image;
-}
-
-int distinctPixelValues(const QImage &image)
-{
-    QSet<QRgb> values;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            values.insert(image.pixel(x, y));
-    return values.size();
-}
 
 Ints genome(int items)
 {

@@ -1,6 +1,7 @@
 #include "../io/filesizelimit.h"
 #include "../io/recordedworkerrun.h"
 #include "chartbuildrun.h"
+#include "chartimage.h"
 #include "exportplottofile.h"
 #include "exportplotworkerclass.h"
 #include "mainwindowmetatypes.h"
@@ -90,15 +91,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-int distinctPixelValues(const QImage &image)
-{
-    QSet<QRgb> values;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            values.insert(image.pixel(x, y));
-    return values.size();
 }
 
 // Non-white pixels of the four quadrants, as fractions of their sum.

@@ -61,4 +61,21 @@ inline QSharedPointer<BaseDataset> makeSubsetDataset(const QVector<QVector<doubl
     return dataset;
 }
 
+// Variables v1 .. v3 over 20 items: v1 = j, v2 = 2 j, v3 = 3 at item j = 0 .. 19; item j in
+// group A when j % 3 == 0, B when j % 3 == 1, none otherwise; under "name" the variables hold
+// the names given.
+inline QSharedPointer<BaseDataset> makeGroupedDataset(
+    const QStringList &names = { "first", "second" })
+{
+    QVector<double> v1, v2, v3;
+    QStringList groups;
+    for (int j = 0; j < 20; ++j) {
+        v1.append(j);
+        v2.append(2.0 * j);
+        v3.append(3.0);
+        groups.append(j % 3 == 0 ? "A" : j % 3 == 1 ? "B" : "");
+    }
+    return makeSubsetDataset({ v1, v2, v3 }, groups, names);
+}
+
 #endif // PLOTFIXTURE_H

@@ -41,20 +41,11 @@ QPair<QStringList, QList<int>> pick(const QString &prefix, const QList<int> &ind
     return { identifiers, indexes };
 }
 
-// v1 = j, v2 = 2 j, v3 = 3 at the items j = 0 .. 19; item j in group A when j % 3 == 0, B when
-// j % 3 == 1, none otherwise; v1 named "first", v2 "second", v3 without name.
+// The grouped dataset: v1 named "first", v2 "second", v3 without name.
 Parameters fixtureParameters()
 {
-    QVector<double> v1, v2, v3;
-    QStringList groups;
-    for (int j = 0; j < 20; ++j) {
-        v1.append(j);
-        v2.append(2.0 * j);
-        v3.append(3.0);
-        groups.append(j % 3 == 0 ? "A" : j % 3 == 1 ? "B" : "");
-    }
     Parameters p;
-    p.baseDataset = makeSubsetDataset({ v1, v2, v3 }, groups, { "first", "second" });
+    p.baseDataset = makeGroupedDataset();
     p.orientation = BaseMatrix::row;
     p.variableIdentifiersAndIndexes = pick("v", range(3));
     p.itemIdentifiersAndIndexes = pick("i", range(20));
