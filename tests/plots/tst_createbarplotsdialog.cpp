@@ -5,6 +5,7 @@
 #include "itemsselectorbuildingblockwidget.h"
 #include "orientationbuildingblockwidget.h"
 #include "plotdialogframe.h"
+#include "plotdialogprobes.h"
 #include "plotexportparametersbuildingblockwidget.h"
 #include "plotfixture.h"
 #include "selectfilebuildingblockwidget.h"
@@ -34,30 +35,6 @@ std::unique_ptr<CreateBarPlotsDialog> openDialog(const QSharedPointer<BaseDatase
 {
     return std::make_unique<CreateBarPlotsDialog>(nullptr,
         QStringLiteral("Create vertical bar plots"), identifier, dataset, selectedOnly, seriesType);
-}
-
-QStringList offered(ItemsSelectorBuildingBlockWidget *selector)
-{
-    return selector->notSelectedModel()->itemsIdentifierAndNumber().first;
-}
-
-QStringList chosen(ItemsSelectorBuildingBlockWidget *selector)
-{
-    return selector->selectedModel()->itemsIdentifierAndNumber().first;
-}
-
-QStringList entries(ComboBoxBuildingBlockWidget *block)
-{
-    QStringList texts;
-    QComboBox *box = block->pointerToInternalComboBox();
-    for (int i = 0; i < box->count(); ++i)
-        texts.append(box->itemText(i));
-    return texts;
-}
-
-void clickColumn(CreateBarPlotsDialog &dialog)
-{
-    dialog.orientationBlock()->findChild<QCheckBox *>(QStringLiteral("checkBox_column"))->click();
 }
 
 Parameters &recordOf(CreateBarPlotsDialog &dialog)
@@ -107,7 +84,7 @@ void TestCreateBarPlotsDialog::orientationChangeSwapsAndClears()
     dialog->barSetSelector()->selectedModel()->setItemsIdentifierAndNumber({ "B" }, { 1 });
     dialog->barCategorySelector()->selectedModel()->setItemsIdentifierAndNumber({ "c2" }, { 1 });
     dialog->alternativeBarSetLabelBlock()->pointerToInternalComboBox()->setCurrentIndex(2);
-    clickColumn(*dialog);
+    clickColumn(dialog->orientationBlock());
     QCOMPARE(chosen(dialog->barSetSelector()), QStringList());
     QCOMPARE(chosen(dialog->barCategorySelector()), QStringList());
     QCOMPARE(offered(dialog->barSetSelector()), QStringList({ "c1", "c2", "c3", "c4" }));
@@ -126,7 +103,7 @@ void TestCreateBarPlotsDialog::reopeningRestoresAllButTheSelection()
     const QString templatePath = directory.filePath("template.plot");
     {
         auto dialog = openDialog(makePlotDataset());
-        clickColumn(*dialog);
+        clickColumn(dialog->orientationBlock());
         dialog->barSetSelector()->selectedModel()->setItemsIdentifierAndNumber({ "c1" }, { 0 });
         dialog->plotModeBlock()->pointerToInternalComboBox()->setCurrentIndex(1);
         dialog->alternativeBarSetLabelBlock()->pointerToInternalComboBox()->setCurrentIndex(1);

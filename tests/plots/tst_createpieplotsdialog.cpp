@@ -4,6 +4,7 @@
 #include "itemselectormodel.h"
 #include "itemsselectorbuildingblockwidget.h"
 #include "orientationbuildingblockwidget.h"
+#include "plotdialogprobes.h"
 #include "plotfixture.h"
 
 #include <QCheckBox>
@@ -21,20 +22,6 @@ std::unique_ptr<CreatePiePlotsDialog> openDialog(const QSharedPointer<BaseDatase
 {
     return std::make_unique<CreatePiePlotsDialog>(nullptr, QStringLiteral("Create pie plots"),
         QStringLiteral("createPiePlotsDialog"), dataset, false);
-}
-
-QStringList offered(ItemsSelectorBuildingBlockWidget *selector)
-{
-    return selector->notSelectedModel()->itemsIdentifierAndNumber().first;
-}
-
-QStringList entries(ComboBoxBuildingBlockWidget *block)
-{
-    QStringList texts;
-    QComboBox *box = block->pointerToInternalComboBox();
-    for (int i = 0; i < box->count(); ++i)
-        texts.append(box->itemText(i));
-    return texts;
 }
 
 Parameters &recordOf(CreatePiePlotsDialog &dialog)
@@ -75,7 +62,7 @@ void TestCreatePiePlotsDialog::blocksFollowTheOrientation()
     QCOMPARE(dialog->addValueToLabelBlock()->pointerToInternalComboBox()->currentIndex(), 0);
 
     dialog->subsetsLabelBlock()->pointerToInternalComboBox()->setCurrentIndex(1);
-    dialog->orientationBlock()->findChild<QCheckBox *>(QStringLiteral("checkBox_column"))->click();
+    clickColumn(dialog->orientationBlock());
     QCOMPARE(offered(dialog->variableSelector()), QStringList({ "c1", "c2", "c3", "c4" }));
     QCOMPARE(offered(dialog->itemSelector()), QStringList({ "A", "B", "C" }));
     QCOMPARE(entries(dialog->subsetsLabelBlock()), QStringList({ "", "symbol", "group" }));

@@ -4,6 +4,7 @@
 #include "itemselectormodel.h"
 #include "itemsselectorbuildingblockwidget.h"
 #include "orientationbuildingblockwidget.h"
+#include "plotdialogprobes.h"
 #include "plotfixture.h"
 
 #include <QCheckBox>
@@ -23,20 +24,6 @@ std::unique_ptr<CreateScatterPlotsWithRankOnXAxisDialog> openDialog(
     return std::make_unique<CreateScatterPlotsWithRankOnXAxisDialog>(nullptr,
         QStringLiteral("Create scatter plots with rank on x-axis"),
         QStringLiteral("createScatterPlotsWithRankOnXAxisDialog"), dataset, false);
-}
-
-QStringList offered(ItemsSelectorBuildingBlockWidget *selector)
-{
-    return selector->notSelectedModel()->itemsIdentifierAndNumber().first;
-}
-
-QStringList entries(ComboBoxBuildingBlockWidget *block)
-{
-    QStringList texts;
-    QComboBox *box = block->pointerToInternalComboBox();
-    for (int i = 0; i < box->count(); ++i)
-        texts.append(box->itemText(i));
-    return texts;
 }
 
 Parameters &recordOf(CreateScatterPlotsWithRankOnXAxisDialog &dialog)
@@ -67,7 +54,7 @@ void TestCreateScatterPlotsWithRankOnXAxisDialog::blocksFollowTheOrientation()
 {
     // Variables over columns: the items are the rows, with the labels symbol and group.
     auto dialog = openDialog(makePlotDataset());
-    dialog->orientationBlock()->findChild<QCheckBox *>(QStringLiteral("checkBox_column"))->click();
+    clickColumn(dialog->orientationBlock());
     QCOMPARE(offered(dialog->variableSelector()), QStringList({ "c1", "c2", "c3", "c4" }));
     QCOMPARE(offered(dialog->itemSelector()), QStringList({ "A", "B", "C" }));
     // The rank label has no empty entry.
@@ -86,7 +73,7 @@ void TestCreateScatterPlotsWithRankOnXAxisDialog::blocksFollowTheOrientation()
 void TestCreateScatterPlotsWithRankOnXAxisDialog::subsetsFollowTheSubsetsLabel()
 {
     auto dialog = openDialog(makePlotDataset());
-    dialog->orientationBlock()->findChild<QCheckBox *>(QStringLiteral("checkBox_column"))->click();
+    clickColumn(dialog->orientationBlock());
     QComboBox *subsets = dialog->subsetsLabelBlock()->pointerToInternalComboBox();
     subsets->setCurrentText(QStringLiteral("group"));
     // A "g2", C "g1", B none: sorted, without the empty text.
