@@ -10,6 +10,7 @@
 #include "processstartwatch.h"
 #include "progresswidget.h"
 #include "projectsandresultsoverviewwidget.h"
+#include "subsetplotsdialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,6 +48,11 @@ void answerNextDialog(SeenDialog *seen)
             ranks->variableSelector()->selectedModel()->setItemsIdentifierAndNumber(
                 { "v1" }, { 0 });
             ranks->itemSelector()->selectedModel()->setItemsIdentifierAndNumber({ "i1" }, { 0 });
+        }
+        if (auto *subsets = qobject_cast<SubsetPlotsDialog *>(dialog)) {
+            subsets->variablesSelector()->selectedModel()->setItemsIdentifierAndNumber(
+                { "v1" }, { 0 });
+            subsets->itemsSelector()->selectedModel()->setItemsIdentifierAndNumber({ "i1" }, { 0 });
         }
         dialog->accept();
     });
@@ -114,6 +120,11 @@ void TestMainWindowPieAndRankPlots::withoutDatasetOnlySaysWhy_data()
     QTest::newRow("rank") << "actionRank_on_x_axis_plots"
                           << "could not create scatter plots with ranke on x-axis, no dataset "
                              "selected";
+    QTest::newRow("histogram") << "actionHistogram_plots"
+                               << "could not create histogram plots, no dataset selected";
+    QTest::newRow("box and whiskers")
+        << "actionBox_and_whiskers_plots"
+        << "could not create box and whiskers plots, no dataset selected";
 }
 
 void TestMainWindowPieAndRankPlots::withoutDatasetOnlySaysWhy()
@@ -149,6 +160,15 @@ void TestMainWindowPieAndRankPlots::entryRunsItsCommand_data()
                           << "Corvala 5 - Create scatter plots with rank on x-axis"
                           << "createScatterPlotsWithRankOnXAxisDialog"
                           << "create scatter plots with rank on x-axis (Homo Sapiens)";
+    // Both take the histogram's settings group, as the window has always passed it.
+    QTest::newRow("histogram") << "actionHistogram_plots"
+                               << "Corvala 5 - Create histogram plots"
+                               << "createHistogramPlotsDialog"
+                               << "create histogram plots";
+    QTest::newRow("box and whiskers") << "actionBox_and_whiskers_plots"
+                                      << "Corvala 5 - Create box and whiskers plots"
+                                      << "createHistogramPlotsDialog"
+                                      << "create box and whiskers plots";
 }
 
 void TestMainWindowPieAndRankPlots::entryRunsItsCommand()
