@@ -1,4 +1,6 @@
+#include "componentanalysisfunctions.h"
 #include "icaconsensus.h"
+#include "matrixoperations.h"
 
 #include <QtTest>
 
@@ -65,6 +67,31 @@ void TestICAConsensus::twoRunsByHand()
     QCOMPARE(consensus.credibility,
              (QVector<QVector<QVariant>> { { 2.0, 1.0 }, { 2.0, 1.0 } }));
     QVERIFY(!consensus.stopped);
+
+    // dCor(a, b) = 0 (the V-statistic dCov²(a, b) is exactly 0, by hand in fractions) and
+    // dCor(a, a) = 1: each consensus component is its own group and winner.
+    Rows D = consensus.components;
+    MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(
+            D, ComponentAnalysisFunctions::componentDistanceCorrelation, counter);
+    QCOMPARE(D.size(), 2);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            QVERIFY(std::abs(D.at(i).value(j, 9.0) - (i == j ? 1.0 : 0.0)) < 1e-12);
+    const ICAConsensus::DependencyFilter filter = ICAConsensus::dependencyFilter(
+            D, consensus.labels, consensus.credibility, 0.5);
+    QCOMPARE(filter.rows.size(), 2);
+    QCOMPARE(filter.rows.at(0).at(3).toString(), QStringLiteral("[Consensus IC 1; 1; 1]"));
+    QCOMPARE(filter.rows.at(1).at(3).toString(), QStringLiteral("[Consensus IC 2; 1; 1]"));
+    QCOMPARE(filter.winners, consensus.labels);
+
+    // X = [[1, 2, 3, 4]]: X·Sᵀ = [−2, −4] and S·Sᵀ = 4·I, so A = [−0.5, −1].
+    int info = -1;
+    const Rows A = ICAConsensus::mixingMatrix(consensus.components, Rows { { 1, 2, 3, 4 } },
+                                              counter, &info);
+    QCOMPARE(info, 0);
+    QCOMPARE(A.size(), 1);
+    QCOMPARE(A.at(0).size(), 2);
+    QVERIFY(std::abs(A[0][0] + 0.5) < 1e-14 && std::abs(A[0][1] + 1.0) < 1e-14);
 }
 
 void TestICAConsensus::connection_data()
