@@ -2,11 +2,13 @@
 
 #include "functionsformultithreading.h"
 #include "matrixoperations.h"
+#include "symmetricdotproducts.h"
 #include "vectoroperations.h"
 
 #include <QList>
 
 #include <cmath>
+#include <vector>
 
 namespace ICAConsensus {
 
@@ -22,24 +24,61 @@ bool connected(double c)
 
 } // namespace
 
-double ComponentConnection::operator()(const QVector<double> &x, const QVector<double> &y) const
+double ComponentConnection::ofDotProduct(double d) const
 {
-    const double d = static_cast<double>(VectorOperations::dotProduct(x, y));
     // A NaN d fails the comparison and gives 0.
     return std::abs(d) >= threshold ? std::abs(d) / d : 0.0;
 }
 
+double ComponentConnection::operator()(const QVector<double> &x, const QVector<double> &y) const
+{
+    return ofDotProduct(static_cast<double>(VectorOperations::dotProduct(x, y)));
+}
+
 Matrix connectionMatrix(const Matrix &stacked, double threshold, std::atomic<double> &counter)
 {
+    // Each row is copied where it is scaled, on the pool: the copy's page faults are then
+    // spread over the threads too.
     Matrix C = stacked;
-    FunctionsForMultiThreading::detachMatrix(C);
+    C.detach();
     QVector<double> *rows = C.data();
     MatrixOperations::Detail::parallelFor(C.size(), [rows](int i) {
+        rows[i].detach();
         VectorOperations::centerToMeanOfZero_inplace(rows[i]);
         VectorOperations::normalizeVector_inplace(rows[i]);
     });
-    return MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(
-            C, ComponentConnection { threshold }, counter);
+
+    // The dot products in batches (each the same as dotProduct's), their connections kept as one
+    // byte per pair j >= i while the scaled rows are still read; row i of the upper triangle
+    // starts at i·K − i·(i − 1)/2.
+    const ComponentConnection connection { threshold };
+    const qsizetype K = C.size();
+    const auto start = [K](qsizetype i) { return i * K - i * (i - 1) / 2; };
+    std::vector<signed char> upper(static_cast<size_t>(K * (K + 1) / 2));
+    signed char *signs = upper.data();
+    counter.store(0.0);
+    const bool batched = MatrixOperations::Detail::symmetricDotProductRows(C, true, &counter,
+        [&](int i, const long double *sums) {
+            signed char *out = signs + start(i);
+            for (qsizetype j = 0; j < K - i; ++j)
+                out[j] = static_cast<signed char>(
+                    connection.ofDotProduct(static_cast<double>(sums[j])));
+        });
+    if (!batched)
+        return MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(C, connection, counter);
+
+    // The scaled rows are read no more: each becomes its row of C in its own storage, here in
+    // this thread, so that no second K-row matrix is held.
+    for (qsizetype i = 0; i < K; ++i) {
+        QVector<double> &row = rows[i];
+        row.resize(static_cast<int>(K));
+        double *r = row.data();
+        for (qsizetype j = 0; j < i; ++j)
+            r[j] = signs[start(j) + (i - j)];
+        for (qsizetype j = i; j < K; ++j)
+            r[j] = signs[start(i) + (j - i)];
+    }
+    return C;
 }
 
 Consensus cluster(const Matrix &C, const Matrix &stacked, int numberOfRuns,

@@ -20,12 +20,15 @@ using Matrix = QVector<QVector<double>>;
 struct ComponentConnection
 {
     double threshold = 0.0;
+    double ofDotProduct(double d) const;
     double operator()(const QVector<double> &x, const QVector<double> &y) const;
 };
 
 // The K × K connection matrix of the stacked rows: a copy is centred and scaled to unit length
-// on the pool, then replaced in place by the connections, so one K-row matrix is held beside the
-// input. The counter runs from 0 to (K² − K) / 2.
+// on the pool, its dot products are taken in batches on the pool (the same values as one
+// dotProduct per pair) and kept as one byte per pair, then each scaled row is replaced by its
+// row of connections, so one K-row matrix is held beside the input. The counter runs from 0 to
+// (K² − K) / 2.
 Matrix connectionMatrix(const Matrix &stacked, double threshold, std::atomic<double> &counter);
 
 struct Consensus

@@ -1,4 +1,5 @@
 #include "matrixoperations.h"
+#include "symmetricdotproducts.h"
 
 #include <QMutex>
 
@@ -118,33 +119,40 @@ const Chains_ *chainKernels()
 }
 
 // The dot products of rows [first, last) with every row from their own on (all of length
-// p >= 1): the item chunks are the outer loop, so a chunk of every row is read from memory once
-// per block and then serves all its pairs from cache; sums holds n - i accumulators for row i.
+// p >= 1): the item chunks are the outer loop, and within a chunk the later rows go by in tiles
+// small enough for the core's own cache, so a tile read from memory serves the pairs of every
+// row of the block. Each pair still adds its chunks in ascending order; sums holds n - i
+// accumulators for row i.
+constexpr int Tile = 8 * Chains;
+
 void dotProductsOfBlock(const double *const *rows, int n, int p, int first, int last,
     long double *sums)
 {
     const Chains_ *kernels = chainKernels();
     for (int t0 = 0; t0 < p; t0 += Chunk) {
         const int width = std::min(Chunk, p - t0);
-        long double *rowSums = sums;
-        for (int i = first; i < last; ++i) {
-            const double *x = rows[i] + t0;
-            for (int j0 = i; j0 < n; j0 += Chains) {
-                const int count = std::min(Chains, n - j0);
-                const double *y[Chains];
-                for (int c = 0; c < count; ++c)
-                    y[c] = rows[j0 + c] + t0;
-                kernels[count](x, y, width, rowSums + (j0 - i));
+        for (int tile = first; tile < n; tile += Tile) {
+            const int tileEnd = std::min(n, tile + Tile);
+            long double *rowSums = sums;
+            for (int i = first; i < last && i < tileEnd; ++i) {
+                const double *x = rows[i] + t0;
+                for (int j0 = std::max(i, tile); j0 < tileEnd; j0 += Chains) {
+                    const int count = std::min(Chains, tileEnd - j0);
+                    const double *y[Chains];
+                    for (int c = 0; c < count; ++c)
+                        y[c] = rows[j0 + c] + t0;
+                    kernels[count](x, y, width, rowSums + (j0 - i));
+                }
+                rowSums += n - i;
             }
-            rowSums += n - i;
         }
     }
 }
 
 } // namespace
 
-bool symmetricDotProducts(QVector<QVector<double>> &M, bool divideByLengthMinusOne,
-    bool multiThreaded, std::atomic<double> *counter)
+bool symmetricDotProductRows(const QVector<QVector<double>> &M, bool multiThreaded,
+    std::atomic<double> *counter, const std::function<void(int i, const long double *sums)> &rowDone)
 {
     const int n = M.size();
     if (n == 0)
@@ -160,7 +168,6 @@ bool symmetricDotProducts(QVector<QVector<double>> &M, bool divideByLengthMinusO
     for (int i = 0; i < n; ++i)
         rowData[static_cast<size_t>(i)] = M.at(i).constData();
     const double *const *rows = rowData.data();
-    const long double divisor = static_cast<long double>(p - 1);
 
     // Blocks of consecutive rows with about the same number of pairs, several per thread, and
     // at most 32768 accumulators (512 KB) each.
@@ -178,9 +185,6 @@ bool symmetricDotProducts(QVector<QVector<double>> &M, bool divideByLengthMinusO
     }
     blockStarts.append(n);
 
-    // Upper triangle into rows of their own; the input rows are read until every pair is done.
-    Matrix S(n);
-    QVector<double> *out = S.data();
     QMutex counterMutex;
     auto block = [&](int b) {
         const int first = blockStarts.at(b);
@@ -193,13 +197,7 @@ bool symmetricDotProducts(QVector<QVector<double>> &M, bool divideByLengthMinusO
         const long double *rowSums = sums.data();
         double done = 0.0;
         for (int i = first; i < last; ++i) {
-            QVector<double> result(n, 0.0);
-            double *r = result.data();
-            for (int j = i; j < n; ++j) {
-                const long double value = rowSums[j - i];
-                r[j] = static_cast<double>(divideByLengthMinusOne ? value / divisor : value);
-            }
-            out[i] = result;
+            rowDone(i, rowSums);
             rowSums += n - i;
             done += n - i - 1;
         }
@@ -215,6 +213,31 @@ bool symmetricDotProducts(QVector<QVector<double>> &M, bool divideByLengthMinusO
         for (int b = 0; b < blocks; ++b)
             block(b);
     }
+    return true;
+}
+
+bool symmetricDotProducts(QVector<QVector<double>> &M, bool divideByLengthMinusOne,
+    bool multiThreaded, std::atomic<double> *counter)
+{
+    const int n = M.size();
+    const long double divisor = static_cast<long double>(n ? M.at(0).size() - 1 : 0);
+    // Upper triangle into rows of their own; the input rows are read until every pair is done.
+    Matrix S(n);
+    QVector<double> *out = S.data();
+    const bool done = symmetricDotProductRows(M, multiThreaded, counter,
+        [out, n, divideByLengthMinusOne, divisor](int i, const long double *sums) {
+            QVector<double> result(n, 0.0);
+            double *r = result.data();
+            for (int j = i; j < n; ++j) {
+                const long double value = sums[j - i];
+                r[j] = static_cast<double>(divideByLengthMinusOne ? value / divisor : value);
+            }
+            out[i] = result;
+        });
+    if (!done)
+        return false;
+    if (n == 0)
+        return true;
     for (int i = 0; i < n; ++i) {
         double *r = out[i].data();
         for (int j = 0; j < i; ++j)

@@ -1,7 +1,11 @@
+#include "componentanalysisfunctions.h"
 #include "icaconsensus.h"
+#include "matrixoperations.h"
+#include "vectoroperations.h"
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -38,6 +42,8 @@ private slots:
     void twoRunsByHand();
     void connection_data();
     void connection();
+    void connectionMatrixAgreesWithThePairFunction_data();
+    void connectionMatrixAgreesWithThePairFunction();
     void clusteringRules_data();
     void clusteringRules();
     void stopAfterAComponent();
@@ -65,6 +71,31 @@ void TestICAConsensus::twoRunsByHand()
     QCOMPARE(consensus.credibility,
              (QVector<QVector<QVariant>> { { 2.0, 1.0 }, { 2.0, 1.0 } }));
     QVERIFY(!consensus.stopped);
+
+    // dCor(a, b) = 0 (the V-statistic dCov²(a, b) is exactly 0, by hand in fractions) and
+    // dCor(a, a) = 1: each consensus component is its own group and winner.
+    Rows D = consensus.components;
+    MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(
+            D, ComponentAnalysisFunctions::componentDistanceCorrelation, counter);
+    QCOMPARE(D.size(), 2);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            QVERIFY(std::abs(D.at(i).value(j, 9.0) - (i == j ? 1.0 : 0.0)) < 1e-12);
+    const ICAConsensus::DependencyFilter filter = ICAConsensus::dependencyFilter(
+            D, consensus.labels, consensus.credibility, 0.5);
+    QCOMPARE(filter.rows.size(), 2);
+    QCOMPARE(filter.rows.at(0).at(3).toString(), QStringLiteral("[Consensus IC 1; 1; 1]"));
+    QCOMPARE(filter.rows.at(1).at(3).toString(), QStringLiteral("[Consensus IC 2; 1; 1]"));
+    QCOMPARE(filter.winners, consensus.labels);
+
+    // X = [[1, 2, 3, 4]]: X·Sᵀ = [−2, −4] and S·Sᵀ = 4·I, so A = [−0.5, −1].
+    int info = -1;
+    const Rows A = ICAConsensus::mixingMatrix(consensus.components, Rows { { 1, 2, 3, 4 } },
+                                              counter, &info);
+    QCOMPARE(info, 0);
+    QCOMPARE(A.size(), 1);
+    QCOMPARE(A.at(0).size(), 2);
+    QVERIFY(std::abs(A[0][0] + 0.5) < 1e-14 && std::abs(A[0][1] + 1.0) < 1e-14);
 }
 
 void TestICAConsensus::connection_data()
@@ -87,6 +118,45 @@ void TestICAConsensus::connection()
     QFETCH(double, expected);
     const double c = ICAConsensus::ComponentConnection { threshold }(QVector<double> { 1, 0 }, y);
     QCOMPARE(c, expected);
+}
+
+void TestICAConsensus::connectionMatrixAgreesWithThePairFunction_data()
+{
+    QTest::addColumn<int>("components");
+    QTest::addColumn<int>("items");
+    // More rows than items, fewer, and as many (each row of C then takes its scaled row's place).
+    QTest::newRow("K > m") << 40 << 9;
+    QTest::newRow("K < m") << 6 << 300;
+    QTest::newRow("K = m") << 30 << 30;
+}
+
+void TestICAConsensus::connectionMatrixAgreesWithThePairFunction()
+{
+    QFETCH(int, components);
+    QFETCH(int, items);
+    // Rows that share a few patterns with random weights, so that many pairs are near the
+    // threshold; the reference is the general builder with the pair function itself.
+    Rows stacked(components, QVector<double>(items));
+    for (int k = 0; k < components; ++k)
+        for (int t = 0; t < items; ++t)
+            stacked[k][t] = std::sin(0.7 * (t + 1) * (k % 4 + 1)) * (k % 3 ? 1.0 : -1.0)
+                    + 0.4 * std::cos(1.3 * (t + 1) * (k + 2));
+    const double threshold = 0.6;
+    Rows scaled = stacked;
+    for (QVector<double> &row : scaled) {
+        VectorOperations::centerToMeanOfZero_inplace(row);
+        VectorOperations::normalizeVector_inplace(row);
+    }
+    std::atomic<double> counter { 0.0 };
+    MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(
+            scaled, ICAConsensus::ComponentConnection { threshold }, counter);
+    const Rows C = ICAConsensus::connectionMatrix(stacked, threshold, counter);
+    QCOMPARE(counter.load(), (double(components) * components - components) / 2);
+    QCOMPARE(C, scaled);
+    int zeros = 0;
+    for (const QVector<double> &row : C)
+        zeros += int(std::count(row.begin(), row.end(), 0.0));
+    QVERIFY(zeros > 0 && zeros < components * (components - 1));
 }
 
 void TestICAConsensus::clusteringRules_data()

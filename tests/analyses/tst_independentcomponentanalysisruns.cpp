@@ -7,14 +7,22 @@
 #include "finisheswithin.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QThread>
 #include <QThreadPool>
 #include <QtTest>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 using Rows = QVector<QVector<double>>;
 using Parameters = IndependentComponentAnalysisWorkerClass::Parameters;
@@ -80,6 +88,13 @@ struct Record
             names.append(item->name());
         return names;
     }
+    QVector<QVector<QVariant>> cells(const QString &name)
+    {
+        for (const auto &item : items)
+            if (item->name() == name)
+                return static_cast<const TableResultItem *>(item.data())->data();
+        return { { QStringLiteral("no table %1").arg(name) } };
+    }
     Rows values(const QString &name)
     {
         for (const auto &item : items)
@@ -99,7 +114,7 @@ struct Record
 };
 
 // Run r of a stub series: S = [[±1, 0], [0, 1]], the sign alternating, so the components are
-// ±x and y; A is its inverse.
+// ±x and y; A is its own inverse.
 Rows stubSeparating(int call) { return { { call % 2 ? -1.0 : 1.0, 0.0 }, { 0.0, 1.0 } }; }
 
 void run(Record &record, Parameters p, const std::function<void(Worker *)> &prepare)
@@ -116,6 +131,11 @@ void run(Record &record, Parameters p, const std::function<void(Worker *)> &prep
         [&record](int index, const QString &label, double, double maximum) {
             QMutexLocker locker(&record.mutex);
             record.progress.append(QStringLiteral("start %1 %2 %3").arg(index).arg(label).arg(maximum));
+        }, direct);
+    QObject::connect(worker, &BaseWorkerClass::stopProgress, worker,
+        [&record](int index) {
+            QMutexLocker locker(&record.mutex);
+            record.progress.append(QStringLiteral("stop %1").arg(index));
         }, direct);
     QObject::connect(worker, &BaseWorkerClass::updateProgress, worker,
         [&record](int index, double value) {
@@ -141,22 +161,40 @@ void run(Record &record, Parameters p, const std::function<void(Worker *)> &prep
     delete worker;
 }
 
-// A stub estimator; behaviour(call number from 0) may stop the thread or return false.
+// S for one estimation call: n counts every call from 0, onRow the earlier calls on the same
+// progress row (a block's runs in order).
+using Separating = std::function<Rows(int n, int onRow, const Worker::EstimationCall &)>;
+
+// A stub estimator, S = stubSeparating(n) unless separating is given, A = S; behaviour(call
+// number from 0) may stop the thread, wait or return false.
 void stub(Worker *worker, Record &record,
-    std::function<bool(int, const Worker::EstimationCall &)> behaviour = {})
+    std::function<bool(int, const Worker::EstimationCall &)> behaviour = {},
+    Separating separating = {})
 {
-    worker->d_estimator = [&record, behaviour](const Worker::EstimationCall &call,
+    worker->d_estimator = [&record, behaviour, separating](const Worker::EstimationCall &call,
                               const Worker::WhitenedData &, Rows &A, Rows &S) {
         int n;
+        int onRow = 0;
         {
             QMutexLocker locker(&record.mutex);
             n = record.calls.size();
+            for (const Worker::EstimationCall &earlier : qAsConst(record.calls))
+                if (earlier.progressIndex == call.progressIndex)
+                    ++onRow;
             record.calls.append(call);
         }
-        S = stubSeparating(n);
-        A = stubSeparating(n);
+        S = separating ? separating(n, onRow, call) : stubSeparating(n);
+        A = S;
         return behaviour ? behaviour(n, call) : true;
     };
+}
+
+QVector<double> negated(const QVector<double> &v)
+{
+    QVector<double> result;
+    for (double value : v)
+        result.append(-value);
+    return result;
 }
 
 Rows transposed(const Rows &a)
@@ -178,6 +216,68 @@ QStringList runTitles(int r)
     const QString t = QStringLiteral("ICA run %1 - ").arg(r);
     return { t + "Mixing matrix", t + "Seperating matrix", t + "Independent components" };
 }
+
+// The values row 0 shows while the runs go on: the finished runs, counted.
+QList<double> finishedRunCounts(const QStringList &progress)
+{
+    QList<double> counts;
+    bool running = false;
+    for (const QString &line : progress) {
+        if (line.startsWith(QLatin1String("start 0 ")))
+            running = line.startsWith(QLatin1String("start 0 Peforming ICA runs"));
+        else if (running && line.startsWith(QLatin1String("update 0 ")))
+            counts.append(line.mid(9).toDouble());
+    }
+    return counts;
+}
+
+QList<double> oneTo(int n)
+{
+    QList<double> values;
+    for (int i = 1; i <= n; ++i)
+        values.append(i);
+    return values;
+}
+
+// Holds every thread of the global pool with a task of its own until it goes out of scope (or
+// a minute has passed), so that the command can only use the thread that waits.
+class PoolHold
+{
+public:
+    explicit PoolHold(int threads)
+        : d_state(std::make_shared<State>())
+    {
+        for (int t = 0; t < threads; ++t)
+            d_futures.append(QtConcurrent::run([state = d_state] {
+                ++state->holding;
+                const QDeadlineTimer deadline(60000);
+                while (!state->released && !deadline.hasExpired())
+                    QThread::msleep(1);
+            }));
+    }
+    ~PoolHold()
+    {
+        d_state->released = true;
+        for (const QFuture<void> &future : qAsConst(d_futures))
+            finishesWithin(10000, future);
+    }
+    int holding(int milliseconds) const
+    {
+        const QDeadlineTimer deadline(milliseconds);
+        while (d_state->holding < d_futures.size() && !deadline.hasExpired())
+            QThread::msleep(1);
+        return d_state->holding;
+    }
+
+private:
+    struct State
+    {
+        std::atomic<int> holding { 0 };
+        std::atomic<bool> released { false };
+    };
+    std::shared_ptr<State> d_state;
+    QList<QFuture<void>> d_futures;
+};
 
 } // namespace
 
@@ -202,6 +302,14 @@ private slots:
     void noClusterStillEndsWithEmptyTables();
     void failedEigenStepEndsWithoutMixingMatrix();
     void realEstimatorAgreesAcrossModes();
+    void blocksCarryTheirRuns_data();
+    void blocksCarryTheirRuns();
+    void laterBlocksFinishingFirstKeepRunOrder();
+    void finishesWhileEveryPoolThreadIsHeld();
+    void failedExport_data();
+    void failedExport();
+    void consensusByHand_data();
+    void consensusByHand();
 };
 
 void TestIndependentComponentAnalysisRuns::contrastCodes_data()
@@ -428,6 +536,219 @@ void TestIndependentComponentAnalysisRuns::realEstimatorAgreesAcrossModes()
                     < 1e-8);
         }
     }
+}
+
+void TestIndependentComponentAnalysisRuns::blocksCarryTheirRuns_data()
+{
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<int>("pool");
+    QTest::addColumn<QList<int>>("blockSizes");
+    // N div P runs per block, the first N mod P blocks one more.
+    QTest::newRow("25 runs, pool 8") << 25 << 8 << QList<int> { 4, 3, 3, 3, 3, 3, 3, 3 };
+    QTest::newRow("3 runs, pool 8") << 3 << 8 << QList<int> { 1, 1, 1 };
+    QTest::newRow("5 runs, pool 3") << 5 << 3 << QList<int> { 2, 2, 1 };
+    // One thread: a single block, which the waiting worker thread runs itself.
+    QTest::newRow("8 runs, pool 1") << 8 << 1 << QList<int> { 8 };
+}
+
+void TestIndependentComponentAnalysisRuns::blocksCarryTheirRuns()
+{
+    QFETCH(int, runs);
+    QFETCH(int, pool);
+    QFETCH(QList<int>, blockSizes);
+    QThreadPool::globalInstance()->setMaxThreadCount(pool);
+    Record record;
+    // S[0][0] = n + 1 tells which call made the tables of a run.
+    run(record, parametersFor(runs, simultaneous), [&record](Worker *w) {
+        stub(w, record, {}, [](int n, int, const Worker::EstimationCall &) {
+            return Rows { { n + 1.0, 0.0 }, { 0.0, 1.0 } };
+        });
+    });
+    QVERIFY(record.finished);
+    QCOMPARE(record.calls.size(), runs);
+    int r = 1;
+    for (int b = 0; b < blockSizes.size(); ++b) {
+        const int row = b + 2;
+        for (int k = 0; k < blockSizes.at(b); ++k, ++r) {
+            const double id = record.values(runTitles(r).at(1)).value(0).value(0);
+            QVERIFY2(id >= 1 && id <= runs, qPrintable(runTitles(r).at(1)));
+            QCOMPARE(record.calls.at(int(id) - 1).progressIndex, row);
+        }
+        QCOMPARE(record.progress.count(
+                     QStringLiteral("start %1 Calculating independent components 0").arg(row)),
+            blockSizes.at(b));
+    }
+    QCOMPARE(record.progress.filter(
+                 QStringLiteral("start %1 ").arg(blockSizes.size() + 2)).size(), 0);
+    QCOMPARE(finishedRunCounts(record.progress), oneTo(runs));
+    QCOMPARE(record.names().mid(6 + 3 * runs), consensusTitles);
+}
+
+void TestIndependentComponentAnalysisRuns::laterBlocksFinishingFirstKeepRunOrder()
+{
+    // Six runs in blocks of two on rows 2, 3 and 4; a block starts its first estimation only
+    // after the next block has finished both its runs, so block 3 ends first and block 1 last.
+    QThreadPool::globalInstance()->setMaxThreadCount(3);
+    Record record;
+    const auto finishedOnRow = [&record](int row) {
+        QMutexLocker locker(&record.mutex);
+        return record.progress.count(QStringLiteral("stop %1").arg(row));
+    };
+    run(record, parametersFor(6, simultaneous), [&](Worker *w) {
+        stub(w, record,
+            [finishedOnRow](int, const Worker::EstimationCall &call) {
+                const QDeadlineTimer deadline(10000);
+                while (call.progressIndex < 4 && finishedOnRow(call.progressIndex + 1) < 2
+                    && !deadline.hasExpired())
+                    QThread::msleep(1);
+                return true;
+            },
+            // Run 1, the first of row 2, gives −x; every other run x.
+            [](int, int onRow, const Worker::EstimationCall &call) {
+                const double sign = call.progressIndex == 2 && onRow == 0 ? -1.0 : 1.0;
+                return Rows { { sign, 0.0 }, { 0.0, 1.0 } };
+            });
+    });
+    QVERIFY(record.finished);
+    QStringList blockStops;
+    for (const QString &line : qAsConst(record.progress))
+        if (line.startsWith(QLatin1String("stop ")) && line.mid(5).toInt() >= 2)
+            blockStops.append(line);
+    QCOMPARE(blockStops,
+        (QStringList { "stop 4", "stop 4", "stop 3", "stop 3", "stop 2", "stop 2" }));
+    QCOMPARE(finishedRunCounts(record.progress), oneTo(6));
+    // Stacked in run order, run 1's −x is the first row: it seeds the cluster of all six x
+    // copies and orients the consensus. Stacked in finishing order, run 5's x would.
+    QCOMPARE(record.values("Consensus independent components"), transposed(Rows { negated(x), y }));
+    QCOMPARE(record.values("Credibility summary"), (Rows { { 6, 1 }, { 6, 1 } }));
+}
+
+void TestIndependentComponentAnalysisRuns::finishesWhileEveryPoolThreadIsHeld()
+{
+    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    PoolHold hold(threads);
+    QCOMPARE(hold.holding(10000), threads);
+    Record record;
+    run(record, parametersFor(8, simultaneous), [&record](Worker *w) { stub(w, record); });
+    QVERIFY(record.finished);
+    QCOMPARE(record.calls.size(), 8);
+    QStringList perRun = record.names().mid(6, 24);
+    std::sort(perRun.begin(), perRun.end());
+    QStringList expected;
+    for (int r = 1; r <= 8; ++r)
+        expected += runTitles(r);
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(perRun, expected);
+    QCOMPARE(record.names().mid(30), consensusTitles);
+}
+
+void TestIndependentComponentAnalysisRuns::failedExport_data()
+{
+    QTest::addColumn<QString>("mode");
+    // Sequential: the failed table ends the command. Simultaneous: the block task goes on and
+    // the command completes.
+    QTest::newRow("sequential") << sequential;
+    QTest::newRow("simultaneous") << simultaneous;
+}
+
+void TestIndependentComponentAnalysisRuns::failedExport()
+{
+    QFETCH(QString, mode);
+    const QString blocked = runTitles(2).at(0);
+    // The tables' names from the same command without a directory.
+    Record plain;
+    run(plain, parametersFor(3, mode), [&plain](Worker *w) { stub(w, plain); });
+    QVERIFY(plain.finished);
+    QStringList expected;
+    for (const QString &name : plain.names()) {
+        if (name == blocked) {
+            if (mode == sequential)
+                break;
+            continue;
+        }
+        expected.append(name + QStringLiteral(".txt"));
+    }
+    std::sort(expected.begin(), expected.end());
+
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    QVERIFY(QDir(directory.path()).mkdir(blocked + QStringLiteral(".txt")));
+    Parameters p = parametersFor(3, mode);
+    p.d_exportDirectory = directory.path();
+    Record record;
+    run(record, p, [&record](Worker *w) { stub(w, record); });
+    QVERIFY(record.finished);
+    const QStringList errors = record.lines.filter(QRegularExpression(QStringLiteral("^2\\|")));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.at(0).startsWith(QStringLiteral("2|could not "))
+            && errors.at(0).contains(blocked + QStringLiteral(".txt")),
+        qPrintable(errors.at(0)));
+    QStringList files = QDir(directory.path()).entryList(QDir::Files);
+    std::sort(files.begin(), files.end());
+    QCOMPARE(files, expected);
+}
+
+void TestIndependentComponentAnalysisRuns::consensusByHand_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("sequential") << sequential;
+    QTest::newRow("simultaneous") << simultaneous;
+}
+
+void TestIndependentComponentAnalysisRuns::consensusByHand()
+{
+    QFETCH(QString, mode);
+    // Variables a and b over four items; run 1 gives (a, b), run 2 (−a, b).
+    const QVector<double> a { 1, -1, 1, -1 };
+    const QVector<double> b { 1, 1, -1, -1 };
+    const QStringList four { "i1", "i2", "i3", "i4" };
+    auto dataset = QSharedPointer<BaseDataset>(new Dataset<double>());
+    dataset->header(BaseMatrix::column).append(four);
+    dataset->appendVector<double>("a", a, BaseMatrix::row);
+    dataset->appendVector<double>("b", b, BaseMatrix::row);
+    Parameters p = parametersFor(2, mode);
+    p.d_dataset = dataset;
+    p.d_selectedItemIdentifiersAndIndexes = { four, { 0, 1, 2, 3 } };
+    p.d_selectedVariableIdentifiersAndIndexes = { { "a", "b" }, { 0, 1 } };
+    // Equal eigenvalues: the last cumulative percentage may round above 100.
+    p.d_thresholdCumulativeExplainedVariance = 101.0L;
+    p.d_distanceCorrelationThreshold = 0.5;
+    Record record;
+    run(record, p, [&record](Worker *w) {
+        stub(w, record, {}, [](int n, int, const Worker::EstimationCall &call) {
+            const int runIndex = call.multiThreaded ? n : call.progressIndex - 2;
+            return Rows { { runIndex == 0 ? 1.0 : -1.0, 0.0 }, { 0.0, 1.0 } };
+        });
+    });
+    QVERIFY(record.finished);
+    QCOMPARE(record.values("Credibility summary"), (Rows { { 2, 1 }, { 2, 1 } }));
+    QCOMPARE(record.values("Consensus independent components"), transposed(Rows { a, b }));
+    // dCor(a, b) = 0: the V-statistic dCov²(a, b) is exactly 0 (by hand, in fractions).
+    const Rows D = record.values("Distance correlations between consensus independent component");
+    QCOMPARE(D.size(), 2);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            QVERIFY(std::abs(D.at(i).value(j, 9.0) - (i == j ? 1.0 : 0.0)) < 1e-12);
+    QList<QStringList> filter;
+    for (const QVector<QVariant> &row :
+        record.cells("Filtering results based on independency and CI")) {
+        QStringList texts;
+        for (const QVariant &v : row)
+            texts.append(v.toString());
+        filter.append(texts);
+    }
+    QCOMPARE(filter,
+        (QList<QStringList> {
+            { "Consensus IC 1", "Consensus IC 1", "1", "[Consensus IC 1; 1; 1]" },
+            { "Consensus IC 2", "Consensus IC 2", "1", "[Consensus IC 2; 1; 1]" } }));
+    QCOMPARE(record.cells("Final set of sources"),
+        (QVector<QVector<QVariant>> { { "Consensus IC 1" }, { "Consensus IC 2" } }));
+    // X = S = [a; b]: X·Sᵀ = S·Sᵀ = 4·I, so the mixing matrix is the identity.
+    const Rows A = record.values("Consensus mixing matrix");
+    QCOMPARE(A.size(), 2);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            QVERIFY(std::abs(A.at(i).value(j, 9.0) - (i == j ? 1.0 : 0.0)) < 1e-12);
 }
 
 QTEST_MAIN(TestIndependentComponentAnalysisRuns)
