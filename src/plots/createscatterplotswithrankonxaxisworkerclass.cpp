@@ -1,9 +1,8 @@
 #include "createscatterplotswithrankonxaxisworkerclass.h"
 
-#include "annotations.h"
-#include "convertfunctions.h"
 #include "rankingofitems.h"
 #include "scatterchart_rankonxaxis.h"
+#include "subsetseries.h"
 
 #include <QSet>
 
@@ -62,22 +61,13 @@ void CreateScatterPlotsWithRankOnXAxisWorkerClass::doWork()
     const QString &subsetsLabel = p.annotationLabelDefiningSubsets;
 
     d_frame.logDatasetAndOrientation(dataset, p.orientation);
-    d_frame.logParameter(
-        QStringLiteral("number of variables selected: ") + QString::number(variableIndexes.size()));
-    d_frame.logParameter(QStringLiteral("number of items selected: ")
-        + QString::number(p.itemIdentifiersAndIndexes.first.size()));
+    d_frame.logNumbersSelected(variableIndexes.size(), p.itemIdentifiersAndIndexes.first.size());
     d_frame.logParameter(QStringLiteral("annotation label defining rank: \"%1\"")
                              .arg(p.annotationLabelDefiningRank));
-    if (!subsetsLabel.isEmpty()) {
-        d_frame.logParameter(
-            QStringLiteral("annotation label defining subsets: \"%1\"").arg(subsetsLabel));
-        d_frame.logParameter(QStringLiteral("subset identifiers: ")
-            + ConvertFunctions::toString(p.subsetIdentifiers));
-    }
+    d_frame.logSubsets(subsetsLabel, p.subsetIdentifiers);
     if (!titleLabel.isEmpty())
         d_frame.logParameter(QStringLiteral("annotation label defining title: ") + titleLabel);
-    d_frame.logParameter(p.chartType == 1 ? QStringLiteral("chart type: cartesian")
-                                          : QStringLiteral("chart type: polar"));
+    d_frame.logChartType(p.chartType);
     d_frame.logPlotMode(p.plotMode);
     d_frame.logExportParametersAndOpenTemplate(p.templatePlot);
 
@@ -88,64 +78,34 @@ void CreateScatterPlotsWithRankOnXAxisWorkerClass::doWork()
         = RankingOfItems::subsetTable(dataset.indexToAnnotationValues<QString, double, int>(
             itemIndexes, subsetsLabel, allowedSubsets, p.annotationLabelDefiningRank,
             QSet<double>(), QString(), QSet<int>(), itemOrientation));
-    // Without a subsets label every kept item is in the subset of the empty text.
-    if (subsetsLabel.isEmpty())
-        p.subsetIdentifiers.append(QString());
-    else
-        for (int i = p.subsetIdentifiers.size() - 1; i >= 0; --i)
-            if (!table.contains(p.subsetIdentifiers.at(i)))
-                p.subsetIdentifiers.removeAt(i);
+    RankingOfItems::completeSubsetIdentifiers(p.subsetIdentifiers, subsetsLabel, table);
     emit stopProgress(0);
 
     const BaseMatrix &matrix = *dataset.baseMatrix();
     const QtCharts::QChart::ChartType chartType = p.chartType == 1
         ? QtCharts::QChart::ChartTypeCartesian
         : QtCharts::QChart::ChartTypePolar;
-    // The ranks and values of one subset for one variable; empty for a subset without items.
-    const auto addSeries = [&](int variable, const QString &subset, QVector<QVector<int>> &ranks,
-                               QVector<QVector<double>> &values) {
-        const auto found = table.constFind(subset);
-        if (found == table.constEnd()) {
-            ranks.append(QVector<int>());
-            values.append(QVector<double>());
-            return;
-        }
-        ranks.append(std::get<2>(*found));
-        values.append(matrix.vectorOfDouble(
-            variableIndexes.at(variable), std::get<0>(*found), p.orientation));
-    };
+    constexpr std::size_t ranksAt = 2;
 
     if (d_frame.isSinglePlotMode(p.plotMode)) {
         d_frame.makeSinglePlot([&]() -> BaseChart * {
-            QStringList names;
-            QVector<QVector<int>> ranks;
-            QVector<QVector<double>> values;
-            for (int variable = 0; variable < variableIdentifiers.size(); ++variable)
-                for (const QString &subset : qAsConst(p.subsetIdentifiers)) {
-                    names.append(subset.isEmpty()
-                            ? variableIdentifiers.at(variable)
-                            : variableIdentifiers.at(variable) + QStringLiteral(" - ") + subset);
-                    addSeries(variable, subset, ranks, values);
-                }
+            const auto series = SubsetSeries::ofVariables<ranksAt>(
+                table, p.subsetIdentifiers, matrix, p.variableIdentifiersAndIndexes, p.orientation);
             return new ScatterChart_RankOnXAxis(
-                nullptr, texts().singlePlotItemName, names, ranks, values, chartType);
+                nullptr, texts().singlePlotItemName, series.names, series.x, series.y, chartType);
         });
     } else {
         const auto titleOf = [&](int plot) {
-            const QString &identifier = variableIdentifiers.at(plot);
-            return titleLabel.isEmpty()
-                ? identifier
-                : dataset.annotations(p.orientation).value(identifier, titleLabel).toString();
+            return PlotCommandFrame::titleOfVariable(
+                dataset, p.orientation, titleLabel, variableIdentifiers.at(plot));
         };
         const bool finished = d_frame.makePerPlot(
             variableIdentifiers.size(),
             [&](int plot) -> BaseChart * {
-                QVector<QVector<int>> ranks;
-                QVector<QVector<double>> values;
-                for (const QString &subset : qAsConst(p.subsetIdentifiers))
-                    addSeries(plot, subset, ranks, values);
+                const auto series = SubsetSeries::ofVariable<ranksAt>(table, p.subsetIdentifiers,
+                    matrix, variableIndexes.at(plot), p.orientation);
                 return new ScatterChart_RankOnXAxis(
-                    nullptr, titleOf(plot), p.subsetIdentifiers, ranks, values, chartType);
+                    nullptr, titleOf(plot), series.names, series.x, series.y, chartType);
             },
             titleOf);
         if (!finished)

@@ -5,6 +5,7 @@
 
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -62,11 +63,20 @@ public:
     void logParameter(const QString &text) const;
     void logDatasetAndOrientation(
         const BaseDataset &dataset, BaseMatrix::Orientation orientation) const;
+    void logNumbersSelected(int numberOfVariables, int numberOfItems) const;
+    // The subsets label and the chosen identifiers, only when a label is set.
+    void logSubsets(const QString &subsetsLabel, const QStringList &subsetIdentifiers) const;
+    void logChartType(int chartType) const;
     void logPlotMode(const QString &plotMode) const;
     // The export lines when exporting, then the template line; opens the template plot.
     void logExportParametersAndOpenTemplate(const QString &templatePlot);
 
     bool isSinglePlotMode(const QString &plotMode) const;
+
+    // The title of a variable's own chart: its identifier, or the text of its value under the
+    // label when one is set (empty when it has none).
+    static QString titleOfVariable(const BaseDataset &dataset, BaseMatrix::Orientation orientation,
+        const QString &label, const QString &identifier);
 
     // One chart for everything; no stop request is looked for.
     void makeSinglePlot(const BuildChart &build);

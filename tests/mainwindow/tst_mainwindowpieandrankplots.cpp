@@ -1,6 +1,7 @@
 #include "basedialog.h"
 #include "createpieplotsdialog.h"
 #include "createscatterplotswithrankonxaxisdialog.h"
+#include "genomicscatterplotsdialog.h"
 #include "dataset.h"
 #include "itemselectormodel.h"
 #include "itemsselectorbuildingblockwidget.h"
@@ -47,6 +48,11 @@ void answerNextDialog(SeenDialog *seen)
             ranks->variableSelector()->selectedModel()->setItemsIdentifierAndNumber(
                 { "v1" }, { 0 });
             ranks->itemSelector()->selectedModel()->setItemsIdentifierAndNumber({ "i1" }, { 0 });
+        }
+        if (auto *genomic = qobject_cast<GenomicScatterPlotsDialog *>(dialog)) {
+            genomic->variableSelector()->selectedModel()->setItemsIdentifierAndNumber(
+                { "v1" }, { 0 });
+            genomic->itemSelector()->selectedModel()->setItemsIdentifierAndNumber({ "i1" }, { 0 });
         }
         dialog->accept();
     });
@@ -114,6 +120,12 @@ void TestMainWindowPieAndRankPlots::withoutDatasetOnlySaysWhy_data()
     QTest::newRow("rank") << "actionRank_on_x_axis_plots"
                           << "could not create scatter plots with ranke on x-axis, no dataset "
                              "selected";
+    QTest::newRow("genomic rank") << "actionGenomic_mapping_rank_on_x_axis_Homo_Sapiens_plots"
+                                  << "could not create scatter plots with genomic mapping rank on "
+                                     "x-axis (Homo Sapiens), no dataset selected";
+    QTest::newRow("genomic") << "actionGenomic_mapping_on_x_axis_Homo_Sapiens_plots"
+                             << "could not create scatter plots with genomic mapping on x-axis "
+                                "(Homo Sapiens), no dataset selected";
 }
 
 void TestMainWindowPieAndRankPlots::withoutDatasetOnlySaysWhy()
@@ -149,6 +161,17 @@ void TestMainWindowPieAndRankPlots::entryRunsItsCommand_data()
                           << "Corvala 5 - Create scatter plots with rank on x-axis"
                           << "createScatterPlotsWithRankOnXAxisDialog"
                           << "create scatter plots with rank on x-axis (Homo Sapiens)";
+    QTest::newRow("genomic rank")
+        << "actionGenomic_mapping_rank_on_x_axis_Homo_Sapiens_plots"
+        << "Corvala 5 - Create scatter plots with genomic mapping rank on x-axis (Homo Sapiens)"
+        << "createScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiensDialog"
+        << "create scatter plots with genomic mapping rank on x-axis (Homo Sapiens)";
+    // The dataset has no item annotations: the run ends with its error line.
+    QTest::newRow("genomic")
+        << "actionGenomic_mapping_on_x_axis_Homo_Sapiens_plots"
+        << "Corvala 5 - Create scatter plots with genomic mapping on x-axis (Homo Sapiens)"
+        << "createScatterPlotsWithGenomicMappingOnXAxisHomoSapiensDialog"
+        << "create scatter plots with genomic mapping on x-axis (Homo Sapiens)";
 }
 
 void TestMainWindowPieAndRankPlots::entryRunsItsCommand()
