@@ -5,7 +5,7 @@
 #include "genomicmapping.h"
 #include "rankingofitems.h"
 #include "scatterchart_genomicmappingonxaxis_homosapiens.h"
-#include "subsetseries.h"
+#include "subsetscatterplots.h"
 
 #include <QSet>
 
@@ -60,7 +60,6 @@ void Worker::doWork()
         return;
 
     const BaseDataset &dataset = *p.baseDataset;
-    const QStringList &variableIdentifiers = p.variableIdentifiersAndIndexes.first;
     const QList<int> &variableIndexes = p.variableIdentifiersAndIndexes.second;
     const QString &titleLabel = p.annotationLabelDefiningAlternativeVariableIdentifier;
     const QString &subsetsLabel = p.annotationLabelDefiningSubsets;
@@ -68,10 +67,8 @@ void Worker::doWork()
 
     d_frame.logDatasetAndOrientation(dataset, p.orientation);
     d_frame.logNumbersSelected(variableIndexes.size(), p.itemIdentifiersAndIndexes.first.size());
-    d_frame.logParameter(QStringLiteral("annotation label defining chromosome position: \"%1\"")
-                             .arg(p.annotationLabelDefiningChromosomeMapping));
-    d_frame.logParameter(QStringLiteral("annotation label defining basepair position: \"%1\"")
-                             .arg(p.annotationLabelDefiningBasepairMapping));
+    GenomicMapping::logMappingLabels(d_frame, p.annotationLabelDefiningChromosomeMapping,
+        p.annotationLabelDefiningBasepairMapping);
     d_frame.logSubsets(subsetsLabel, p.subsetIdentifiers);
     if (!subsetsLabel.isEmpty() || singlePlot)
         d_frame.logParameter(QStringLiteral("seperate Y-axis for each subset/variable: ")
@@ -136,39 +133,14 @@ void Worker::doWork()
     RankingOfItems::completeSubsetIdentifiers(p.subsetIdentifiers, subsetsLabel, table);
     emit stopProgress(0);
 
-    const BaseMatrix &matrix = *dataset.baseMatrix();
-    const QtCharts::QChart::ChartType chartType = p.chartType == 1
-        ? QtCharts::QChart::ChartTypeCartesian
-        : QtCharts::QChart::ChartTypePolar;
-    constexpr std::size_t positionsAt = 3;
-    const auto chartOf = [&](const QString &title, const auto &series) -> BaseChart * {
-        return new ScatterChart_GenomicMappingOnXAxis_HomoSapiens(nullptr, title,
-            chromosomeMappingsForAllSubsets, rankedCumulativeBasepairMappingForAllItems,
-            minimumBasepair, maximumBasepair, series.names, series.x, series.y, chartType,
-            p.seperateYAxisForEachSubset);
-    };
-
-    if (singlePlot) {
-        d_frame.makeSinglePlot([&] {
-            return chartOf(texts().singlePlotItemName,
-                SubsetSeries::ofVariables<positionsAt>(table, p.subsetIdentifiers, matrix,
-                    p.variableIdentifiersAndIndexes, p.orientation));
+    const QtCharts::QChart::ChartType chartType = SubsetScatterPlots::chartType(p.chartType);
+    const bool finished = SubsetScatterPlots::makePlots<3>(
+        d_frame, p, table, [&](const QString &title, const auto &series) -> BaseChart * {
+            return new ScatterChart_GenomicMappingOnXAxis_HomoSapiens(nullptr, title,
+                chromosomeMappingsForAllSubsets, rankedCumulativeBasepairMappingForAllItems,
+                minimumBasepair, maximumBasepair, series.names, series.x, series.y, chartType,
+                p.seperateYAxisForEachSubset);
         });
-    } else {
-        const auto titleOf = [&](int plot) {
-            return PlotCommandFrame::titleOfVariable(
-                dataset, p.orientation, titleLabel, variableIdentifiers.at(plot));
-        };
-        const bool finished = d_frame.makePerPlot(
-            variableIdentifiers.size(),
-            [&](int plot) {
-                return chartOf(titleOf(plot),
-                    SubsetSeries::ofVariable<positionsAt>(table, p.subsetIdentifiers, matrix,
-                        variableIndexes.at(plot), p.orientation));
-            },
-            titleOf);
-        if (!finished)
-            return;
-    }
-    d_frame.quit();
+    if (finished)
+        d_frame.quit();
 }

@@ -5,7 +5,7 @@
 #include "genomicmapping.h"
 #include "rankingofitems.h"
 #include "scatterchart_genomicmappingrankonxaxis_homosapiens.h"
-#include "subsetseries.h"
+#include "subsetscatterplots.h"
 
 #include <QSet>
 
@@ -45,17 +45,14 @@ void Worker::doWork()
         return;
 
     const BaseDataset &dataset = *p.baseDataset;
-    const QStringList &variableIdentifiers = p.variableIdentifiersAndIndexes.first;
     const QList<int> &variableIndexes = p.variableIdentifiersAndIndexes.second;
     const QString &titleLabel = p.annotationLabelDefiningAlternativeVariableIdentifier;
     const QString &subsetsLabel = p.annotationLabelDefiningSubsets;
 
     d_frame.logDatasetAndOrientation(dataset, p.orientation);
     d_frame.logNumbersSelected(variableIndexes.size(), p.itemIdentifiersAndIndexes.first.size());
-    d_frame.logParameter(QStringLiteral("annotation label defining chromosome position: \"%1\"")
-                             .arg(p.annotationLabelDefiningChromosomeMapping));
-    d_frame.logParameter(QStringLiteral("annotation label defining basepair position: \"%1\"")
-                             .arg(p.annotationLabelDefiningBasepairMapping));
+    GenomicMapping::logMappingLabels(d_frame, p.annotationLabelDefiningChromosomeMapping,
+        p.annotationLabelDefiningBasepairMapping);
     d_frame.logSubsets(subsetsLabel, p.subsetIdentifiers);
     if (!titleLabel.isEmpty())
         d_frame.logParameter(QStringLiteral("annotation label defining title: ") + titleLabel);
@@ -87,37 +84,12 @@ void Worker::doWork()
     RankingOfItems::completeSubsetIdentifiers(p.subsetIdentifiers, subsetsLabel, table);
     emit stopProgress(0);
 
-    const BaseMatrix &matrix = *dataset.baseMatrix();
-    const QtCharts::QChart::ChartType chartType = p.chartType == 1
-        ? QtCharts::QChart::ChartTypeCartesian
-        : QtCharts::QChart::ChartTypePolar;
-    constexpr std::size_t ranksAt = 3;
-
-    if (d_frame.isSinglePlotMode(p.plotMode)) {
-        d_frame.makeSinglePlot([&]() -> BaseChart * {
-            const auto series = SubsetSeries::ofVariables<ranksAt>(
-                table, p.subsetIdentifiers, matrix, p.variableIdentifiersAndIndexes, p.orientation);
-            return new ScatterChart_GenomicMappingRankOnXAxis_HomoSapiens(nullptr,
-                texts().singlePlotItemName, chromosomeMappingsForAllSubsets, series.names,
-                series.x, series.y, chartType);
+    const QtCharts::QChart::ChartType chartType = SubsetScatterPlots::chartType(p.chartType);
+    const bool finished = SubsetScatterPlots::makePlots<3>(
+        d_frame, p, table, [&](const QString &title, const auto &series) -> BaseChart * {
+            return new ScatterChart_GenomicMappingRankOnXAxis_HomoSapiens(nullptr, title,
+                chromosomeMappingsForAllSubsets, series.names, series.x, series.y, chartType);
         });
-    } else {
-        const auto titleOf = [&](int plot) {
-            return PlotCommandFrame::titleOfVariable(
-                dataset, p.orientation, titleLabel, variableIdentifiers.at(plot));
-        };
-        const bool finished = d_frame.makePerPlot(
-            variableIdentifiers.size(),
-            [&](int plot) -> BaseChart * {
-                const auto series = SubsetSeries::ofVariable<ranksAt>(table, p.subsetIdentifiers,
-                    matrix, variableIndexes.at(plot), p.orientation);
-                return new ScatterChart_GenomicMappingRankOnXAxis_HomoSapiens(nullptr,
-                    titleOf(plot), chromosomeMappingsForAllSubsets, series.names, series.x,
-                    series.y, chartType);
-            },
-            titleOf);
-        if (!finished)
-            return;
-    }
-    d_frame.quit();
+    if (finished)
+        d_frame.quit();
 }

@@ -2,7 +2,7 @@
 
 #include "rankingofitems.h"
 #include "scatterchart_rankonxaxis.h"
-#include "subsetseries.h"
+#include "subsetscatterplots.h"
 
 #include <QSet>
 
@@ -54,7 +54,6 @@ void CreateScatterPlotsWithRankOnXAxisWorkerClass::doWork()
         return;
 
     const BaseDataset &dataset = *p.baseDataset;
-    const QStringList &variableIdentifiers = p.variableIdentifiersAndIndexes.first;
     const QList<int> &variableIndexes = p.variableIdentifiersAndIndexes.second;
     const QList<int> &itemIndexes = p.itemIdentifiersAndIndexes.second;
     const QString &titleLabel = p.annotationLabelDefiningAlternativeVariableIdentifier;
@@ -81,35 +80,12 @@ void CreateScatterPlotsWithRankOnXAxisWorkerClass::doWork()
     RankingOfItems::completeSubsetIdentifiers(p.subsetIdentifiers, subsetsLabel, table);
     emit stopProgress(0);
 
-    const BaseMatrix &matrix = *dataset.baseMatrix();
-    const QtCharts::QChart::ChartType chartType = p.chartType == 1
-        ? QtCharts::QChart::ChartTypeCartesian
-        : QtCharts::QChart::ChartTypePolar;
-    constexpr std::size_t ranksAt = 2;
-
-    if (d_frame.isSinglePlotMode(p.plotMode)) {
-        d_frame.makeSinglePlot([&]() -> BaseChart * {
-            const auto series = SubsetSeries::ofVariables<ranksAt>(
-                table, p.subsetIdentifiers, matrix, p.variableIdentifiersAndIndexes, p.orientation);
+    const QtCharts::QChart::ChartType chartType = SubsetScatterPlots::chartType(p.chartType);
+    const bool finished = SubsetScatterPlots::makePlots<2>(
+        d_frame, p, table, [&](const QString &title, const auto &series) -> BaseChart * {
             return new ScatterChart_RankOnXAxis(
-                nullptr, texts().singlePlotItemName, series.names, series.x, series.y, chartType);
+                nullptr, title, series.names, series.x, series.y, chartType);
         });
-    } else {
-        const auto titleOf = [&](int plot) {
-            return PlotCommandFrame::titleOfVariable(
-                dataset, p.orientation, titleLabel, variableIdentifiers.at(plot));
-        };
-        const bool finished = d_frame.makePerPlot(
-            variableIdentifiers.size(),
-            [&](int plot) -> BaseChart * {
-                const auto series = SubsetSeries::ofVariable<ranksAt>(table, p.subsetIdentifiers,
-                    matrix, variableIndexes.at(plot), p.orientation);
-                return new ScatterChart_RankOnXAxis(
-                    nullptr, titleOf(plot), series.names, series.x, series.y, chartType);
-            },
-            titleOf);
-        if (!finished)
-            return;
-    }
-    d_frame.quit();
+    if (finished)
+        d_frame.quit();
 }

@@ -1,7 +1,10 @@
 #ifndef GENOMICMAPPING_H
 #define GENOMICMAPPING_H
 
+#include "plotcommandframe.h"
+
 #include <QSet>
+#include <QString>
 
 // Chromosomes of the genomic scatter commands are the numbers 1 .. 22, 23 for X and 24 for Y;
 // names such as "X" or "chr1" are not translated.
@@ -20,6 +23,17 @@ inline QSet<int> chromosomeNumbers()
     for (int chromosome = 1; chromosome <= numberOfChromosomes; ++chromosome)
         numbers.insert(chromosome);
     return numbers;
+}
+
+// The echo of the two mapping labels, quoted, empty ones too.
+inline void logMappingLabels(const PlotCommandFrame &frame,
+    const QString &annotationLabelDefiningChromosomeMapping,
+    const QString &annotationLabelDefiningBasepairMapping)
+{
+    frame.logParameter(QStringLiteral("annotation label defining chromosome position: \"%1\"")
+                           .arg(annotationLabelDefiningChromosomeMapping));
+    frame.logParameter(QStringLiteral("annotation label defining basepair position: \"%1\"")
+                           .arg(annotationLabelDefiningBasepairMapping));
 }
 
 } // namespace GenomicMapping

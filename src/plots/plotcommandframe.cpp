@@ -188,6 +188,11 @@ void PlotCommandFrame::quit() const
     QThread::currentThread()->quit();
 }
 
+const PlotCommandTexts &PlotCommandFrame::texts() const
+{
+    return d_texts;
+}
+
 const QString &PlotCommandFrame::suffix() const
 {
     return d_suffix;

@@ -87,6 +87,7 @@ public:
     // Ends the run.
     void quit() const;
 
+    const PlotCommandTexts &texts() const;
     const QString &suffix() const;
     const QSharedPointer<QtCharts::QChart> &templateChart() const;
 

@@ -2,8 +2,13 @@
 #define GENOMICFIXTURE_H
 
 #include "itemlabelsfixture.h"
+#include "plotresultitem.h"
+#include "plotworkerrun.h"
 
+#include <QImage>
 #include <QSet>
+#include <QSize>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QScatterSeries>
 
@@ -70,6 +75,67 @@ inline QStringList pointsOf(QtCharts::QChart *chart)
         series.append(scatter->name() + QLatin1Char('|') + points.join(QLatin1Char(' ')));
     }
     return series;
+}
+
+// A record of either genomic command over every item of the dataset, with the variable TP53, the
+// labels "chr" and "bp" and one plot per variable, exported as PNG when a directory is set.
+template <typename Parameters> Parameters genomicParametersFor(const QSharedPointer<BaseDataset> &dataset)
+{
+    Parameters p;
+    p.baseDataset = dataset;
+    p.orientation = BaseMatrix::row;
+    p.annotationLabelDefiningChromosomeMapping = QStringLiteral("chr");
+    p.annotationLabelDefiningBasepairMapping = QStringLiteral("bp");
+    p.chartType = 1;
+    p.plotMode = QStringLiteral("Each variable in seperate plot");
+    p.typeOfPlot = QStringLiteral("Portable Network Graphics (*.png)");
+    p.variableIdentifiersAndIndexes = { { "TP53" }, { 0 } };
+    const int items = dataset->header(BaseMatrix::column).count(false);
+    for (int j = 0; j < items; ++j) {
+        p.itemIdentifiersAndIndexes.first.append(QStringLiteral("i%1").arg(j));
+        p.itemIdentifiersAndIndexes.second.append(j);
+    }
+    return p;
+}
+
+inline QtCharts::QChart *chartOf(const PlotRun &run, int item = 0)
+{
+    auto *plot = qobject_cast<PlotResultItem *>(run.resultItems.value(item).data());
+    return plot ? plot->chart().data() : nullptr;
+}
+
+inline QtCharts::QCategoryAxis *genomeAxisOf(QtCharts::QChart *chart)
+{
+    return chart ? qobject_cast<QtCharts::QCategoryAxis *>(chart->axes(Qt::Horizontal).value(0))
+                 : nullptr;
+}
+
+inline QStringList itemNames(const PlotRun &run)
+{
+    QStringList names;
+    for (const auto &item : run.resultItems)
+        names.append(item->name());
+    return names;
+}
+
+// Exports of 127 mm by 76 mm at 100 dpi: 500 by 299.21 pixels, rounded.
+template <typename Parameters> void exportTo(Parameters &p, const QString &directory)
+{
+    p.exportDirectory = directory;
+    p.widthOfPlot = 127;
+    p.heightOfPlot = 76;
+    p.dpiOfPlot = 100;
+}
+const QSize exportedSize(500, 299);
+
+// More than one colour: the file holds a drawing, not a blank page.
+inline bool isDrawn(const QImage &image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            colours.insert(image.pixel(x, y));
+    return colours.size() > 1;
 }
 
 #endif // GENOMICFIXTURE_H

@@ -1,8 +1,6 @@
 #include "createscatterplotswithgenomicmappingonxaxishomosapiensworkerclass.h"
 #include "genomicfixture.h"
 #include "mainwindowmetatypes.h"
-#include "plotresultitem.h"
-#include "plotworkerrun.h"
 
 #include <QDir>
 #include <QImage>
@@ -24,21 +22,7 @@ const QString fixedPhrase = QStringLiteral("scatter plot - genomic mapping on x-
 
 Parameters parametersFor(const QSharedPointer<BaseDataset> &dataset)
 {
-    Parameters p;
-    p.baseDataset = dataset;
-    p.orientation = BaseMatrix::row;
-    p.annotationLabelDefiningChromosomeMapping = QStringLiteral("chr");
-    p.annotationLabelDefiningBasepairMapping = QStringLiteral("bp");
-    p.chartType = 1;
-    p.plotMode = perVariable;
-    p.typeOfPlot = QStringLiteral("Portable Network Graphics (*.png)");
-    p.variableIdentifiersAndIndexes = { { "TP53" }, { 0 } };
-    const int items = dataset->header(BaseMatrix::column).count(false);
-    for (int j = 0; j < items; ++j) {
-        p.itemIdentifiersAndIndexes.first.append(QStringLiteral("i%1").arg(j));
-        p.itemIdentifiersAndIndexes.second.append(j);
-    }
-    return p;
+    return genomicParametersFor<Parameters>(dataset);
 }
 
 PlotRun run(Parameters p, const std::function<void(BaseWorkerClass *)> &beforeStart = {})
@@ -46,36 +30,9 @@ PlotRun run(Parameters p, const std::function<void(BaseWorkerClass *)> &beforeSt
     return runPlotWorker(new Worker(nullptr, &p), beforeStart);
 }
 
-QChart *chartOf(const PlotRun &run, int item = 0)
-{
-    auto *plot = qobject_cast<PlotResultItem *>(run.resultItems.value(item).data());
-    return plot ? plot->chart().data() : nullptr;
-}
-
-QCategoryAxis *genomeAxisOf(QChart *chart)
-{
-    return chart ? qobject_cast<QCategoryAxis *>(chart->axes(Qt::Horizontal).value(0)) : nullptr;
-}
-
-QStringList itemNames(const PlotRun &run)
-{
-    QStringList names;
-    for (const auto &item : run.resultItems)
-        names.append(item->name());
-    return names;
-}
-
 QStringList fileNames(const QString &directory)
 {
     return QDir(directory).entryList(QDir::Files, QDir::Name);
-}
-
-void exportTo(Parameters &p, const QString &directory)
-{
-    p.exportDirectory = directory;
-    p.widthOfPlot = 127;
-    p.heightOfPlot = 76;
-    p.dpiOfPlot = 100;
 }
 
 } // namespace
@@ -360,14 +317,9 @@ void TestCreateScatterPlotsWithGenomicMappingOnXAxisHomoSapiensWorkerClass::sing
     QVERIFY(run(p).finished);
     QCOMPARE(fileNames(directory.path()),
         QStringList { "scatterChart_GenomicMappingOnXAxis_HomoSapiens.png" });
-    // 127 mm and 76 mm at 100 dpi: 500 and 299.21 pixels, rounded.
     const QImage image(directory.filePath("scatterChart_GenomicMappingOnXAxis_HomoSapiens.png"));
-    QCOMPARE(image.size(), QSize(500, 299));
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 3)
-        for (int x = 0; x < image.width(); x += 3)
-            colours.insert(image.pixel(x, y));
-    QVERIFY(colours.size() > 1);
+    QCOMPARE(image.size(), exportedSize);
+    QVERIFY(isDrawn(image));
 }
 
 void TestCreateScatterPlotsWithGenomicMappingOnXAxisHomoSapiensWorkerClass::separateYAxes()

@@ -1,8 +1,6 @@
 #include "createscatterplotswithgenomicmappingrankonxaxishomosapiensworkerclass.h"
 #include "genomicfixture.h"
 #include "mainwindowmetatypes.h"
-#include "plotresultitem.h"
-#include "plotworkerrun.h"
 
 #include <QDir>
 #include <QImage>
@@ -22,46 +20,13 @@ const QString singlePlot = QStringLiteral("All variables in single plot");
 
 Parameters parametersFor(const QSharedPointer<BaseDataset> &dataset)
 {
-    Parameters p;
-    p.baseDataset = dataset;
-    p.orientation = BaseMatrix::row;
-    p.annotationLabelDefiningChromosomeMapping = QStringLiteral("chr");
-    p.annotationLabelDefiningBasepairMapping = QStringLiteral("bp");
-    p.chartType = 1;
-    p.plotMode = perVariable;
-    p.typeOfPlot = QStringLiteral("Portable Network Graphics (*.png)");
-    p.variableIdentifiersAndIndexes = { { "TP53" }, { 0 } };
-    const int items = dataset->header(BaseMatrix::column).count(false);
-    for (int j = 0; j < items; ++j) {
-        p.itemIdentifiersAndIndexes.first.append(QStringLiteral("i%1").arg(j));
-        p.itemIdentifiersAndIndexes.second.append(j);
-    }
-    return p;
+    return genomicParametersFor<Parameters>(dataset);
 }
 
 PlotRun run(Parameters p)
 {
     return runPlotWorker(
         new CreateScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiensWorkerClass(nullptr, &p));
-}
-
-QChart *chartOf(const PlotRun &run, int item = 0)
-{
-    auto *plot = qobject_cast<PlotResultItem *>(run.resultItems.value(item).data());
-    return plot ? plot->chart().data() : nullptr;
-}
-
-QCategoryAxis *chromosomeAxisOf(QChart *chart)
-{
-    return chart ? qobject_cast<QCategoryAxis *>(chart->axes(Qt::Horizontal).value(0)) : nullptr;
-}
-
-QStringList itemNames(const PlotRun &run)
-{
-    QStringList names;
-    for (const auto &item : run.resultItems)
-        names.append(item->name());
-    return names;
 }
 
 } // namespace
@@ -146,7 +111,7 @@ void TestCreateScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiensWorkerClass::
         { "23", "7" }, { "22", "1" }, { "24", "3" }, { "23", "2" } })));
     QVERIFY(result.finished);
     QCOMPARE(pointsOf(chartOf(result)), QStringList { "|3:1 1:2 5:3 2:4 4:5 0:6" });
-    QCategoryAxis *axis = chromosomeAxisOf(chartOf(result));
+    QCategoryAxis *axis = genomeAxisOf(chartOf(result));
     QVERIFY(axis);
     QCOMPARE(axis->titleText(), QStringLiteral("Genomic mapping"));
     QCOMPARE(axis->categoriesLabels(), QStringList({ "22", "X", "Y" }));
@@ -167,7 +132,7 @@ void TestCreateScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiensWorkerClass::
     for (const QPointF &point : series->points())
         ranks.insert(point.x());
     QCOMPARE(ranks, QSet<double>({ 1, 2, 3 }));
-    QCOMPARE(chromosomeAxisOf(chartOf(result))->categoriesLabels(), QStringList { "0" });
+    QCOMPARE(genomeAxisOf(chartOf(result))->categoriesLabels(), QStringList { "0" });
 }
 
 void TestCreateScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiensWorkerClass::
@@ -177,7 +142,7 @@ void TestCreateScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiensWorkerClass::
     QVERIFY(result.finished);
     QCOMPARE(result.linesOfType(LogListModel::Error), QStringList());
     QCOMPARE(pointsOf(chartOf(result)), QStringList { "|" });
-    QCOMPARE(chromosomeAxisOf(chartOf(result))->categoriesLabels(), QStringList());
+    QCOMPARE(genomeAxisOf(chartOf(result))->categoriesLabels(), QStringList());
 }
 
 void TestCreateScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiensWorkerClass::
@@ -195,7 +160,7 @@ void TestCreateScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiensWorkerClass::
     // Genome order i1 i4 i3 i0 i2: each subset keeps its overall ranks.
     for (int item = 0; item < 2; ++item) {
         QCOMPARE(pointsOf(chartOf(result, item)), QStringList({ "B|1:1 2:5", "A|4:2 3:3 0:4" }));
-        QCOMPARE(chromosomeAxisOf(chartOf(result, item))->categoriesLabels(),
+        QCOMPARE(genomeAxisOf(chartOf(result, item))->categoriesLabels(),
             QStringList({ "1", "2", "3" }));
     }
 }
@@ -260,10 +225,7 @@ void TestCreateScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiensWorkerClass::
     QCOMPARE(pointsOf(chartOf(items)),
         QStringList({ "A - s1|2:1 0:4", "A - s2|1:2 3:3", "B - s1|2:1 0:4", "B - s2|1:2 3:3" }));
 
-    p.exportDirectory = directory.path();
-    p.widthOfPlot = 127;
-    p.heightOfPlot = 76;
-    p.dpiOfPlot = 100;
+    exportTo(p, directory.path());
     QVERIFY(run(p).finished);
     p.plotMode = perVariable;
     QVERIFY(run(p).finished);
@@ -271,14 +233,9 @@ void TestCreateScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiensWorkerClass::
         QStringList({ "scatterChart_GenomicMappingRankOnXAxis_HomoSapiens.png",
             "scatterChart_GenomicMappingRankOnXAxis_HomoSapiens_.png",
             "scatterChart_GenomicMappingRankOnXAxis_HomoSapiens_a.png" }));
-    // 127 mm and 76 mm at 100 dpi: 500 and 299.21 pixels, rounded.
     const QImage image(directory.filePath("scatterChart_GenomicMappingRankOnXAxis_HomoSapiens.png"));
-    QCOMPARE(image.size(), QSize(500, 299));
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 3)
-        for (int x = 0; x < image.width(); x += 3)
-            colours.insert(image.pixel(x, y));
-    QVERIFY(colours.size() > 1);
+    QCOMPARE(image.size(), exportedSize);
+    QVERIFY(isDrawn(image));
 }
 
 QTEST_MAIN(TestCreateScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiensWorkerClass)

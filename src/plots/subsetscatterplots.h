@@ -1,22 +1,25 @@
-#ifndef SUBSETSERIES_H
-#define SUBSETSERIES_H
+#ifndef SUBSETSCATTERPLOTS_H
+#define SUBSETSCATTERPLOTS_H
 
+#include "basedataset.h"
 #include "basematrix.h"
+#include "plotcommandframe.h"
 
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <QtCharts/QChart>
 
 #include <tuple>
 #include <type_traits>
 #include <utility>
 
-// The series of the scatter commands over a subset table: a hash from subset text to a tuple
-// whose element 0 holds the subset's item indexes and whose element XAt holds their x values,
-// parallel to them. A subset identifier that is not in the table draws an empty series.
-namespace SubsetSeries {
+// The series and plots of the scatter commands over a subset table: a hash from subset text to a
+// tuple whose element 0 holds the subset's item indexes and whose element XAt holds their x
+// values, parallel to them. A subset identifier that is not in the table draws an empty series.
+namespace SubsetScatterPlots {
 
 template <typename Table, std::size_t XAt>
 using XSequence = std::decay_t<decltype(
@@ -79,6 +82,45 @@ Series<XSequence<Table, XAt>> ofVariables(const Table &table, const QStringList 
     return series;
 }
 
-} // namespace SubsetSeries
+// 1 is Cartesian, anything else polar.
+inline QtCharts::QChart::ChartType chartType(int chartType)
+{
+    return chartType == 1 ? QtCharts::QChart::ChartTypeCartesian
+                          : QtCharts::QChart::ChartTypePolar;
+}
 
-#endif // SUBSETSERIES_H
+// The plots of a run: in the single-plot mode one chart over every variable and subset, else one
+// per variable titled by it. build(title, series) returns the chart builder. Returns false when
+// the run stopped on request (the thread is then quit); otherwise the caller ends the run.
+template <std::size_t XAt, typename Parameters, typename Table, typename Build>
+bool makePlots(
+    PlotCommandFrame &frame, const Parameters &p, const Table &table, const Build &build)
+{
+    const BaseDataset &dataset = *p.baseDataset;
+    const BaseMatrix &matrix = *dataset.baseMatrix();
+    if (frame.isSinglePlotMode(p.plotMode)) {
+        frame.makeSinglePlot([&]() -> BaseChart * {
+            return build(frame.texts().singlePlotItemName,
+                ofVariables<XAt>(table, p.subsetIdentifiers, matrix,
+                    p.variableIdentifiersAndIndexes, p.orientation));
+        });
+        return true;
+    }
+    const auto titleOf = [&](int plot) {
+        return PlotCommandFrame::titleOfVariable(dataset, p.orientation,
+            p.annotationLabelDefiningAlternativeVariableIdentifier,
+            p.variableIdentifiersAndIndexes.first.at(plot));
+    };
+    return frame.makePerPlot(
+        p.variableIdentifiersAndIndexes.first.size(),
+        [&](int plot) -> BaseChart * {
+            return build(titleOf(plot),
+                ofVariable<XAt>(table, p.subsetIdentifiers, matrix,
+                    p.variableIdentifiersAndIndexes.second.at(plot), p.orientation));
+        },
+        titleOf);
+}
+
+} // namespace SubsetScatterPlots
+
+#endif // SUBSETSCATTERPLOTS_H
