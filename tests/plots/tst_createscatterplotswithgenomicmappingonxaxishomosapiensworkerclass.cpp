@@ -147,6 +147,13 @@ void TestCreateScatterPlotsWithGenomicMappingOnXAxisHomoSapiensWorkerClass::item
         makeGenomicDataset({ { "1", "100" }, { chromosome, basepair }, { "1", "200" } })));
     QVERIFY(result.finished);
     QCOMPARE(result.linesOfType(LogListModel::Error), QStringList());
+    // The axis spans the mapped items: a base pair that is not finite would leave no range.
+    QCategoryAxis *axis = genomeAxisOf(chartOf(result));
+    QVERIFY(axis);
+    QCOMPARE(axis->min(), 100.0);
+    QCOMPARE(axis->max(), basepair == QVariant("3000000000") ? 3e9 : 200.0);
+    QCOMPARE(axis->categoriesLabels(), QStringList { "1" });
+    QCOMPARE(axis->endValue("1"), axis->max());
     const QStringList series = pointsOf(chartOf(result));
     if (points == QLatin1String("|0:100 1:100 2:200"))
         QVERIFY2(series == QStringList { points } || series == QStringList { "|1:100 0:100 2:200" },
