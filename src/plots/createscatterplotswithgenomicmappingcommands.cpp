@@ -21,9 +21,8 @@ bool createScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiens(QWidget *parent,
         QStringLiteral("createScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiensDialog"));
 }
 
-bool createScatterPlotsWithGenomicMappingOnXAxisHomoSapiens(QWidget *parent,
-    QStatusBar *statusBar, const CurrentDataset &currentDataset, bool selectedOnly,
-    const StartProcess &startProcess)
+bool createScatterPlotsWithGenomicMappingOnXAxisHomoSapiens(QWidget *parent, QStatusBar *statusBar,
+    const CurrentDataset &currentDataset, bool selectedOnly, const StartProcess &startProcess)
 {
     return runPlotCommand<CreateScatterPlotsWithGenomicMappingOnXAxisHomoSapiensDialog,
         CreateScatterPlotsWithGenomicMappingOnXAxisHomoSapiensWorkerClass>(parent, statusBar,

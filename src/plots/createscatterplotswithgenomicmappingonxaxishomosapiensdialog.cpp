@@ -27,8 +27,8 @@ CreateScatterPlotsWithGenomicMappingOnXAxisHomoSapiensDialog::
 
 void CreateScatterPlotsWithGenomicMappingOnXAxisHomoSapiensDialog::initializeWidgets()
 {
-    d_comboBoxBuildingBlockWidget_seperateYAxisForEachSubset = PlotDialogFrame::addComboBox(this,
-        7, QStringLiteral("comboBoxBuildingBlockWidget_seperateYAxisForEachSubset"),
+    d_comboBoxBuildingBlockWidget_seperateYAxisForEachSubset = PlotDialogFrame::addComboBox(this, 7,
+        QStringLiteral("comboBoxBuildingBlockWidget_seperateYAxisForEachSubset"),
         QStringLiteral("Create seperate Y-axis for each subset"),
         { QStringLiteral("Enabled"), QStringLiteral("Disabled") });
     d_comboBoxBuildingBlockWidget_seperateYAxisForEachSubset->setEnabled(false);

@@ -34,8 +34,7 @@ private:
     // Separate y axes matter with subsets, or with several variables in one plot.
     void updateSeparateYAxisBlock(const QString &plotMode);
 
-    ComboBoxBuildingBlockWidget *d_comboBoxBuildingBlockWidget_seperateYAxisForEachSubset
-        = nullptr;
+    ComboBoxBuildingBlockWidget *d_comboBoxBuildingBlockWidget_seperateYAxisForEachSubset = nullptr;
     LineEditBuildingBlockWidget *d_lineEditBuildingBlockWidget_prefixStringToUseInPlotName
         = nullptr;
 };

@@ -13,10 +13,10 @@
 
 using Worker = CreateScatterPlotsWithGenomicMappingOnXAxisHomoSapiensWorkerClass;
 
-const quint32 Worker::d_numberOfBasepairsPerAutosomalChromosome[24] = { 249250621, 243199373,
-    198022430, 191154276, 180915260, 171115067, 159138663, 146364022, 141213431, 135534747,
-    135006516, 133851895, 115169878, 107349540, 102531392, 90354753, 81195210, 78077248, 59128983,
-    63025520, 48129895, 51304566, 155270560, 59373566 };
+const quint32 Worker::d_numberOfBasepairsPerAutosomalChromosome[24]
+    = { 249250621, 243199373, 198022430, 191154276, 180915260, 171115067, 159138663, 146364022,
+          141213431, 135534747, 135006516, 133851895, 115169878, 107349540, 102531392, 90354753,
+          81195210, 78077248, 59128983, 63025520, 48129895, 51304566, 155270560, 59373566 };
 
 const quint32 Worker::d_numberOfBasepairsPerAutosomalChromosome_cumulative[25] = { 0, 249250621,
     492449994, 690472424, 881626700, 1062541960, 1233657027, 1392795690, 1539159712, 1680373143,
@@ -55,18 +55,15 @@ PlotCommandTexts Worker::texts(const QString &prefixStringToUseInPlotName)
 void Worker::doWork()
 {
     Parameters &p = d_parameters;
-    if (!d_frame.start(
-            { p.exportDirectory, p.typeOfPlot, p.dpiOfPlot, p.heightOfPlot, p.widthOfPlot }))
+    if (!d_frame.startWith(p))
         return;
 
     const BaseDataset &dataset = *p.baseDataset;
-    const QList<int> &variableIndexes = p.variableIdentifiersAndIndexes.second;
     const QString &titleLabel = p.annotationLabelDefiningAlternativeVariableIdentifier;
     const QString &subsetsLabel = p.annotationLabelDefiningSubsets;
     const bool singlePlot = d_frame.isSinglePlotMode(p.plotMode);
 
-    d_frame.logDatasetAndOrientation(dataset, p.orientation);
-    d_frame.logNumbersSelected(variableIndexes.size(), p.itemIdentifiersAndIndexes.first.size());
+    d_frame.logSelection(p);
     GenomicMapping::logMappingLabels(d_frame, p.annotationLabelDefiningChromosomeMapping,
         p.annotationLabelDefiningBasepairMapping);
     d_frame.logSubsets(subsetsLabel, p.subsetIdentifiers);
@@ -103,8 +100,8 @@ void Worker::doWork()
             it = mapped.erase(it);
     }
     if (mapped.isEmpty()) {
-        emit appendLogItem(LogListModel::Error,
-            QStringLiteral("no selected item has a usable genomic mapping"));
+        emit appendLogItem(
+            LogListModel::Error, QStringLiteral("no selected item has a usable genomic mapping"));
         emit stopProgress(0);
         d_frame.quit();
         return;

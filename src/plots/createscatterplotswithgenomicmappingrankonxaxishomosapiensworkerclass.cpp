@@ -40,17 +40,14 @@ const PlotCommandTexts &Worker::texts()
 void Worker::doWork()
 {
     Parameters &p = d_parameters;
-    if (!d_frame.start(
-            { p.exportDirectory, p.typeOfPlot, p.dpiOfPlot, p.heightOfPlot, p.widthOfPlot }))
+    if (!d_frame.startWith(p))
         return;
 
     const BaseDataset &dataset = *p.baseDataset;
-    const QList<int> &variableIndexes = p.variableIdentifiersAndIndexes.second;
     const QString &titleLabel = p.annotationLabelDefiningAlternativeVariableIdentifier;
     const QString &subsetsLabel = p.annotationLabelDefiningSubsets;
 
-    d_frame.logDatasetAndOrientation(dataset, p.orientation);
-    d_frame.logNumbersSelected(variableIndexes.size(), p.itemIdentifiersAndIndexes.first.size());
+    d_frame.logSelection(p);
     GenomicMapping::logMappingLabels(d_frame, p.annotationLabelDefiningChromosomeMapping,
         p.annotationLabelDefiningBasepairMapping);
     d_frame.logSubsets(subsetsLabel, p.subsetIdentifiers);
@@ -66,12 +63,11 @@ void Worker::doWork()
     // reads chromosome 0 and passes.
     const QSet<QString> allowedSubsets(p.subsetIdentifiers.begin(), p.subsetIdentifiers.end());
     QList<QPair<int, std::tuple<QString, int, int, int>>> ranked
-        = RankingOfItems::sortedItems<1, 2>(
-            dataset.indexToAnnotationValues<QString, int, int, int>(p.itemIdentifiersAndIndexes.second,
-                subsetsLabel, allowedSubsets, p.annotationLabelDefiningChromosomeMapping,
-                GenomicMapping::chromosomeNumbers(), p.annotationLabelDefiningBasepairMapping,
-                QSet<int>(), QString(), QSet<int>(),
-                BaseMatrix::switchOrientation(p.orientation)));
+        = RankingOfItems::sortedItems<1, 2>(dataset.indexToAnnotationValues<QString, int, int, int>(
+            p.itemIdentifiersAndIndexes.second, subsetsLabel, allowedSubsets,
+            p.annotationLabelDefiningChromosomeMapping, GenomicMapping::chromosomeNumbers(),
+            p.annotationLabelDefiningBasepairMapping, QSet<int>(), QString(), QSet<int>(),
+            BaseMatrix::switchOrientation(p.orientation)));
     RankingOfItems::assignRanks<3>(ranked);
     // One sequence over all subsets, so every chart shows the same chromosome categories.
     QVector<int> chromosomeMappingsForAllSubsets;

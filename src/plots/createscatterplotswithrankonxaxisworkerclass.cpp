@@ -49,18 +49,15 @@ const QStringList &CreateScatterPlotsWithRankOnXAxisWorkerClass::chartTypes()
 void CreateScatterPlotsWithRankOnXAxisWorkerClass::doWork()
 {
     Parameters &p = d_parameters;
-    if (!d_frame.start(
-            { p.exportDirectory, p.typeOfPlot, p.dpiOfPlot, p.heightOfPlot, p.widthOfPlot }))
+    if (!d_frame.startWith(p))
         return;
 
     const BaseDataset &dataset = *p.baseDataset;
-    const QList<int> &variableIndexes = p.variableIdentifiersAndIndexes.second;
     const QList<int> &itemIndexes = p.itemIdentifiersAndIndexes.second;
     const QString &titleLabel = p.annotationLabelDefiningAlternativeVariableIdentifier;
     const QString &subsetsLabel = p.annotationLabelDefiningSubsets;
 
-    d_frame.logDatasetAndOrientation(dataset, p.orientation);
-    d_frame.logNumbersSelected(variableIndexes.size(), p.itemIdentifiersAndIndexes.first.size());
+    d_frame.logSelection(p);
     d_frame.logParameter(QStringLiteral("annotation label defining rank: \"%1\"")
                              .arg(p.annotationLabelDefiningRank));
     d_frame.logSubsets(subsetsLabel, p.subsetIdentifiers);

@@ -23,12 +23,7 @@ void GenomicScatterPlotsDialog::addSharedBlocks(
 {
     using namespace PlotDialogFrame;
     using RankWorker = CreateScatterPlotsWithRankOnXAxisWorkerClass;
-    d_orientation = addOrientationBlock(this, 0);
-    d_variables
-        = addItemsSelector(this, 1, QStringLiteral("itemsSelectorBuildingBlockWidget_variables"),
-            QStringLiteral("Select variables"));
-    d_items = addItemsSelector(this, 2, QStringLiteral("itemsSelectorBuildingBlockWidget_items"),
-        QStringLiteral("Select items"));
+    addOrientationVariablesAndItems(this, d_orientation, d_variables, d_items);
     d_chromosomeLabel = addComboBox(this, 3,
         QStringLiteral("comboBoxBuildingBlockWidget_annotationLabelDefiningChromosomeMapping"),
         QStringLiteral("Select annotation label defining chromosome mapping"));
@@ -45,9 +40,9 @@ void GenomicScatterPlotsDialog::addSharedBlocks(
         QStringLiteral(
             "comboBoxBuildingBlockWidget_annotationLabelDefiningAlternativeVariableIdentifier"),
         QStringLiteral("Select annotation label defining title (optional)"));
-    d_chartType = addComboBox(this, chartTypeRow,
-        QStringLiteral("comboBoxBuildingBlockWidget_chartType"), QStringLiteral("Select chart type"),
-        RankWorker::chartTypes());
+    d_chartType
+        = addComboBox(this, chartTypeRow, QStringLiteral("comboBoxBuildingBlockWidget_chartType"),
+            QStringLiteral("Select chart type"), RankWorker::chartTypes());
     d_plotMode
         = addComboBox(this, plotModeRow, QStringLiteral("comboBoxBuildingBlockWidget_plotMode"),
             QStringLiteral("Select plot mode"), RankWorker::plotModes());
@@ -83,12 +78,8 @@ void GenomicScatterPlotsDialog::orientationChanged(BaseMatrix::Orientation orien
 void GenomicScatterPlotsDialog::annotationLabelDefiningSubsetChanged(
     const QString &currentAnnotationLabel)
 {
-    d_subsetIdentifiers->clear();
-    if (currentAnnotationLabel.isEmpty())
-        return;
-    d_subsetIdentifiers->setItemsIdentifier(
-        PlotDialogFrame::subsetIdentifiers(*d_dataset, currentAnnotationLabel,
-            BaseMatrix::switchOrientation(d_orientation->selectedOrientation()), d_selectedOnly));
+    PlotDialogFrame::fillSubsetSelector(d_subsetIdentifiers, *d_dataset, currentAnnotationLabel,
+        BaseMatrix::switchOrientation(d_orientation->selectedOrientation()), d_selectedOnly);
 }
 
 OrientationBuildingBlockWidget *GenomicScatterPlotsDialog::orientationBlock() const

@@ -55,8 +55,8 @@ protected:
             = d_chromosomeLabel->pointerToInternalComboBox()->currentText();
         p.annotationLabelDefiningSubsets
             = d_subsetsLabel->pointerToInternalComboBox()->currentText();
-        p.chartType = d_chartType->pointerToInternalComboBox()->currentText()
-                == QLatin1String("Cartesian")
+        p.chartType
+            = d_chartType->pointerToInternalComboBox()->currentText() == QLatin1String("Cartesian")
             ? 1
             : 2;
         p.baseDataset = d_dataset;

@@ -63,7 +63,8 @@ void PlotCommandFrame::logDatasetAndOrientation(
 
 void PlotCommandFrame::logNumbersSelected(int numberOfVariables, int numberOfItems) const
 {
-    logParameter(QStringLiteral("number of variables selected: ") + QString::number(numberOfVariables));
+    logParameter(
+        QStringLiteral("number of variables selected: ") + QString::number(numberOfVariables));
     logParameter(QStringLiteral("number of items selected: ") + QString::number(numberOfItems));
 }
 

@@ -60,6 +60,21 @@ public:
     // quit) with false; without export directory the command's result is announced at once.
     bool start(const PlotExportSettings &exportSettings);
 
+    // The same from a command's record with the five export fields.
+    template <typename Parameters> bool startWith(const Parameters &p)
+    {
+        return start(
+            { p.exportDirectory, p.typeOfPlot, p.dpiOfPlot, p.heightOfPlot, p.widthOfPlot });
+    }
+
+    // The dataset, orientation and the numbers of chosen variables and items of a record.
+    template <typename Parameters> void logSelection(const Parameters &p) const
+    {
+        logDatasetAndOrientation(*p.baseDataset, p.orientation);
+        logNumbersSelected(
+            p.variableIdentifiersAndIndexes.first.size(), p.itemIdentifiersAndIndexes.first.size());
+    }
+
     void logParameter(const QString &text) const;
     void logDatasetAndOrientation(
         const BaseDataset &dataset, BaseMatrix::Orientation orientation) const;

@@ -44,9 +44,8 @@ bool createScatterPlotsWithRankOnXAxis(QWidget *parent, QStatusBar *statusBar,
 bool createScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiens(QWidget *parent,
     QStatusBar *statusBar, const CurrentDataset &currentDataset, bool selectedOnly,
     const StartProcess &startProcess);
-bool createScatterPlotsWithGenomicMappingOnXAxisHomoSapiens(QWidget *parent,
-    QStatusBar *statusBar, const CurrentDataset &currentDataset, bool selectedOnly,
-    const StartProcess &startProcess);
+bool createScatterPlotsWithGenomicMappingOnXAxisHomoSapiens(QWidget *parent, QStatusBar *statusBar,
+    const CurrentDataset &currentDataset, bool selectedOnly, const StartProcess &startProcess);
 
 bool createHistogramPlots(QWidget *parent, QStatusBar *statusBar,
     const CurrentDataset &currentDataset, bool selectedOnly, const StartProcess &startProcess);

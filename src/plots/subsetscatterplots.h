@@ -22,8 +22,8 @@
 namespace SubsetScatterPlots {
 
 template <typename Table, std::size_t XAt>
-using XSequence = std::decay_t<decltype(
-    std::get<XAt>(std::declval<const typename Table::mapped_type &>()))>;
+using XSequence
+    = std::decay_t<decltype(std::get<XAt>(std::declval<const typename Table::mapped_type &>()))>;
 
 template <typename Sequence> struct Series
 {
@@ -76,8 +76,8 @@ Series<XSequence<Table, XAt>> ofVariables(const Table &table, const QStringList 
         const QString &identifier = variables.first.at(variable);
         for (const QString &subset : subsets)
             appendSeries<XAt>(series,
-                subset.isEmpty() ? identifier : identifier + QStringLiteral(" - ") + subset,
-                table, subset, matrix, variables.second.at(variable), orientation);
+                subset.isEmpty() ? identifier : identifier + QStringLiteral(" - ") + subset, table,
+                subset, matrix, variables.second.at(variable), orientation);
     }
     return series;
 }
@@ -85,16 +85,14 @@ Series<XSequence<Table, XAt>> ofVariables(const Table &table, const QStringList 
 // 1 is Cartesian, anything else polar.
 inline QtCharts::QChart::ChartType chartType(int chartType)
 {
-    return chartType == 1 ? QtCharts::QChart::ChartTypeCartesian
-                          : QtCharts::QChart::ChartTypePolar;
+    return chartType == 1 ? QtCharts::QChart::ChartTypeCartesian : QtCharts::QChart::ChartTypePolar;
 }
 
 // The plots of a run: in the single-plot mode one chart over every variable and subset, else one
 // per variable titled by it. build(title, series) returns the chart builder. Returns false when
 // the run stopped on request (the thread is then quit); otherwise the caller ends the run.
 template <std::size_t XAt, typename Parameters, typename Table, typename Build>
-bool makePlots(
-    PlotCommandFrame &frame, const Parameters &p, const Table &table, const Build &build)
+bool makePlots(PlotCommandFrame &frame, const Parameters &p, const Table &table, const Build &build)
 {
     const BaseDataset &dataset = *p.baseDataset;
     const BaseMatrix &matrix = *dataset.baseMatrix();

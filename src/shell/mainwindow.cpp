@@ -964,15 +964,17 @@ void MainWindow::createHorizontalStackedBarPlots()
 
 void MainWindow::createScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiens()
 {
-    PlotCommands::createScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiens(this, statusBar(),
-        [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
+    PlotCommands::createScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiens(
+        this, statusBar(), [this] { return d_overview->currentDataset(); },
+        d_overview->currentSelectedOnly(),
         [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
 }
 
 void MainWindow::createScatterPlotsWithGenomicMappingOnXAxisHomoSapiens()
 {
-    PlotCommands::createScatterPlotsWithGenomicMappingOnXAxisHomoSapiens(this, statusBar(),
-        [this] { return d_overview->currentDataset(); }, d_overview->currentSelectedOnly(),
+    PlotCommands::createScatterPlotsWithGenomicMappingOnXAxisHomoSapiens(
+        this, statusBar(), [this] { return d_overview->currentDataset(); },
+        d_overview->currentSelectedOnly(),
         [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
 }
 

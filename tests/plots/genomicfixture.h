@@ -53,8 +53,8 @@ inline QSharedPointer<BaseDataset> makeGenomicDataset(const QList<GenomicItem> &
         if (!item.group.isEmpty())
             group.values.append({ items.last(), item.group });
     }
-    auto dataset = makeItemDataset(
-        items, { { "TP53", tp53 }, { "A", a }, { "B", b } }, { chr, bp, group });
+    auto dataset
+        = makeItemDataset(items, { { "TP53", tp53 }, { "A", a }, { "B", b } }, { chr, bp, group });
     Annotations &variables = dataset->annotations(BaseMatrix::row);
     variables.appendValue("TP53", QString("name"), QVariant("tumour  protein"));
     variables.appendValue("A", QString("name"), QVariant("a"));
@@ -71,7 +71,8 @@ inline QStringList pointsOf(QtCharts::QChart *chart)
         auto *scatter = qobject_cast<QtCharts::QScatterSeries *>(abstract);
         QStringList points;
         for (const QPointF &point : scatter->points())
-            points.append(QStringLiteral("%1:%2").arg(int(point.y()) % 100 - 10).arg(point.x(), 0, 'g', 12));
+            points.append(
+                QStringLiteral("%1:%2").arg(int(point.y()) % 100 - 10).arg(point.x(), 0, 'g', 12));
         series.append(scatter->name() + QLatin1Char('|') + points.join(QLatin1Char(' ')));
     }
     return series;
@@ -79,7 +80,8 @@ inline QStringList pointsOf(QtCharts::QChart *chart)
 
 // A record of either genomic command over every item of the dataset, with the variable TP53, the
 // labels "chr" and "bp" and one plot per variable, exported as PNG when a directory is set.
-template <typename Parameters> Parameters genomicParametersFor(const QSharedPointer<BaseDataset> &dataset)
+template <typename Parameters>
+Parameters genomicParametersFor(const QSharedPointer<BaseDataset> &dataset)
 {
     Parameters p;
     p.baseDataset = dataset;

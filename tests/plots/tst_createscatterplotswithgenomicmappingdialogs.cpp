@@ -21,8 +21,10 @@
 
 using RankDialog = CreateScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiensDialog;
 using PositionDialog = CreateScatterPlotsWithGenomicMappingOnXAxisHomoSapiensDialog;
-using RankParameters = CreateScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiensWorkerClass::Parameters;
-using PositionParameters = CreateScatterPlotsWithGenomicMappingOnXAxisHomoSapiensWorkerClass::Parameters;
+using RankParameters
+    = CreateScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiensWorkerClass::Parameters;
+using PositionParameters
+    = CreateScatterPlotsWithGenomicMappingOnXAxisHomoSapiensWorkerClass::Parameters;
 
 namespace {
 
@@ -225,8 +227,8 @@ void TestCreateScatterPlotsWithGenomicMappingDialogs::prefixIsNeverRemembered()
         auto dialog = openPositionDialog(makePlotDataset());
         dialog->prefixBlock()->pointerToInternalLineEdit()->setText(QStringLiteral("run7_"));
         dialog->plotModeBlock()->pointerToInternalComboBox()->setCurrentIndex(1);
-        QCOMPARE(static_cast<PositionParameters *>(dialog->parameters())
-                     ->prefixStringToUseInPlotName,
+        QCOMPARE(
+            static_cast<PositionParameters *>(dialog->parameters())->prefixStringToUseInPlotName,
             QStringLiteral("run7_"));
     }
     QSettings settings;

@@ -18,7 +18,8 @@ namespace {
 
 const QString perVariable = QStringLiteral("Each variable in seperate plot");
 const QString singlePlot = QStringLiteral("All variables in single plot");
-const QString fixedPhrase = QStringLiteral("scatter plot - genomic mapping on x-axis - Homo Sapiens");
+const QString fixedPhrase
+    = QStringLiteral("scatter plot - genomic mapping on x-axis - Homo Sapiens");
 
 Parameters parametersFor(const QSharedPointer<BaseDataset> &dataset)
 {
@@ -91,8 +92,7 @@ void TestCreateScatterPlotsWithGenomicMappingOnXAxisHomoSapiensWorkerClass::geno
     QTest::newRow("1, 1000") << QVariant("1") << QVariant("1000") << 1000.0;
     QTest::newRow("2, 5") << QVariant("2") << QVariant("5") << 249250626.0;
     QTest::newRow("2, 10") << QVariant("2") << QVariant("10") << 249250631.0;
-    QTest::newRow("14, 1: beyond the int range") << QVariant("14") << QVariant("1")
-                                                 << 2199936180.0;
+    QTest::newRow("14, 1: beyond the int range") << QVariant("14") << QVariant("1") << 2199936180.0;
     QTest::newRow("23 (X), 1000") << QVariant("23") << QVariant("1000") << 2881034286.0;
     QTest::newRow("24 (Y), 1") << QVariant("24") << QVariant("1") << 3036303847.0;
     QTest::newRow("1, 12.5") << QVariant("1") << QVariant("12.5") << 12.5;
@@ -134,8 +134,8 @@ void TestCreateScatterPlotsWithGenomicMappingOnXAxisHomoSapiensWorkerClass::item
     QTest::newRow("bp missing") << QVariant("1") << QVariant() << leftOut;
     // Both items at one position are plotted.
     QTest::newRow("same position") << QVariant("1") << QVariant("100") << "|0:100 1:100 2:200";
-    QTest::newRow("kept, 3000000000") << QVariant("1") << QVariant("3000000000")
-                                      << "|0:100 2:200 1:3000000000";
+    QTest::newRow("kept, 3000000000")
+        << QVariant("1") << QVariant("3000000000") << "|0:100 2:200 1:3000000000";
 }
 
 void TestCreateScatterPlotsWithGenomicMappingOnXAxisHomoSapiensWorkerClass::itemsLeftOut()
@@ -166,8 +166,8 @@ void TestCreateScatterPlotsWithGenomicMappingOnXAxisHomoSapiensWorkerClass::
     axisSpansFirstToLastMappedItem()
 {
     // Genome order i1 (1, 7), i2 (2, 3), i0 (3, 4).
-    const PlotRun result = run(
-        parametersFor(makeGenomicDataset({ { "3", "4" }, { "1", "7" }, { "2", "3" } })));
+    const PlotRun result
+        = run(parametersFor(makeGenomicDataset({ { "3", "4" }, { "1", "7" }, { "2", "3" } })));
     QVERIFY(result.finished);
     QCOMPARE(pointsOf(chartOf(result)), QStringList { "|1:7 2:249250624 0:492449998" });
     QCategoryAxis *axis = genomeAxisOf(chartOf(result));
@@ -201,8 +201,7 @@ void TestCreateScatterPlotsWithGenomicMappingOnXAxisHomoSapiensWorkerClass::
         QStringList { "no selected item has a usable genomic mapping" });
     QCOMPARE(result.results.size(), 1);
     QCOMPARE(result.resultItems.size(), 0);
-    QCOMPARE(result.progress,
-        QStringList({ "start 0 Obtaining genomic mappings 0 0", "stop 0" }));
+    QCOMPARE(result.progress, QStringList({ "start 0 Obtaining genomic mappings 0 0", "stop 0" }));
     QCOMPARE(result.events.last(), QStringLiteral("stopped"));
 }
 
@@ -223,9 +222,8 @@ void TestCreateScatterPlotsWithGenomicMappingOnXAxisHomoSapiensWorkerClass::echo
         << QString() << singlePlot
         << head + QStringList { "seperate Y-axis for each subset/variable: enabled" } + tail
             + QStringList { "plot mode: " + singlePlot };
-    QTest::newRow("subsets")
-        << QStringLiteral("group") << perVariable
-        << head
+    QTest::newRow("subsets") << QStringLiteral("group") << perVariable
+                             << head
             + QStringList { "annotation label defining subsets: \"group\"",
                   "subset identifiers: \"s1\"",
                   "seperate Y-axis for each subset/variable: enabled" }
@@ -265,9 +263,10 @@ void TestCreateScatterPlotsWithGenomicMappingOnXAxisHomoSapiensWorkerClass::name
     QTest::newRow("fixed phrase") << QString() << QString() << fixedPhrase + " - TP53"
                                   << fixedPhrase + " - TP53.png";
     // The title keeps its double blank in the item only.
-    QTest::newRow("title with a double blank")
-        << "run7_" << "name" << "run7_tumour  protein"
-        << "run7_tumour protein.png";
+    QTest::newRow("title with a double blank") << "run7_"
+                                               << "name"
+                                               << "run7_tumour  protein"
+                                               << "run7_tumour protein.png";
     // A separator in the prefix stays inside the export directory.
     QTest::newRow("prefix with a separator") << "run/7_" << QString() << "run/7_TP53"
                                              << "run_7_TP53.png";
@@ -299,8 +298,8 @@ void TestCreateScatterPlotsWithGenomicMappingOnXAxisHomoSapiensWorkerClass::name
 
 void TestCreateScatterPlotsWithGenomicMappingOnXAxisHomoSapiensWorkerClass::singlePlotMode()
 {
-    Parameters p = parametersFor(makeGenomicDataset({ { "2", "5", "s2" }, { "1", "9", "s1" },
-        { "1", "3", "s2" }, { "2", "1", "s1" } }));
+    Parameters p = parametersFor(makeGenomicDataset(
+        { { "2", "5", "s2" }, { "1", "9", "s1" }, { "1", "3", "s2" }, { "2", "1", "s1" } }));
     p.variableIdentifiersAndIndexes = { { "A", "B" }, { 1, 2 } };
     p.annotationLabelDefiningSubsets = QStringLiteral("group");
     p.subsetIdentifiers = QStringList { "s1", "s2" };
@@ -316,8 +315,8 @@ void TestCreateScatterPlotsWithGenomicMappingOnXAxisHomoSapiensWorkerClass::sing
     QCOMPARE(chartOf(items)->title(), fixedPhrase);
     // Genome order i2 i1 i3 i0; chromosome 2 starts at 249250621.
     QCOMPARE(pointsOf(chartOf(items)),
-        QStringList({ "A - s1|1:9 3:249250622", "A - s2|2:3 0:249250626",
-            "B - s1|1:9 3:249250622", "B - s2|2:3 0:249250626" }));
+        QStringList({ "A - s1|1:9 3:249250622", "A - s2|2:3 0:249250626", "B - s1|1:9 3:249250622",
+            "B - s2|2:3 0:249250626" }));
 
     QTemporaryDir directory;
     exportTo(p, directory.path());
@@ -334,7 +333,11 @@ void TestCreateScatterPlotsWithGenomicMappingOnXAxisHomoSapiensWorkerClass::sepa
     // TP53 holds 10 + j: s1 has 10 and 11, s2 16 and 17, s3 25 and 26.
     QList<GenomicItem> items;
     for (int j = 0; j < 16; ++j)
-        items.append({ "1", QString::number(j + 1), j < 2 ? "s1" : j >= 6 && j < 8 ? "s2" : j >= 15 ? "s3" : "" });
+        items.append({ "1", QString::number(j + 1),
+            j < 2                 ? "s1"
+                : j >= 6 && j < 8 ? "s2"
+                : j >= 15         ? "s3"
+                                  : "" });
     items.append({ "1", "99", "s3" });
     Parameters p = parametersFor(makeGenomicDataset(items));
     p.annotationLabelDefiningSubsets = QStringLiteral("group");

@@ -11,7 +11,8 @@
 #include <QtTest>
 
 using namespace QtCharts;
-using Parameters = CreateScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiensWorkerClass::Parameters;
+using Parameters
+    = CreateScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiensWorkerClass::Parameters;
 
 namespace {
 
@@ -84,8 +85,8 @@ void TestCreateScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiensWorkerClass::
     QTest::newRow("bp abc") << QVariant("1") << QVariant("abc") << leftOut;
     QTest::newRow("bp missing") << QVariant("1") << QVariant() << leftOut;
     QTest::newRow("kept, 1") << QVariant("1") << QVariant("150") << "|0:1 1:2 2:3";
-    QTest::newRow("kept, bp 2147483647") << QVariant("1") << QVariant("2147483647")
-                                         << "|0:1 2:2 1:3";
+    QTest::newRow("kept, bp 2147483647")
+        << QVariant("1") << QVariant("2147483647") << "|0:1 2:2 1:3";
     QTest::newRow("kept, numbers") << QVariant(1) << QVariant(150) << "|0:1 1:2 2:3";
     // X and Y after 22.
     QTest::newRow("kept, 23") << QVariant("23") << QVariant("1") << "|0:1 2:2 1:3";
@@ -199,15 +200,15 @@ void TestCreateScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiensWorkerClass::
     auto *polar = qobject_cast<QPolarChart *>(chartOf(result));
     QVERIFY(polar);
     QCOMPARE(polar->title(), QStringLiteral("tumour  protein"));
-    QVERIFY(qobject_cast<QCategoryAxis *>(
-        polar->axes(QPolarChart::PolarOrientationAngular).value(0)));
+    QVERIFY(
+        qobject_cast<QCategoryAxis *>(polar->axes(QPolarChart::PolarOrientationAngular).value(0)));
 }
 
 void TestCreateScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiensWorkerClass::singlePlotAndFiles()
 {
     QTemporaryDir directory;
-    Parameters p = parametersFor(makeGenomicDataset({ { "2", "5", "s1" }, { "1", "9", "s2" },
-        { "1", "3", "s1" }, { "2", "1", "s2" } }));
+    Parameters p = parametersFor(makeGenomicDataset(
+        { { "2", "5", "s1" }, { "1", "9", "s2" }, { "1", "3", "s1" }, { "2", "1", "s2" } }));
     p.variableIdentifiersAndIndexes = { { "A", "B" }, { 1, 2 } };
     p.annotationLabelDefiningSubsets = QStringLiteral("group");
     p.subsetIdentifiers = QStringList { "s1", "s2" };
@@ -218,7 +219,8 @@ void TestCreateScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiensWorkerClass::
     QCOMPARE(items.progress,
         QStringList({ "start 0 Obtaining genomic mappings 0 0", "stop 0",
             "start 0 Creating plot 0 0", "stop 0" }));
-    const QString name = QStringLiteral("scatter plot - genomic mapping rank on x-axis - Homo Sapiens");
+    const QString name
+        = QStringLiteral("scatter plot - genomic mapping rank on x-axis - Homo Sapiens");
     QCOMPARE(itemNames(items), QStringList { name });
     QCOMPARE(chartOf(items)->title(), name);
     // Genome order i2 i1 i3 i0; the single plot names its series by the bare identifiers.
@@ -233,7 +235,8 @@ void TestCreateScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiensWorkerClass::
         QStringList({ "scatterChart_GenomicMappingRankOnXAxis_HomoSapiens.png",
             "scatterChart_GenomicMappingRankOnXAxis_HomoSapiens_.png",
             "scatterChart_GenomicMappingRankOnXAxis_HomoSapiens_a.png" }));
-    const QImage image(directory.filePath("scatterChart_GenomicMappingRankOnXAxis_HomoSapiens.png"));
+    const QImage image(
+        directory.filePath("scatterChart_GenomicMappingRankOnXAxis_HomoSapiens.png"));
     QCOMPARE(image.size(), exportedSize);
     QVERIFY(isDrawn(image));
 }
