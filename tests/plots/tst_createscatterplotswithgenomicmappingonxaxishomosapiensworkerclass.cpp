@@ -154,12 +154,12 @@ void TestCreateScatterPlotsWithGenomicMappingOnXAxisHomoSapiensWorkerClass::item
     QCOMPARE(axis->max(), basepair == QVariant("3000000000") ? 3e9 : 200.0);
     QCOMPARE(axis->categoriesLabels(), QStringList { "1" });
     QCOMPARE(axis->endValue("1"), axis->max());
-    const QStringList series = pointsOf(chartOf(result));
-    if (points == QLatin1String("|0:100 1:100 2:200"))
-        QVERIFY2(series == QStringList { points } || series == QStringList { "|1:100 0:100 2:200" },
-            qPrintable(series.join(QLatin1Char(','))));
-    else
-        QCOMPARE(series, QStringList { points });
+    // Items at one position keep no defined order.
+    const QString series = pointsOf(chartOf(result)).join(QLatin1Char(','));
+    QVERIFY2(series == points
+            || (points == QLatin1String("|0:100 1:100 2:200")
+                && series == QLatin1String("|1:100 0:100 2:200")),
+        qPrintable(series));
 }
 
 void TestCreateScatterPlotsWithGenomicMappingOnXAxisHomoSapiensWorkerClass::

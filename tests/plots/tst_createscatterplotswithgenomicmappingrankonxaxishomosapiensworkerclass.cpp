@@ -85,6 +85,8 @@ void TestCreateScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiensWorkerClass::
     QTest::newRow("bp abc") << QVariant("1") << QVariant("abc") << leftOut;
     QTest::newRow("bp missing") << QVariant("1") << QVariant() << leftOut;
     QTest::newRow("kept, 1") << QVariant("1") << QVariant("150") << "|0:1 1:2 2:3";
+    // Ties take consecutive ranks in an order of their own.
+    QTest::newRow("kept, tied with i0") << QVariant("1") << QVariant("100") << "|0:1 1:2 2:3";
     QTest::newRow("kept, bp 2147483647")
         << QVariant("1") << QVariant("2147483647") << "|0:1 2:2 1:3";
     QTest::newRow("kept, numbers") << QVariant(1) << QVariant(150) << "|0:1 1:2 2:3";
@@ -102,7 +104,11 @@ void TestCreateScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiensWorkerClass::
         makeGenomicDataset({ { "1", "100" }, { chromosome, basepair }, { "1", "200" } })));
     QVERIFY(result.finished);
     QCOMPARE(result.linesOfType(LogListModel::Error), QStringList());
-    QCOMPARE(pointsOf(chartOf(result)), QStringList { points });
+    const QString series = pointsOf(chartOf(result)).join(QLatin1Char(','));
+    QVERIFY2(series == points
+            || (QTest::currentDataTag() == QLatin1String("kept, tied with i0")
+                && series == QLatin1String("|1:1 0:2 2:3")),
+        qPrintable(series));
 }
 
 void TestCreateScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiensWorkerClass::
