@@ -1,9 +1,8 @@
 #include "createscatterplotswithrankonxaxisworkerclass.h"
 
-#include "annotations.h"
-#include "convertfunctions.h"
 #include "rankingofitems.h"
 #include "scatterchart_rankonxaxis.h"
+#include "subsetscatterplots.h"
 
 #include <QSet>
 
@@ -50,34 +49,21 @@ const QStringList &CreateScatterPlotsWithRankOnXAxisWorkerClass::chartTypes()
 void CreateScatterPlotsWithRankOnXAxisWorkerClass::doWork()
 {
     Parameters &p = d_parameters;
-    if (!d_frame.start(
-            { p.exportDirectory, p.typeOfPlot, p.dpiOfPlot, p.heightOfPlot, p.widthOfPlot }))
+    if (!d_frame.startWith(p))
         return;
 
     const BaseDataset &dataset = *p.baseDataset;
-    const QStringList &variableIdentifiers = p.variableIdentifiersAndIndexes.first;
-    const QList<int> &variableIndexes = p.variableIdentifiersAndIndexes.second;
     const QList<int> &itemIndexes = p.itemIdentifiersAndIndexes.second;
     const QString &titleLabel = p.annotationLabelDefiningAlternativeVariableIdentifier;
     const QString &subsetsLabel = p.annotationLabelDefiningSubsets;
 
-    d_frame.logDatasetAndOrientation(dataset, p.orientation);
-    d_frame.logParameter(
-        QStringLiteral("number of variables selected: ") + QString::number(variableIndexes.size()));
-    d_frame.logParameter(QStringLiteral("number of items selected: ")
-        + QString::number(p.itemIdentifiersAndIndexes.first.size()));
+    d_frame.logSelection(p);
     d_frame.logParameter(QStringLiteral("annotation label defining rank: \"%1\"")
                              .arg(p.annotationLabelDefiningRank));
-    if (!subsetsLabel.isEmpty()) {
-        d_frame.logParameter(
-            QStringLiteral("annotation label defining subsets: \"%1\"").arg(subsetsLabel));
-        d_frame.logParameter(QStringLiteral("subset identifiers: ")
-            + ConvertFunctions::toString(p.subsetIdentifiers));
-    }
+    d_frame.logSubsets(subsetsLabel, p.subsetIdentifiers);
     if (!titleLabel.isEmpty())
         d_frame.logParameter(QStringLiteral("annotation label defining title: ") + titleLabel);
-    d_frame.logParameter(p.chartType == 1 ? QStringLiteral("chart type: cartesian")
-                                          : QStringLiteral("chart type: polar"));
+    d_frame.logChartType(p.chartType);
     d_frame.logPlotMode(p.plotMode);
     d_frame.logExportParametersAndOpenTemplate(p.templatePlot);
 
@@ -88,68 +74,15 @@ void CreateScatterPlotsWithRankOnXAxisWorkerClass::doWork()
         = RankingOfItems::subsetTable(dataset.indexToAnnotationValues<QString, double, int>(
             itemIndexes, subsetsLabel, allowedSubsets, p.annotationLabelDefiningRank,
             QSet<double>(), QString(), QSet<int>(), itemOrientation));
-    // Without a subsets label every kept item is in the subset of the empty text.
-    if (subsetsLabel.isEmpty())
-        p.subsetIdentifiers.append(QString());
-    else
-        for (int i = p.subsetIdentifiers.size() - 1; i >= 0; --i)
-            if (!table.contains(p.subsetIdentifiers.at(i)))
-                p.subsetIdentifiers.removeAt(i);
+    RankingOfItems::completeSubsetIdentifiers(p.subsetIdentifiers, subsetsLabel, table);
     emit stopProgress(0);
 
-    const BaseMatrix &matrix = *dataset.baseMatrix();
-    const QtCharts::QChart::ChartType chartType = p.chartType == 1
-        ? QtCharts::QChart::ChartTypeCartesian
-        : QtCharts::QChart::ChartTypePolar;
-    // The ranks and values of one subset for one variable; empty for a subset without items.
-    const auto addSeries = [&](int variable, const QString &subset, QVector<QVector<int>> &ranks,
-                               QVector<QVector<double>> &values) {
-        const auto found = table.constFind(subset);
-        if (found == table.constEnd()) {
-            ranks.append(QVector<int>());
-            values.append(QVector<double>());
-            return;
-        }
-        ranks.append(std::get<2>(*found));
-        values.append(matrix.vectorOfDouble(
-            variableIndexes.at(variable), std::get<0>(*found), p.orientation));
-    };
-
-    if (d_frame.isSinglePlotMode(p.plotMode)) {
-        d_frame.makeSinglePlot([&]() -> BaseChart * {
-            QStringList names;
-            QVector<QVector<int>> ranks;
-            QVector<QVector<double>> values;
-            for (int variable = 0; variable < variableIdentifiers.size(); ++variable)
-                for (const QString &subset : qAsConst(p.subsetIdentifiers)) {
-                    names.append(subset.isEmpty()
-                            ? variableIdentifiers.at(variable)
-                            : variableIdentifiers.at(variable) + QStringLiteral(" - ") + subset);
-                    addSeries(variable, subset, ranks, values);
-                }
+    const QtCharts::QChart::ChartType chartType = SubsetScatterPlots::chartType(p.chartType);
+    const bool finished = SubsetScatterPlots::makePlots<2>(
+        d_frame, p, table, [&](const QString &title, const auto &series) -> BaseChart * {
             return new ScatterChart_RankOnXAxis(
-                nullptr, texts().singlePlotItemName, names, ranks, values, chartType);
+                nullptr, title, series.names, series.x, series.y, chartType);
         });
-    } else {
-        const auto titleOf = [&](int plot) {
-            const QString &identifier = variableIdentifiers.at(plot);
-            return titleLabel.isEmpty()
-                ? identifier
-                : dataset.annotations(p.orientation).value(identifier, titleLabel).toString();
-        };
-        const bool finished = d_frame.makePerPlot(
-            variableIdentifiers.size(),
-            [&](int plot) -> BaseChart * {
-                QVector<QVector<int>> ranks;
-                QVector<QVector<double>> values;
-                for (const QString &subset : qAsConst(p.subsetIdentifiers))
-                    addSeries(plot, subset, ranks, values);
-                return new ScatterChart_RankOnXAxis(
-                    nullptr, titleOf(plot), p.subsetIdentifiers, ranks, values, chartType);
-            },
-            titleOf);
-        if (!finished)
-            return;
-    }
-    d_frame.quit();
+    if (finished)
+        d_frame.quit();
 }

@@ -1,8 +1,10 @@
 #include "plotcommandframe.h"
 
+#include "annotations.h"
 #include "basechart.h"
 #include "basedataset.h"
 #include "baseworkerclass.h"
+#include "convertfunctions.h"
 #include "copychartparameters.h"
 #include "exportplottofile.h"
 #include "openplotfromfile.h"
@@ -59,6 +61,29 @@ void PlotCommandFrame::logDatasetAndOrientation(
     logParameter(QStringLiteral("orientation: ") + BaseMatrix::orientationToString(orientation));
 }
 
+void PlotCommandFrame::logNumbersSelected(int numberOfVariables, int numberOfItems) const
+{
+    logParameter(
+        QStringLiteral("number of variables selected: ") + QString::number(numberOfVariables));
+    logParameter(QStringLiteral("number of items selected: ") + QString::number(numberOfItems));
+}
+
+void PlotCommandFrame::logSubsets(
+    const QString &subsetsLabel, const QStringList &subsetIdentifiers) const
+{
+    if (subsetsLabel.isEmpty())
+        return;
+    logParameter(QStringLiteral("annotation label defining subsets: ") + quoted(subsetsLabel));
+    logParameter(
+        QStringLiteral("subset identifiers: ") + ConvertFunctions::toString(subsetIdentifiers));
+}
+
+void PlotCommandFrame::logChartType(int chartType) const
+{
+    logParameter(chartType == 1 ? QStringLiteral("chart type: cartesian")
+                                : QStringLiteral("chart type: polar"));
+}
+
 void PlotCommandFrame::logPlotMode(const QString &plotMode) const
 {
     logParameter(QStringLiteral("plot mode: ") + plotMode);
@@ -98,6 +123,13 @@ void PlotCommandFrame::logExportParametersAndOpenTemplate(const QString &templat
 bool PlotCommandFrame::isSinglePlotMode(const QString &plotMode) const
 {
     return plotMode == d_texts.singlePlotModeText;
+}
+
+QString PlotCommandFrame::titleOfVariable(const BaseDataset &dataset,
+    BaseMatrix::Orientation orientation, const QString &label, const QString &identifier)
+{
+    return label.isEmpty() ? identifier
+                           : dataset.annotations(orientation).value(identifier, label).toString();
 }
 
 void PlotCommandFrame::makeSinglePlot(const BuildChart &build)
@@ -155,6 +187,11 @@ void PlotCommandFrame::finishChart(
 void PlotCommandFrame::quit() const
 {
     QThread::currentThread()->quit();
+}
+
+const PlotCommandTexts &PlotCommandFrame::texts() const
+{
+    return d_texts;
 }
 
 const QString &PlotCommandFrame::suffix() const

@@ -5,6 +5,7 @@
 
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -59,14 +60,38 @@ public:
     // quit) with false; without export directory the command's result is announced at once.
     bool start(const PlotExportSettings &exportSettings);
 
+    // The same from a command's record with the five export fields.
+    template <typename Parameters> bool startWith(const Parameters &p)
+    {
+        return start(
+            { p.exportDirectory, p.typeOfPlot, p.dpiOfPlot, p.heightOfPlot, p.widthOfPlot });
+    }
+
+    // The dataset, orientation and the numbers of chosen variables and items of a record.
+    template <typename Parameters> void logSelection(const Parameters &p) const
+    {
+        logDatasetAndOrientation(*p.baseDataset, p.orientation);
+        logNumbersSelected(
+            p.variableIdentifiersAndIndexes.first.size(), p.itemIdentifiersAndIndexes.first.size());
+    }
+
     void logParameter(const QString &text) const;
     void logDatasetAndOrientation(
         const BaseDataset &dataset, BaseMatrix::Orientation orientation) const;
+    void logNumbersSelected(int numberOfVariables, int numberOfItems) const;
+    // The subsets label and the chosen identifiers, only when a label is set.
+    void logSubsets(const QString &subsetsLabel, const QStringList &subsetIdentifiers) const;
+    void logChartType(int chartType) const;
     void logPlotMode(const QString &plotMode) const;
     // The export lines when exporting, then the template line; opens the template plot.
     void logExportParametersAndOpenTemplate(const QString &templatePlot);
 
     bool isSinglePlotMode(const QString &plotMode) const;
+
+    // The title of a variable's own chart: its identifier, or the text of its value under the
+    // label when one is set (empty when it has none).
+    static QString titleOfVariable(const BaseDataset &dataset, BaseMatrix::Orientation orientation,
+        const QString &label, const QString &identifier);
 
     // One chart for everything; no stop request is looked for.
     void makeSinglePlot(const BuildChart &build);
@@ -77,6 +102,7 @@ public:
     // Ends the run.
     void quit() const;
 
+    const PlotCommandTexts &texts() const;
     const QString &suffix() const;
     const QSharedPointer<QtCharts::QChart> &templateChart() const;
 

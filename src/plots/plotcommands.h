@@ -40,6 +40,12 @@ bool createPiePlots(QWidget *parent, QStatusBar *statusBar, const CurrentDataset
 // Plots > Scatter plots > Rank on x-axis plots.
 bool createScatterPlotsWithRankOnXAxis(QWidget *parent, QStatusBar *statusBar,
     const CurrentDataset &currentDataset, bool selectedOnly, const StartProcess &startProcess);
+// Plots > Scatter plots > Genomic mapping rank on x-axis and Genomic mapping on x-axis.
+bool createScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiens(QWidget *parent,
+    QStatusBar *statusBar, const CurrentDataset &currentDataset, bool selectedOnly,
+    const StartProcess &startProcess);
+bool createScatterPlotsWithGenomicMappingOnXAxisHomoSapiens(QWidget *parent, QStatusBar *statusBar,
+    const CurrentDataset &currentDataset, bool selectedOnly, const StartProcess &startProcess);
 
 bool createHistogramPlots(QWidget *parent, QStatusBar *statusBar,
     const CurrentDataset &currentDataset, bool selectedOnly, const StartProcess &startProcess);

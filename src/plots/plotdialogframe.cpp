@@ -49,6 +49,18 @@ ComboBoxBuildingBlockWidget *addComboBox(BaseDialog *dialog, int row, const QStr
         new ComboBoxBuildingBlockWidget(dialog, identifier, label, entries, QList<QVariant>()));
 }
 
+void addOrientationVariablesAndItems(BaseDialog *dialog,
+    OrientationBuildingBlockWidget *&orientation, ItemsSelectorBuildingBlockWidget *&variables,
+    ItemsSelectorBuildingBlockWidget *&items)
+{
+    orientation = addOrientationBlock(dialog, 0);
+    variables
+        = addItemsSelector(dialog, 1, QStringLiteral("itemsSelectorBuildingBlockWidget_variables"),
+            QStringLiteral("Select variables"));
+    items = addItemsSelector(dialog, 2, QStringLiteral("itemsSelectorBuildingBlockWidget_items"),
+        QStringLiteral("Select items"));
+}
+
 PlotExportParametersBuildingBlockWidget *addPlotExportBlock(BaseDialog *dialog, int row)
 {
     return added(dialog, row,
@@ -90,6 +102,15 @@ QStringList subsetIdentifiers(const BaseDataset &dataset, const QString &label,
     QStringList identifiers(values.begin(), values.end());
     std::sort(identifiers.begin(), identifiers.end());
     return identifiers;
+}
+
+void fillSubsetSelector(ItemsSelectorBuildingBlockWidget *selector, const BaseDataset &dataset,
+    const QString &label, BaseMatrix::Orientation itemOrientation, bool selectedOnly)
+{
+    selector->clear();
+    if (!label.isEmpty())
+        selector->setItemsIdentifier(
+            subsetIdentifiers(dataset, label, itemOrientation, selectedOnly));
 }
 
 } // namespace PlotDialogFrame

@@ -26,6 +26,10 @@ ItemsSelectorBuildingBlockWidget *addItemsSelector(
 // Without entries the block neither restores nor saves its index.
 ComboBoxBuildingBlockWidget *addComboBox(BaseDialog *dialog, int row, const QString &identifier,
     const QString &label, const QStringList &entries = QStringList());
+// Rows 0 to 2: the orientation, "Select variables" and "Select items".
+void addOrientationVariablesAndItems(BaseDialog *dialog,
+    OrientationBuildingBlockWidget *&orientation, ItemsSelectorBuildingBlockWidget *&variables,
+    ItemsSelectorBuildingBlockWidget *&items);
 PlotExportParametersBuildingBlockWidget *addPlotExportBlock(BaseDialog *dialog, int row);
 SelectFileBuildingBlockWidget *addTemplatePlotBlock(BaseDialog *dialog, int row);
 
@@ -41,6 +45,11 @@ void fillOptionalLabels(ComboBoxBuildingBlockWidget *comboBox, const Annotations
 // text, in ascending order.
 QStringList subsetIdentifiers(const BaseDataset &dataset, const QString &label,
     BaseMatrix::Orientation itemOrientation, bool selectedOnly);
+
+// Empties the selector; for a label, offers the subset identifiers under it as not-selected
+// entries without numbers.
+void fillSubsetSelector(ItemsSelectorBuildingBlockWidget *selector, const BaseDataset &dataset,
+    const QString &label, BaseMatrix::Orientation itemOrientation, bool selectedOnly);
 
 } // namespace PlotDialogFrame
 

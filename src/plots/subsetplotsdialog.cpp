@@ -21,12 +21,7 @@ void SubsetPlotsDialog::addSharedBlocks(
     int alternativeLabelRow, int plotModeRow, int exportRow, int templateRow)
 {
     using namespace PlotDialogFrame;
-    d_orientation = addOrientationBlock(this, 0);
-    d_variables
-        = addItemsSelector(this, 1, QStringLiteral("itemsSelectorBuildingBlockWidget_variables"),
-            QStringLiteral("Select variables"));
-    d_items = addItemsSelector(this, 2, QStringLiteral("itemsSelectorBuildingBlockWidget_items"),
-        QStringLiteral("Select items"));
+    addOrientationVariablesAndItems(this, d_orientation, d_variables, d_items);
     d_subsetsLabel = addComboBox(this, 3,
         QStringLiteral("comboBoxBuildingBlockWidget_annotationLabelDefiningSubsets"),
         QStringLiteral("Select annotation label defining subsets (optional)"));
@@ -64,12 +59,8 @@ void SubsetPlotsDialog::orientationChanged(BaseMatrix::Orientation orientation)
 
 void SubsetPlotsDialog::annotationLabelDefiningSubsetChanged(const QString &currentAnnotationLabel)
 {
-    d_subsetIdentifiers->clear();
-    if (currentAnnotationLabel.isEmpty())
-        return;
-    d_subsetIdentifiers->setItemsIdentifier(
-        PlotDialogFrame::subsetIdentifiers(*d_dataset, currentAnnotationLabel,
-            BaseMatrix::switchOrientation(d_orientation->selectedOrientation()), d_selectedOnly));
+    PlotDialogFrame::fillSubsetSelector(d_subsetIdentifiers, *d_dataset, currentAnnotationLabel,
+        BaseMatrix::switchOrientation(d_orientation->selectedOrientation()), d_selectedOnly);
 }
 
 OrientationBuildingBlockWidget *SubsetPlotsDialog::orientationBlock() const

@@ -518,6 +518,10 @@ void MainWindow::connectActionsInMenuToSlots()
     connect(action("actionHorizontal_stacked_bar_plots"), &QAction::triggered, this,
         &MainWindow::createHorizontalStackedBarPlots);
     connect(action("actionPie_plots"), &QAction::triggered, this, &MainWindow::createPiePlots);
+    connect(action("actionGenomic_mapping_rank_on_x_axis_Homo_Sapiens_plots"), &QAction::triggered,
+        this, &MainWindow::createScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiens);
+    connect(action("actionGenomic_mapping_on_x_axis_Homo_Sapiens_plots"), &QAction::triggered, this,
+        &MainWindow::createScatterPlotsWithGenomicMappingOnXAxisHomoSapiens);
     connect(action("actionRank_on_x_axis_plots"), &QAction::triggered, this,
         &MainWindow::createScatterPlotsWithRankOnXAxis);
     connect(action("actionHistogram_plots"), &QAction::triggered, this,
@@ -954,6 +958,22 @@ void MainWindow::createHorizontalPercentBarPlots()
 void MainWindow::createHorizontalStackedBarPlots()
 {
     PlotCommands::createHorizontalStackedBarPlots(this, statusBar(), [this] { return d_overview->currentDataset(); },
+        d_overview->currentSelectedOnly(),
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::createScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiens()
+{
+    PlotCommands::createScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiens(
+        this, statusBar(), [this] { return d_overview->currentDataset(); },
+        d_overview->currentSelectedOnly(),
+        [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
+}
+
+void MainWindow::createScatterPlotsWithGenomicMappingOnXAxisHomoSapiens()
+{
+    PlotCommands::createScatterPlotsWithGenomicMappingOnXAxisHomoSapiens(
+        this, statusBar(), [this] { return d_overview->currentDataset(); },
         d_overview->currentSelectedOnly(),
         [this](BaseWorkerClass *worker) { d_processControler.startProcess(worker); });
 }

@@ -45,6 +45,8 @@ private slots:
     void createHorizontalBarPlots();
     void createHorizontalPercentBarPlots();
     void createHorizontalStackedBarPlots();
+    void createScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiens();
+    void createScatterPlotsWithGenomicMappingOnXAxisHomoSapiens();
     void createScatterPlotsWithRankOnXAxis();
     void createVerticalBarPlots();
     void createVerticalPercentBarPlots();

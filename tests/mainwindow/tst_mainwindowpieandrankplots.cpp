@@ -2,6 +2,7 @@
 #include "createpieplotsdialog.h"
 #include "createscatterplotswithrankonxaxisdialog.h"
 #include "dataset.h"
+#include "genomicscatterplotsdialog.h"
 #include "itemselectormodel.h"
 #include "itemsselectorbuildingblockwidget.h"
 #include "logwidget.h"
@@ -53,6 +54,11 @@ void answerNextDialog(SeenDialog *seen)
             subsets->variablesSelector()->selectedModel()->setItemsIdentifierAndNumber(
                 { "v1" }, { 0 });
             subsets->itemsSelector()->selectedModel()->setItemsIdentifierAndNumber({ "i1" }, { 0 });
+        }
+        if (auto *genomic = qobject_cast<GenomicScatterPlotsDialog *>(dialog)) {
+            genomic->variableSelector()->selectedModel()->setItemsIdentifierAndNumber(
+                { "v1" }, { 0 });
+            genomic->itemSelector()->selectedModel()->setItemsIdentifierAndNumber({ "i1" }, { 0 });
         }
         dialog->accept();
     });
@@ -125,6 +131,12 @@ void TestMainWindowPieAndRankPlots::withoutDatasetOnlySaysWhy_data()
     QTest::newRow("box and whiskers")
         << "actionBox_and_whiskers_plots"
         << "could not create box and whiskers plots, no dataset selected";
+    QTest::newRow("genomic rank") << "actionGenomic_mapping_rank_on_x_axis_Homo_Sapiens_plots"
+                                  << "could not create scatter plots with genomic mapping rank on "
+                                     "x-axis (Homo Sapiens), no dataset selected";
+    QTest::newRow("genomic") << "actionGenomic_mapping_on_x_axis_Homo_Sapiens_plots"
+                             << "could not create scatter plots with genomic mapping on x-axis "
+                                "(Homo Sapiens), no dataset selected";
 }
 
 void TestMainWindowPieAndRankPlots::withoutDatasetOnlySaysWhy()
@@ -169,6 +181,17 @@ void TestMainWindowPieAndRankPlots::entryRunsItsCommand_data()
                                       << "Corvala 5 - Create box and whiskers plots"
                                       << "createHistogramPlotsDialog"
                                       << "create box and whiskers plots";
+    QTest::newRow("genomic rank")
+        << "actionGenomic_mapping_rank_on_x_axis_Homo_Sapiens_plots"
+        << "Corvala 5 - Create scatter plots with genomic mapping rank on x-axis (Homo Sapiens)"
+        << "createScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiensDialog"
+        << "create scatter plots with genomic mapping rank on x-axis (Homo Sapiens)";
+    // The dataset has no item annotations: the run ends with its error line.
+    QTest::newRow("genomic")
+        << "actionGenomic_mapping_on_x_axis_Homo_Sapiens_plots"
+        << "Corvala 5 - Create scatter plots with genomic mapping on x-axis (Homo Sapiens)"
+        << "createScatterPlotsWithGenomicMappingOnXAxisHomoSapiensDialog"
+        << "create scatter plots with genomic mapping on x-axis (Homo Sapiens)";
 }
 
 void TestMainWindowPieAndRankPlots::entryRunsItsCommand()
