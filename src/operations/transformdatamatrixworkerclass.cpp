@@ -9,6 +9,7 @@
 #include <QMetaType>
 #include <QThread>
 #include <QVariant>
+#include <QFutureInterface>
 #include <QFutureSynchronizer>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -579,7 +580,12 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
     const int firstItem = byRow ? firstOfRun(itemIndexes, items.size()) : -1;
 
     std::atomic<double> done { 0.0 };
-    const QFuture<void> future = QtConcurrent::run([&] {
+    // Started on the pool by hand rather than through QtConcurrent::run: the worker thread, new
+    // for every command, would run such a future itself when no pool thread had taken it yet,
+    // and set up the buffers afresh. Pool threads keep theirs from pass to pass.
+    QFutureInterface<void> pass;
+    pass.reportStarted();
+    QThreadPool::globalInstance()->start([&, pass]() mutable {
         const int k = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
         std::atomic<int> next { 0 };
         const auto task = [&] {
@@ -630,7 +636,9 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
             synchronizer.addFuture(QtConcurrent::run(task));
         task();
         synchronizer.waitForFinished();
+        // A copy: the worker thread may return, and drop its own, as soon as this is reported.
+        pass.reportFinished();
     });
-    monitorFutureAndWaitForFinish(future, 0, progressLabel, done, 0.0, double(count));
+    monitorFutureAndWaitForFinish(pass.future(), 0, progressLabel, done, 0.0, double(count));
 }
 
