@@ -432,7 +432,7 @@ bool processDoubleColumns(const TransformDataMatrixWorkerClass::Parameters &p,
     const int *items)
 {
     const int size = buffers.size;
-    double *values[doubleColumnBlockWidth];
+    double *values[doubleColumnBlockWidth] = {};
     for (int v = 0; v < width; ++v) {
         buffers.values[v].resize(size);
         values[v] = buffers.values[v].data();
