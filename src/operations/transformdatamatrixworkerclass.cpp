@@ -71,9 +71,8 @@ template <typename T> bool isValidNumber(const T &element)
 // Each row of the matrix is a block of memory of its own: a walk down a column pays a cache miss
 // per row, so the eight columns of a cache line share one walk.
 const int columnBlockWidth = 8;
-// Double columns side by side are walked in wider blocks: a walk down the rows costs about the
-// same for 8 columns as for 32, and the rows' pages stay as few as the walks. Wider blocks no
-// longer fit their buffers in the cache.
+// Double columns side by side go in wider blocks: a walk down the rows costs about as much per
+// row for 8 columns as for 32, so wider blocks need fewer walks. 16, 32 and 64 measured alike.
 const int doubleColumnBlockWidth = 32;
 const int tileItems = 32;
 // Rows one job transforms, so that taking a job and counting progress stay rare.
