@@ -68,9 +68,9 @@ QPair<QStringList, QList<int>> allIndexes(int n)
     return pair;
 }
 
-void runPass(benchmark::State &state, BaseMatrix::Orientation orientation)
+void runPass(benchmark::State &state, BaseMatrix::Orientation orientation, int threads)
 {
-    QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
+    QThreadPool::globalInstance()->setMaxThreadCount(threads);
     TransformSequenceUtils::TransformFunctionList list;
     list.d_transformFunctions.at(0)->parameterValueChanged(0, QStringLiteral("0.5"));
     TransformDataMatrixWorkerClass::Parameters p;
@@ -90,12 +90,24 @@ void runPass(benchmark::State &state, BaseMatrix::Orientation orientation)
 
 void transformByRows(benchmark::State &state)
 {
-    runPass(state, BaseMatrix::row);
+    runPass(state, BaseMatrix::row, QThread::idealThreadCount());
 }
 
 void transformByColumns(benchmark::State &state)
 {
-    runPass(state, BaseMatrix::column);
+    runPass(state, BaseMatrix::column, QThread::idealThreadCount());
+}
+
+// With a pool of one thread the CPU time is the work itself, without the cost of threads that
+// wait for memory at the same time.
+void transformByRowsOneThread(benchmark::State &state)
+{
+    runPass(state, BaseMatrix::row, 1);
+}
+
+void transformByColumnsOneThread(benchmark::State &state)
+{
+    runPass(state, BaseMatrix::column, 1);
 }
 
 void plainLoop(benchmark::State &state)
@@ -216,6 +228,8 @@ BENCHMARK(outlierScoreOfDistanceMatrix)->Arg(2000)->Unit(benchmark::kMillisecond
 BENCHMARK(plainLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(transformByRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(transformByColumns)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(transformByRowsOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(transformByColumnsOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
@@ -225,9 +239,11 @@ int main(int argc, char **argv)
         {
             { "transformByRows/real_time", "plainLoop/real_time" },
             { "transformByColumns/real_time", "plainLoop/real_time" },
+            { "transformByRowsOneThread/real_time", "plainLoop/real_time" },
+            { "transformByColumnsOneThread/real_time", "plainLoop/real_time" },
             { "outlierScore/2000", "outlierScoreOfDistanceMatrix/2000" },
         },
-        true);
+        true, "processCpuMs");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -16,10 +16,13 @@ class BenchRatioReporter : public benchmark::ConsoleReporter
 public:
     // Each pair is (case, reference), by the names Google Benchmark prints. Cases that run on
     // other threads than the benchmark's own compare wall-clock time instead.
-    explicit BenchRatioReporter(
-        std::vector<std::pair<std::string, std::string>> pairs, bool wallClockTime = false)
+    // With a counter's name, the ratios of that counter follow, for cases that report it (such
+    // as the CPU time of every thread of the process, which machine load distorts less).
+    explicit BenchRatioReporter(std::vector<std::pair<std::string, std::string>> pairs,
+        bool wallClockTime = false, std::string counter = std::string())
         : d_pairs(std::move(pairs))
         , d_wallClockTime(wallClockTime)
+        , d_counter(std::move(counter))
     {
     }
 
@@ -31,6 +34,9 @@ public:
                 continue;
             d_times[run.run_name.str()]
                 = d_wallClockTime ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+            const auto counter = run.counters.find(d_counter);
+            if (!d_counter.empty() && counter != run.counters.end())
+                d_counters[run.run_name.str()] = counter->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -40,19 +46,30 @@ public:
         ConsoleReporter::Finalize();
         std::printf("\nratio to the same-run reference (%s):\n",
                     d_wallClockTime ? "wall-clock time" : "CPU time");
+        printRatios(d_times);
+        if (d_counters.empty())
+            return;
+        std::printf("\nratio of %s to the same-run reference:\n", d_counter.c_str());
+        printRatios(d_counters);
+    }
+
+private:
+    void printRatios(const std::map<std::string, double> &values) const
+    {
         for (const auto &pair : d_pairs) {
-            const auto a = d_times.find(pair.first);
-            const auto b = d_times.find(pair.second);
-            if (a != d_times.end() && b != d_times.end() && b->second > 0.0)
+            const auto a = values.find(pair.first);
+            const auto b = values.find(pair.second);
+            if (a != values.end() && b != values.end() && b->second > 0.0)
                 std::printf("  %-40s / %-40s = %.3f\n", pair.first.c_str(), pair.second.c_str(),
                             a->second / b->second);
         }
     }
 
-private:
     std::vector<std::pair<std::string, std::string>> d_pairs;
     bool d_wallClockTime;
+    std::string d_counter;
     std::map<std::string, double> d_times;
+    std::map<std::string, double> d_counters;
 };
 
 #endif // BENCHRATIOREPORTER_H

@@ -9,6 +9,7 @@
 #include <QMetaType>
 #include <QThread>
 #include <QVariant>
+#include <QFutureInterface>
 #include <QFutureSynchronizer>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 namespace {
@@ -69,10 +71,96 @@ template <typename T> bool isValidNumber(const T &element)
 // Each row of the matrix is a block of memory of its own: a walk down a column pays a cache miss
 // per row, so the eight columns of a cache line share one walk.
 const int columnBlockWidth = 8;
+// Double columns side by side go in wider blocks: a walk down the rows costs about as much per
+// row for 8 columns as for 32, so wider blocks need fewer walks. 16, 32 and 64 measured alike.
+const int doubleColumnBlockWidth = 32;
 const int tileItems = 32;
 // Rows one job transforms, so that taking a job and counting progress stay rare.
 const int rowsPerJob = 16;
 const int prefetchDistance = 16;
+
+// The copies below work in groups of a fixed size, which the compiler vectorises at -O2 where
+// it leaves a loop of unknown length scalar.
+const int lanes = 4;
+const quint64 exponentBits = 0x7ff0000000000000ULL;
+const quint64 exponentUnit = 0x0010000000000000ULL;
+const quint64 signBit = 0x8000000000000000ULL;
+
+// Sets the sign bit when x is an infinity or NaN: only an all-ones exponent carries into it.
+inline quint64 nonFiniteBit(double x)
+{
+    quint64 bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return (bits & exponentBits) + exponentUnit;
+}
+
+// Copies n doubles; the result has its sign bit set when one of them is not finite.
+quint64 copyValues(const double *__restrict from, double *__restrict to, int n)
+{
+    quint64 any[lanes] = {};
+    int i = 0;
+    for (; i + lanes <= n; i += lanes)
+        for (int j = 0; j < lanes; ++j) {
+            to[i + j] = from[i + j];
+            any[j] |= nonFiniteBit(from[i + j]);
+        }
+    quint64 all = 0;
+    for (; i < n; ++i) {
+        to[i] = from[i];
+        all |= nonFiniteBit(from[i]);
+    }
+    for (int j = 0; j < lanes; ++j)
+        all |= any[j];
+    return all;
+}
+
+// Plain copies of a few thousand bytes: memcpy takes rep movsb for them, which costs several
+// times this loop here.
+void copyValuesBack(const double *__restrict from, double *__restrict to, int n)
+{
+    int i = 0;
+    for (; i + lanes <= n; i += lanes)
+        for (int j = 0; j < lanes; ++j)
+            to[i + j] = from[i + j];
+    for (; i < n; ++i)
+        to[i] = from[i];
+}
+
+quint64 gatherValues(const double *from, const int *indexes, double *__restrict to, int n)
+{
+    quint64 any[lanes] = {};
+    int i = 0;
+    for (; i + lanes <= n; i += lanes)
+        for (int j = 0; j < lanes; ++j) {
+            to[i + j] = from[indexes[i + j]];
+            any[j] |= nonFiniteBit(to[i + j]);
+        }
+    quint64 all = 0;
+    for (; i < n; ++i) {
+        to[i] = from[indexes[i]];
+        all |= nonFiniteBit(to[i]);
+    }
+    for (int j = 0; j < lanes; ++j)
+        all |= any[j];
+    return all;
+}
+
+template <int Rw> void prefetchValues(const double *values, int n)
+{
+    const char *bytes = reinterpret_cast<const char *>(values);
+    for (int offset = 0; offset < n * int(sizeof(double)); offset += 64)
+        __builtin_prefetch(bytes + offset, Rw);
+    __builtin_prefetch(bytes + n * int(sizeof(double)) - 1, Rw);
+}
+
+// The first index of a run of consecutive indexes, or -1.
+int firstOfRun(const int *indexes, int n)
+{
+    for (int i = 1; i < n; ++i)
+        if (indexes[i] != indexes[0] + i)
+            return -1;
+    return n > 0 ? indexes[0] : -1;
+}
 
 // The values of the vectors of one block. Each thread keeps its own from pass to pass, so the
 // pages are touched once rather than for every pass (a pool thread gives them back when it
@@ -106,11 +194,40 @@ void addToCounter(std::atomic<double> &counter, double amount)
     while (!counter.compare_exchange_weak(seen, seen + amount)) { }
 }
 
+// A double row that holds no element to skip: read in one copy, transformed, written back.
+// False, with the row untouched, when an element must be skipped.
+bool processDoubleRow(const TransformDataMatrixWorkerClass::Parameters &p, VectorBuffers &buffers,
+    double *row, const int *items, int firstItem)
+{
+    const int size = buffers.size;
+    QVector<double> &vector = buffers.values[0];
+    vector.resize(size);
+    const quint64 any = firstItem >= 0 ? copyValues(row + firstItem, vector.data(), size)
+                                       : gatherValues(row, items, vector.data(), size);
+    if (p.processOnlyValidNumbers && (any & signBit))
+        return false;
+    for (const TransformSequenceUtils::TransformCallable &transform : p.transformFunctions)
+        transform(vector);
+    const int n = std::min(vector.size(), size);
+    const double *results = vector.constData();
+    if (firstItem >= 0) {
+        copyValuesBack(results, row + firstItem, n);
+    } else {
+        for (int k = 0; k < n; ++k)
+            row[items[k]] = results[k];
+    }
+    return true;
+}
+
 // One row: its elements lie together, so they are read and written in a plain loop.
 template <typename T>
 qint64 processRow(const TransformDataMatrixWorkerClass::Parameters &p, VectorBuffers &buffers,
-    T *row, const int *items)
+    T *row, const int *items, int firstItem)
 {
+    if constexpr (std::is_same<T, double>::value) {
+        if (processDoubleRow(p, buffers, row, items, firstItem))
+            return 0;
+    }
     const int size = buffers.size;
     const bool onlyValidNumbers = p.processOnlyValidNumbers;
     QVector<double> &vector = buffers.values[0];
@@ -305,6 +422,81 @@ qint64 processVectors(const TransformDataMatrixWorkerClass::Parameters &p, Vecto
     return failed;
 }
 
+// Double columns side by side (firstColumn, firstColumn + 1, ...) that hold no element to skip:
+// each item's values of the block are one copy from its row into a tile, and the tile goes to the
+// buffers in runs, and back the same way. False, with the matrix untouched, when an element must
+// be skipped.
+bool processDoubleColumns(const TransformDataMatrixWorkerClass::Parameters &p,
+    VectorBuffers &buffers, int width, int firstColumn, double *const *rowPointers,
+    const int *items)
+{
+    const int size = buffers.size;
+    double *values[doubleColumnBlockWidth] = {};
+    for (int v = 0; v < width; ++v) {
+        buffers.values[v].resize(size);
+        values[v] = buffers.values[v].data();
+    }
+    const auto at = [rowPointers, items, firstColumn](int item) {
+        return rowPointers[items[item]] + firstColumn;
+    };
+    // The buffers lie at the same offset within a cache line, as a rule; a short first tile lets
+    // every later run write whole lines.
+    const int head = int(((64 - (quintptr(values[0]) & 63)) & 63) / sizeof(double));
+    alignas(64) double tile[tileItems][doubleColumnBlockWidth];
+
+    quint64 any = 0;
+    for (int first = 0; first < size;) {
+        const int length = std::min(first == 0 && head > 0 ? head : tileItems, size - first);
+        for (int i = 0; i < length; ++i) {
+            if (first + i + prefetchDistance < size)
+                prefetchValues<0>(at(first + i + prefetchDistance), width);
+            any |= copyValues(at(first + i), tile[i], width);
+        }
+        for (int v = 0; v < width; ++v) {
+            double *out = values[v] + first;
+            for (int i = 0; i < length; ++i)
+                out[i] = tile[i][v];
+        }
+        first += length;
+    }
+    if (p.processOnlyValidNumbers && (any & signBit))
+        return false;
+
+    bool allFull = true;
+    const double *results[doubleColumnBlockWidth];
+    for (int v = 0; v < width; ++v) {
+        QVector<double> &vector = buffers.values[v];
+        for (const TransformSequenceUtils::TransformCallable &transform : p.transformFunctions)
+            transform(vector);
+        results[v] = vector.constData();
+        allFull &= vector.size() == size;
+    }
+    if (!allFull) {
+        // A step shortened a vector: write back what it left.
+        for (int v = 0; v < width; ++v) {
+            const int n = std::min(size, buffers.values[v].size());
+            for (int k = 0; k < n; ++k)
+                at(k)[v] = results[v][k];
+        }
+        return true;
+    }
+    for (int first = 0; first < size;) {
+        const int length = std::min(first == 0 && head > 0 ? head : tileItems, size - first);
+        for (int v = 0; v < width; ++v) {
+            const double *in = results[v] + first;
+            for (int i = 0; i < length; ++i)
+                tile[i][v] = in[i];
+        }
+        for (int i = 0; i < length; ++i) {
+            if (first + i + prefetchDistance < size)
+                prefetchValues<1>(at(first + i + prefetchDistance), width);
+            copyValuesBack(tile[i], at(first + i), width);
+        }
+        first += length;
+    }
+    return true;
+}
+
 } // namespace
 
 TransformDataMatrixWorkerClass::TransformDataMatrixWorkerClass(QObject *parent, void *parameters)
@@ -377,13 +569,22 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
     const int *itemIndexes = items.constData();
     const bool byRow = p.orientation == BaseMatrix::row;
     // A job takes a few rows, or as many columns as share one walk over the rows (see
-    // processVectors).
-    const int width = byRow ? rowsPerJob : columnBlockWidth;
+    // processVectors and processDoubleColumns).
+    constexpr bool isDouble = std::is_same<T, double>::value;
+    const int width
+        = byRow ? rowsPerJob : (isDouble ? doubleColumnBlockWidth : columnBlockWidth);
     const int count = variables.size();
     const int blocks = (count + width - 1) / width;
+    // The rows' elements read in one copy when the items are consecutive.
+    const int firstItem = byRow ? firstOfRun(itemIndexes, items.size()) : -1;
 
     std::atomic<double> done { 0.0 };
-    const QFuture<void> future = QtConcurrent::run([&] {
+    // Started on the pool by hand rather than through QtConcurrent::run: the worker thread, new
+    // for every command, would run such a future itself when no pool thread had taken it yet,
+    // and set up the buffers afresh. Pool threads keep theirs from pass to pass.
+    QFutureInterface<void> pass;
+    pass.reportStarted();
+    QThreadPool::globalInstance()->start([&, pass]() mutable {
         const int k = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
         std::atomic<int> next { 0 };
         const auto task = [&] {
@@ -395,10 +596,29 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
                 qint64 failed = 0;
                 if (byRow) {
                     for (int v = first; v < last; ++v)
-                        failed += processRow<T>(p, buffers, rowPointers[variables.at(v)], itemIndexes);
-                } else {
-                    const int *columns = variables.constData() + first;
-                    failed = processVectors<T>(p, buffers, last - first,
+                        failed += processRow<T>(
+                            p, buffers, rowPointers[variables.at(v)], itemIndexes, firstItem);
+                    if (failed)
+                        d_numberOfFailedConversions += failed;
+                    addToCounter(done, double(last - first));
+                    continue;
+                }
+                if constexpr (isDouble) {
+                    const int firstColumn
+                        = firstOfRun(variables.constData() + first, last - first);
+                    if (firstColumn >= 0
+                        && processDoubleColumns(p, buffers, last - first, firstColumn,
+                            rowPointers, itemIndexes)) {
+                        addToCounter(done, double(last - first));
+                        continue;
+                    }
+                }
+                // Narrower blocks, one element at a time, for the other types, scattered
+                // columns and skipped elements.
+                for (int part = first; part < last; part += columnBlockWidth) {
+                    const int *columns = variables.constData() + part;
+                    failed += processVectors<T>(p, buffers,
+                        std::min(columnBlockWidth, last - part),
                         [columns, rowPointers, itemIndexes](int vector, int item) {
                             return rowPointers[itemIndexes[item]] + columns[vector];
                         });
@@ -415,7 +635,9 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
             synchronizer.addFuture(QtConcurrent::run(task));
         task();
         synchronizer.waitForFinished();
+        // A copy: the worker thread may return, and drop its own, as soon as this is reported.
+        pass.reportFinished();
     });
-    monitorFutureAndWaitForFinish(future, 0, progressLabel, done, 0.0, double(count));
+    monitorFutureAndWaitForFinish(pass.future(), 0, progressLabel, done, 0.0, double(count));
 }
 

@@ -55,10 +55,19 @@ protected:
     template <typename Operation> static TransformCallable elementwise(Operation op)
     {
         return [op](QVector<double> &x) {
+            // A local copy: the captured values could alias the elements as far as the compiler
+            // knows, which would reload them for every element.
+            const Operation f = op;
             double *data = x.data();
             const int size = x.size();
-            for (int i = 0; i < size; ++i)
-                data[i] = op(data[i]);
+            // Groups of a fixed size, which the compiler vectorises at -O2 where f allows; a
+            // loop of unknown length it leaves scalar.
+            int i = 0;
+            for (; i + 4 <= size; i += 4)
+                for (int j = 0; j < 4; ++j)
+                    data[i + j] = f(data[i + j]);
+            for (; i < size; ++i)
+                data[i] = f(data[i]);
         };
     }
 

@@ -16,6 +16,7 @@
 #include "transformsequencebuildingblockwidget.h"
 
 #include <QCheckBox>
+#include <QPoint>
 #include <QComboBox>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -157,6 +158,8 @@ private slots:
     void columnsChangeOnlyAtTheChosenItems();
     void skippedElementsKeepTheirPlaces_data();
     void skippedElementsKeepTheirPlaces();
+    void selectionsChangeExactlyTheChosenElements_data();
+    void selectionsChangeExactlyTheChosenElements();
     void emptySequenceChangesNothing();
     void parameterLinesAndProgress();
     void concurrentPassLeavesEarlierCopiesAlone_data();
@@ -335,6 +338,106 @@ void TestTransformDataMatrix::skippedElementsKeepTheirPlaces()
                 QCOMPARE(value, 100.0 * r + c - mean);
         }
     }
+}
+
+void TestTransformDataMatrix::selectionsChangeExactlyTheChosenElements_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QList<int>>("variables");
+    QTest::addColumn<QList<int>>("items");
+    // Row and column of one NaN, or (-1, -1).
+    QTest::addColumn<QPoint>("nan");
+    QTest::addColumn<bool>("onlyValidNumbers");
+    const int row = BaseMatrix::row;
+    const int column = BaseMatrix::column;
+    const QPoint none(-1, -1);
+    QList<int> run5to40;
+    for (int i = 5; i <= 40; ++i)
+        run5to40.append(i);
+    QList<int> run3to40 = run5to40.mid(0, 36);
+    run3to40.prepend(4);
+    run3to40.prepend(3);
+    QList<int> scattered;
+    for (int i = 69; i >= 0; i -= 3)
+        scattered.append(i);
+    QList<int> gap = range(45);
+    gap.removeAll(21);
+    QTest::newRow("rows, every item") << row << range(70) << range(45) << none << true;
+    QTest::newRow("rows, a run of items") << row << QList<int> { 3, 9, 60 } << run5to40 << none
+                                          << true;
+    QTest::newRow("rows, scattered items, one NaN")
+        << row << range(70) << QList<int> { 44, 0, 7, 8, 30, 2 } << QPoint(9, 7) << true;
+    QTest::newRow("columns, every item") << column << range(45) << range(70) << none << true;
+    QTest::newRow("columns, a run over scattered items")
+        << column << run3to40 << scattered << none << true;
+    QTest::newRow("columns with a gap") << column << gap << range(70) << none << true;
+    QTest::newRow("columns, one NaN") << column << range(45) << range(70) << QPoint(40, 35)
+                                      << true;
+    QTest::newRow("columns, one NaN, every element read")
+        << column << range(45) << range(70) << QPoint(40, 35) << false;
+}
+
+// A 70 x 45 grid, more than one block of columns and more than one tile of items, centered
+// over different selections: each chosen vector loses its own mean over the chosen items, and
+// nothing else changes.
+void TestTransformDataMatrix::selectionsChangeExactlyTheChosenElements()
+{
+    QFETCH(int, orientation);
+    QFETCH(QList<int>, variables);
+    QFETCH(QList<int>, items);
+    QFETCH(QPoint, nan);
+    QFETCH(bool, onlyValidNumbers);
+    const QSharedPointer<BaseDataset> dataset = grid(70, 45);
+    auto *matrix = static_cast<Matrix<double> *>(dataset->baseMatrix());
+    const auto isNan = [nan](int r, int c) { return r == nan.x() && c == nan.y(); };
+    if (nan.x() >= 0)
+        matrix->setValueAsVariant(nan.x(), nan.y(), std::numeric_limits<double>::quiet_NaN());
+    const auto o = BaseMatrix::Orientation(orientation);
+    Parameters p = wholeMatrix(dataset, o, { step(Center) }, onlyValidNumbers);
+    p.variablesIdentifiersAndIndexes = indexes(variables);
+    p.itemsIdentifiersAndIndexes = indexes(items);
+    QVERIFY(run(p).finished);
+
+    // Integer elements: the sums are exact, so the mean is the correctly rounded quotient.
+    QVector<QVector<double>> expected(70, QVector<double>(45));
+    for (int r = 0; r < 70; ++r)
+        for (int c = 0; c < 45; ++c)
+            expected[r][c] = isNan(r, c) ? std::numeric_limits<double>::quiet_NaN() : 100.0 * r + c;
+    for (int vector : variables) {
+        const auto at = [&](int item) {
+            return o == BaseMatrix::row ? QPoint(vector, item) : QPoint(item, vector);
+        };
+        double sum = 0.0;
+        int n = 0;
+        bool anyNan = false;
+        for (int item : items) {
+            const QPoint e = at(item);
+            if (isNan(e.x(), e.y())) {
+                anyNan = true;
+                continue;
+            }
+            sum += 100.0 * e.x() + e.y();
+            ++n;
+        }
+        const double mean = anyNan && !onlyValidNumbers ? std::numeric_limits<double>::quiet_NaN()
+                                                        : sum / n;
+        for (int item : items) {
+            const QPoint e = at(item);
+            if (!isNan(e.x(), e.y()))
+                expected[e.x()][e.y()] = 100.0 * e.x() + e.y() - mean;
+        }
+    }
+    for (int r = 0; r < 70; ++r)
+        for (int c = 0; c < 45; ++c) {
+            const double value = matrix->elements().at(r).at(c);
+            const double wanted = expected.at(r).at(c);
+            QVERIFY2(std::isnan(wanted) ? std::isnan(value) : value == wanted,
+                qPrintable(QStringLiteral("(%1, %2): %3, expected %4")
+                               .arg(r)
+                               .arg(c)
+                               .arg(value)
+                               .arg(wanted)));
+        }
 }
 
 void TestTransformDataMatrix::emptySequenceChangesNothing()
