@@ -23,6 +23,22 @@ public:
     {
     }
 
+    // A ratio printed under its own description, on the clock that suits it, with a note: the
+    // target it is held to, or what it shows.
+    struct Ratio
+    {
+        std::string description;
+        std::string measured;
+        std::string reference;
+        bool wallClockTime;
+        std::string note;
+    };
+    explicit BenchRatioReporter(std::vector<Ratio> ratios)
+        : d_wallClockTime(false)
+        , d_ratios(std::move(ratios))
+    {
+    }
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
@@ -31,6 +47,8 @@ public:
                 continue;
             d_times[run.run_name.str()]
                 = d_wallClockTime ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+            d_realTimes[run.run_name.str()] = run.GetAdjustedRealTime();
+            d_cpuTimes[run.run_name.str()] = run.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -38,21 +56,39 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\nratio to the same-run reference (%s):\n",
-                    d_wallClockTime ? "wall-clock time" : "CPU time");
-        for (const auto &pair : d_pairs) {
-            const auto a = d_times.find(pair.first);
-            const auto b = d_times.find(pair.second);
-            if (a != d_times.end() && b != d_times.end() && b->second > 0.0)
-                std::printf("  %-40s / %-40s = %.3f\n", pair.first.c_str(), pair.second.c_str(),
-                            a->second / b->second);
+        if (!d_pairs.empty()) {
+            std::printf("\nratio to the same-run reference (%s):\n",
+                        d_wallClockTime ? "wall-clock time" : "CPU time");
+            for (const auto &pair : d_pairs) {
+                const auto a = d_times.find(pair.first);
+                const auto b = d_times.find(pair.second);
+                if (a != d_times.end() && b != d_times.end() && b->second > 0.0)
+                    std::printf("  %-40s / %-40s = %.3f\n", pair.first.c_str(),
+                                pair.second.c_str(), a->second / b->second);
+            }
+        }
+        if (!d_ratios.empty())
+            std::printf("\nratios within this run:\n");
+        for (const Ratio &ratio : d_ratios) {
+            const std::map<std::string, double> &times
+                = ratio.wallClockTime ? d_realTimes : d_cpuTimes;
+            const auto a = times.find(ratio.measured);
+            const auto b = times.find(ratio.reference);
+            if (a == times.end() || b == times.end() || b->second <= 0.0)
+                continue;
+            std::printf("  %-62s %8.3f  %-10s %s\n", ratio.description.c_str(),
+                        a->second / b->second, ratio.wallClockTime ? "wall clock" : "CPU",
+                        ratio.note.c_str());
         }
     }
 
 private:
     std::vector<std::pair<std::string, std::string>> d_pairs;
     bool d_wallClockTime;
+    std::vector<Ratio> d_ratios;
     std::map<std::string, double> d_times;
+    std::map<std::string, double> d_realTimes;
+    std::map<std::string, double> d_cpuTimes;
 };
 
 #endif // BENCHRATIOREPORTER_H
