@@ -19,6 +19,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
 
 using Element = GeneSetEnrichmentAnalysisWorkerClass::EnrichmentDataElement;
 
@@ -68,6 +71,107 @@ double fisherMetric(const QVector<double> &values, const QVector<unsigned int> &
     const double b = below.zTransformedPValue();
     return std::abs(a) > std::abs(b) ? a : -b;
 }
+
+// One list's statistic over the rounds of a null block. The test is built once on the list's
+// values without NaN and only regrouped after each shuffle, as the tests allow for permutations:
+// a round then allocates nothing and ranks nothing again, and gives what the metric would give
+// for the same labels.
+class RegroupedList
+{
+public:
+    RegroupedList(const QVector<double> &values, const QVector<unsigned int> &labels)
+        : d_labels(labels)
+    {
+        for (int i = 0; i < values.count(); ++i)
+            if (!std::isnan(values.at(i)))
+                d_kept.append(i);
+        d_values.reserve(d_kept.count());
+        for (const int i : qAsConst(d_kept))
+            d_values.append(values.at(i));
+        d_keptLabels.resize(d_kept.count());
+        gather();
+    }
+    virtual ~RegroupedList() = default;
+
+    double statistic()
+    {
+        gather();
+        return regroupedStatistic();
+    }
+
+protected:
+    virtual double regroupedStatistic() = 0;
+
+    QVector<double> d_values;
+    // The labels of the kept values; the tests keep a reference to it.
+    QVector<unsigned int> d_keptLabels;
+
+private:
+    void gather()
+    {
+        unsigned int *out = d_keptLabels.data();
+        for (int k = 0; k < d_kept.count(); ++k)
+            out[k] = d_labels.at(d_kept.at(k));
+    }
+
+    const QVector<unsigned int> &d_labels;
+    QVector<int> d_kept;
+};
+
+template <template <typename> class Test> class RegroupedTest : public RegroupedList
+{
+public:
+    RegroupedTest(const QVector<double> &values, const QVector<unsigned int> &labels)
+        : RegroupedList(values, labels)
+        , d_test(d_values, d_keptLabels)
+    {
+    }
+
+protected:
+    double regroupedStatistic() override
+    {
+        d_test.reset();
+        return d_test.statistic();
+    }
+
+private:
+    Test<double> d_test;
+};
+
+class RegroupedFisher : public RegroupedList
+{
+public:
+    RegroupedFisher(const QVector<double> &values, const QVector<unsigned int> &labels)
+        : RegroupedList(values, labels)
+        , d_above(d_values, d_keptLabels, 3.0)
+        , d_below(d_values, d_keptLabels, -3.0)
+    {
+    }
+
+protected:
+    double regroupedStatistic() override
+    {
+        d_above.reset();
+        d_below.reset();
+        const double a = d_above.statistic();
+        const double b = d_below.statistic();
+        return a > b ? a : b;
+    }
+
+private:
+    FisherExactGSEA<double> d_above;
+    FisherExactGSEA<double> d_below;
+};
+
+template <typename Regrouped>
+std::unique_ptr<RegroupedList> makeRegrouped(
+    const QVector<double> &values, const QVector<unsigned int> &labels)
+{
+    return std::make_unique<Regrouped>(values, labels);
+}
+
+using RegroupedFactory = std::unique_ptr<RegroupedList> (*)(
+    const QVector<double> &values, const QVector<unsigned int> &labels);
 
 bool greaterNaNLast(double a, double b)
 {
@@ -124,6 +228,26 @@ const QStringList &GeneSetEnrichmentAnalysisWorkerClass::testNames()
     return names;
 }
 
+namespace {
+
+// The regrouped form of a statistic metric of rankingMetric, for the nulls; null for the others.
+RegroupedFactory regroupedFactory(GeneSetEnrichmentAnalysisWorkerClass::RankingMetric metric)
+{
+    static const std::pair<GeneSetEnrichmentAnalysisWorkerClass::RankingMetric, RegroupedFactory>
+        forms[] = { { &twoGroupMetric<StudentT, true>, &makeRegrouped<RegroupedTest<StudentT>> },
+            { &twoGroupMetric<WelchT, true>, &makeRegrouped<RegroupedTest<WelchT>> },
+            { &twoGroupMetric<MannWhitneyU, true>, &makeRegrouped<RegroupedTest<MannWhitneyU>> },
+            { &twoGroupMetric<KolmogorovsmirnovZ, true>,
+                &makeRegrouped<RegroupedTest<KolmogorovsmirnovZ>> },
+            { &fisherMetric<true>, &makeRegrouped<RegroupedFisher> } };
+    for (const auto &form : forms)
+        if (form.first == metric)
+            return form.second;
+    return nullptr;
+}
+
+} // namespace
+
 GeneSetEnrichmentAnalysisWorkerClass::RankingMetric
 GeneSetEnrichmentAnalysisWorkerClass::rankingMetric(const QString &name, bool performPermutations)
 {
@@ -142,6 +266,11 @@ GeneSetEnrichmentAnalysisWorkerClass::rankingMetric(const QString &name, bool pe
 QPair<QVector<double>, QVector<unsigned int>> GeneSetEnrichmentAnalysisWorkerClass::filterOutNaNs(
     const QVector<double> &values, QVector<unsigned int> &labels)
 {
+    // Without NaN, the usual case, both are kept as they are: shared, not copied, so that a
+    // permutation round allocates no copy of the values per list.
+    if (labels.count() == values.count()
+        && std::none_of(values.cbegin(), values.cend(), [](double v) { return std::isnan(v); }))
+        return { values, labels };
     QPair<QVector<double>, QVector<unsigned int>> kept;
     kept.first.reserve(values.count());
     kept.second.reserve(values.count());
@@ -209,12 +338,15 @@ GeneSetEnrichmentAnalysisWorkerClass::nullBlocks(
     const QVector<int> &sizes, int numberOfPermutations, int threadCount)
 {
     // Eight blocks per thread keep the last wave short; the cost of a round hardly depends on
-    // the size, so blocks of equal rounds are blocks of equal work.
+    // the size, so blocks of equal rounds are blocks of equal work. A block builds its tests
+    // first (for the rank tests, a ranking per list, the cost of some ten rounds), so it keeps
+    // at least minimumRounds rounds.
+    const qint64 minimumRounds = 100;
     const qint64 wanted = 8 * qint64(std::max(1, threadCount));
     const qint64 work = qint64(sizes.count()) * std::max(0, numberOfPermutations);
-    const qint64 roundsPerBlock = std::max<qint64>(1, (work + wanted - 1) / wanted);
-    const int perSize = int(std::max<qint64>(
-        1, (std::max(0, numberOfPermutations) + roundsPerBlock - 1) / roundsPerBlock));
+    const qint64 roundsPerBlock = std::max<qint64>(minimumRounds, (work + wanted - 1) / wanted);
+    const int perSize
+        = int(std::max<qint64>(1, std::max(0, numberOfPermutations) / roundsPerBlock));
     QVector<NullBlock> blocks;
     blocks.reserve(sizes.count() * perSize);
     for (const int size : sizes)
@@ -239,13 +371,23 @@ QVector<QVector<double>> GeneSetEnrichmentAnalysisWorkerClass::nullDistribution(
         engine.seed(seed);
     }
 
+    // Built once per block, in its own thread, from the labels as the shuffles leave them.
+    std::vector<std::unique_ptr<RegroupedList>> regrouped;
+    if (const RegroupedFactory factory = regroupedFactory(context.metric)) {
+        regrouped.reserve(lists);
+        for (int j = 0; j < lists; ++j)
+            regrouped.push_back(factory(context.data->at(j), labels));
+    }
+
     QVector<QVector<double>> rows(lists);
     for (QVector<double> &row : rows)
         row.reserve(block.rounds);
     for (int round = 0; round < block.rounds; ++round) {
         std::shuffle(labels.begin(), labels.end(), engine);
         for (int j = 0; j < lists; ++j) {
-            rows[j].append(std::abs(context.metric(context.data->at(j), labels)));
+            const double value = regrouped.empty() ? context.metric(context.data->at(j), labels)
+                                                   : regrouped[j]->statistic();
+            rows[j].append(std::abs(value));
             if (context.thread && context.thread->isInterruptionRequested())
                 return rows;
         }

@@ -100,7 +100,8 @@ public:
         int rounds = 0;
     };
     // Splits the rounds of every size into blocks of about equal work, enough of them for
-    // threadCount threads to stay busy to the end; a size stays whole when sizes alone suffice.
+    // threadCount threads to stay busy to the end, none under 100 rounds; a size stays whole
+    // when sizes alone suffice.
     static QVector<NullBlock> nullBlocks(
         const QVector<int> &sizes, int numberOfPermutations, int threadCount);
     // One row per ranked gene list with |metric| of each of the block's rounds, sorted

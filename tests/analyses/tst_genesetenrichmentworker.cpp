@@ -139,6 +139,8 @@ private slots:
     void nullJobsPerDistinctSize_data();
     void nullJobsPerDistinctSize();
     void nullJobStopsAfterAList();
+    void nullRoundsGiveTheMetric_data();
+    void nullRoundsGiveTheMetric();
     void nullBlocksShareTheRounds_data();
     void nullBlocksShareTheRounds();
     void joinedBlocksAreOneSortedNull();
@@ -606,23 +608,81 @@ void TestGeneSetEnrichmentWorker::nullJobStopsAfterAList()
     QCOMPARE(counter.load(), 0.0);
 }
 
+void TestGeneSetEnrichmentWorker::nullRoundsGiveTheMetric_data()
+{
+    QTest::addColumn<QString>("test");
+    for (const QString &test : Worker::testNames())
+        QTest::newRow(qPrintable(test)) << test;
+}
+
+void TestGeneSetEnrichmentWorker::nullRoundsGiveTheMetric()
+{
+    QFETCH(QString, test);
+    // Ties, a NaN in the second list, and values past the Fisher thresholds of +-3.
+    const QVector<QVector<double>> data {
+        { 1, 2, 2, 4, 5, 6, 7, 3.5, -4, 9, 0.5, -1 },
+        { 6, notANumber, 4, 3, 3, 1, -3.5, 8, 2, 0, 5, 7 },
+    };
+    const Worker::RankingMetric metric = Worker::rankingMetric(test, true);
+    QVERIFY(metric);
+    const int size = 4;
+    const int rounds = 25;
+    std::mt19937 generator(11);
+    QMutex mutex;
+    Worker::NullContext context;
+    context.data = &data;
+    context.metric = metric;
+    context.numberOfProbes = 12;
+    context.numberOfPermutations = rounds;
+    context.generator = &generator;
+    context.mutex = &mutex;
+    const QVector<QVector<double>> rows = Worker::nullDistribution(context, { size, rounds });
+
+    // The same shuffles, each round's labels handed to the metric itself.
+    std::mt19937 shared(11);
+    std::seed_seq seed { shared(), shared() };
+    std::mt19937 engine(seed);
+    QVector<unsigned int> labels(12, 1);
+    std::fill(labels.begin(), labels.begin() + size, 0u);
+    QVector<QVector<double>> expected(data.count());
+    for (int round = 0; round < rounds; ++round) {
+        std::shuffle(labels.begin(), labels.end(), engine);
+        for (int j = 0; j < data.count(); ++j)
+            expected[j].append(std::abs(metric(data.at(j), labels)));
+    }
+    QCOMPARE(rows.count(), expected.count());
+    for (int j = 0; j < expected.count(); ++j) {
+        Worker::sortDescending(expected[j]);
+        QCOMPARE(rows.at(j).count(), rounds);
+        for (int r = 0; r < rounds; ++r) {
+            const double a = rows.at(j).at(r);
+            const double b = expected.at(j).at(r);
+            QVERIFY2((std::isnan(a) && std::isnan(b)) || a == b,
+                qPrintable(QString("list %1 place %2: %3 against %4").arg(j).arg(r).arg(a).arg(b)));
+        }
+    }
+}
+
 void TestGeneSetEnrichmentWorker::nullBlocksShareTheRounds_data()
 {
     QTest::addColumn<QVector<int>>("sizes");
     QTest::addColumn<int>("rounds");
     QTest::addColumn<int>("threads");
     QTest::addColumn<int>("blocksPerSize");
-    // 8 blocks per thread are wanted, 64 at 8 threads: 3 sizes of 1000 rounds allow at most
-    // ceil(3000 / 64) = 47 rounds a block, so ceil(1000 / 47) = 22 blocks a size.
-    QTest::newRow("few sizes split") << QVector<int> { 10, 20, 30 } << 1000 << 8 << 22;
+    // 8 blocks per thread are wanted, 64 at 8 threads: 2 sizes of 2000 rounds allow at most
+    // ceil(4000 / 64) = 63 rounds a block, but a block keeps 100: 20 blocks a size.
+    QTest::newRow("few sizes split") << QVector<int> { 10, 20 } << 2000 << 8 << 20;
+    // 3 sizes of 10000 rounds: ceil(30000 / 64) = 469 rounds a block or more, 21 blocks a size.
+    QTest::newRow("rounds past the minimum") << QVector<int> { 10, 20, 30 } << 10000 << 8 << 21;
     // 100 sizes fill 64 blocks by themselves.
     QVector<int> many;
     for (int size = 1; size <= 100; ++size)
         many.append(size);
     QTest::newRow("many sizes stay whole") << many << 1000 << 8 << 1;
-    QTest::newRow("one thread") << QVector<int> { 5, 6 } << 100 << 1 << 4;
-    // Never a block without a round.
-    QTest::newRow("fewer rounds than wanted blocks") << QVector<int> { 3 } << 5 << 8 << 5;
+    QTest::newRow("one thread") << QVector<int> { 5, 6 } << 1000 << 1 << 4;
+    QTest::newRow("under twice the minimum stays whole") << QVector<int> { 3 } << 199 << 8 << 1;
+    QTest::newRow("twice the minimum splits") << QVector<int> { 3 } << 200 << 8 << 2;
+    QTest::newRow("no rounds") << QVector<int> { 3 } << 0 << 8 << 1;
 }
 
 void TestGeneSetEnrichmentWorker::nullBlocksShareTheRounds()
@@ -646,7 +706,7 @@ void TestGeneSetEnrichmentWorker::nullBlocksShareTheRounds()
         }
         QCOMPARE(sum, rounds);
     }
-    QVERIFY(least >= 1);
+    QVERIFY(least >= std::min(rounds, 100));
     QVERIFY(most - least <= 1);
 }
 
