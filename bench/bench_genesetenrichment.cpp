@@ -314,6 +314,22 @@ void BM_MembersFiles(benchmark::State &state)
                 s, 0, f.places.at(s), f.list, directory.path());
 }
 
+void writeMembersReference(const WriterFixture &f, int s, const std::string &path)
+{
+    std::ofstream out(path);
+    out << "Gene identifiers\t" << rankHeaderTail;
+    const double n = f.list.count();
+    for (const int p : f.places.at(s))
+        out << f.keys[f.list.at(p).first] << '\t' << f.list.at(p).second << '\t' << p + 1 << '\t'
+            << p / n << '\t' << n - p << '\t' << (n - p) / n << '\n';
+}
+
+std::string membersPath(const std::string &base, int s)
+{
+    return base + "/geneSet_" + std::to_string(s + 1)
+        + "_rankedGenesList_1_geneSetMembersAndValues.txt";
+}
+
 // range(1): 1 syncs and renames as QSaveFile does.
 void BM_MembersFilesReference(benchmark::State &state)
 {
@@ -327,17 +343,9 @@ void BM_MembersFilesReference(benchmark::State &state)
     const std::string base = directory.path().toStdString();
     for (auto _ : state)
         for (int s = 0; s < files; ++s) {
-            const std::string path = base + "/geneSet_" + std::to_string(s + 1)
-                + "_rankedGenesList_1_geneSetMembersAndValues.txt";
+            const std::string path = membersPath(base, s);
             const std::string written = durable ? path + ".new" : path;
-            {
-                std::ofstream out(written);
-                out << "Gene identifiers\t" << rankHeaderTail;
-                const double n = f.list.count();
-                for (const int p : f.places.at(s))
-                    out << f.keys[f.list.at(p).first] << '\t' << f.list.at(p).second << '\t'
-                        << p + 1 << '\t' << p / n << '\t' << n - p << '\t' << (n - p) / n << '\n';
-            }
+            writeMembersReference(f, s, written);
             if (durable)
                 syncAndRename(written, path);
         }
@@ -357,6 +365,29 @@ void BM_GeneRankFiles(benchmark::State &state)
                 g, f.perGene, f.geneRanks, directory.path());
 }
 
+void writeGeneRankReference(const WriterFixture &f, int g, const std::string &path)
+{
+    std::ofstream out(path);
+    out << "Ranked genes list identifier\t" << rankHeaderTail;
+    const QVector<double> &values = f.perGene.at(g);
+    std::vector<int> order(lists);
+    for (int j = 0; j < lists; ++j)
+        order[j] = j;
+    std::sort(order.begin(), order.end(),
+        [&values](int a, int b) { return values.at(a) > values.at(b); });
+    const double n = f.perGene.count();
+    for (const int j : order) {
+        const double r = f.geneRanks.at(g).at(j);
+        out << f.listIdentifiers[j] << '\t' << values.at(j) << '\t' << r << '\t' << r / n << '\t'
+            << n - r + 1 << '\t' << (n - r + 1) / n << '\n';
+    }
+}
+
+std::string geneRankPath(const std::string &base, int g)
+{
+    return base + "/geneRankInfo_" + std::to_string(g + 1) + ".txt";
+}
+
 void BM_GeneRankFilesReference(benchmark::State &state)
 {
     WriterFixture &f = writerFixture();
@@ -369,27 +400,38 @@ void BM_GeneRankFilesReference(benchmark::State &state)
     const std::string base = directory.path().toStdString();
     for (auto _ : state)
         for (int g = 0; g < files; ++g) {
-            const std::string path = base + "/geneRankInfo_" + std::to_string(g + 1) + ".txt";
+            const std::string path = geneRankPath(base, g);
             const std::string written = durable ? path + ".new" : path;
-            {
-                std::ofstream out(written);
-                out << "Ranked genes list identifier\t" << rankHeaderTail;
-                const QVector<double> &values = f.perGene.at(g);
-                std::vector<int> order(lists);
-                for (int j = 0; j < lists; ++j)
-                    order[j] = j;
-                std::sort(order.begin(), order.end(),
-                    [&values](int a, int b) { return values.at(a) > values.at(b); });
-                const double n = f.perGene.count();
-                for (const int j : order) {
-                    const double r = f.geneRanks.at(g).at(j);
-                    out << f.listIdentifiers[j] << '\t' << values.at(j) << '\t' << r << '\t'
-                        << r / n << '\t' << n - r + 1 << '\t' << (n - r + 1) / n << '\n';
-                }
-            }
+            writeGeneRankReference(f, g, written);
             if (durable)
                 syncAndRename(written, path);
         }
+}
+
+QByteArray contents(const std::string &path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Whether the writers and the references write the same bytes, for a few of the files.
+bool sameBytes()
+{
+    WriterFixture &f = writerFixture();
+    QTemporaryDir ours;
+    QTemporaryDir theirs;
+    const std::string oursBase = ours.path().toStdString();
+    const std::string theirsBase = theirs.path().toStdString();
+    bool same = ours.isValid() && theirs.isValid();
+    for (int i = 0; same && i < 10; ++i) {
+        f.worker->writeGeneSetMembersToFile_tabDelimited(i, 0, f.places.at(i), f.list, ours.path());
+        writeMembersReference(f, i, membersPath(theirsBase, i));
+        f.worker->writeGeneRankInfoToFile_tabDelimited(i, f.perGene, f.geneRanks, ours.path());
+        writeGeneRankReference(f, i, geneRankPath(theirsBase, i));
+        same = contents(membersPath(oursBase, i)) == contents(membersPath(theirsBase, i))
+            && contents(geneRankPath(oursBase, i)) == contents(geneRankPath(theirsBase, i));
+    }
+    return same;
 }
 
 // 1, 2, 4, ... up to the ideal thread count, and that count itself.
@@ -531,6 +573,7 @@ int main(int argc, char **argv)
         ratios.push_back({ name + ", disk: std::ofstream synced, renamed / plain", reference(0, 1),
             reference(0, 0), true, "what the sync costs" });
     }
+    std::printf("writers and references write the same bytes: %s\n", sameBytes() ? "yes" : "NO");
     BenchRatioReporter reporter(ratios);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("load average at end: %s\n", loadAverage().c_str());

@@ -27,6 +27,16 @@ public:
     // target it is held to, or what it shows.
     struct Ratio
     {
+        // All five always: a pair of names alone must not read as a Ratio.
+        Ratio(std::string description, std::string measured, std::string reference,
+              bool wallClockTime, std::string note)
+            : description(std::move(description))
+            , measured(std::move(measured))
+            , reference(std::move(reference))
+            , wallClockTime(wallClockTime)
+            , note(std::move(note))
+        {
+        }
         std::string description;
         std::string measured;
         std::string reference;

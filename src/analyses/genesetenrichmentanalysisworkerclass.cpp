@@ -793,14 +793,33 @@ namespace {
 const char rankHeaderTail[]
     = "Metric\tRank from top\tPercentile from top\tRank from bottom\tPercentile from bottom\n";
 
-// The row at place p (0-based) of a sorted ranked gene list: its entry, the rank from the top and
-// its percentile, the rank from the bottom and its percentile, over the whole list.
-template <typename Write>
-void writeRankedRow(
-    const GeneSetEnrichmentAnalysisWorkerClass::RankedGenesList &list, int p, Write write)
+// The row at place p (0-based) of a sorted ranked gene list: the probe/gene's searchable key,
+// its value, its rank from the top and percentile, its rank from the bottom and percentile, over
+// the whole list.
+void writeRankedRow(GeneSetFileText &out, const QStringList &keys,
+    const GeneSetEnrichmentAnalysisWorkerClass::RankedGenesList &list, int p)
 {
     const double n = list.count();
-    write(list.at(p), p + 1, p / n, n - p, (n - p) / n);
+    const QPair<int, double> &entry = list.at(p);
+    out << keys.at(entry.first) << '\t' << entry.second << '\t' << p + 1 << '\t' << p / n << '\t'
+        << n - p << '\t' << (n - p) / n << '\n';
+}
+
+// The same as a JSON row, with the probe/gene's position counted from geneIndexBase.
+void writeRankedRow(GeneSetJsonRowsWriter &rows, const QVector<QStringList> &keyValues,
+    const GeneSetEnrichmentAnalysisWorkerClass::RankedGenesList &list, int p, int geneIndexBase)
+{
+    const double n = list.count();
+    const QPair<int, double> &entry = list.at(p);
+    GeneSetJsonRowsWriter::Row row;
+    row.jsonString("id", GeneSetWorkerBase::jsonLabel(keyValues.at(entry.first)))
+        .number("value", entry.second)
+        .integer("rankFromTop", p + 1)
+        .number("percentileFromTop", p / n)
+        .number("rankFromBottom", n - p)
+        .number("percentileFromBottom", (n - p) / n)
+        .integer("geneIndex", entry.first + geneIndexBase);
+    rows.writeRow(row);
 }
 
 } // namespace
@@ -815,12 +834,7 @@ bool GeneSetEnrichmentAnalysisWorkerClass::writeSortedRankedGenesList_tabDelimit
     GeneSetFileText out;
     out << "Gene identifiers\t" << rankHeaderTail;
     for (int p = 0; p < list.count(); ++p)
-        writeRankedRow(list, p,
-            [&](const QPair<int, double> &entry, int top, double fromTop, double bottom,
-                double fromBottom) {
-                out << d_searchableKeys.at(entry.first) << '\t' << entry.second << '\t' << top
-                    << '\t' << fromTop << '\t' << bottom << '\t' << fromBottom << '\n';
-            });
+        writeRankedRow(out, d_searchableKeys, list, p);
     file.write(out.bytes());
     return file.commit();
 }
@@ -833,20 +847,9 @@ bool GeneSetEnrichmentAnalysisWorkerClass::writeSortedRankedGenesList_json(
             + QString::number(rankedGenesListIndex + 1) + QStringLiteral(".json")))
         return false;
     GeneSetJsonRowsWriter rows(file.stream(), GeneSetJsonRowsWriter::CommaAtLineEnd);
+    // "geneIndex" counts from 1 here, from 0 in the members files.
     for (int p = 0; p < list.count(); ++p)
-        writeRankedRow(list, p,
-            [&](const QPair<int, double> &entry, int top, double fromTop, double bottom,
-                double fromBottom) {
-                GeneSetJsonRowsWriter::Row row;
-                row.jsonString("id", jsonLabel(d_searchableKeyValues.at(entry.first)))
-                    .number("value", entry.second)
-                    .integer("rankFromTop", top)
-                    .number("percentileFromTop", fromTop)
-                    .number("rankFromBottom", bottom)
-                    .number("percentileFromBottom", fromBottom)
-                    .integer("geneIndex", entry.first + 1);
-                rows.writeRow(row);
-            });
+        writeRankedRow(rows, d_searchableKeyValues, list, p, 1);
     rows.finish();
     return file.commit();
 }
@@ -864,12 +867,7 @@ bool GeneSetEnrichmentAnalysisWorkerClass::writeGeneSetMembersToFile_tabDelimite
     GeneSetFileText out;
     out << "Gene identifiers\t" << rankHeaderTail;
     for (const int p : places)
-        writeRankedRow(list, p,
-            [&](const QPair<int, double> &entry, int top, double fromTop, double bottom,
-                double fromBottom) {
-                out << d_searchableKeys.at(entry.first) << '\t' << entry.second << '\t' << top
-                    << '\t' << fromTop << '\t' << bottom << '\t' << fromBottom << '\n';
-            });
+        writeRankedRow(out, d_searchableKeys, list, p);
     file.write(out.bytes());
     return file.commit();
 }
@@ -886,19 +884,7 @@ bool GeneSetEnrichmentAnalysisWorkerClass::writeGeneSetMembersToFile_json(int ge
         return false;
     GeneSetJsonRowsWriter rows(file.stream(), GeneSetJsonRowsWriter::CommaAtLineEnd);
     for (const int p : places)
-        writeRankedRow(list, p,
-            [&](const QPair<int, double> &entry, int top, double fromTop, double bottom,
-                double fromBottom) {
-                GeneSetJsonRowsWriter::Row row;
-                row.jsonString("id", jsonLabel(d_searchableKeyValues.at(entry.first)))
-                    .number("value", entry.second)
-                    .integer("rankFromTop", top)
-                    .number("percentileFromTop", fromTop)
-                    .number("rankFromBottom", bottom)
-                    .number("percentileFromBottom", fromBottom)
-                    .integer("geneIndex", entry.first);
-                rows.writeRow(row);
-            });
+        writeRankedRow(rows, d_searchableKeyValues, list, p, 0);
     rows.finish();
     return file.commit();
 }
