@@ -26,6 +26,32 @@ public:
     {
     }
 
+    // A ratio printed under its own description, on the clock that suits it, with a note: the
+    // target it is held to, or what it shows.
+    struct Ratio
+    {
+        // All five always: a pair of names alone must not read as a Ratio.
+        Ratio(std::string description, std::string measured, std::string reference,
+              bool wallClockTime, std::string note)
+            : description(std::move(description))
+            , measured(std::move(measured))
+            , reference(std::move(reference))
+            , wallClockTime(wallClockTime)
+            , note(std::move(note))
+        {
+        }
+        std::string description;
+        std::string measured;
+        std::string reference;
+        bool wallClockTime;
+        std::string note;
+    };
+    explicit BenchRatioReporter(std::vector<Ratio> ratios)
+        : d_wallClockTime(false)
+        , d_ratios(std::move(ratios))
+    {
+    }
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
@@ -37,6 +63,8 @@ public:
             const auto counter = run.counters.find(d_counter);
             if (!d_counter.empty() && counter != run.counters.end())
                 d_counters[run.run_name.str()] = counter->second.value;
+            d_realTimes[run.run_name.str()] = run.GetAdjustedRealTime();
+            d_cpuTimes[run.run_name.str()] = run.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -44,13 +72,28 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\nratio to the same-run reference (%s):\n",
-                    d_wallClockTime ? "wall-clock time" : "CPU time");
-        printRatios(d_times);
-        if (d_counters.empty())
-            return;
-        std::printf("\nratio of %s to the same-run reference:\n", d_counter.c_str());
-        printRatios(d_counters);
+        if (!d_pairs.empty()) {
+            std::printf("\nratio to the same-run reference (%s):\n",
+                        d_wallClockTime ? "wall-clock time" : "CPU time");
+            printRatios(d_times);
+        }
+        if (!d_counters.empty()) {
+            std::printf("\nratio of %s to the same-run reference:\n", d_counter.c_str());
+            printRatios(d_counters);
+        }
+        if (!d_ratios.empty())
+            std::printf("\nratios within this run:\n");
+        for (const Ratio &ratio : d_ratios) {
+            const std::map<std::string, double> &times
+                = ratio.wallClockTime ? d_realTimes : d_cpuTimes;
+            const auto a = times.find(ratio.measured);
+            const auto b = times.find(ratio.reference);
+            if (a == times.end() || b == times.end() || b->second <= 0.0)
+                continue;
+            std::printf("  %-62s %8.3f  %-10s %s\n", ratio.description.c_str(),
+                        a->second / b->second, ratio.wallClockTime ? "wall clock" : "CPU",
+                        ratio.note.c_str());
+        }
     }
 
 private:
@@ -68,8 +111,11 @@ private:
     std::vector<std::pair<std::string, std::string>> d_pairs;
     bool d_wallClockTime;
     std::string d_counter;
+    std::vector<Ratio> d_ratios;
     std::map<std::string, double> d_times;
     std::map<std::string, double> d_counters;
+    std::map<std::string, double> d_realTimes;
+    std::map<std::string, double> d_cpuTimes;
 };
 
 #endif // BENCHRATIOREPORTER_H

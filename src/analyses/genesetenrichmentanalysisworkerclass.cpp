@@ -13,11 +13,15 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
 
 using Element = GeneSetEnrichmentAnalysisWorkerClass::EnrichmentDataElement;
 
@@ -68,6 +72,107 @@ double fisherMetric(const QVector<double> &values, const QVector<unsigned int> &
     return std::abs(a) > std::abs(b) ? a : -b;
 }
 
+// One list's statistic over the rounds of a null block. The test is built once on the list's
+// values without NaN and only regrouped after each shuffle, as the tests allow for permutations:
+// a round then allocates nothing and ranks nothing again, and gives what the metric would give
+// for the same labels.
+class RegroupedList
+{
+public:
+    RegroupedList(const QVector<double> &values, const QVector<unsigned int> &labels)
+        : d_labels(labels)
+    {
+        for (int i = 0; i < values.count(); ++i)
+            if (!std::isnan(values.at(i)))
+                d_kept.append(i);
+        d_values.reserve(d_kept.count());
+        for (const int i : qAsConst(d_kept))
+            d_values.append(values.at(i));
+        d_keptLabels.resize(d_kept.count());
+        gather();
+    }
+    virtual ~RegroupedList() = default;
+
+    double statistic()
+    {
+        gather();
+        return regroupedStatistic();
+    }
+
+protected:
+    virtual double regroupedStatistic() = 0;
+
+    QVector<double> d_values;
+    // The labels of the kept values; the tests keep a reference to it.
+    QVector<unsigned int> d_keptLabels;
+
+private:
+    void gather()
+    {
+        unsigned int *out = d_keptLabels.data();
+        for (int k = 0; k < d_kept.count(); ++k)
+            out[k] = d_labels.at(d_kept.at(k));
+    }
+
+    const QVector<unsigned int> &d_labels;
+    QVector<int> d_kept;
+};
+
+template <template <typename> class Test> class RegroupedTest : public RegroupedList
+{
+public:
+    RegroupedTest(const QVector<double> &values, const QVector<unsigned int> &labels)
+        : RegroupedList(values, labels)
+        , d_test(d_values, d_keptLabels)
+    {
+    }
+
+protected:
+    double regroupedStatistic() override
+    {
+        d_test.reset();
+        return d_test.statistic();
+    }
+
+private:
+    Test<double> d_test;
+};
+
+class RegroupedFisher : public RegroupedList
+{
+public:
+    RegroupedFisher(const QVector<double> &values, const QVector<unsigned int> &labels)
+        : RegroupedList(values, labels)
+        , d_above(d_values, d_keptLabels, 3.0)
+        , d_below(d_values, d_keptLabels, -3.0)
+    {
+    }
+
+protected:
+    double regroupedStatistic() override
+    {
+        d_above.reset();
+        d_below.reset();
+        const double a = d_above.statistic();
+        const double b = d_below.statistic();
+        return a > b ? a : b;
+    }
+
+private:
+    FisherExactGSEA<double> d_above;
+    FisherExactGSEA<double> d_below;
+};
+
+template <typename Regrouped>
+std::unique_ptr<RegroupedList> makeRegrouped(
+    const QVector<double> &values, const QVector<unsigned int> &labels)
+{
+    return std::make_unique<Regrouped>(values, labels);
+}
+
+using RegroupedFactory = std::unique_ptr<RegroupedList> (*)(
+    const QVector<double> &values, const QVector<unsigned int> &labels);
+
 bool greaterNaNLast(double a, double b)
 {
     if (std::isnan(a))
@@ -88,9 +193,9 @@ struct GeneSetEnrichmentAnalysisWorkerClass::NullTask
 {
     using result_type = QVector<QVector<double>>;
     GeneSetEnrichmentAnalysisWorkerClass *worker;
-    result_type operator()(int size) const
+    result_type operator()(const NullBlock &block) const
     {
-        return GeneSetEnrichmentAnalysisWorkerClass::nullDistribution(worker->d_nullContext, size);
+        return GeneSetEnrichmentAnalysisWorkerClass::nullDistribution(worker->d_nullContext, block);
     }
 };
 
@@ -123,6 +228,26 @@ const QStringList &GeneSetEnrichmentAnalysisWorkerClass::testNames()
     return names;
 }
 
+namespace {
+
+// The regrouped form of a statistic metric of rankingMetric, for the nulls; null for the others.
+RegroupedFactory regroupedFactory(GeneSetEnrichmentAnalysisWorkerClass::RankingMetric metric)
+{
+    static const std::pair<GeneSetEnrichmentAnalysisWorkerClass::RankingMetric, RegroupedFactory>
+        forms[] = { { &twoGroupMetric<StudentT, true>, &makeRegrouped<RegroupedTest<StudentT>> },
+            { &twoGroupMetric<WelchT, true>, &makeRegrouped<RegroupedTest<WelchT>> },
+            { &twoGroupMetric<MannWhitneyU, true>, &makeRegrouped<RegroupedTest<MannWhitneyU>> },
+            { &twoGroupMetric<KolmogorovsmirnovZ, true>,
+                &makeRegrouped<RegroupedTest<KolmogorovsmirnovZ>> },
+            { &fisherMetric<true>, &makeRegrouped<RegroupedFisher> } };
+    for (const auto &form : forms)
+        if (form.first == metric)
+            return form.second;
+    return nullptr;
+}
+
+} // namespace
+
 GeneSetEnrichmentAnalysisWorkerClass::RankingMetric
 GeneSetEnrichmentAnalysisWorkerClass::rankingMetric(const QString &name, bool performPermutations)
 {
@@ -141,6 +266,11 @@ GeneSetEnrichmentAnalysisWorkerClass::rankingMetric(const QString &name, bool pe
 QPair<QVector<double>, QVector<unsigned int>> GeneSetEnrichmentAnalysisWorkerClass::filterOutNaNs(
     const QVector<double> &values, QVector<unsigned int> &labels)
 {
+    // Without NaN, the usual case, both are kept as they are: shared, not copied, so that a
+    // permutation round allocates no copy of the values per list.
+    if (labels.count() == values.count()
+        && std::none_of(values.cbegin(), values.cend(), [](double v) { return std::isnan(v); }))
+        return { values, labels };
     QPair<QVector<double>, QVector<unsigned int>> kept;
     kept.first.reserve(values.count());
     kept.second.reserve(values.count());
@@ -203,25 +333,61 @@ double GeneSetEnrichmentAnalysisWorkerClass::empiricalValue(
     return double(count) / double(numberOfPermutations);
 }
 
+QVector<GeneSetEnrichmentAnalysisWorkerClass::NullBlock>
+GeneSetEnrichmentAnalysisWorkerClass::nullBlocks(
+    const QVector<int> &sizes, int numberOfPermutations, int threadCount)
+{
+    // Eight blocks per thread keep the last wave short; the cost of a round hardly depends on
+    // the size, so blocks of equal rounds are blocks of equal work. A block builds its tests
+    // first (for the rank tests, a ranking per list, the cost of some ten rounds), so it keeps
+    // at least minimumRounds rounds.
+    const qint64 minimumRounds = 100;
+    const qint64 wanted = 8 * qint64(std::max(1, threadCount));
+    const qint64 work = qint64(sizes.count()) * std::max(0, numberOfPermutations);
+    const qint64 roundsPerBlock = std::max<qint64>(minimumRounds, (work + wanted - 1) / wanted);
+    const int perSize
+        = int(std::max<qint64>(1, std::max(0, numberOfPermutations) / roundsPerBlock));
+    QVector<NullBlock> blocks;
+    blocks.reserve(sizes.count() * perSize);
+    for (const int size : sizes)
+        for (int b = 0; b < perSize; ++b)
+            blocks.append({ size,
+                numberOfPermutations / perSize + (b < numberOfPermutations % perSize ? 1 : 0) });
+    return blocks;
+}
+
 QVector<QVector<double>> GeneSetEnrichmentAnalysisWorkerClass::nullDistribution(
-    const NullContext &context, int size)
+    const NullContext &context, const NullBlock &block)
 {
     const int n = context.numberOfProbes;
     const int lists = context.data->count();
     QVector<unsigned int> labels(n, 1);
-    for (int i = 0; i < size && i < n; ++i)
+    for (int i = 0; i < block.size && i < n; ++i)
         labels[i] = 0;
+    std::mt19937 engine;
+    {
+        QMutexLocker locker(context.mutex);
+        std::seed_seq seed { (*context.generator)(), (*context.generator)() };
+        engine.seed(seed);
+    }
+
+    // Built once per block, in its own thread, from the labels as the shuffles leave them.
+    std::vector<std::unique_ptr<RegroupedList>> regrouped;
+    if (const RegroupedFactory factory = regroupedFactory(context.metric)) {
+        regrouped.reserve(lists);
+        for (int j = 0; j < lists; ++j)
+            regrouped.push_back(factory(context.data->at(j), labels));
+    }
 
     QVector<QVector<double>> rows(lists);
     for (QVector<double> &row : rows)
-        row.reserve(context.numberOfPermutations);
-    for (int round = 0; round < context.numberOfPermutations; ++round) {
-        {
-            QMutexLocker locker(context.mutex);
-            std::shuffle(labels.begin(), labels.end(), *context.generator);
-        }
+        row.reserve(block.rounds);
+    for (int round = 0; round < block.rounds; ++round) {
+        std::shuffle(labels.begin(), labels.end(), engine);
         for (int j = 0; j < lists; ++j) {
-            rows[j].append(std::abs(context.metric(context.data->at(j), labels)));
+            const double value = regrouped.empty() ? context.metric(context.data->at(j), labels)
+                                                   : regrouped[j]->statistic();
+            rows[j].append(std::abs(value));
             if (context.thread && context.thread->isInterruptionRequested())
                 return rows;
         }
@@ -231,6 +397,28 @@ QVector<QVector<double>> GeneSetEnrichmentAnalysisWorkerClass::nullDistribution(
     for (QVector<double> &row : rows)
         sortDescending(row);
     return rows;
+}
+
+QHash<int, QVector<QVector<double>>> GeneSetEnrichmentAnalysisWorkerClass::joinNullBlocks(
+    const QVector<NullBlock> &blocks, const QList<QVector<QVector<double>>> &results)
+{
+    QHash<int, QVector<QVector<double>>> joined;
+    const int count = std::min(blocks.count(), results.count());
+    for (int b = 0; b < count;) {
+        const int size = blocks.at(b).size;
+        QVector<QVector<double>> rows = results.at(b);
+        int e = b + 1;
+        for (; e < count && blocks.at(e).size == size; ++e)
+            for (int j = 0; j < rows.count() && j < results.at(e).count(); ++j)
+                rows[j] += results.at(e).at(j);
+        // The rows of a single block are sorted already.
+        if (e - b > 1)
+            for (QVector<double> &row : rows)
+                sortDescending(row);
+        joined.insert(size, rows);
+        b = e;
+    }
+    return joined;
 }
 
 int GeneSetEnrichmentAnalysisWorkerClass::minimumSizeOfGeneSet() const
@@ -295,18 +483,34 @@ QVector<Element> GeneSetEnrichmentAnalysisWorkerClass::enrichmentOfGeneSet(
     const bool json = d_parameters.d_outputFormat == QLatin1String("JSON");
     const bool permutations = d_parameters.d_performPermutations;
     QVector<unsigned int> labels(d_identifiers.count(), 1);
-    for (const QString &member : members)
-        labels[d_identifierToIndex.value(member)] = 0;
+    QVector<int> memberIndexes;
+    memberIndexes.reserve(nGenes);
+    for (const QString &member : members) {
+        const int index = d_identifierToIndex.value(member);
+        labels[index] = 0;
+        memberIndexes.append(index);
+    }
 
     QVector<Element> elements;
     elements.reserve(d_data.count());
+    QVector<int> places;
+    places.reserve(nGenes);
     for (int j = 0; j < d_data.count(); ++j) {
+        // The members' places in the sorted list, found through the ranks rather than by testing
+        // every probe/gene of the list against the set.
+        places.clear();
+        for (const int index : qAsConst(memberIndexes)) {
+            const int rank = d_geneRanks.at(index).at(j);
+            if (rank > 0)
+                places.append(rank - 1);
+        }
+        std::sort(places.begin(), places.end());
         if (json)
             writeGeneSetMembersToFile_json(
-                geneSetIndex, j, members, d_sortedRankedGenesLists.at(j), dataBaseDirectory);
+                geneSetIndex, j, places, d_sortedRankedGenesLists.at(j), dataBaseDirectory);
         else
             writeGeneSetMembersToFile_tabDelimited(
-                geneSetIndex, j, members, d_sortedRankedGenesLists.at(j), dataBaseDirectory);
+                geneSetIndex, j, places, d_sortedRankedGenesLists.at(j), dataBaseDirectory);
         double value = d_metric(d_data.at(j), labels);
         if (permutations)
             value = empiricalValue(value, d_nullDistributions.value(nGenes).value(j),
@@ -452,7 +656,7 @@ void GeneSetEnrichmentAnalysisWorkerClass::doWork()
     emit stopProgress(0);
 
     emit startProgress(0, QStringLiteral("Sorting ranked genes lists"), 0.0, double(lists));
-    QVector<QVector<int>> geneRanks(n, QVector<int>(lists, 0));
+    d_geneRanks = QVector<QVector<int>>(n, QVector<int>(lists, 0));
     d_sortedRankedGenesLists.reserve(lists);
     for (int j = 0; j < lists; ++j) {
         if (stopRequested()) {
@@ -466,7 +670,7 @@ void GeneSetEnrichmentAnalysisWorkerClass::doWork()
             writeSortedRankedGenesList_tabDelimited(j, list, p.d_exportDirectory);
         d_sortedRankedGenesLists.append(list);
         for (int r = 0; r < list.count(); ++r)
-            geneRanks[list.at(r).first][j] = r + 1;
+            d_geneRanks[list.at(r).first][j] = r + 1;
         emit updateProgress(0, double(j + 1));
     }
     emit stopProgress(0);
@@ -476,9 +680,9 @@ void GeneSetEnrichmentAnalysisWorkerClass::doWork()
         const QVector<QVector<double>> perGene = MatrixOperations::transpose(d_data);
         for (int i = 0; i < n; ++i) {
             if (json)
-                writeGeneRankInfoToFile_json(i, perGene, geneRanks, p.d_exportDirectory);
+                writeGeneRankInfoToFile_json(i, perGene, d_geneRanks, p.d_exportDirectory);
             else
-                writeGeneRankInfoToFile_tabDelimited(i, perGene, geneRanks, p.d_exportDirectory);
+                writeGeneRankInfoToFile_tabDelimited(i, perGene, d_geneRanks, p.d_exportDirectory);
             if (stopRequested()) {
                 end();
                 return;
@@ -504,8 +708,10 @@ void GeneSetEnrichmentAnalysisWorkerClass::doWork()
         d_nullContext.mutex = &d_mutex;
         d_nullContext.counter = &d_progressCounter;
         d_nullContext.thread = d_workerThread;
+        d_nullBlocks = nullBlocks(
+            d_nullSizes, p.d_numberOfPermutations, QThreadPool::globalInstance()->maxThreadCount());
         const QFuture<QVector<QVector<double>>> future
-            = QtConcurrent::mapped(d_nullSizes, NullTask { this });
+            = QtConcurrent::mapped(d_nullBlocks, NullTask { this });
         monitorFutureAndWaitForFinish(future, 0,
             QStringLiteral("Constructing empirical null distributions"), d_progressCounter, 0.0,
             double(d_nullSizes.count()) * p.d_numberOfPermutations);
@@ -513,8 +719,7 @@ void GeneSetEnrichmentAnalysisWorkerClass::doWork()
             end();
             return;
         }
-        for (int k = 0; k < d_nullSizes.count(); ++k)
-            d_nullDistributions.insert(d_nullSizes.at(k), future.resultAt(k));
+        d_nullDistributions = joinNullBlocks(d_nullBlocks, future.results());
     }
 
     emit startProgress(
@@ -588,16 +793,33 @@ namespace {
 const char rankHeaderTail[]
     = "Metric\tRank from top\tPercentile from top\tRank from bottom\tPercentile from bottom\n";
 
-// Rows of a sorted ranked gene list, or of its entries whose probe/gene passes keep; p and n
-// are those of the whole list.
-template <typename Keep, typename Write>
-void forEachRankedRow(
-    const GeneSetEnrichmentAnalysisWorkerClass::RankedGenesList &list, Keep keep, Write write)
+// The row at place p (0-based) of a sorted ranked gene list: the probe/gene's searchable key,
+// its value, its rank from the top and percentile, its rank from the bottom and percentile, over
+// the whole list.
+void writeRankedRow(GeneSetFileText &out, const QStringList &keys,
+    const GeneSetEnrichmentAnalysisWorkerClass::RankedGenesList &list, int p)
 {
     const double n = list.count();
-    for (int p = 0; p < list.count(); ++p)
-        if (keep(list.at(p).first))
-            write(list.at(p), p + 1, p / n, n - p, (n - p) / n);
+    const QPair<int, double> &entry = list.at(p);
+    out << keys.at(entry.first) << '\t' << entry.second << '\t' << p + 1 << '\t' << p / n << '\t'
+        << n - p << '\t' << (n - p) / n << '\n';
+}
+
+// The same as a JSON row, with the probe/gene's position counted from geneIndexBase.
+void writeRankedRow(GeneSetJsonRowsWriter &rows, const QVector<QStringList> &keyValues,
+    const GeneSetEnrichmentAnalysisWorkerClass::RankedGenesList &list, int p, int geneIndexBase)
+{
+    const double n = list.count();
+    const QPair<int, double> &entry = list.at(p);
+    GeneSetJsonRowsWriter::Row row;
+    row.jsonString("id", GeneSetWorkerBase::jsonLabel(keyValues.at(entry.first)))
+        .number("value", entry.second)
+        .integer("rankFromTop", p + 1)
+        .number("percentileFromTop", p / n)
+        .number("rankFromBottom", n - p)
+        .number("percentileFromBottom", (n - p) / n)
+        .integer("geneIndex", entry.first + geneIndexBase);
+    rows.writeRow(row);
 }
 
 } // namespace
@@ -609,15 +831,11 @@ bool GeneSetEnrichmentAnalysisWorkerClass::writeSortedRankedGenesList_tabDelimit
     if (!file.open(exportDirectory + QStringLiteral("/sortedRankedGeneList_")
             + QString::number(rankedGenesListIndex + 1) + QStringLiteral(".txt")))
         return false;
-    QTextStream &out = file.stream();
+    GeneSetFileText out;
     out << "Gene identifiers\t" << rankHeaderTail;
-    forEachRankedRow(
-        list, [](int) { return true; },
-        [&](const QPair<int, double> &entry, int top, double fromTop, double bottom,
-            double fromBottom) {
-            out << d_searchableKeys.at(entry.first) << '\t' << entry.second << '\t' << top << '\t'
-                << fromTop << '\t' << bottom << '\t' << fromBottom << '\n';
-        });
+    for (int p = 0; p < list.count(); ++p)
+        writeRankedRow(out, d_searchableKeys, list, p);
+    file.write(out.bytes());
     return file.commit();
 }
 
@@ -629,26 +847,15 @@ bool GeneSetEnrichmentAnalysisWorkerClass::writeSortedRankedGenesList_json(
             + QString::number(rankedGenesListIndex + 1) + QStringLiteral(".json")))
         return false;
     GeneSetJsonRowsWriter rows(file.stream(), GeneSetJsonRowsWriter::CommaAtLineEnd);
-    forEachRankedRow(
-        list, [](int) { return true; },
-        [&](const QPair<int, double> &entry, int top, double fromTop, double bottom,
-            double fromBottom) {
-            GeneSetJsonRowsWriter::Row row;
-            row.jsonString("id", jsonLabel(d_searchableKeyValues.at(entry.first)))
-                .number("value", entry.second)
-                .integer("rankFromTop", top)
-                .number("percentileFromTop", fromTop)
-                .number("rankFromBottom", bottom)
-                .number("percentileFromBottom", fromBottom)
-                .integer("geneIndex", entry.first + 1);
-            rows.writeRow(row);
-        });
+    // "geneIndex" counts from 1 here, from 0 in the members files.
+    for (int p = 0; p < list.count(); ++p)
+        writeRankedRow(rows, d_searchableKeyValues, list, p, 1);
     rows.finish();
     return file.commit();
 }
 
 bool GeneSetEnrichmentAnalysisWorkerClass::writeGeneSetMembersToFile_tabDelimited(int geneSetIndex,
-    int rankedGenesListIndex, const QSet<QString> &members, const RankedGenesList &list,
+    int rankedGenesListIndex, const QVector<int> &places, const RankedGenesList &list,
     const QString &dataBaseDirectory)
 {
     GeneSetOutputFile file(this);
@@ -657,20 +864,16 @@ bool GeneSetEnrichmentAnalysisWorkerClass::writeGeneSetMembersToFile_tabDelimite
             + QString::number(rankedGenesListIndex + 1)
             + QStringLiteral("_geneSetMembersAndValues.txt")))
         return false;
-    QTextStream &out = file.stream();
+    GeneSetFileText out;
     out << "Gene identifiers\t" << rankHeaderTail;
-    forEachRankedRow(
-        list, [&](int g) { return members.contains(d_identifiers.at(g)); },
-        [&](const QPair<int, double> &entry, int top, double fromTop, double bottom,
-            double fromBottom) {
-            out << d_searchableKeys.at(entry.first) << '\t' << entry.second << '\t' << top << '\t'
-                << fromTop << '\t' << bottom << '\t' << fromBottom << '\n';
-        });
+    for (const int p : places)
+        writeRankedRow(out, d_searchableKeys, list, p);
+    file.write(out.bytes());
     return file.commit();
 }
 
 bool GeneSetEnrichmentAnalysisWorkerClass::writeGeneSetMembersToFile_json(int geneSetIndex,
-    int rankedGenesListIndex, const QSet<QString> &members, const RankedGenesList &list,
+    int rankedGenesListIndex, const QVector<int> &places, const RankedGenesList &list,
     const QString &dataBaseDirectory)
 {
     GeneSetOutputFile file(this);
@@ -680,20 +883,8 @@ bool GeneSetEnrichmentAnalysisWorkerClass::writeGeneSetMembersToFile_json(int ge
             + QStringLiteral("_geneSetMembersAndValues.json")))
         return false;
     GeneSetJsonRowsWriter rows(file.stream(), GeneSetJsonRowsWriter::CommaAtLineEnd);
-    forEachRankedRow(
-        list, [&](int g) { return members.contains(d_identifiers.at(g)); },
-        [&](const QPair<int, double> &entry, int top, double fromTop, double bottom,
-            double fromBottom) {
-            GeneSetJsonRowsWriter::Row row;
-            row.jsonString("id", jsonLabel(d_searchableKeyValues.at(entry.first)))
-                .number("value", entry.second)
-                .integer("rankFromTop", top)
-                .number("percentileFromTop", fromTop)
-                .number("rankFromBottom", bottom)
-                .number("percentileFromBottom", fromBottom)
-                .integer("geneIndex", entry.first);
-            rows.writeRow(row);
-        });
+    for (const int p : places)
+        writeRankedRow(rows, d_searchableKeyValues, list, p, 0);
     rows.finish();
     return file.commit();
 }
@@ -722,7 +913,7 @@ bool GeneSetEnrichmentAnalysisWorkerClass::writeGeneRankInfoToFile_tabDelimited(
     if (!file.open(exportDirectory + QStringLiteral("/geneRankInfo_")
             + QString::number(geneIndex + 1) + QStringLiteral(".txt")))
         return false;
-    QTextStream &out = file.stream();
+    GeneSetFileText out;
     out << "Ranked genes list identifier\t" << rankHeaderTail;
     const QStringList &identifiers = d_parameters.d_selectedVariableIdentifiersAndIndexes.first;
     const QVector<double> &values = data.at(geneIndex);
@@ -732,6 +923,7 @@ bool GeneSetEnrichmentAnalysisWorkerClass::writeGeneRankInfoToFile_tabDelimited(
         out << identifiers.at(j) << '\t' << values.at(j) << '\t' << r << '\t' << r / n << '\t'
             << n - r + 1 << '\t' << (n - r + 1) / n << '\n';
     }
+    file.write(out.bytes());
     return file.commit();
 }
 

@@ -92,9 +92,28 @@ public:
         std::atomic<double> *counter = nullptr;
         const QThread *thread = nullptr;
     };
-    // One row per ranked gene list with |metric| of every round, sorted descending, NaN last.
-    // Ends early, with what it has, when the thread is asked to stop.
-    static QVector<QVector<double>> nullDistribution(const NullContext &context, int size);
+    // A share of the rounds of one size's null: with few sizes, whole sizes would leave pool
+    // threads idle.
+    struct NullBlock
+    {
+        int size = 0;
+        int rounds = 0;
+    };
+    // Splits the rounds of every size into blocks of about equal work, enough of them for
+    // threadCount threads to stay busy to the end, none under 100 rounds; a size stays whole
+    // when sizes alone suffice.
+    static QVector<NullBlock> nullBlocks(
+        const QVector<int> &sizes, int numberOfPermutations, int threadCount);
+    // One row per ranked gene list with |metric| of each of the block's rounds, sorted
+    // descending, NaN last. The block shuffles with its own engine, seeded once from the shared
+    // generator, so the blocks do not queue for the lock. Ends early, with what it has, when the
+    // thread is asked to stop.
+    static QVector<QVector<double>> nullDistribution(
+        const NullContext &context, const NullBlock &block);
+    // Per size, the rows of its blocks joined and sorted; results are in the order of blocks,
+    // in which the blocks of one size follow each other, as nullBlocks gives them.
+    static QHash<int, QVector<QVector<double>>> joinNullBlocks(
+        const QVector<NullBlock> &blocks, const QList<QVector<QVector<double>>> &results);
 
     bool checkInputParameters();
 
@@ -106,12 +125,11 @@ public:
         const QVector<QVector<int>> &geneRanks, const QString &exportDirectory);
     bool writeGeneRankInfoToFile_json(int geneIndex, const QVector<QVector<double>> &data,
         const QVector<QVector<int>> &geneRanks, const QString &exportDirectory);
+    // places: the members' 0-based places in list, ascending.
     bool writeGeneSetMembersToFile_tabDelimited(int geneSetIndex, int rankedGenesListIndex,
-        const QSet<QString> &members, const RankedGenesList &list,
-        const QString &dataBaseDirectory);
+        const QVector<int> &places, const RankedGenesList &list, const QString &dataBaseDirectory);
     bool writeGeneSetMembersToFile_json(int geneSetIndex, int rankedGenesListIndex,
-        const QSet<QString> &members, const RankedGenesList &list,
-        const QString &dataBaseDirectory);
+        const QVector<int> &places, const RankedGenesList &list, const QString &dataBaseDirectory);
     bool writeEnrichmentFromGeneSetPerspectiveToFile_tabDelimited(int geneSetIndex,
         const QStringList &rankedGenesListIdentifiers,
         const QVector<const EnrichmentDataElement *> &elements, const QString &dataBaseDirectory);
@@ -153,7 +171,10 @@ private:
     bool d_smallerIsStronger = false;
     QVector<QVector<double>> d_data;
     QVector<RankedGenesList> d_sortedRankedGenesLists;
+    // Per probe/gene its 1-based place in each sorted list, 0 where it has no value.
+    QVector<QVector<int>> d_geneRanks;
     QVector<int> d_nullSizes;
+    QVector<NullBlock> d_nullBlocks;
     QHash<int, QVector<QVector<double>>> d_nullDistributions;
     QMutex d_mutex;
     std::mt19937 d_randomGenerator;

@@ -4,6 +4,12 @@
 #include "exporttofilefunctions.h"
 #include "jsontext.h"
 
+#include <QTextCodec>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
 GeneSetOutputFile::GeneSetOutputFile(BaseWorkerClass *worker)
     : d_worker(worker)
 {
@@ -19,28 +25,109 @@ bool GeneSetOutputFile::open(const QString &path)
             QStringLiteral("could not open file \"") + path + QLatin1Char('"'));
         return false;
     }
-    d_stream.setDevice(&d_file);
-    d_stream.setCodec("UTF-8");
-    d_stream.setGenerateByteOrderMark(false);
-    d_stream.setRealNumberNotation(QTextStream::SmartNotation);
-    d_stream.setRealNumberPrecision(6);
     return true;
 }
 
 QTextStream &GeneSetOutputFile::stream()
 {
+    // Set up on first use: the files written through GeneSetFileText never need it. The codec
+    // is looked up once, since a lookup by name takes a lock every pool thread shares.
+    if (!d_streamIsSet) {
+        static QTextCodec *const utf8 = QTextCodec::codecForName("UTF-8");
+        d_stream.setDevice(&d_file);
+        d_stream.setCodec(utf8);
+        d_stream.setGenerateByteOrderMark(false);
+        d_stream.setRealNumberNotation(QTextStream::SmartNotation);
+        d_stream.setRealNumberPrecision(6);
+        d_streamIsSet = true;
+    }
     return d_stream;
+}
+
+void GeneSetOutputFile::write(const QByteArray &bytes)
+{
+    if (d_streamIsSet)
+        d_stream.flush();
+    if (d_file.write(bytes) != bytes.size())
+        d_writeFailed = true;
 }
 
 bool GeneSetOutputFile::commit()
 {
-    d_stream.flush();
+    if (d_streamIsSet)
+        d_stream.flush();
+    const bool written = !d_writeFailed && (!d_streamIsSet || d_stream.status() == QTextStream::Ok);
     QString errorMessage;
-    if (ExportToFileFunctions::commitWholeFile(
-            d_file, d_stream.status() == QTextStream::Ok, errorMessage))
+    if (ExportToFileFunctions::commitWholeFile(d_file, written, errorMessage))
         return true;
     emit d_worker->appendLogItem(LogListModel::Error, errorMessage);
     return false;
+}
+
+GeneSetFileText::GeneSetFileText()
+{
+    // Most of these files hold a few kilobytes.
+    d_bytes.reserve(4096);
+}
+
+GeneSetFileText &GeneSetFileText::operator<<(const QString &text)
+{
+    // ASCII, the usual case, byte for byte; from the first other character on, Qt's encoder.
+    const int start = d_bytes.size();
+    const int n = text.size();
+    const QChar *in = text.constData();
+    d_bytes.resize(start + n);
+    char *out = d_bytes.data() + start;
+    int i = 0;
+    for (; i < n && in[i].unicode() < 0x80; ++i)
+        out[i] = char(in[i].unicode());
+    if (i < n) {
+        d_bytes.resize(start + i);
+        d_bytes.append(text.midRef(i).toUtf8());
+    }
+    return *this;
+}
+
+GeneSetFileText &GeneSetFileText::operator<<(const char *text)
+{
+    d_bytes.append(text, int(std::strlen(text)));
+    return *this;
+}
+
+GeneSetFileText &GeneSetFileText::operator<<(char c)
+{
+    d_bytes.append(c);
+    return *this;
+}
+
+GeneSetFileText &GeneSetFileText::operator<<(int value)
+{
+    char text[16];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+    d_bytes.append(text, int(end.ptr - text));
+    return *this;
+}
+
+GeneSetFileText &GeneSetFileText::operator<<(double value)
+{
+    if (std::isnan(value))
+        return *this << "nan";
+    if (std::isinf(value))
+        return *this << (value < 0.0 ? "-inf" : "inf");
+    // The stream writes a negative zero as 0.
+    if (value == 0.0)
+        return *this << '0';
+    // The shortest form of six significant digits, as printf's %g and the stream write it.
+    char text[32];
+    const std::to_chars_result end
+        = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+    d_bytes.append(text, int(end.ptr - text));
+    return *this;
+}
+
+const QByteArray &GeneSetFileText::bytes() const
+{
+    return d_bytes;
 }
 
 GeneSetIndexFileWriter::GeneSetIndexFileWriter(QTextStream &out, bool json)

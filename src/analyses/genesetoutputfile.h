@@ -1,6 +1,7 @@
 #ifndef GENESETOUTPUTFILE_H
 #define GENESETOUTPUTFILE_H
 
+#include <QByteArray>
 #include <QSaveFile>
 #include <QString>
 #include <QTextStream>
@@ -20,6 +21,8 @@ public:
     // Logs "could not open file" with the path in double quotes when the file cannot be made.
     bool open(const QString &path);
     QTextStream &stream();
+    // Bytes put together beforehand, after what the stream holds.
+    void write(const QByteArray &bytes);
     // Logs "could not write file" with the path and the reason when a byte did not reach it.
     bool commit();
 
@@ -27,6 +30,30 @@ private:
     BaseWorkerClass *d_worker;
     QSaveFile d_file;
     QTextStream d_stream;
+    bool d_streamIsSet = false;
+    bool d_writeFailed = false;
+};
+
+// The text of the many small files a run writes (thousands of members and gene rank files),
+// gathered as UTF-8 in memory and handed to the file in one write: a text stream costs several
+// times more per row. Numbers read as the stream writes them: six significant digits, "nan",
+// "inf", and 0 for a negative zero.
+class GeneSetFileText
+{
+public:
+    GeneSetFileText();
+
+    GeneSetFileText &operator<<(const QString &text);
+    // ASCII text.
+    GeneSetFileText &operator<<(const char *text);
+    GeneSetFileText &operator<<(char c);
+    GeneSetFileText &operator<<(int value);
+    GeneSetFileText &operator<<(double value);
+
+    const QByteArray &bytes() const;
+
+private:
+    QByteArray d_bytes;
 };
 
 // The index file frame: one "label<tab>index" line per entry, or a JSON array of

@@ -1,5 +1,6 @@
 #include "dataset.h"
 #include "genesetenrichmentanalysisworkerclass.h"
+#include "genesetoutputfile.h"
 
 #include "io/filesizelimit.h"
 #include "io/recordedworkerrun.h"
@@ -10,6 +11,7 @@
 #include <QJsonDocument>
 #include <QMutex>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QThread>
 #include <QtTest>
 
@@ -137,6 +139,14 @@ private slots:
     void nullJobsPerDistinctSize_data();
     void nullJobsPerDistinctSize();
     void nullJobStopsAfterAList();
+    void nullRoundsGiveTheMetric_data();
+    void nullRoundsGiveTheMetric();
+    void nullBlocksShareTheRounds_data();
+    void nullBlocksShareTheRounds();
+    void joinedBlocksAreOneSortedNull();
+    void fileTextReadsAsTheStream_data();
+    void fileTextReadsAsTheStream();
+    void failedRowFileKeepsTheEarlierFile();
     void stopEndsTheRunAtEachCheckPoint_data();
     void stopEndsTheRunAtEachCheckPoint();
     void failedIndexCommitKeepsTheEarlierFile_data();
@@ -574,7 +584,7 @@ void TestGeneSetEnrichmentWorker::nullJobStopsAfterAList()
     context.counter = &counter;
 
     // Without a stop: every round for every list, descending, one tick per round.
-    const QVector<QVector<double>> rows = Worker::nullDistribution(context, 3);
+    const QVector<QVector<double>> rows = Worker::nullDistribution(context, { 3, 30 });
     QCOMPARE(rows.count(), 2);
     for (const QVector<double> &row : rows) {
         QCOMPARE(row.count(), 30);
@@ -589,13 +599,185 @@ void TestGeneSetEnrichmentWorker::nullJobStopsAfterAList()
     thread.requestInterruption();
     context.thread = &thread;
     counter.store(0.0);
-    const QVector<QVector<double>> stopped = Worker::nullDistribution(context, 3);
+    const QVector<QVector<double>> stopped = Worker::nullDistribution(context, { 3, 30 });
     thread.quit();
     QVERIFY(thread.wait(20000));
     QCOMPARE(stopped.count(), 2);
     QCOMPARE(stopped.at(0).count(), 1);
     QCOMPARE(stopped.at(1).count(), 0);
     QCOMPARE(counter.load(), 0.0);
+}
+
+void TestGeneSetEnrichmentWorker::nullRoundsGiveTheMetric_data()
+{
+    QTest::addColumn<QString>("test");
+    for (const QString &test : Worker::testNames())
+        QTest::newRow(qPrintable(test)) << test;
+}
+
+void TestGeneSetEnrichmentWorker::nullRoundsGiveTheMetric()
+{
+    QFETCH(QString, test);
+    // Ties, a NaN in the second list, and values past the Fisher thresholds of +-3.
+    const QVector<QVector<double>> data {
+        { 1, 2, 2, 4, 5, 6, 7, 3.5, -4, 9, 0.5, -1 },
+        { 6, notANumber, 4, 3, 3, 1, -3.5, 8, 2, 0, 5, 7 },
+    };
+    const Worker::RankingMetric metric = Worker::rankingMetric(test, true);
+    QVERIFY(metric);
+    const int size = 4;
+    const int rounds = 25;
+    std::mt19937 generator(11);
+    QMutex mutex;
+    Worker::NullContext context;
+    context.data = &data;
+    context.metric = metric;
+    context.numberOfProbes = 12;
+    context.numberOfPermutations = rounds;
+    context.generator = &generator;
+    context.mutex = &mutex;
+    const QVector<QVector<double>> rows = Worker::nullDistribution(context, { size, rounds });
+
+    // The same shuffles, each round's labels handed to the metric itself.
+    std::mt19937 shared(11);
+    std::seed_seq seed { shared(), shared() };
+    std::mt19937 engine(seed);
+    QVector<unsigned int> labels(12, 1);
+    std::fill(labels.begin(), labels.begin() + size, 0u);
+    QVector<QVector<double>> expected(data.count());
+    for (int round = 0; round < rounds; ++round) {
+        std::shuffle(labels.begin(), labels.end(), engine);
+        for (int j = 0; j < data.count(); ++j)
+            expected[j].append(std::abs(metric(data.at(j), labels)));
+    }
+    QCOMPARE(rows.count(), expected.count());
+    for (int j = 0; j < expected.count(); ++j) {
+        Worker::sortDescending(expected[j]);
+        QCOMPARE(rows.at(j).count(), rounds);
+        for (int r = 0; r < rounds; ++r) {
+            const double a = rows.at(j).at(r);
+            const double b = expected.at(j).at(r);
+            QVERIFY2((std::isnan(a) && std::isnan(b)) || a == b,
+                qPrintable(QString("list %1 place %2: %3 against %4").arg(j).arg(r).arg(a).arg(b)));
+        }
+    }
+}
+
+void TestGeneSetEnrichmentWorker::nullBlocksShareTheRounds_data()
+{
+    QTest::addColumn<QVector<int>>("sizes");
+    QTest::addColumn<int>("rounds");
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("blocksPerSize");
+    // 8 blocks per thread are wanted, 64 at 8 threads: 2 sizes of 2000 rounds allow at most
+    // ceil(4000 / 64) = 63 rounds a block, but a block keeps 100: 20 blocks a size.
+    QTest::newRow("few sizes split") << QVector<int> { 10, 20 } << 2000 << 8 << 20;
+    // 3 sizes of 10000 rounds: ceil(30000 / 64) = 469 rounds a block or more, 21 blocks a size.
+    QTest::newRow("rounds past the minimum") << QVector<int> { 10, 20, 30 } << 10000 << 8 << 21;
+    // 100 sizes fill 64 blocks by themselves.
+    QVector<int> many;
+    for (int size = 1; size <= 100; ++size)
+        many.append(size);
+    QTest::newRow("many sizes stay whole") << many << 1000 << 8 << 1;
+    QTest::newRow("one thread") << QVector<int> { 5, 6 } << 1000 << 1 << 4;
+    QTest::newRow("under twice the minimum stays whole") << QVector<int> { 3 } << 199 << 8 << 1;
+    QTest::newRow("twice the minimum splits") << QVector<int> { 3 } << 200 << 8 << 2;
+    QTest::newRow("no rounds") << QVector<int> { 3 } << 0 << 8 << 1;
+}
+
+void TestGeneSetEnrichmentWorker::nullBlocksShareTheRounds()
+{
+    QFETCH(QVector<int>, sizes);
+    QFETCH(int, rounds);
+    QFETCH(int, threads);
+    QFETCH(int, blocksPerSize);
+    const QVector<Worker::NullBlock> blocks = Worker::nullBlocks(sizes, rounds, threads);
+    QCOMPARE(blocks.count(), sizes.count() * blocksPerSize);
+    int least = rounds;
+    int most = 0;
+    for (int k = 0; k < sizes.count(); ++k) {
+        int sum = 0;
+        for (int b = 0; b < blocksPerSize; ++b) {
+            const Worker::NullBlock &block = blocks.at(k * blocksPerSize + b);
+            QCOMPARE(block.size, sizes.at(k));
+            sum += block.rounds;
+            least = std::min(least, block.rounds);
+            most = std::max(most, block.rounds);
+        }
+        QCOMPARE(sum, rounds);
+    }
+    QVERIFY(least >= std::min(rounds, 100));
+    QVERIFY(most - least <= 1);
+}
+
+void TestGeneSetEnrichmentWorker::joinedBlocksAreOneSortedNull()
+{
+    const QVector<Worker::NullBlock> blocks { { 3, 2 }, { 3, 2 }, { 4, 3 } };
+    const QList<QVector<QVector<double>>> results { { { 5, 1 }, { 2, 0 } },
+        { { 4, notANumber }, { 3, 1 } }, { { 9, 8, 7 }, { 6, 5, 4 } } };
+    const QHash<int, QVector<QVector<double>>> joined = Worker::joinNullBlocks(blocks, results);
+    QCOMPARE(joined.count(), 2);
+    const QVector<QVector<double>> three = joined.value(3);
+    QCOMPARE(three.count(), 2);
+    QCOMPARE(three.at(0).mid(0, 3), (QVector<double> { 5, 4, 1 }));
+    QVERIFY(std::isnan(three.at(0).at(3)));
+    QCOMPARE(three.at(1), (QVector<double> { 3, 2, 1, 0 }));
+    QCOMPARE(joined.value(4), results.at(2));
+}
+
+void TestGeneSetEnrichmentWorker::fileTextReadsAsTheStream_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::newRow("third") << 1.0 / 3.0;
+    QTest::newRow("percentile") << 0.75;
+    QTest::newRow("rank") << 20000.0;
+    QTest::newRow("seven digits") << 1234567.0;
+    QTest::newRow("rounds up to an exponent") << 999999.5;
+    QTest::newRow("small") << 1e-5;
+    QTest::newRow("negative small") << -0.000123456789;
+    QTest::newRow("subnormal") << 4.9e-324;
+    QTest::newRow("large") << 1e300;
+    QTest::newRow("negative zero") << -0.0;
+    QTest::newRow("NaN") << notANumber;
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
+    QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity();
+}
+
+void TestGeneSetEnrichmentWorker::fileTextReadsAsTheStream()
+{
+    QFETCH(double, value);
+    // The other gene-set files go through a UTF-8 text stream; these must read the same.
+    const QString text = QString::fromUtf8("k\xC3\xA4\xE2\x82\xAC\xF0\x9D\x84\x9E\\x");
+    QByteArray expected;
+    {
+        QTextStream out(&expected);
+        out.setCodec("UTF-8");
+        out.setRealNumberNotation(QTextStream::SmartNotation);
+        out.setRealNumberPrecision(6);
+        out << "id\t" << text << '\t' << value << '\t' << -42 << '\n';
+    }
+    GeneSetFileText out;
+    out << "id\t" << text << '\t' << value << '\t' << -42 << '\n';
+    QCOMPARE(out.bytes(), expected);
+}
+
+void TestGeneSetEnrichmentWorker::failedRowFileKeepsTheEarlierFile()
+{
+    Run run;
+    const QByteArray earlier(200, 'x');
+    const QString path = run.directory.filePath("geneRankInfo_1.txt");
+    QCOMPARE(writeFile(path, earlier), path);
+    {
+        // The header alone is longer.
+        FileSizeLimit limit(64);
+        QVERIFY(limit.isSet());
+        run.start();
+    }
+    QVERIFY(run.recorded.finished);
+    QVERIFY2(run.errors().filter("could not write file \"" + path + "\" : ").count() == 1,
+        qPrintable(run.errors().join('\n')));
+    QCOMPARE(run.file("geneRankInfo_1.txt"), earlier);
+    QVERIFY(!QFileInfo::exists(run.directory.filePath("geneRankInfo_2.txt")));
 }
 
 void TestGeneSetEnrichmentWorker::stopEndsTheRunAtEachCheckPoint_data()
