@@ -206,7 +206,7 @@ template<bool Start>
 // order: every element the sum of its terms for k ascending from +0.0, one rounding per product
 // and per addition, so each executor gives bitwise what the library's products give.
 template<typename Pre, typename Post>
-inline void rowTimes(const double *a, int K, const Table &R, double *out, const Pre &pre,
+[[gnu::always_inline]] inline void rowTimes(const double *a, int K, const Table &R, double *out, const Pre &pre,
                      const Post &post)
 {
     const int q = R.columns();
@@ -223,22 +223,53 @@ inline void rowTimes(const double *a, int K, const Table &R, double *out, const 
         out[j] = post(out[j]);
 }
 
+// Rows [first, last) of pre(A)·R into out, A's rows being those of a matrix of samples.
+template<typename Pre>
+[[gnu::always_inline]] inline void productRowsBody(const Matrix &A, int first, int last,
+                                                   const Table &R, Table &out, const Pre &pre)
+{
+    for (int t = first; t < last; ++t)
+        rowTimes(A.at(t).constData(), R.rows(), R, out.row(t), pre, Identity());
+}
+
+template<typename Pre>
+__attribute__((target("avx2"))) void productRowsAvx2(const Matrix &A, int first, int last,
+                                                     const Table &R, Table &out, const Pre &pre)
+{
+    productRowsBody(A, first, last, R, out, pre);
+}
+
+template<typename Pre>
+void productRows(const Matrix &A, int first, int last, const Table &R, Table &out,
+                 const Pre &pre)
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        productRowsAvx2(A, first, last, R, out, pre);
+    else
+        productRowsBody(A, first, last, R, out, pre);
+}
+
 // Rows [first, last) of Aᵀ·R for A of n rows (samples) of c, R of n rows of q: out row a sums
 // A(t, a)·R(t, ·) over t ascending from +0.0, the row kernel's order for the rows of Aᵀ. One
-// pass over the samples serves all rows of the block.
+// pass over the samples serves all rows of the block. The sums grow in the task's own buffer:
+// rows of out share cache lines with other blocks' rows, which every sample would move between
+// cores.
 template<typename Element>
 [[gnu::always_inline]] inline void transposedTimesBody(int first, int last, int n,
                                                        const Element &A, const Table &R,
                                                        Table &out)
 {
     const int q = R.columns();
-    for (int a = first; a < last; ++a)
-        std::fill_n(out.row(a), q, 0.0);
+    const int rows = last - first;
+    std::vector<double> sums(static_cast<size_t>(rows) * static_cast<size_t>(q), 0.0);
     for (int t = 0; t < n; ++t) {
         const double *r = R.row(t);
-        for (int a = first; a < last; ++a)
-            axpy<false>(r, A(t, a), out.row(a), q);
+        for (int a = 0; a < rows; ++a)
+            axpy<false>(r, A(t, first + a), sums.data() + static_cast<size_t>(a) * q, q);
     }
+    for (int a = 0; a < rows; ++a)
+        std::copy_n(sums.data() + static_cast<size_t>(a) * q, q, out.row(first + a));
 }
 
 template<typename Element>
@@ -297,7 +328,18 @@ void updateWith(const Ex &ex, int code, const Matrix &Zs, const Matrix &ZsT, Mat
     const divideBySampleCountFunction divide { n };
     Table oldB(c, c); // B as it stood at the start of the update
     flatten(B, oldB);
-    const auto zsT = [&ZsT](int t) { return ZsT.at(t).constData(); };
+    // Calls each(t) for the samples t of [first, last) once their rows of pre(Zsᵀ)·B stand in
+    // out, a few at a time, so that the element functions find them in cache.
+    const auto forProductRows = [&](int first, int last, Table &out, const auto &pre,
+                                    const auto &each) {
+        constexpr int Chunk = 64;
+        for (int t0 = first; t0 < last; t0 += Chunk) {
+            const int t1 = std::min(t0 + Chunk, last);
+            productRows(ZsT, t0, t1, oldB, out, pre);
+            for (int t = t0; t < t1; ++t)
+                each(t);
+        }
+    };
 
     if ((form & 1) == 0) {
         // B := f(Zs·G, B) row by row, G being g(Zsᵀ·B) and s column sums over the samples.
@@ -306,20 +348,24 @@ void updateWith(const Ex &ex, int code, const Matrix &Zs, const Matrix &ZsT, Mat
         switch (contrast) {
         case 1:
             ex.forBlocks(samples, [&](int first, int last) {
-                for (int t = first; t < last; ++t)
-                    rowTimes(zsT(t), c, oldB, G.row(t), id, cubeFunction());
+                forProductRows(first, last, G, id, [&](int t) {
+                    double *g = G.row(t);
+                    for (int j = 0; j < c; ++j)
+                        g[j] = cubeFunction()(g[j]);
+                });
             });
             break;
         case 2: {
             const hyperbolicTangentFunction h { a1, true };
             const tanhDerivativeFunction derivative;
             s = ex.columnSums(samples, c, [&](int first, int last, long double *partial) {
-                for (int t = first; t < last; ++t) {
+                forProductRows(first, last, G, scaleByA1Function { a1 }, [&](int t) {
                     double *g = G.row(t);
-                    rowTimes(zsT(t), c, oldB, g, scaleByA1Function { a1 }, h);
-                    for (int j = 0; j < c; ++j)
+                    for (int j = 0; j < c; ++j) {
+                        g[j] = h(g[j]);
                         partial[j] += derivative(g[j]);
-                }
+                    }
+                });
             });
             break;
         }
@@ -328,23 +374,25 @@ void updateWith(const Ex &ex, int code, const Matrix &Zs, const Matrix &ZsT, Mat
             const gaussianDerivativeFunction derivative { a2 };
             const squareFunction square;
             s = ex.columnSums(samples, c, [&](int first, int last, long double *partial) {
-                for (int t = first; t < last; ++t) {
+                forProductRows(first, last, G, id, [&](int t) {
                     double *g = G.row(t);
-                    rowTimes(zsT(t), c, oldB, g, id, id);
                     for (int j = 0; j < c; ++j) {
                         const double u2 = square(g[j]);
                         const double e = factor(u2);
                         partial[j] += derivative(u2, e);
                         g[j] = g[j] * e;
                     }
-                }
+                });
             });
             break;
         }
         default:
             ex.forBlocks(samples, [&](int first, int last) {
-                for (int t = first; t < last; ++t)
-                    rowTimes(zsT(t), c, oldB, G.row(t), id, squareFunction());
+                forProductRows(first, last, G, id, [&](int t) {
+                    double *g = G.row(t);
+                    for (int j = 0; j < c; ++j)
+                        g[j] = squareFunction()(g[j]);
+                });
             });
             break;
         }
@@ -389,10 +437,9 @@ void updateWith(const Ex &ex, int code, const Matrix &Zs, const Matrix &ZsT, Mat
             ex.columnSums(samples, 2 * c, [&](int first, int last, long double *partial) {
                 long double *beta = partial;
                 long double *s = partial + c;
-                for (int t = first; t < last; ++t) {
-                    double *y = Y.row(t);
+                forProductRows(first, last, Y, id, [&](int t) {
+                    const double *y = Y.row(t);
                     double *g = G.row(t);
-                    rowTimes(zsT(t), c, oldB, y, id, id);
                     switch (contrast) {
                     case 1:
                         for (int j = 0; j < c; ++j) {
@@ -427,7 +474,7 @@ void updateWith(const Ex &ex, int code, const Matrix &Zs, const Matrix &ZsT, Mat
                         }
                         break;
                     }
-                }
+                });
             });
     QVector<double> d(c);
     for (int j = 0; j < c; ++j) {
