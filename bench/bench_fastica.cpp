@@ -105,6 +105,10 @@ Rows whitenedData()
                                       announced.append(item);
                                       if (item->name() != QLatin1String("Whitened matrix"))
                                           return;
+                                      // Only the whitening is needed: the estimation that
+                                      // follows retries from random starts until one converges,
+                                      // which can take minutes.
+                                      QThread::currentThread()->requestInterruption();
                                       for (const auto &row :
                                            static_cast<TableResultItem *>(item)->data()) {
                                           QVector<double> values;
@@ -142,8 +146,9 @@ Rows ours(FastICAEstimation::Executor executor, int code)
             ? MatrixOperations::transpose_multiThreaded(z)
             : MatrixOperations::transpose(z);
     Rows B = initialB();
+    FastICAEstimation::UpdateWorkspace workspace; // as the estimation keeps one
     for (int it = 0; it < Iterations; ++it) {
-        FastICAEstimation::update(executor, code, z, ZT, B, Mu);
+        FastICAEstimation::update(executor, code, z, ZT, B, Mu, workspace);
         FastICAEstimation::decorrelate(B);
     }
     return B;

@@ -13,8 +13,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
+#include <cstring>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace FastICAEstimation {
 
@@ -81,26 +83,52 @@ struct Identity
     double operator()(double x) const { return x; }
 };
 
-// Rows, element maps and column sums in the calling thread: sums in long double over the rows
-// in order.
+// A row-major matrix of doubles in one allocation: an update's temporaries have a row per
+// sample, and a QVector per row costs a malloc in a pool task and a free in the calling thread
+// for every sample of every iteration. A table over a workspace reuses its storage.
+class Table
+{
+public:
+    Table(int rows, int columns) : d_rows(rows), d_columns(columns) { d_values = use(d_own); }
+    Table(std::vector<double> &storage, int rows, int columns)
+        : d_rows(rows), d_columns(columns)
+    {
+        d_values = use(storage);
+    }
+    Table(const Table &) = delete;
+    Table &operator=(const Table &) = delete;
+
+    int rows() const { return d_rows; }
+    int columns() const { return d_columns; }
+    double *row(int i) { return d_values + static_cast<size_t>(i) * d_columns; }
+    const double *row(int i) const { return d_values + static_cast<size_t>(i) * d_columns; }
+
+private:
+    double *use(std::vector<double> &storage) const
+    {
+        const size_t size = static_cast<size_t>(std::max(d_rows, 0))
+                * static_cast<size_t>(std::max(d_columns, 0));
+        if (storage.size() < size)
+            storage.resize(size);
+        return storage.data();
+    }
+
+    std::vector<double> d_own;
+    int d_rows;
+    int d_columns;
+    double *d_values = nullptr;
+};
+
+void flatten(const Matrix &M, Table &out)
+{
+    for (int i = 0; i < M.size(); ++i)
+        std::copy_n(M.at(i).constData(), out.columns(), out.row(i));
+}
+
+// Row blocks and column sums in the calling thread: one block, sums in long double over the
+// rows in order.
 struct CallingThreadExecutor
 {
-    template<typename RowFunction>
-    Matrix mapRows(int rows, const RowFunction &rowFunction) const
-    {
-        Matrix result(rows);
-        for (int i = 0; i < rows; ++i)
-            result[i] = rowFunction(i);
-        return result;
-    }
-
-    template<typename RowBody>
-    void forEachRow(int rows, const RowBody &body) const
-    {
-        for (int i = 0; i < rows; ++i)
-            body(i);
-    }
-
     template<typename BlockBody>
     void forBlocks(int rows, const BlockBody &body) const
     {
@@ -108,71 +136,25 @@ struct CallingThreadExecutor
             body(0, rows);
     }
 
-    template<typename F>
-    QVector<double> columnSums(const Matrix &M1, const Matrix &M2, int columns, const F &f) const
+    // addRows(first, last, partial) adds the terms of rows [first, last) into partial.
+    template<typename AddRows>
+    QVector<double> columnSums(int rows, int columns, const AddRows &addRows) const
     {
-        QVector<long double> partial(columns, 0.0L);
-        for (int i = 0; i < M1.size(); ++i) {
-            const double *a = M1.at(i).constData();
-            const double *b = M2.at(i).constData();
-            for (int j = 0; j < columns; ++j)
-                partial[j] += f(a[j], b[j]);
-        }
+        std::vector<long double> partial(static_cast<size_t>(columns), 0.0L);
+        if (rows > 0)
+            addRows(0, rows, partial.data());
         QVector<double> result(columns);
         for (int j = 0; j < columns; ++j)
-            result[j] = static_cast<double>(partial.at(j));
-        return result;
-    }
-
-    // Filled row by row into fresh rows: the library's in-place form detaches and regrows every
-    // row of a tall matrix, which costs more than the update itself.
-    Matrix transpose(const Matrix &M) const
-    {
-        const int n = M.size();
-        const int p = n ? M.at(0).size() : 0;
-        Matrix result(p);
-        QVector<double *> rows(p);
-        for (int j = 0; j < p; ++j) {
-            result[j].resize(n);
-            rows[j] = result[j].data();
-        }
-        for (int i = 0; i < n; ++i) {
-            const double *source = M.at(i).constData();
-            for (int j = 0; j < p; ++j)
-                rows[j][i] = source[j];
-        }
+            result[j] = static_cast<double>(partial[static_cast<size_t>(j)]);
         return result;
     }
 };
 
-// The same stages on the global pool; the column sums add their block partials in the order the
-// blocks finish.
+// The same on the global pool: contiguous row blocks, one per pool thread (a work item per row
+// of a matrix of samples costs more in hand-over than its row takes). The column sums add their
+// block partials in the order the blocks finish.
 struct PoolExecutor
 {
-    // Rows are grouped into one block per pool thread: a work item per row of a matrix of
-    // samples costs more in hand-over than its row takes to compute.
-    template<typename RowFunction>
-    Matrix mapRows(int rows, const RowFunction &rowFunction) const
-    {
-        Matrix result(rows);
-        QVector<double> *out = result.data();
-        forBlocks(rows, [out, &rowFunction](int first, int last) {
-            for (int i = first; i < last; ++i)
-                out[i] = rowFunction(i);
-        });
-        return result;
-    }
-
-    template<typename RowBody>
-    void forEachRow(int rows, const RowBody &body) const
-    {
-        forBlocks(rows, [&body](int first, int last) {
-            for (int i = first; i < last; ++i)
-                body(i);
-        });
-    }
-
-    // Contiguous row ranges, one per pool thread.
     template<typename BlockBody>
     void forBlocks(int rows, const BlockBody &body) const
     {
@@ -186,139 +168,152 @@ struct PoolExecutor
         });
     }
 
-    template<typename F>
-    QVector<double> columnSums(const Matrix &M1, const Matrix &M2, int columns, const F &f) const
+    template<typename AddRows>
+    QVector<double> columnSums(int rows, int columns, const AddRows &addRows) const
     {
         QVector<double> result =
-                MathDescriptives::sum_vertical_applyFunctorElementWise_multiThreaded(M1, M2, f);
+                MathDescriptives::Detail::columnSumsOnThreadPool(rows, columns, addRows);
         if (result.isEmpty())
             result.fill(0.0, columns);
         return result;
     }
-
-    Matrix transpose(const Matrix &M) const
-    {
-        return MatrixOperations::transpose_multiThreaded(M);
-    }
 };
 
-template<typename F>
-QVector<double> applied(const QVector<double> &row, const F &f)
+typedef double v4d __attribute__((vector_size(32)));
+
+// o[j] = r[j]·s + o[j] (or r[j]·s + 0.0 to start a sum) in vectors of four: one rounding per
+// product and per addition as in the scalar loop, since contraction is off.
+template<bool Start>
+[[gnu::always_inline]] inline void axpy(const double *r, double s, double *o, int q)
 {
-    QVector<double> result(row.size());
-    for (int j = 0; j < row.size(); ++j)
-        result[j] = f(row.at(j));
-    return result;
+    int j = 0;
+    for (; j + 4 <= q; j += 4) {
+        v4d rv;
+        v4d ov;
+        std::memcpy(&rv, r + j, sizeof rv);
+        if (Start)
+            ov = v4d { 0.0, 0.0, 0.0, 0.0 };
+        else
+            std::memcpy(&ov, o + j, sizeof ov);
+        ov = rv * s + ov;
+        std::memcpy(o + j, &ov, sizeof ov);
+    }
+    for (; j < q; ++j)
+        o[j] = r[j] * s + (Start ? 0.0 : o[j]);
 }
 
-template<typename Ex>
-class Update
+// out = post(pre(a)·R) for a row a of length K and R of K rows of q, with the row kernel's
+// order: every element the sum of its terms for k ascending from +0.0, one rounding per product
+// and per addition, so each executor gives bitwise what the library's products give.
+template<typename Pre, typename Post>
+[[gnu::always_inline]] inline void rowTimes(const double *a, int K, const Table &R, double *out, const Pre &pre,
+                     const Post &post)
+{
+    const int q = R.columns();
+    if (K <= 0) {
+        for (int j = 0; j < q; ++j)
+            out[j] = post(0.0);
+        return;
+    }
+    // The first term is added to +0.0 as in the row kernel, which makes a −0.0 product +0.0.
+    axpy<true>(R.row(0), pre(a[0]), out, q);
+    for (int k = 1; k < K; ++k)
+        axpy<false>(R.row(k), pre(a[k]), out, q);
+    for (int j = 0; j < q; ++j)
+        out[j] = post(out[j]);
+}
+
+// Rows [first, last) of pre(A)·R into out, A's rows being those of a matrix of samples.
+template<typename Pre>
+[[gnu::always_inline]] inline void productRowsBody(const Matrix &A, int first, int last,
+                                                   const Table &R, Table &out, const Pre &pre)
+{
+    for (int t = first; t < last; ++t)
+        rowTimes(A.at(t).constData(), R.rows(), R, out.row(t), pre, Identity());
+}
+
+template<typename Pre>
+__attribute__((target("avx2"))) void productRowsAvx2(const Matrix &A, int first, int last,
+                                                     const Table &R, Table &out, const Pre &pre)
+{
+    productRowsBody(A, first, last, R, out, pre);
+}
+
+template<typename Pre>
+void productRows(const Matrix &A, int first, int last, const Table &R, Table &out,
+                 const Pre &pre)
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        productRowsAvx2(A, first, last, R, out, pre);
+    else
+        productRowsBody(A, first, last, R, out, pre);
+}
+
+// Rows [first, last) of Aᵀ·R for A of n rows (samples) of c, R of n rows of q: out row a sums
+// A(t, a)·R(t, ·) over t ascending from +0.0, the row kernel's order for the rows of Aᵀ. One
+// pass over the samples serves all rows of the block. The sums grow in the task's own buffer:
+// rows of out share cache lines with other blocks' rows, which every sample would move between
+// cores.
+template<typename Element>
+[[gnu::always_inline]] inline void transposedTimesBody(int first, int last, int n,
+                                                       const Element &A, const Table &R,
+                                                       Table &out)
+{
+    const int q = R.columns();
+    const int rows = last - first;
+    std::vector<double> sums(static_cast<size_t>(rows) * static_cast<size_t>(q), 0.0);
+    for (int t = 0; t < n; ++t) {
+        const double *r = R.row(t);
+        for (int a = 0; a < rows; ++a)
+            axpy<false>(r, A(t, first + a), sums.data() + static_cast<size_t>(a) * q, q);
+    }
+    for (int a = 0; a < rows; ++a)
+        std::copy_n(sums.data() + static_cast<size_t>(a) * q, q, out.row(first + a));
+}
+
+template<typename Element>
+__attribute__((target("avx2"))) void transposedTimesAvx2(int first, int last, int n,
+                                                         const Element &A, const Table &R,
+                                                         Table &out)
+{
+    transposedTimesBody(first, last, n, A, R, out);
+}
+
+template<typename Element>
+void transposedTimes(int first, int last, int n, const Element &A, const Table &R, Table &out)
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        transposedTimesAvx2(first, last, n, A, R, out);
+    else
+        transposedTimesBody(first, last, n, A, R, out);
+}
+
+// A c × c matrix whose rows the tasks fill through pointers taken before they start.
+class SmallResult
 {
 public:
-    Update(const Ex &ex, const Matrix &B) : d_ex(ex), d_B(B), d_c(B.size()) { }
-
-    // post((pre(A)·R)) with the library's row kernel, a block of rows per call: its products
-    // are bitwise those of one row at a time, without the per-call set-up for every row.
-    template<typename Pre, typename Post>
-    Matrix times(const Matrix &A, const Matrix &R, const Pre &pre, const Post &post) const
+    SmallResult(int rows, int columns) : d_matrix(rows, QVector<double>(columns))
     {
-        Matrix result(A.size());
-        QVector<double> *out = result.data();
-        d_ex.forBlocks(A.size(), [&](int first, int last) {
-            if constexpr (std::is_same_v<Pre, Identity>) {
-                MatrixOperations::rowsTimesMatrix(A.constData(), first, last, R, out);
-            } else {
-                Matrix scaled(last - first);
-                for (int i = first; i < last; ++i)
-                    scaled[i - first] = applied(A.at(i), pre);
-                MatrixOperations::rowsTimesMatrix(scaled.constData(), 0, last - first, R,
-                                                  out + first);
-            }
-            if constexpr (!std::is_same_v<Post, Identity>) {
-                for (int i = first; i < last; ++i) {
-                    double *data = out[i].data();
-                    for (int j = 0; j < out[i].size(); ++j)
-                        data[j] = post(data[j]);
-                }
-            }
-        });
-        return result;
+        d_rows.reserve(rows);
+        for (QVector<double> &row : d_matrix)
+            d_rows.append(row.data());
     }
-
-    template<typename F>
-    Matrix map(const Matrix &M, const F &f) const
-    {
-        return d_ex.mapRows(M.size(), [&](int i) { return applied(M.at(i), f); });
-    }
-
-    template<typename F>
-    Matrix map(const Matrix &M1, const Matrix &M2, const F &f) const
-    {
-        return d_ex.mapRows(M1.size(), [&](int i) {
-            const QVector<double> &a = M1.at(i);
-            const double *b = M2.at(i).constData();
-            QVector<double> row(a.size());
-            for (int j = 0; j < a.size(); ++j)
-                row[j] = f(a.at(j), b[j]);
-            return row;
-        });
-    }
-
-    // f(M(i, j), v(j)): a column scaling without a diagonal matrix.
-    template<typename F>
-    Matrix horizontal(const Matrix &M, const QVector<double> &v, const F &f) const
-    {
-        return d_ex.mapRows(M.size(), [&](int i) {
-            const QVector<double> &a = M.at(i);
-            QVector<double> row(a.size());
-            for (int j = 0; j < a.size(); ++j)
-                row[j] = f(a.at(j), v.at(j));
-            return row;
-        });
-    }
-
-    template<typename F>
-    QVector<double> columnSums(const Matrix &M, const F &f) const
-    {
-        return d_ex.columnSums(M, M, d_c, [&f](double a, double) { return f(a); });
-    }
-
-    template<typename F>
-    QVector<double> columnSums(const Matrix &M1, const Matrix &M2, const F &f) const
-    {
-        return d_ex.columnSums(M1, M2, d_c, f);
-    }
-
-    // B + ((mu·B)·(YᵀG − diag β))·diag(d), written into B row by row.
-    void addStabilisedIncrement(Matrix &B, const Matrix &Y, const Matrix &G,
-                                const QVector<double> &beta, const QVector<double> &d,
-                                const double &mu) const
-    {
-        Matrix M = times(d_ex.transpose(Y), G, Identity(), Identity());
-        const differenceFunction difference;
-        for (int j = 0; j < M.size() && j < beta.size(); ++j)
-            M[j][j] = difference(M.at(j).at(j), beta.at(j));
-        const Matrix P = horizontal(times(d_B, M, scaleByStepSizeFunction { mu }, Identity()), d,
-                                    [](double a, double b) { return a * b; });
-        FunctionsForMultiThreading::detachMatrix(B);
-        QVector<double> *rows = B.data();
-        const sumFunction sum;
-        d_ex.forEachRow(B.size(), [rows, &P, &sum](int i) {
-            double *data = rows[i].data();
-            const double *p = P.at(i).constData();
-            for (int j = 0; j < rows[i].size(); ++j)
-                data[j] = sum(p[j], data[j]);
-        });
-    }
+    double *row(int i) const { return d_rows.at(i); }
+    Matrix take() { return std::move(d_matrix); }
 
 private:
-    const Ex &d_ex;
-    const Matrix d_B; // B as it stood at the start of the update
-    const int d_c;
+    Matrix d_matrix;
+    QVector<double *> d_rows;
 };
 
+// The sixteen updates over flat temporaries, each in as few passes over the samples as its
+// values allow: the element functions and the column sums run in the tasks that compute the
+// rows of Y, the same row blocks as the library's column sums.
 template<typename Ex>
-void updateWith(const Ex &ex, int code, const Matrix &Zs, const Matrix &ZsT, Matrix &B, double mu)
+void updateWith(const Ex &ex, int code, const Matrix &Zs, const Matrix &ZsT, Matrix &B, double mu,
+                UpdateWorkspace &workspace)
 {
     const int contrast = code / 10;
     const int form = code % 10;
@@ -327,99 +322,210 @@ void updateWith(const Ex &ex, int code, const Matrix &Zs, const Matrix &ZsT, Mat
     const double a1 = 1.0;
     const double a2 = 1.0;
     const double n = Zs.isEmpty() ? 0.0 : static_cast<double>(Zs.at(0).size());
+    const int samples = ZsT.size();
+    const int c = B.size();
     const Identity id;
     const divideBySampleCountFunction divide { n };
-    const Update<Ex> u(ex, B);
+    Table oldB(c, c); // B as it stood at the start of the update
+    flatten(B, oldB);
+    // Calls each(t) for the samples t of [first, last) once their rows of pre(Zsᵀ)·B stand in
+    // out, a few at a time, so that the element functions find them in cache.
+    const auto forProductRows = [&](int first, int last, Table &out, const auto &pre,
+                                    const auto &each) {
+        constexpr int Chunk = 64;
+        for (int t0 = first; t0 < last; t0 += Chunk) {
+            const int t1 = std::min(t0 + Chunk, last);
+            productRows(ZsT, t0, t1, oldB, out, pre);
+            for (int t = t0; t < t1; ++t)
+                each(t);
+        }
+    };
 
     if ((form & 1) == 0) {
+        // B := f(Zs·G, B) row by row, G being g(Zsᵀ·B) and s column sums over the samples.
+        Table G(workspace.first, samples, c);
+        QVector<double> s;
         switch (contrast) {
-        case 1: {
-            const Matrix G = u.times(ZsT, B, id, cubeFunction());
-            const Matrix T = u.times(Zs, G, id, id);
-            B = u.map(T, B, powerThreeBasicUpdateFunction { n });
+        case 1:
+            ex.forBlocks(samples, [&](int first, int last) {
+                forProductRows(first, last, G, id, [&](int t) {
+                    double *g = G.row(t);
+                    for (int j = 0; j < c; ++j)
+                        g[j] = cubeFunction()(g[j]);
+                });
+            });
             break;
-        }
         case 2: {
-            const Matrix G = u.times(ZsT, B, scaleByA1Function { a1 },
-                                     hyperbolicTangentFunction { a1, true });
-            const Matrix T = u.times(Zs, G, id, divide);
-            const QVector<double> s = u.columnSums(G, tanhDerivativeFunction());
-            const Matrix K = u.horizontal(B, s, secondTermFunction { n, a1 });
-            B = u.map(T, K, differenceFunction());
+            const hyperbolicTangentFunction h { a1, true };
+            const tanhDerivativeFunction derivative;
+            s = ex.columnSums(samples, c, [&](int first, int last, long double *partial) {
+                forProductRows(first, last, G, scaleByA1Function { a1 }, [&](int t) {
+                    double *g = G.row(t);
+                    for (int j = 0; j < c; ++j) {
+                        g[j] = h(g[j]);
+                        partial[j] += derivative(g[j]);
+                    }
+                });
+            });
             break;
         }
         case 3: {
-            const Matrix U = u.times(ZsT, B, id, id);
-            const Matrix U2 = u.map(U, squareFunction());
-            const Matrix E = u.map(U2, gaussianFactorOfSquareFunction { a2 });
-            const Matrix F = u.map(U2, E, gaussianDerivativeFunction { a2 });
-            const Matrix G = u.map(U, E, [](double a, double b) { return a * b; });
-            const Matrix T = u.times(Zs, G, id, divide);
-            const QVector<double> s = u.columnSums(F, id);
-            const Matrix K = u.horizontal(B, s, gaussianSecondTermFunction { n });
-            B = u.map(T, K, differenceFunction());
+            const gaussianFactorOfSquareFunction factor { a2 };
+            const gaussianDerivativeFunction derivative { a2 };
+            const squareFunction square;
+            s = ex.columnSums(samples, c, [&](int first, int last, long double *partial) {
+                forProductRows(first, last, G, id, [&](int t) {
+                    double *g = G.row(t);
+                    for (int j = 0; j < c; ++j) {
+                        const double u2 = square(g[j]);
+                        const double e = factor(u2);
+                        partial[j] += derivative(u2, e);
+                        g[j] = g[j] * e;
+                    }
+                });
+            });
             break;
         }
-        default: {
-            const Matrix G = u.times(ZsT, B, id, squareFunction());
-            B = u.times(Zs, G, id, divide);
+        default:
+            ex.forBlocks(samples, [&](int first, int last) {
+                forProductRows(first, last, G, id, [&](int t) {
+                    double *g = G.row(t);
+                    for (int j = 0; j < c; ++j)
+                        g[j] = squareFunction()(g[j]);
+                });
+            });
             break;
         }
-        }
+
+        SmallResult result(c, c);
+        Table T(c, c);
+        std::vector<const double *> zsRows(static_cast<size_t>(c));
+        for (int a = 0; a < c && a < Zs.size(); ++a)
+            zsRows[static_cast<size_t>(a)] = Zs.at(a).constData();
+        const auto zs = [&zsRows](int t, int a) { return zsRows[static_cast<size_t>(a)][t]; };
+        ex.forBlocks(c, [&](int first, int last) {
+            transposedTimes(first, last, samples, zs, G, T);
+            for (int i = first; i < last; ++i) {
+                const double *p = T.row(i);
+                const double *b = oldB.row(i);
+                double *out = result.row(i);
+                for (int j = 0; j < c; ++j) {
+                    switch (contrast) {
+                    case 1: out[j] = powerThreeBasicUpdateFunction { n }(p[j], b[j]); break;
+                    case 2:
+                        out[j] = differenceFunction()(divide(p[j]),
+                                                      secondTermFunction { n, a1 }(b[j], s.at(j)));
+                        break;
+                    case 3:
+                        out[j] = differenceFunction()(
+                                divide(p[j]), gaussianSecondTermFunction { n }(b[j], s.at(j)));
+                        break;
+                    default: out[j] = divide(p[j]); break;
+                    }
+                }
+            }
+        });
+        B = result.take();
         return;
     }
 
-    const auto product = [](double a, double b) { return a * b; };
-    const Matrix Y = u.times(ZsT, B, id, id);
-    Matrix G;
-    QVector<double> beta;
-    QVector<double> d;
-    switch (contrast) {
-    case 1: {
-        G = u.map(Y, cubeFunction());
-        beta = u.columnSums(Y, fourthPowerFunction());
-        d = applied(beta, powerThreeDenominatorFunction { n });
-        break;
+    // Stabilised: B := B + ((mu·B)·(YᵀG − diag β))·diag d with Y = Zsᵀ·B. One pass computes Y,
+    // G, β and s; β and s share one partial vector, β in its first c entries.
+    Table Y(workspace.first, samples, c);
+    Table G(workspace.second, samples, c);
+    const QVector<double> sums =
+            ex.columnSums(samples, 2 * c, [&](int first, int last, long double *partial) {
+                long double *beta = partial;
+                long double *s = partial + c;
+                forProductRows(first, last, Y, id, [&](int t) {
+                    const double *y = Y.row(t);
+                    double *g = G.row(t);
+                    switch (contrast) {
+                    case 1:
+                        for (int j = 0; j < c; ++j) {
+                            g[j] = cubeFunction()(y[j]);
+                            beta[j] += fourthPowerFunction()(y[j]);
+                        }
+                        break;
+                    case 2: {
+                        const hyperbolicTangentFunction h { a1 };
+                        for (int j = 0; j < c; ++j) {
+                            g[j] = h(y[j]);
+                            beta[j] += y[j] * g[j];
+                            s[j] += tanhDerivativeFunction()(g[j]);
+                        }
+                        break;
+                    }
+                    case 3: {
+                        const gaussianFactorFunction factor { a2 };
+                        const gaussianDerivativeOfValueFunction derivative { a2 };
+                        for (int j = 0; j < c; ++j) {
+                            const double e = factor(y[j]);
+                            g[j] = y[j] * e;
+                            beta[j] += y[j] * g[j];
+                            s[j] += derivative(y[j], e);
+                        }
+                        break;
+                    }
+                    default:
+                        for (int j = 0; j < c; ++j) {
+                            g[j] = squareFunction()(y[j]);
+                            beta[j] += y[j] * g[j];
+                        }
+                        break;
+                    }
+                });
+            });
+    QVector<double> d(c);
+    for (int j = 0; j < c; ++j) {
+        const double beta = sums.at(j);
+        const double s = sums.at(c + j);
+        switch (contrast) {
+        case 1: d[j] = powerThreeDenominatorFunction { n }(beta); break;
+        case 2: d[j] = 1.0 / (beta - s * a1); break;
+        case 3: d[j] = 1.0 / (beta - s); break;
+        default: d[j] = 1.0 / beta; break;
+        }
     }
-    case 2: {
-        G = u.map(Y, hyperbolicTangentFunction { a1 });
-        beta = u.columnSums(Y, G, product);
-        const QVector<double> s = u.columnSums(G, tanhDerivativeFunction());
-        d.resize(beta.size());
-        for (int j = 0; j < beta.size(); ++j)
-            d[j] = 1.0 / (beta.at(j) - s.at(j) * a1);
-        break;
-    }
-    case 3: {
-        const Matrix E = u.map(Y, gaussianFactorFunction { a2 });
-        G = u.map(Y, E, product);
-        beta = u.columnSums(Y, G, product);
-        const QVector<double> s = u.columnSums(Y, E, gaussianDerivativeOfValueFunction { a2 });
-        d.resize(beta.size());
-        for (int j = 0; j < beta.size(); ++j)
-            d[j] = 1.0 / (beta.at(j) - s.at(j));
-        break;
-    }
-    default: {
-        G = u.map(Y, squareFunction());
-        beta = u.columnSums(Y, G, product);
-        d.resize(beta.size());
-        for (int j = 0; j < beta.size(); ++j)
-            d[j] = 1.0 / beta.at(j);
-        break;
-    }
-    }
-    u.addStabilisedIncrement(B, Y, G, beta, d, mu);
+
+    // M = Yᵀ·G − diag β.
+    Table M(c, c);
+    const auto y = [&Y](int t, int a) { return Y.row(t)[a]; };
+    ex.forBlocks(c, [&](int first, int last) {
+        transposedTimes(first, last, samples, y, G, M);
+        for (int j = first; j < last; ++j)
+            M.row(j)[j] = differenceFunction()(M.row(j)[j], sums.at(j));
+    });
+
+    SmallResult result(c, c);
+    ex.forBlocks(c, [&](int first, int last) {
+        std::vector<double> u(static_cast<size_t>(c));
+        for (int i = first; i < last; ++i) {
+            rowTimes(oldB.row(i), c, M, u.data(), scaleByStepSizeFunction { mu }, id);
+            const double *b = oldB.row(i);
+            double *out = result.row(i);
+            for (int j = 0; j < c; ++j)
+                out[j] = sumFunction()(u[static_cast<size_t>(j)] * d.at(j), b[j]);
+        }
+    });
+    B = result.take();
 }
 
 } // namespace
 
-void update(Executor executor, int code, const Matrix &Zs, const Matrix &ZsT, Matrix &B, double mu)
+void update(Executor executor, int code, const Matrix &Zs, const Matrix &ZsT, Matrix &B, double mu,
+            UpdateWorkspace &workspace)
 {
     if (executor == Executor::pool)
-        updateWith(PoolExecutor(), code, Zs, ZsT, B, mu);
+        updateWith(PoolExecutor(), code, Zs, ZsT, B, mu, workspace);
     else
-        updateWith(CallingThreadExecutor(), code, Zs, ZsT, B, mu);
+        updateWith(CallingThreadExecutor(), code, Zs, ZsT, B, mu, workspace);
+}
+
+void update(Executor executor, int code, const Matrix &Zs, const Matrix &ZsT, Matrix &B, double mu)
+{
+    UpdateWorkspace workspace;
+    update(executor, code, Zs, ZsT, B, mu, workspace);
 }
 
 namespace {
@@ -527,6 +633,7 @@ bool Estimation::run(const Matrix &Z, const Matrix &W, const Matrix &D, Matrix &
     bool finetunePending = true;
     double minAbsCos = 0.0;
     Matrix ZT; // Zᵀ, made once when an all-sample code first needs it
+    UpdateWorkspace workspace;
     for (int i = 0;; ++i) {
         QString label = QStringLiteral("Iteration ") + QString::number(i + 1);
         if (preparation.stabilization)
@@ -596,11 +703,11 @@ bool Estimation::run(const Matrix &Z, const Matrix &W, const Matrix &D, Matrix &
         if (isUpdateCode(code) && code % 10 >= 2) {
             d_context.sources.subsetOrder(indexes);
             const Matrix Zs = subMatrixBasedOnColumnIndexes(Z, indexes.mid(0, preparation.subsetSize));
-            update(executor, code, Zs, transposed(Zs), B, newMu);
+            update(executor, code, Zs, transposed(Zs), B, newMu, workspace);
         } else if (isUpdateCode(code)) {
             if (ZT.isEmpty() && c > 0)
                 ZT = transposed(Z);
-            update(executor, code, Z, ZT, B, newMu);
+            update(executor, code, Z, ZT, B, newMu, workspace);
         }
 
         stopProgress();

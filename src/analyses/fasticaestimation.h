@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 class BaseWorkerClass;
 
@@ -58,9 +59,20 @@ double controlStepSize(ControlForm form, StepState &state, int i, int maximumIte
 
 enum class Executor { callingThread, pool };
 
+// Storage that the updates of one estimation reuse: their temporaries have a row per sample,
+// and fresh pages for them in every iteration cost more than the arithmetic. One update at a
+// time may use it.
+struct UpdateWorkspace
+{
+    std::vector<double> first;
+    std::vector<double> second;
+};
+
 // One update of B by the code. Zs is the data the update sees (all samples, or the subset of a
 // subset code) and ZsT its transpose; the sample count is Zs's column count. A code outside the
 // sixteen leaves B unchanged.
+void update(Executor executor, int code, const Matrix &Zs, const Matrix &ZsT, Matrix &B,
+            double mu, UpdateWorkspace &workspace);
 void update(Executor executor, int code, const Matrix &Zs, const Matrix &ZsT, Matrix &B,
             double mu);
 
