@@ -2,7 +2,6 @@
 
 #include "annotations.h"
 #include "boxandwhiskerschart.h"
-#include "convertfunctions.h"
 #include "createhistogramplotsworkerclass.h"
 #include "plotsubsettable.h"
 
@@ -35,22 +34,12 @@ const PlotCommandTexts &CreateBoxAndWhiskersPlotWorkerClass::texts()
 void CreateBoxAndWhiskersPlotWorkerClass::doWork()
 {
     Parameters &p = d_parameters;
-    if (!d_frame.start(
-            { p.exportDirectory, p.typeOfPlot, p.dpiOfPlot, p.heightOfPlot, p.widthOfPlot }))
+    if (!d_frame.startWith(p))
         return;
 
     const BaseDataset &dataset = *p.baseDataset;
-    d_frame.logDatasetAndOrientation(dataset, p.orientation);
-    d_frame.logParameter(QStringLiteral("number of variables selected: ")
-        + QString::number(p.variableIdentifiersAndIndexes.first.size()));
-    d_frame.logParameter(QStringLiteral("number of items selected: ")
-        + QString::number(p.itemIdentifiersAndIndexes.first.size()));
-    if (!p.annotationLabelDefiningSubsets.isEmpty()) {
-        d_frame.logParameter(QStringLiteral("annotation label defining subsets: \"%1\"")
-                                 .arg(p.annotationLabelDefiningSubsets));
-        d_frame.logParameter(QStringLiteral("subset identifiers: ")
-            + ConvertFunctions::toString(p.subsetIdentifiers));
-    }
+    d_frame.logSelection(p);
+    d_frame.logSubsets(p.annotationLabelDefiningSubsets, p.subsetIdentifiers);
     const QString &alternativeLabel = p.annotationLabelDefiningAlternativeVariableIdentifier;
     if (!alternativeLabel.isEmpty())
         d_frame.logParameter(

@@ -1,7 +1,6 @@
 #include "createhistogramplotsworkerclass.h"
 
 #include "annotations.h"
-#include "convertfunctions.h"
 #include "histogramchart.h"
 #include "mathdescriptives.h"
 #include "plotsubsettable.h"
@@ -56,22 +55,12 @@ int CreateHistogramPlotsWorkerClass::automaticNumberOfBins(int numberOfItems)
 void CreateHistogramPlotsWorkerClass::doWork()
 {
     Parameters &p = d_parameters;
-    if (!d_frame.start(
-            { p.exportDirectory, p.typeOfPlot, p.dpiOfPlot, p.heightOfPlot, p.widthOfPlot }))
+    if (!d_frame.startWith(p))
         return;
 
     const BaseDataset &dataset = *p.baseDataset;
-    d_frame.logDatasetAndOrientation(dataset, p.orientation);
-    d_frame.logParameter(QStringLiteral("number of variables selected: ")
-        + QString::number(p.variableIdentifiersAndIndexes.first.size()));
-    d_frame.logParameter(QStringLiteral("number of items selected: ")
-        + QString::number(p.itemIdentifiersAndIndexes.first.size()));
-    if (!p.annotationLabelDefiningSubsets.isEmpty()) {
-        d_frame.logParameter(QStringLiteral("annotation label defining subsets: \"%1\"")
-                                 .arg(p.annotationLabelDefiningSubsets));
-        d_frame.logParameter(QStringLiteral("subset identifiers: ")
-            + ConvertFunctions::toString(p.subsetIdentifiers));
-    }
+    d_frame.logSelection(p);
+    d_frame.logSubsets(p.annotationLabelDefiningSubsets, p.subsetIdentifiers);
     d_frame.logParameter(QStringLiteral("scale to frequencies: ")
         + (p.scaleToFrequencies ? QStringLiteral("true") : QStringLiteral("false")));
     d_frame.logParameter(p.numberOfBins >= 1
