@@ -20,6 +20,10 @@
 #include <QtCharts/QLineSeries>
 #include <QtTest>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cmath>
 #include <memory>
 
@@ -296,6 +300,10 @@ void TestPlotExport::failedWriteKeepsTheOldFile()
     {
         // Both files are many kilobytes; writes past 512 bytes fail.
         FileSizeLimit limit(512);
+#if defined(__SANITIZE_ADDRESS__)
+        // Qt's PNG writer does not free its row buffer when the device fails mid-image.
+        __lsan::ScopedDisabler qtLeakOnFailedWrite;
+#endif
         QVERIFY(limit.isSet());
         outcome = exportChart(chart.get(), path, 100, 80, 300);
     }
