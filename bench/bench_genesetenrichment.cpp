@@ -86,6 +86,8 @@ void BM_Null(benchmark::State &state)
     context.counter = &counter;
     const QVector<Worker::NullBlock> blocks = Worker::nullBlocks(sizes, rounds, threads);
     for (auto _ : state) {
+        // The shared tests are part of the null step, as in the worker.
+        context.prepared = Worker::prepareNull(listData(), context.metric);
         QFuture<QVector<QVector<double>>> future
             = QtConcurrent::mapped(blocks, NullTask { &context });
         future.waitForFinished();
@@ -486,9 +488,11 @@ BENCHMARK(BM_NullReference)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
+// Five passes each: one pass of the pool takes a tenth of a second, short enough for one
+// stray wake-up to move a ratio by a tenth.
 BENCHMARK(BM_Null)
     ->Apply(nullArguments)
-    ->Iterations(1)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
@@ -526,7 +530,7 @@ int main(int argc, char **argv)
     for (const int metric : { 0, 1 }) {
         const auto null = [metric](int threads) {
             return "BM_Null/" + std::to_string(metric) + "/" + std::to_string(threads)
-                + "/iterations:1/process_time/real_time";
+                + "/iterations:5/process_time/real_time";
         };
         const std::string test = std::string("null, ") + tests[metric] + ": ";
         ratios.push_back({ test + "pool at 1 thread / plain loop", null(1),

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -75,36 +76,60 @@ double fisherMetric(const QVector<double> &values, const QVector<unsigned int> &
 // One list's statistic over the rounds of a null block. The test is built once on the list's
 // values without NaN and only regrouped after each shuffle, as the tests allow for permutations:
 // a round then allocates nothing and ranks nothing again, and gives what the metric would give
-// for the same labels.
+// for the same labels. A list without NaN reads the shuffled labels themselves; gathering them
+// would stream three more arrays per list and round, which is what the threads contend for.
 class RegroupedList
 {
 public:
-    RegroupedList(const QVector<double> &values, const QVector<unsigned int> &labels)
+    RegroupedList(const QVector<double> &values, QVector<unsigned int> &labels)
         : d_labels(labels)
     {
         for (int i = 0; i < values.count(); ++i)
             if (!std::isnan(values.at(i)))
                 d_kept.append(i);
-        d_values.reserve(d_kept.count());
-        for (const int i : qAsConst(d_kept))
-            d_values.append(values.at(i));
-        d_keptLabels.resize(d_kept.count());
-        gather();
+        d_gathers = d_kept.count() != values.count();
+        if (d_gathers) {
+            d_values.reserve(d_kept.count());
+            for (const int i : qAsConst(d_kept))
+                d_values.append(values.at(i));
+            d_keptLabels.resize(d_kept.count());
+            gather();
+        } else {
+            d_values = values;
+            d_kept.clear();
+        }
+    }
+    // A list of prototype's values for other labels, sharing its values and kept places.
+    RegroupedList(const RegroupedList &prototype, QVector<unsigned int> &labels)
+        : d_values(prototype.d_values)
+        , d_labels(labels)
+        , d_kept(prototype.d_kept)
+        , d_gathers(prototype.d_gathers)
+    {
+        if (d_gathers) {
+            d_keptLabels.resize(d_kept.count());
+            gather();
+        }
     }
     virtual ~RegroupedList() = default;
 
+    // The same list's test over labels, for one block; ranks nothing the prototype ranked.
+    virtual std::unique_ptr<RegroupedList> regroupedBy(QVector<unsigned int> &labels) const = 0;
+
     double statistic()
     {
-        gather();
+        if (d_gathers)
+            gather();
         return regroupedStatistic();
     }
 
 protected:
     virtual double regroupedStatistic() = 0;
 
+    // The labels the tests keep a reference to: the kept values' own, or the shuffled ones.
+    QVector<unsigned int> &testLabels() { return d_gathers ? d_keptLabels : d_labels; }
+
     QVector<double> d_values;
-    // The labels of the kept values; the tests keep a reference to it.
-    QVector<unsigned int> d_keptLabels;
 
 private:
     void gather()
@@ -114,17 +139,29 @@ private:
             out[k] = d_labels.at(d_kept.at(k));
     }
 
-    const QVector<unsigned int> &d_labels;
+    QVector<unsigned int> &d_labels;
+    QVector<unsigned int> d_keptLabels;
     QVector<int> d_kept;
+    bool d_gathers = false;
 };
 
 template <template <typename> class Test> class RegroupedTest : public RegroupedList
 {
 public:
-    RegroupedTest(const QVector<double> &values, const QVector<unsigned int> &labels)
+    RegroupedTest(const QVector<double> &values, QVector<unsigned int> &labels)
         : RegroupedList(values, labels)
-        , d_test(d_values, d_keptLabels)
+        , d_test(d_values, testLabels())
     {
+    }
+    RegroupedTest(const RegroupedTest &prototype, QVector<unsigned int> &labels)
+        : RegroupedList(prototype, labels)
+        , d_test(testOf(prototype))
+    {
+    }
+
+    std::unique_ptr<RegroupedList> regroupedBy(QVector<unsigned int> &labels) const override
+    {
+        return std::make_unique<RegroupedTest>(*this, labels);
     }
 
 protected:
@@ -135,17 +172,38 @@ protected:
     }
 
 private:
+    // A test that can take another's ranks takes the prototype's; the others build on the values.
+    Test<double> testOf(const RegroupedTest &prototype)
+    {
+        if constexpr (std::is_constructible_v<Test<double>, const Test<double> &,
+                          QVector<unsigned int> &>)
+            return Test<double>(prototype.d_test, testLabels());
+        else
+            return Test<double>(d_values, testLabels());
+    }
+
     Test<double> d_test;
 };
 
 class RegroupedFisher : public RegroupedList
 {
 public:
-    RegroupedFisher(const QVector<double> &values, const QVector<unsigned int> &labels)
+    RegroupedFisher(const QVector<double> &values, QVector<unsigned int> &labels)
         : RegroupedList(values, labels)
-        , d_above(d_values, d_keptLabels, 3.0)
-        , d_below(d_values, d_keptLabels, -3.0)
+        , d_above(d_values, testLabels(), 3.0)
+        , d_below(d_values, testLabels(), -3.0)
     {
+    }
+    RegroupedFisher(const RegroupedFisher &prototype, QVector<unsigned int> &labels)
+        : RegroupedList(prototype, labels)
+        , d_above(d_values, testLabels(), 3.0)
+        , d_below(d_values, testLabels(), -3.0)
+    {
+    }
+
+    std::unique_ptr<RegroupedList> regroupedBy(QVector<unsigned int> &labels) const override
+    {
+        return std::make_unique<RegroupedFisher>(*this, labels);
     }
 
 protected:
@@ -165,13 +223,13 @@ private:
 
 template <typename Regrouped>
 std::unique_ptr<RegroupedList> makeRegrouped(
-    const QVector<double> &values, const QVector<unsigned int> &labels)
+    const QVector<double> &values, QVector<unsigned int> &labels)
 {
     return std::make_unique<Regrouped>(values, labels);
 }
 
 using RegroupedFactory = std::unique_ptr<RegroupedList> (*)(
-    const QVector<double> &values, const QVector<unsigned int> &labels);
+    const QVector<double> &values, QVector<unsigned int> &labels);
 
 bool greaterNaNLast(double a, double b)
 {
@@ -247,6 +305,30 @@ RegroupedFactory regroupedFactory(GeneSetEnrichmentAnalysisWorkerClass::RankingM
 }
 
 } // namespace
+
+struct GeneSetEnrichmentAnalysisWorkerClass::NullPreparation
+{
+    // The prototypes' own labels, which they only read while they are built.
+    QVector<unsigned int> labels;
+    std::vector<std::unique_ptr<RegroupedList>> lists;
+};
+
+std::shared_ptr<const GeneSetEnrichmentAnalysisWorkerClass::NullPreparation>
+GeneSetEnrichmentAnalysisWorkerClass::prepareNull(
+    const QVector<QVector<double>> &data, RankingMetric metric)
+{
+    const RegroupedFactory factory = regroupedFactory(metric);
+    if (!factory)
+        return nullptr;
+    auto preparation = std::make_shared<NullPreparation>();
+    preparation->labels.fill(1u, data.isEmpty() ? 0 : data.first().count());
+    preparation->lists.resize(data.count());
+    NullPreparation *out = preparation.get();
+    // The lists are as long as the labels; the tests only read the labels while they are built.
+    MatrixOperations::Detail::parallelFor(data.count(),
+        [out, &data, factory](int j) { out->lists[j] = factory(data.at(j), out->labels); });
+    return preparation;
+}
 
 GeneSetEnrichmentAnalysisWorkerClass::RankingMetric
 GeneSetEnrichmentAnalysisWorkerClass::rankingMetric(const QString &name, bool performPermutations)
@@ -339,8 +421,8 @@ GeneSetEnrichmentAnalysisWorkerClass::nullBlocks(
 {
     // Eight blocks per thread keep the last wave short; the cost of a round hardly depends on
     // the size, so blocks of equal rounds are blocks of equal work. A block builds its tests
-    // first (for the rank tests, a ranking per list, the cost of some ten rounds), so it keeps
-    // at least minimumRounds rounds.
+    // first (a grouping per list; the rank tests share their ranks through prepareNull), so it
+    // keeps at least minimumRounds rounds.
     const qint64 minimumRounds = 100;
     const qint64 wanted = 8 * qint64(std::max(1, threadCount));
     const qint64 work = qint64(sizes.count()) * std::max(0, numberOfPermutations);
@@ -371,9 +453,14 @@ QVector<QVector<double>> GeneSetEnrichmentAnalysisWorkerClass::nullDistribution(
         engine.seed(seed);
     }
 
-    // Built once per block, in its own thread, from the labels as the shuffles leave them.
+    // Built once per block, in its own thread, from the labels as the shuffles leave them; from
+    // the shared prototypes when there are some.
     std::vector<std::unique_ptr<RegroupedList>> regrouped;
-    if (const RegroupedFactory factory = regroupedFactory(context.metric)) {
+    if (context.prepared && int(context.prepared->lists.size()) == lists) {
+        regrouped.reserve(lists);
+        for (int j = 0; j < lists; ++j)
+            regrouped.push_back(context.prepared->lists[j]->regroupedBy(labels));
+    } else if (const RegroupedFactory factory = regroupedFactory(context.metric)) {
         regrouped.reserve(lists);
         for (int j = 0; j < lists; ++j)
             regrouped.push_back(factory(context.data->at(j), labels));
@@ -708,6 +795,7 @@ void GeneSetEnrichmentAnalysisWorkerClass::doWork()
         d_nullContext.mutex = &d_mutex;
         d_nullContext.counter = &d_progressCounter;
         d_nullContext.thread = d_workerThread;
+        d_nullContext.prepared = prepareNull(d_data, d_metric);
         d_nullBlocks = nullBlocks(
             d_nullSizes, p.d_numberOfPermutations, QThreadPool::globalInstance()->maxThreadCount());
         const QFuture<QVector<QVector<double>>> future
@@ -720,6 +808,7 @@ void GeneSetEnrichmentAnalysisWorkerClass::doWork()
             return;
         }
         d_nullDistributions = joinNullBlocks(d_nullBlocks, future.results());
+        d_nullContext.prepared.reset();
     }
 
     emit startProgress(

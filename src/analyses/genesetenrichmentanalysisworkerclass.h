@@ -15,6 +15,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <memory>
 #include <random>
 
 // Asks, for every gene set of the chosen databases and every selected ranked gene list, how far
@@ -80,6 +81,8 @@ public:
     static double empiricalValue(
         double x, const QVector<double> &nullRow, int numberOfPermutations, bool smallerIsStronger);
 
+    // The tests of every list, built once per null step for the blocks to share.
+    struct NullPreparation;
     // What the permutation null of one gene-set size draws on; the mutex guards the generator.
     struct NullContext
     {
@@ -91,7 +94,13 @@ public:
         QMutex *mutex = nullptr;
         std::atomic<double> *counter = nullptr;
         const QThread *thread = nullptr;
+        // Optional: without it every block builds its own tests.
+        std::shared_ptr<const NullPreparation> prepared;
     };
+    // The lists' tests for the regrouping null of metric, built over the global pool; null when
+    // the metric has no regrouped form.
+    static std::shared_ptr<const NullPreparation> prepareNull(
+        const QVector<QVector<double>> &data, RankingMetric metric);
     // A share of the rounds of one size's null: with few sizes, whole sizes would leave pool
     // threads idle.
     struct NullBlock

@@ -89,9 +89,25 @@ MannWhitneyU<T>::MannWhitneyU(const QVector<T> &values, QVector<unsigned int> &s
     if (!d_hasNaN) {
         d_doubledRanks.resize(d_values.size());
         for (int i = 0; i < d_values.size(); ++i)
-            d_doubledRanks[i] = static_cast<qint64>(2.0 * d_values.at(i));
+            d_doubledRanks[i] = static_cast<qint32>(2.0 * d_values.at(i));
     }
     createStructuredMeasurements();
+}
+
+template<typename T>
+MannWhitneyU<T>::MannWhitneyU(const MannWhitneyU &ranked, QVector<unsigned int> &sampleNumbers)
+    : BaseStatisticalTest(MANNWHITNEYU_DESCRIPTORS),
+      d_sampleNumbers(sampleNumbers),
+      d_values(ranked.d_values),
+      d_nA(0.0),
+      d_nB(0.0),
+      d_z(std::numeric_limits<double>::quiet_NaN()),
+      d_r(std::numeric_limits<double>::quiet_NaN()),
+      d_tieSum(ranked.d_tieSum),
+      d_doubledRanks(ranked.d_doubledRanks),
+      d_groupsAreCurrent(false),
+      d_hasNaN(ranked.d_hasNaN)
+{
 }
 
 template<typename T>
@@ -141,7 +157,7 @@ void MannWhitneyU<T>::calculateStatistic()
         // Twice every rank is an integer, so both rank sums come exactly out of one branch-free
         // pass in integers, and equal the extended-precision sums of the groups bit for bit.
         const int count = std::min(d_doubledRanks.size(), d_sampleNumbers.size());
-        const qint64 *doubled = d_doubledRanks.constData();
+        const qint32 *doubled = d_doubledRanks.constData();
         const unsigned int *codes = d_sampleNumbers.constData();
         qint64 sum0 = 0;
         qint64 sum1 = 0;

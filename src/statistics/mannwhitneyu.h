@@ -16,6 +16,9 @@ public:
     MannWhitneyU();
     // Keeps a reference to sampleNumbers, which it only reads; the caller keeps it alive.
     MannWhitneyU(const QVector<T> &values, QVector<unsigned int> &sampleNumbers);
+    // The ranks of ranked, shared, grouped by other codes: ranks nothing again, so that tests of
+    // one list's permutations on several threads rank it once.
+    MannWhitneyU(const MannWhitneyU &ranked, QVector<unsigned int> &sampleNumbers);
     ~MannWhitneyU() override;
 
     void createStructuredMeasurements();
@@ -53,8 +56,9 @@ private:
     double d_r;
     double d_tieSum;
     QVector<QVector<T>> d_structuredMeasurements;
-    // Twice each rank, exact in integers; only without NaN values.
-    QVector<qint64> d_doubledRanks;
+    // Twice each rank, exact in integers; only without NaN values. A QVector holds fewer than
+    // 2^29 doubles, so twice a rank fits 32 bits, which halves what a permutation round reads.
+    QVector<qint32> d_doubledRanks;
     bool d_groupsAreCurrent;
     bool d_hasNaN;
 };

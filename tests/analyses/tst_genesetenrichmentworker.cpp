@@ -611,13 +611,17 @@ void TestGeneSetEnrichmentWorker::nullJobStopsAfterAList()
 void TestGeneSetEnrichmentWorker::nullRoundsGiveTheMetric_data()
 {
     QTest::addColumn<QString>("test");
-    for (const QString &test : Worker::testNames())
-        QTest::newRow(qPrintable(test)) << test;
+    QTest::addColumn<bool>("sharedTests");
+    for (const QString &test : Worker::testNames()) {
+        QTest::newRow(qPrintable(test + " own tests")) << test << false;
+        QTest::newRow(qPrintable(test + " shared tests")) << test << true;
+    }
 }
 
 void TestGeneSetEnrichmentWorker::nullRoundsGiveTheMetric()
 {
     QFETCH(QString, test);
+    QFETCH(bool, sharedTests);
     // Ties, a NaN in the second list, and values past the Fisher thresholds of +-3.
     const QVector<QVector<double>> data {
         { 1, 2, 2, 4, 5, 6, 7, 3.5, -4, 9, 0.5, -1 },
@@ -636,6 +640,10 @@ void TestGeneSetEnrichmentWorker::nullRoundsGiveTheMetric()
     context.numberOfPermutations = rounds;
     context.generator = &generator;
     context.mutex = &mutex;
+    if (sharedTests) {
+        context.prepared = Worker::prepareNull(data, metric);
+        QVERIFY(context.prepared);
+    }
     const QVector<QVector<double>> rows = Worker::nullDistribution(context, { size, rounds });
 
     // The same shuffles, each round's labels handed to the metric itself.
