@@ -9,12 +9,18 @@
 #include "vectoroperations.h"
 
 #include <QElapsedTimer>
+#include <QFuture>
 #include <QThreadPool>
+#include <QtConcurrent>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -125,6 +131,37 @@ void flatten(const Matrix &M, Table &out)
         std::copy_n(M.at(i).constData(), out.columns(), out.row(i));
 }
 
+// Adds rows [first, last) of terms into partial, row after row. Four columns at a time keep
+// their long double sums in registers; through memory every addition would store and reload
+// ten bytes.
+void addTermRows(const Table &terms, int first, int last, int columns, long double *partial)
+{
+    int j = 0;
+    for (; j + 4 <= columns; j += 4) {
+        long double a0 = partial[j];
+        long double a1 = partial[j + 1];
+        long double a2 = partial[j + 2];
+        long double a3 = partial[j + 3];
+        for (int t = first; t < last; ++t) {
+            const double *q = terms.row(t) + j;
+            a0 += q[0];
+            a1 += q[1];
+            a2 += q[2];
+            a3 += q[3];
+        }
+        partial[j] = a0;
+        partial[j + 1] = a1;
+        partial[j + 2] = a2;
+        partial[j + 3] = a3;
+    }
+    for (; j < columns; ++j) {
+        long double a = partial[j];
+        for (int t = first; t < last; ++t)
+            a += terms.row(t)[j];
+        partial[j] = a;
+    }
+}
+
 // Row blocks and column sums in the calling thread: one block, sums in long double over the
 // rows in order.
 struct CallingThreadExecutor
@@ -136,13 +173,25 @@ struct CallingThreadExecutor
             body(0, rows);
     }
 
-    // addRows(first, last, partial) adds the terms of rows [first, last) into partial.
-    template<typename AddRows>
-    QVector<double> columnSums(int rows, int columns, const AddRows &addRows) const
+    template<typename BlockBody>
+    void forSampleRows(int rows, const BlockBody &body) const
     {
+        forBlocks(rows, body);
+    }
+
+    // compute(first, last) fills rows [first, last) of its tables and of terms; the result is
+    // the column sums of terms. The terms are added while their rows are still in cache.
+    template<typename Compute>
+    QVector<double> sumsOfRows(int rows, int columns, const Table &terms,
+                               const Compute &compute) const
+    {
+        constexpr int Chunk = 64;
         std::vector<long double> partial(static_cast<size_t>(columns), 0.0L);
-        if (rows > 0)
-            addRows(0, rows, partial.data());
+        for (int t0 = 0; t0 < rows; t0 += Chunk) {
+            const int t1 = std::min(t0 + Chunk, rows);
+            compute(t0, t1);
+            addTermRows(terms, t0, t1, columns, partial.data());
+        }
         QVector<double> result(columns);
         for (int j = 0; j < columns; ++j)
             result[j] = static_cast<double>(partial[static_cast<size_t>(j)]);
@@ -150,31 +199,187 @@ struct CallingThreadExecutor
     }
 };
 
-// The same on the global pool: contiguous row blocks, one per pool thread (a work item per row
-// of a matrix of samples costs more in hand-over than its row takes). The column sums add their
-// block partials in the order the blocks finish.
+// Pool threads that stay with one update from its first stage to its last. An update runs
+// three to four short stages back to back, and waking idle pool threads for each costs about
+// as much as a stage's arithmetic; the crew wakes once per update and waits between stages by
+// spinning. The calling thread takes work items too, so a crew that never gets a pool thread
+// (a busy pool, or a call from inside a pool task) still finishes every stage.
+class StageCrew
+{
+public:
+    explicit StageCrew(int helpers)
+    {
+        for (int h = 0; h < helpers; ++h)
+            d_helpers.append(QtConcurrent::run([this]() { help(); }));
+    }
+    ~StageCrew()
+    {
+        d_quit.store(true);
+        d_epoch.fetch_add(1);
+        {
+            std::lock_guard<std::mutex> lock(d_mutex);
+        }
+        d_wake.notify_all();
+        // A helper that never started is run here, sees the quit and returns at once.
+        for (QFuture<void> &helper : d_helpers)
+            helper.waitForFinished();
+    }
+    StageCrew(const StageCrew &) = delete;
+    StageCrew &operator=(const StageCrew &) = delete;
+
+    // Calls body(i) for every i in [0, count) and returns when all calls have returned.
+    template<typename Body>
+    void run(int count, const Body &body)
+    {
+        if (count <= 0)
+            return;
+        Stage stage;
+        stage.call = [](const void *context, int i) {
+            (*static_cast<const Body *>(context))(i);
+        };
+        stage.context = &body;
+        stage.count = count;
+        d_current.store(&stage);
+        d_epoch.fetch_add(1);
+        if (d_sleepers.load() > 0) {
+            {
+                std::lock_guard<std::mutex> lock(d_mutex);
+            }
+            d_wake.notify_all();
+        }
+        work(stage);
+        while (stage.finished.load() < count)
+            pause();
+        // No helper may still be reading the stage once it leaves this frame.
+        d_current.store(nullptr);
+        while (d_inside.load() > 0)
+            pause();
+    }
+
+private:
+    struct Stage
+    {
+        void (*call)(const void *context, int i) = nullptr;
+        const void *context = nullptr;
+        int count = 0;
+        std::atomic<int> next { 0 };
+        std::atomic<int> finished { 0 };
+    };
+
+    static void pause()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#else
+        std::this_thread::yield();
+#endif
+    }
+
+    static void work(Stage &stage)
+    {
+        for (int i = stage.next.fetch_add(1); i < stage.count; i = stage.next.fetch_add(1)) {
+            stage.call(stage.context, i);
+            stage.finished.fetch_add(1);
+        }
+    }
+
+    void help()
+    {
+        // About a millisecond of spinning covers the gaps inside an update; longer gaps sleep.
+        constexpr int spinsBeforeSleep = 20000;
+        unsigned seen = 0;
+        for (;;) {
+            unsigned epoch = d_epoch.load();
+            for (int spin = 0; epoch == seen && spin < spinsBeforeSleep; ++spin) {
+                pause();
+                epoch = d_epoch.load();
+            }
+            if (epoch == seen) {
+                std::unique_lock<std::mutex> lock(d_mutex);
+                d_sleepers.fetch_add(1);
+                d_wake.wait(lock, [this, seen]() { return d_epoch.load() != seen; });
+                d_sleepers.fetch_sub(1);
+                continue;
+            }
+            seen = epoch;
+            if (d_quit.load())
+                return;
+            // Entering before reading the stage lets run() know when no helper holds it.
+            d_inside.fetch_add(1);
+            if (Stage *stage = d_current.load())
+                work(*stage);
+            d_inside.fetch_sub(1);
+        }
+    }
+
+    QList<QFuture<void>> d_helpers;
+    std::atomic<Stage *> d_current { nullptr };
+    std::atomic<unsigned> d_epoch { 0 };
+    std::atomic<int> d_inside { 0 };
+    std::atomic<int> d_sleepers { 0 };
+    std::atomic<bool> d_quit { false };
+    std::mutex d_mutex;
+    std::condition_variable d_wake;
+};
+
+// The same on the global pool, run by a crew. The rows of a matrix of samples go in items of
+// some hundred rows, so that a helper that joins late takes fewer of them; the column sums add
+// the partials of the blocks of createIndexBlocksForMultiThreading, in the order in which the
+// blocks finish.
 struct PoolExecutor
 {
+    StageCrew *crew;
+    int threads;
+
+    // The c-row products with the samples: every block streams all samples' rows, so a block
+    // of fewer than five rows moves more memory than it computes.
     template<typename BlockBody>
     void forBlocks(int rows, const BlockBody &body) const
     {
         if (rows <= 0)
             return;
+        constexpr int MinimumRows = 5;
         const QList<QPair<int, int>> blocks =
                 FunctionsForMultiThreading::createIndexBlocksForMultiThreading(
-                        rows, std::max(1, QThreadPool::globalInstance()->maxThreadCount()));
-        MatrixOperations::Detail::parallelFor(blocks.size(), [&blocks, &body](int b) {
+                        rows, std::min(threads, (rows + MinimumRows - 1) / MinimumRows));
+        crew->run(blocks.size(), [&blocks, &body](int b) {
             body(blocks.at(b).first, blocks.at(b).second);
         });
     }
 
-    template<typename AddRows>
-    QVector<double> columnSums(int rows, int columns, const AddRows &addRows) const
+    template<typename BlockBody>
+    void forSampleRows(int rows, const BlockBody &body) const
     {
-        QVector<double> result =
-                MathDescriptives::Detail::columnSumsOnThreadPool(rows, columns, addRows);
-        if (result.isEmpty())
-            result.fill(0.0, columns);
+        if (rows <= 0)
+            return;
+        constexpr int MinimumRows = 64;
+        const int items = std::max(1, std::min(rows / MinimumRows, 8 * threads));
+        crew->run(items, [rows, items, &body](int i) {
+            const int first = static_cast<int>(static_cast<qint64>(rows) * i / items);
+            const int last = static_cast<int>(static_cast<qint64>(rows) * (i + 1) / items);
+            body(first, last);
+        });
+    }
+
+    template<typename Compute>
+    QVector<double> sumsOfRows(int rows, int columns, const Table &terms,
+                               const Compute &compute) const
+    {
+        QVector<double> result(columns, 0.0);
+        if (rows <= 0)
+            return result;
+        forSampleRows(rows, compute);
+        double *out = result.data();
+        std::mutex mutex;
+        const QList<QPair<int, int>> blocks =
+                FunctionsForMultiThreading::createIndexBlocksForMultiThreading(rows, threads);
+        crew->run(blocks.size(), [&](int b) {
+            std::vector<long double> partial(static_cast<size_t>(columns), 0.0L);
+            addTermRows(terms, blocks.at(b).first, blocks.at(b).second, columns, partial.data());
+            std::lock_guard<std::mutex> lock(mutex);
+            for (int j = 0; j < columns; ++j)
+                out[j] = static_cast<double>(partial[static_cast<size_t>(j)] + out[j]);
+        });
         return result;
     }
 };
@@ -345,9 +550,11 @@ void updateWith(const Ex &ex, int code, const Matrix &Zs, const Matrix &ZsT, Mat
         // B := f(Zs·G, B) row by row, G being g(Zsᵀ·B) and s column sums over the samples.
         Table G(workspace.first, samples, c);
         QVector<double> s;
+        // The terms of s, a row per sample, for the column sums.
+        Table terms(workspace.third, contrast == 2 || contrast == 3 ? samples : 0, c);
         switch (contrast) {
         case 1:
-            ex.forBlocks(samples, [&](int first, int last) {
+            ex.forSampleRows(samples, [&](int first, int last) {
                 forProductRows(first, last, G, id, [&](int t) {
                     double *g = G.row(t);
                     for (int j = 0; j < c; ++j)
@@ -358,12 +565,13 @@ void updateWith(const Ex &ex, int code, const Matrix &Zs, const Matrix &ZsT, Mat
         case 2: {
             const hyperbolicTangentFunction h { a1, true };
             const tanhDerivativeFunction derivative;
-            s = ex.columnSums(samples, c, [&](int first, int last, long double *partial) {
+            s = ex.sumsOfRows(samples, c, terms, [&](int first, int last) {
                 forProductRows(first, last, G, scaleByA1Function { a1 }, [&](int t) {
                     double *g = G.row(t);
+                    double *q = terms.row(t);
                     for (int j = 0; j < c; ++j) {
                         g[j] = h(g[j]);
-                        partial[j] += derivative(g[j]);
+                        q[j] = derivative(g[j]);
                     }
                 });
             });
@@ -373,13 +581,14 @@ void updateWith(const Ex &ex, int code, const Matrix &Zs, const Matrix &ZsT, Mat
             const gaussianFactorOfSquareFunction factor { a2 };
             const gaussianDerivativeFunction derivative { a2 };
             const squareFunction square;
-            s = ex.columnSums(samples, c, [&](int first, int last, long double *partial) {
+            s = ex.sumsOfRows(samples, c, terms, [&](int first, int last) {
                 forProductRows(first, last, G, id, [&](int t) {
                     double *g = G.row(t);
+                    double *q = terms.row(t);
                     for (int j = 0; j < c; ++j) {
                         const double u2 = square(g[j]);
                         const double e = factor(u2);
-                        partial[j] += derivative(u2, e);
+                        q[j] = derivative(u2, e);
                         g[j] = g[j] * e;
                     }
                 });
@@ -387,7 +596,7 @@ void updateWith(const Ex &ex, int code, const Matrix &Zs, const Matrix &ZsT, Mat
             break;
         }
         default:
-            ex.forBlocks(samples, [&](int first, int last) {
+            ex.forSampleRows(samples, [&](int first, int last) {
                 forProductRows(first, last, G, id, [&](int t) {
                     double *g = G.row(t);
                     for (int j = 0; j < c; ++j)
@@ -430,56 +639,58 @@ void updateWith(const Ex &ex, int code, const Matrix &Zs, const Matrix &ZsT, Mat
     }
 
     // Stabilised: B := B + ((mu·B)·(YᵀG − diag β))·diag d with Y = Zsᵀ·B. One pass computes Y,
-    // G, β and s; β and s share one partial vector, β in its first c entries.
+    // G and the terms of β and s, a row per sample: β's in the first c entries, s's (tanh and
+    // Gaussian only) in the next c.
     Table Y(workspace.first, samples, c);
     Table G(workspace.second, samples, c);
-    const QVector<double> sums =
-            ex.columnSums(samples, 2 * c, [&](int first, int last, long double *partial) {
-                long double *beta = partial;
-                long double *s = partial + c;
-                forProductRows(first, last, Y, id, [&](int t) {
-                    const double *y = Y.row(t);
-                    double *g = G.row(t);
-                    switch (contrast) {
-                    case 1:
-                        for (int j = 0; j < c; ++j) {
-                            g[j] = cubeFunction()(y[j]);
-                            beta[j] += fourthPowerFunction()(y[j]);
-                        }
-                        break;
-                    case 2: {
-                        const hyperbolicTangentFunction h { a1 };
-                        for (int j = 0; j < c; ++j) {
-                            g[j] = h(y[j]);
-                            beta[j] += y[j] * g[j];
-                            s[j] += tanhDerivativeFunction()(g[j]);
-                        }
-                        break;
-                    }
-                    case 3: {
-                        const gaussianFactorFunction factor { a2 };
-                        const gaussianDerivativeOfValueFunction derivative { a2 };
-                        for (int j = 0; j < c; ++j) {
-                            const double e = factor(y[j]);
-                            g[j] = y[j] * e;
-                            beta[j] += y[j] * g[j];
-                            s[j] += derivative(y[j], e);
-                        }
-                        break;
-                    }
-                    default:
-                        for (int j = 0; j < c; ++j) {
-                            g[j] = squareFunction()(y[j]);
-                            beta[j] += y[j] * g[j];
-                        }
-                        break;
-                    }
-                });
-            });
+    const int sumColumns = contrast == 2 || contrast == 3 ? 2 * c : c;
+    Table terms(workspace.third, samples, sumColumns);
+    const QVector<double> sums = ex.sumsOfRows(samples, sumColumns, terms, [&](int first, int last) {
+        forProductRows(first, last, Y, id, [&](int t) {
+            const double *y = Y.row(t);
+            double *g = G.row(t);
+            double *beta = terms.row(t);
+            double *s = beta + c;
+            switch (contrast) {
+            case 1:
+                for (int j = 0; j < c; ++j) {
+                    g[j] = cubeFunction()(y[j]);
+                    beta[j] = fourthPowerFunction()(y[j]);
+                }
+                break;
+            case 2: {
+                const hyperbolicTangentFunction h { a1 };
+                for (int j = 0; j < c; ++j) {
+                    g[j] = h(y[j]);
+                    beta[j] = y[j] * g[j];
+                    s[j] = tanhDerivativeFunction()(g[j]);
+                }
+                break;
+            }
+            case 3: {
+                const gaussianFactorFunction factor { a2 };
+                const gaussianDerivativeOfValueFunction derivative { a2 };
+                for (int j = 0; j < c; ++j) {
+                    const double e = factor(y[j]);
+                    g[j] = y[j] * e;
+                    beta[j] = y[j] * g[j];
+                    s[j] = derivative(y[j], e);
+                }
+                break;
+            }
+            default:
+                for (int j = 0; j < c; ++j) {
+                    g[j] = squareFunction()(y[j]);
+                    beta[j] = y[j] * g[j];
+                }
+                break;
+            }
+        });
+    });
     QVector<double> d(c);
     for (int j = 0; j < c; ++j) {
         const double beta = sums.at(j);
-        const double s = sums.at(c + j);
+        const double s = sumColumns > c ? sums.at(c + j) : 0.0;
         switch (contrast) {
         case 1: d[j] = powerThreeDenominatorFunction { n }(beta); break;
         case 2: d[j] = 1.0 / (beta - s * a1); break;
@@ -497,17 +708,17 @@ void updateWith(const Ex &ex, int code, const Matrix &Zs, const Matrix &ZsT, Mat
             M.row(j)[j] = differenceFunction()(M.row(j)[j], sums.at(j));
     });
 
+    // (mu·B)·M, the scaling by d and B += U: c × c work, which the calling thread does in less
+    // time than a pool stage takes to hand over.
     SmallResult result(c, c);
-    ex.forBlocks(c, [&](int first, int last) {
-        std::vector<double> u(static_cast<size_t>(c));
-        for (int i = first; i < last; ++i) {
-            rowTimes(oldB.row(i), c, M, u.data(), scaleByStepSizeFunction { mu }, id);
-            const double *b = oldB.row(i);
-            double *out = result.row(i);
-            for (int j = 0; j < c; ++j)
-                out[j] = sumFunction()(u[static_cast<size_t>(j)] * d.at(j), b[j]);
-        }
-    });
+    std::vector<double> u(static_cast<size_t>(c));
+    for (int i = 0; i < c; ++i) {
+        rowTimes(oldB.row(i), c, M, u.data(), scaleByStepSizeFunction { mu }, id);
+        const double *b = oldB.row(i);
+        double *out = result.row(i);
+        for (int j = 0; j < c; ++j)
+            out[j] = sumFunction()(u[static_cast<size_t>(j)] * d.at(j), b[j]);
+    }
     B = result.take();
 }
 
@@ -516,9 +727,11 @@ void updateWith(const Ex &ex, int code, const Matrix &Zs, const Matrix &ZsT, Mat
 void update(Executor executor, int code, const Matrix &Zs, const Matrix &ZsT, Matrix &B, double mu,
             UpdateWorkspace &workspace)
 {
-    if (executor == Executor::pool)
-        updateWith(PoolExecutor(), code, Zs, ZsT, B, mu, workspace);
-    else
+    if (executor == Executor::pool) {
+        const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+        StageCrew crew(threads - 1);
+        updateWith(PoolExecutor { &crew, threads }, code, Zs, ZsT, B, mu, workspace);
+    } else
         updateWith(CallingThreadExecutor(), code, Zs, ZsT, B, mu, workspace);
 }
 

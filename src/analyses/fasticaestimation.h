@@ -66,6 +66,7 @@ struct UpdateWorkspace
 {
     std::vector<double> first;
     std::vector<double> second;
+    std::vector<double> third;
 };
 
 // One update of B by the code. Zs is the data the update sees (all samples, or the subset of a

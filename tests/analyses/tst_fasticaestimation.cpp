@@ -1,10 +1,14 @@
 #include "fasticaestimation.h"
 #include "matrixoperations.h"
 
+#include "finisheswithin.h"
+
 #include <QThreadPool>
+#include <QtConcurrent>
 #include <QtTest>
 
 #include <cmath>
+#include <random>
 
 using Rows = QVector<QVector<double>>;
 using FastICAEstimation::Executor;
@@ -158,6 +162,9 @@ private slots:
     void skewnessStabilisedWithZeroBetaGivesNaN();
     void formulaUpdate_data();
     void formulaUpdate();
+    void poolFormOnManySamples_data();
+    void poolFormOnManySamples();
+    void poolFormFinishesOnABusyPool();
     void fineTuningStepAddsOneHundredthOfTheIncrement();
     void unknownCodeChangesNothing();
     void convergenceTestOfEachForm();
@@ -281,6 +288,79 @@ void TestFastICAEstimation::formulaUpdate()
         }
     }
     pool->setMaxThreadCount(saved);
+}
+
+namespace {
+
+// Three rows of 3000 samples: enough for the pool form to split the samples into many items and
+// the column sums into eight blocks.
+Rows manySamples()
+{
+    std::mt19937 engine(5);
+    std::uniform_real_distribution<double> value(-2.0, 2.0);
+    Rows Z(3, QVector<double>(3000));
+    for (auto &row : Z)
+        for (double &x : row)
+            x = value(engine);
+    return Z;
+}
+
+} // namespace
+
+void TestFastICAEstimation::poolFormOnManySamples_data()
+{
+    formulaUpdate_data();
+}
+
+void TestFastICAEstimation::poolFormOnManySamples()
+{
+    QFETCH(int, code);
+    QFETCH(double, mu);
+
+    const Rows Z = manySamples();
+    QList<int> order;
+    for (int t = 0; t < 3000; t += 3)
+        order.append((t * 7) % 3000);
+    const Rows Zs = code % 10 >= 2 ? columns(Z, order) : Z;
+    const Rows expected = updateByFormula(code, Zs, rotatedB(), mu);
+    Rows single = rotatedB();
+    FastICAEstimation::update(Executor::callingThread, code, Zs, transposed(Zs), single, mu);
+    compareRelative(single, expected, 1e-10);
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int saved = pool->maxThreadCount();
+    pool->setMaxThreadCount(8);
+    Rows B = rotatedB();
+    FastICAEstimation::update(Executor::pool, code, Zs, transposed(Zs), B, mu);
+    pool->setMaxThreadCount(saved);
+    // Only the order in which the pool adds the block partials of its column sums differs.
+    compareRelative(B, single, 1e-12);
+}
+
+void TestFastICAEstimation::poolFormFinishesOnABusyPool()
+{
+    // Eight pool-form updates from eight pool tasks hold every pool thread, so none of them gets
+    // a helper: each must do all of its stages in its own thread.
+    const Rows Z = manySamples();
+    const Rows ZT = transposed(Z);
+    Rows expected = rotatedB();
+    FastICAEstimation::update(Executor::callingThread, 21, Z, ZT, expected, 0.75);
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int saved = pool->maxThreadCount();
+    pool->setMaxThreadCount(8);
+    QList<QFuture<Rows>> futures;
+    for (int k = 0; k < 8; ++k)
+        futures.append(QtConcurrent::run([&Z, &ZT]() {
+            Rows B = rotatedB();
+            FastICAEstimation::update(Executor::pool, 21, Z, ZT, B, 0.75);
+            return B;
+        }));
+    bool finished = true;
+    for (const QFuture<Rows> &future : futures)
+        finished = finishesWithin(60000, future) && finished;
+    pool->setMaxThreadCount(saved);
+    QVERIFY(finished);
+    for (const QFuture<Rows> &future : futures)
+        compareRelative(future.result(), expected, 1e-12);
 }
 
 void TestFastICAEstimation::fineTuningStepAddsOneHundredthOfTheIncrement()
