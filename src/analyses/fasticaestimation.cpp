@@ -95,11 +95,15 @@ struct Identity
 class Table
 {
 public:
-    Table(int rows, int columns) : d_rows(rows), d_columns(columns) { d_values = use(d_own); }
-    Table(std::vector<double> &storage, int rows, int columns)
-        : d_rows(rows), d_columns(columns)
+    Table(int rows, int columns) : d_rows(rows), d_columns(columns)
     {
-        d_values = use(storage);
+        d_own.resize(size());
+        d_values = d_own.data();
+    }
+    // Over a workspace buffer, whose values are undefined until written.
+    Table(UpdateBuffer &storage, int rows, int columns) : d_rows(rows), d_columns(columns)
+    {
+        d_values = storage.atLeast(size());
     }
     Table(const Table &) = delete;
     Table &operator=(const Table &) = delete;
@@ -110,13 +114,9 @@ public:
     const double *row(int i) const { return d_values + static_cast<size_t>(i) * d_columns; }
 
 private:
-    double *use(std::vector<double> &storage) const
+    size_t size() const
     {
-        const size_t size = static_cast<size_t>(std::max(d_rows, 0))
-                * static_cast<size_t>(std::max(d_columns, 0));
-        if (storage.size() < size)
-            storage.resize(size);
-        return storage.data();
+        return static_cast<size_t>(std::max(d_rows, 0)) * static_cast<size_t>(std::max(d_columns, 0));
     }
 
     std::vector<double> d_own;

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class BaseWorkerClass;
@@ -59,14 +60,34 @@ double controlStepSize(ControlForm form, StepState &state, int i, int maximumIte
 
 enum class Executor { callingThread, pool };
 
+// Doubles that are not initialised: every stage writes its rows before any stage reads them,
+// so a fresh buffer's pages are first touched by the tasks that fill them, in their own threads,
+// instead of all of them by a zero fill in the calling thread.
+class UpdateBuffer
+{
+public:
+    double *atLeast(size_t size)
+    {
+        if (size > d_size) {
+            d_values.reset(new double[size]);
+            d_size = size;
+        }
+        return d_values.get();
+    }
+
+private:
+    std::unique_ptr<double[]> d_values;
+    size_t d_size = 0;
+};
+
 // Storage that the updates of one estimation reuse: their temporaries have a row per sample,
 // and fresh pages for them in every iteration cost more than the arithmetic. One update at a
 // time may use it.
 struct UpdateWorkspace
 {
-    std::vector<double> first;
-    std::vector<double> second;
-    std::vector<double> third;
+    UpdateBuffer first;
+    UpdateBuffer second;
+    UpdateBuffer third;
 };
 
 // One update of B by the code. Zs is the data the update sees (all samples, or the subset of a
