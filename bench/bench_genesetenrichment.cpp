@@ -84,7 +84,8 @@ void BM_Null(benchmark::State &state)
     context.generator = &generator;
     context.mutex = &mutex;
     context.counter = &counter;
-    const QVector<Worker::NullBlock> blocks = Worker::nullBlocks(sizes, rounds, threads);
+    const QVector<Worker::NullBlock> blocks = Worker::nullBlocks(
+        sizes, rounds, threads, Worker::minimumRoundsPerNullBlock(context.metric));
     for (auto _ : state) {
         // The shared tests are part of the null step, as in the worker.
         context.prepared = Worker::prepareNull(listData(), context.metric);

@@ -416,17 +416,15 @@ double GeneSetEnrichmentAnalysisWorkerClass::empiricalValue(
 }
 
 QVector<GeneSetEnrichmentAnalysisWorkerClass::NullBlock>
-GeneSetEnrichmentAnalysisWorkerClass::nullBlocks(
-    const QVector<int> &sizes, int numberOfPermutations, int threadCount)
+GeneSetEnrichmentAnalysisWorkerClass::nullBlocks(const QVector<int> &sizes,
+    int numberOfPermutations, int threadCount, int minimumRounds)
 {
     // Eight blocks per thread keep the last wave short; the cost of a round hardly depends on
-    // the size, so blocks of equal rounds are blocks of equal work. A block builds its tests
-    // first (a grouping per list; the rank tests share their ranks through prepareNull), so it
-    // keeps at least minimumRounds rounds.
-    const qint64 minimumRounds = 100;
+    // the size, so blocks of equal rounds are blocks of equal work.
     const qint64 wanted = 8 * qint64(std::max(1, threadCount));
     const qint64 work = qint64(sizes.count()) * std::max(0, numberOfPermutations);
-    const qint64 roundsPerBlock = std::max<qint64>(minimumRounds, (work + wanted - 1) / wanted);
+    const qint64 roundsPerBlock
+        = std::max<qint64>(std::max(1, minimumRounds), (work + wanted - 1) / wanted);
     const int perSize
         = int(std::max<qint64>(1, std::max(0, numberOfPermutations) / roundsPerBlock));
     QVector<NullBlock> blocks;
@@ -436,6 +434,11 @@ GeneSetEnrichmentAnalysisWorkerClass::nullBlocks(
             blocks.append({ size,
                 numberOfPermutations / perSize + (b < numberOfPermutations % perSize ? 1 : 0) });
     return blocks;
+}
+
+int GeneSetEnrichmentAnalysisWorkerClass::minimumRoundsPerNullBlock(RankingMetric metric)
+{
+    return metric == &twoGroupMetric<MannWhitneyU, true> ? 25 : 100;
 }
 
 QVector<QVector<double>> GeneSetEnrichmentAnalysisWorkerClass::nullDistribution(
@@ -796,8 +799,8 @@ void GeneSetEnrichmentAnalysisWorkerClass::doWork()
         d_nullContext.counter = &d_progressCounter;
         d_nullContext.thread = d_workerThread;
         d_nullContext.prepared = prepareNull(d_data, d_metric);
-        d_nullBlocks = nullBlocks(
-            d_nullSizes, p.d_numberOfPermutations, QThreadPool::globalInstance()->maxThreadCount());
+        d_nullBlocks = nullBlocks(d_nullSizes, p.d_numberOfPermutations,
+            QThreadPool::globalInstance()->maxThreadCount(), minimumRoundsPerNullBlock(d_metric));
         const QFuture<QVector<QVector<double>>> future
             = QtConcurrent::mapped(d_nullBlocks, NullTask { this });
         monitorFutureAndWaitForFinish(future, 0,

@@ -109,10 +109,14 @@ public:
         int rounds = 0;
     };
     // Splits the rounds of every size into blocks of about equal work, enough of them for
-    // threadCount threads to stay busy to the end, none under 100 rounds; a size stays whole
-    // when sizes alone suffice.
-    static QVector<NullBlock> nullBlocks(
-        const QVector<int> &sizes, int numberOfPermutations, int threadCount);
+    // threadCount threads to stay busy to the end, none under minimumRounds rounds; a size stays
+    // whole when sizes alone suffice.
+    static QVector<NullBlock> nullBlocks(const QVector<int> &sizes, int numberOfPermutations,
+        int threadCount, int minimumRounds = 100);
+    // The least rounds worth a block of metric's null: a block first builds its tests, a
+    // grouping per list, which a hundred rounds repay; the rank test's blocks only share the
+    // ranks of prepareNull and build nothing, so smaller blocks balance the threads better.
+    static int minimumRoundsPerNullBlock(RankingMetric metric);
     // One row per ranked gene list with |metric| of each of the block's rounds, sorted
     // descending, NaN last. The block shuffles with its own engine, seeded once from the shared
     // generator, so the blocks do not queue for the lock. Ends early, with what it has, when the

@@ -677,20 +677,24 @@ void TestGeneSetEnrichmentWorker::nullBlocksShareTheRounds_data()
     QTest::addColumn<int>("rounds");
     QTest::addColumn<int>("threads");
     QTest::addColumn<int>("blocksPerSize");
+    QTest::addColumn<int>("minimumRounds");
     // 8 blocks per thread are wanted, 64 at 8 threads: 2 sizes of 2000 rounds allow at most
     // ceil(4000 / 64) = 63 rounds a block, but a block keeps 100: 20 blocks a size.
-    QTest::newRow("few sizes split") << QVector<int> { 10, 20 } << 2000 << 8 << 20;
+    QTest::newRow("few sizes split") << QVector<int> { 10, 20 } << 2000 << 8 << 20 << 100;
     // 3 sizes of 10000 rounds: ceil(30000 / 64) = 469 rounds a block or more, 21 blocks a size.
-    QTest::newRow("rounds past the minimum") << QVector<int> { 10, 20, 30 } << 10000 << 8 << 21;
+    QTest::newRow("rounds past the minimum") << QVector<int> { 10, 20, 30 } << 10000 << 8 << 21 << 100;
     // 100 sizes fill 64 blocks by themselves.
     QVector<int> many;
     for (int size = 1; size <= 100; ++size)
         many.append(size);
-    QTest::newRow("many sizes stay whole") << many << 1000 << 8 << 1;
-    QTest::newRow("one thread") << QVector<int> { 5, 6 } << 1000 << 1 << 4;
-    QTest::newRow("under twice the minimum stays whole") << QVector<int> { 3 } << 199 << 8 << 1;
-    QTest::newRow("twice the minimum splits") << QVector<int> { 3 } << 200 << 8 << 2;
-    QTest::newRow("no rounds") << QVector<int> { 3 } << 0 << 8 << 1;
+    QTest::newRow("many sizes stay whole") << many << 1000 << 8 << 1 << 100;
+    QTest::newRow("one thread") << QVector<int> { 5, 6 } << 1000 << 1 << 4 << 100;
+    QTest::newRow("under twice the minimum stays whole") << QVector<int> { 3 } << 199 << 8 << 1 << 100;
+    QTest::newRow("twice the minimum splits") << QVector<int> { 3 } << 200 << 8 << 2 << 100;
+    QTest::newRow("no rounds") << QVector<int> { 3 } << 0 << 8 << 1 << 100;
+    // ceil(200 / 64) = 4 rounds a block, raised to 25.
+    QTest::newRow("smaller blocks of the rank test")
+        << QVector<int> { 3, 4 } << 100 << 8 << 4 << 25;
 }
 
 void TestGeneSetEnrichmentWorker::nullBlocksShareTheRounds()
@@ -699,7 +703,9 @@ void TestGeneSetEnrichmentWorker::nullBlocksShareTheRounds()
     QFETCH(int, rounds);
     QFETCH(int, threads);
     QFETCH(int, blocksPerSize);
-    const QVector<Worker::NullBlock> blocks = Worker::nullBlocks(sizes, rounds, threads);
+    QFETCH(int, minimumRounds);
+    const QVector<Worker::NullBlock> blocks
+        = Worker::nullBlocks(sizes, rounds, threads, minimumRounds);
     QCOMPARE(blocks.count(), sizes.count() * blocksPerSize);
     int least = rounds;
     int most = 0;
@@ -714,7 +720,7 @@ void TestGeneSetEnrichmentWorker::nullBlocksShareTheRounds()
         }
         QCOMPARE(sum, rounds);
     }
-    QVERIFY(least >= std::min(rounds, 100));
+    QVERIFY(least >= std::min(rounds, minimumRounds));
     QVERIFY(most - least <= 1);
 }
 
