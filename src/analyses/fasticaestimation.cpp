@@ -207,10 +207,15 @@ struct CallingThreadExecutor
 class StageCrew
 {
 public:
-    explicit StageCrew(int helpers)
+    explicit StageCrew(int helpers) : d_running(std::max(0, helpers))
     {
         for (int h = 0; h < helpers; ++h)
-            d_helpers.append(QtConcurrent::run([this]() { help(); }));
+            d_helpers.append(QtConcurrent::run([this]() {
+                help();
+                // The last touch of the crew: the destructor waits for it as well as for the
+                // futures, so that the crew's end does not rest on the futures' own locking.
+                d_running.fetch_sub(1);
+            }));
     }
     ~StageCrew()
     {
@@ -223,6 +228,8 @@ public:
         // A helper that never started is run here, sees the quit and returns at once.
         for (QFuture<void> &helper : d_helpers)
             helper.waitForFinished();
+        while (d_running.load() > 0)
+            pause();
     }
     StageCrew(const StageCrew &) = delete;
     StageCrew &operator=(const StageCrew &) = delete;
@@ -318,6 +325,7 @@ private:
     std::atomic<int> d_inside { 0 };
     std::atomic<int> d_sleepers { 0 };
     std::atomic<bool> d_quit { false };
+    std::atomic<int> d_running;
     std::mutex d_mutex;
     std::condition_variable d_wake;
 };
