@@ -522,8 +522,8 @@ private:
 };
 
 // The sixteen updates over flat temporaries, each in as few passes over the samples as its
-// values allow: the element functions and the column sums run in the tasks that compute the
-// rows of Y, the same row blocks as the library's column sums.
+// values allow: the element functions run in the tasks that compute the rows of Y and leave the
+// terms of the column sums, which the executor then adds over its row blocks.
 template<typename Ex>
 void updateWith(const Ex &ex, int code, const Matrix &Zs, const Matrix &ZsT, Matrix &B, double mu,
                 UpdateWorkspace &workspace)

@@ -83,21 +83,20 @@ class RegroupedList
 public:
     RegroupedList(const QVector<double> &values, QVector<unsigned int> &labels)
         : d_labels(labels)
+        , d_gathers(std::any_of(
+              values.cbegin(), values.cend(), [](double v) { return std::isnan(v); }))
     {
-        for (int i = 0; i < values.count(); ++i)
-            if (!std::isnan(values.at(i)))
-                d_kept.append(i);
-        d_gathers = d_kept.count() != values.count();
-        if (d_gathers) {
-            d_values.reserve(d_kept.count());
-            for (const int i : qAsConst(d_kept))
-                d_values.append(values.at(i));
-            d_keptLabels.resize(d_kept.count());
-            gather();
-        } else {
+        if (!d_gathers) {
             d_values = values;
-            d_kept.clear();
+            return;
         }
+        for (int i = 0; i < values.count(); ++i)
+            if (!std::isnan(values.at(i))) {
+                d_kept.append(i);
+                d_values.append(values.at(i));
+            }
+        d_keptLabels.resize(d_kept.count());
+        gather();
     }
     // A list of prototype's values for other labels, sharing its values and kept places.
     RegroupedList(const RegroupedList &prototype, QVector<unsigned int> &labels)
@@ -164,6 +163,10 @@ public:
         return std::make_unique<RegroupedTest>(*this, labels);
     }
 
+    // Whether a block's copy takes the prototype's ranks and so builds nothing of its own.
+    static constexpr bool sharesItsSetUp
+        = std::is_constructible_v<Test<double>, const Test<double> &, QVector<unsigned int> &>;
+
 protected:
     double regroupedStatistic() override
     {
@@ -175,8 +178,7 @@ private:
     // A test that can take another's ranks takes the prototype's; the others build on the values.
     Test<double> testOf(const RegroupedTest &prototype)
     {
-        if constexpr (std::is_constructible_v<Test<double>, const Test<double> &,
-                          QVector<unsigned int> &>)
+        if constexpr (sharesItsSetUp)
             return Test<double>(prototype.d_test, testLabels());
         else
             return Test<double>(d_values, testLabels());
@@ -288,20 +290,35 @@ const QStringList &GeneSetEnrichmentAnalysisWorkerClass::testNames()
 
 namespace {
 
+struct RegroupedForm
+{
+    GeneSetEnrichmentAnalysisWorkerClass::RankingMetric metric;
+    RegroupedFactory factory;
+    bool sharesItsSetUp;
+};
+
+template <template <typename> class Test> RegroupedForm testForm()
+{
+    return { &twoGroupMetric<Test, true>, &makeRegrouped<RegroupedTest<Test>>,
+        RegroupedTest<Test>::sharesItsSetUp };
+}
+
 // The regrouped form of a statistic metric of rankingMetric, for the nulls; null for the others.
+const RegroupedForm *regroupedForm(GeneSetEnrichmentAnalysisWorkerClass::RankingMetric metric)
+{
+    static const RegroupedForm forms[] = { testForm<StudentT>(), testForm<WelchT>(),
+        testForm<MannWhitneyU>(), testForm<KolmogorovsmirnovZ>(),
+        { &fisherMetric<true>, &makeRegrouped<RegroupedFisher>, false } };
+    for (const RegroupedForm &form : forms)
+        if (form.metric == metric)
+            return &form;
+    return nullptr;
+}
+
 RegroupedFactory regroupedFactory(GeneSetEnrichmentAnalysisWorkerClass::RankingMetric metric)
 {
-    static const std::pair<GeneSetEnrichmentAnalysisWorkerClass::RankingMetric, RegroupedFactory>
-        forms[] = { { &twoGroupMetric<StudentT, true>, &makeRegrouped<RegroupedTest<StudentT>> },
-            { &twoGroupMetric<WelchT, true>, &makeRegrouped<RegroupedTest<WelchT>> },
-            { &twoGroupMetric<MannWhitneyU, true>, &makeRegrouped<RegroupedTest<MannWhitneyU>> },
-            { &twoGroupMetric<KolmogorovsmirnovZ, true>,
-                &makeRegrouped<RegroupedTest<KolmogorovsmirnovZ>> },
-            { &fisherMetric<true>, &makeRegrouped<RegroupedFisher> } };
-    for (const auto &form : forms)
-        if (form.first == metric)
-            return form.second;
-    return nullptr;
+    const RegroupedForm *form = regroupedForm(metric);
+    return form ? form->factory : nullptr;
 }
 
 } // namespace
@@ -438,7 +455,8 @@ GeneSetEnrichmentAnalysisWorkerClass::nullBlocks(const QVector<int> &sizes,
 
 int GeneSetEnrichmentAnalysisWorkerClass::minimumRoundsPerNullBlock(RankingMetric metric)
 {
-    return metric == &twoGroupMetric<MannWhitneyU, true> ? 25 : 100;
+    const RegroupedForm *form = regroupedForm(metric);
+    return form && form->sharesItsSetUp ? 25 : 100;
 }
 
 QVector<QVector<double>> GeneSetEnrichmentAnalysisWorkerClass::nullDistribution(
