@@ -62,10 +62,8 @@ void CreateBoxAndWhiskersPlotWorkerClass::doWork()
             matrix, variableIndexes.at(variable), p.subsetIdentifiers, p.orientation);
     };
     const auto nameOf = [&](int variable) {
-        const QString &identifier = variableIdentifiers.at(variable);
-        return alternativeLabel.isEmpty()
-            ? identifier
-            : dataset.annotations(p.orientation).value(identifier, alternativeLabel).toString();
+        return PlotCommandFrame::titleOfVariable(
+            dataset, p.orientation, alternativeLabel, variableIdentifiers.at(variable));
     };
 
     if (d_frame.isSinglePlotMode(p.plotMode)) {

@@ -111,10 +111,8 @@ void CreateHistogramPlotsWorkerClass::doWork()
         });
     } else {
         const auto titleOf = [&](int variable) {
-            const QString &identifier = variableIdentifiers.at(variable);
-            return alternativeLabel.isEmpty()
-                ? identifier
-                : dataset.annotations(p.orientation).value(identifier, alternativeLabel).toString();
+            return PlotCommandFrame::titleOfVariable(
+                dataset, p.orientation, alternativeLabel, variableIdentifiers.at(variable));
         };
         if (!d_frame.makePerPlot(
                 variableIdentifiers.size(),

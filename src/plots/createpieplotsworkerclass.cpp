@@ -81,10 +81,8 @@ void CreatePiePlotsWorkerClass::doWork()
 
     const BaseMatrix &matrix = *dataset.baseMatrix();
     const auto titleOf = [&](int plot) {
-        const QString &identifier = variableIdentifiers.at(plot);
-        return titleLabel.isEmpty()
-            ? identifier
-            : dataset.annotations(p.orientation).value(identifier, titleLabel).toString();
+        return PlotCommandFrame::titleOfVariable(
+            dataset, p.orientation, titleLabel, variableIdentifiers.at(plot));
     };
     const bool finished = d_frame.makePerPlot(
         variableIdentifiers.size(),
