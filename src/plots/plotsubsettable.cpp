@@ -1,6 +1,7 @@
 #include "plotsubsettable.h"
 
 #include "basedataset.h"
+#include "rankingofitems.h"
 
 #include <QSet>
 
@@ -11,15 +12,7 @@ PlotSubsetTable PlotSubsetTable::collect(const BaseDataset &dataset, const QList
     const QSet<QString> allowed(subsetIdentifiers.cbegin(), subsetIdentifiers.cend());
     table.itemIndexes
         = dataset.annotationValueToIndexes<QString>(items, label, allowed, itemOrientation);
-    if (label.isEmpty()) {
-        subsetIdentifiers.append(QString());
-        return table;
-    }
-    for (int i = subsetIdentifiers.size() - 1; i >= 0; --i) {
-        const QString identifier = subsetIdentifiers.at(i);
-        if (!table.itemIndexes.contains(identifier))
-            subsetIdentifiers.removeOne(identifier);
-    }
+    RankingOfItems::completeSubsetIdentifiers(subsetIdentifiers, label, table.itemIndexes);
     return table;
 }
 

@@ -6,7 +6,6 @@
 #include "plotworkerrun.h"
 
 #include <QImage>
-#include <QSet>
 #include <QSize>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
@@ -129,15 +128,5 @@ template <typename Parameters> void exportTo(Parameters &p, const QString &direc
     p.dpiOfPlot = 100;
 }
 const QSize exportedSize(500, 299);
-
-// More than one colour: the file holds a drawing, not a blank page.
-inline bool isDrawn(const QImage &image)
-{
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 3)
-        for (int x = 0; x < image.width(); x += 3)
-            colours.insert(image.pixel(x, y));
-    return colours.size() > 1;
-}
 
 #endif // GENOMICFIXTURE_H

@@ -7,6 +7,7 @@
 #include "itemsselectorbuildingblockwidget.h"
 #include "lineeditbuildingblockwidget.h"
 #include "orientationbuildingblockwidget.h"
+#include "plotdialogprobes.h"
 #include "plotfixture.h"
 
 #include <QCheckBox>
@@ -47,20 +48,6 @@ std::unique_ptr<PositionDialog> openPositionDialog(const QSharedPointer<BaseData
         false);
 }
 
-QStringList offered(ItemsSelectorBuildingBlockWidget *selector)
-{
-    return selector->notSelectedModel()->itemsIdentifierAndNumber().first;
-}
-
-QStringList entries(ComboBoxBuildingBlockWidget *block)
-{
-    QStringList texts;
-    QComboBox *box = block->pointerToInternalComboBox();
-    for (int i = 0; i < box->count(); ++i)
-        texts.append(box->itemText(i));
-    return texts;
-}
-
 // The label text of each block in grid row order.
 QStringList rowLabels(BaseDialog &dialog)
 {
@@ -72,11 +59,6 @@ QStringList rowLabels(BaseDialog &dialog)
         labels.append(label ? label->text() : QString());
     }
     return labels;
-}
-
-void chooseColumnsAsVariables(GenomicScatterPlotsDialog &dialog)
-{
-    dialog.orientationBlock()->findChild<QCheckBox *>(QStringLiteral("checkBox_column"))->click();
 }
 
 } // namespace
@@ -104,7 +86,7 @@ void TestCreateScatterPlotsWithGenomicMappingDialogs::rankDialogBlocksAndRecord(
 {
     // Variables over columns: the items are the rows, with the labels symbol and group.
     auto dialog = openRankDialog(makePlotDataset());
-    chooseColumnsAsVariables(*dialog);
+    clickColumn(dialog->orientationBlock());
     QCOMPARE(offered(dialog->variableSelector()), QStringList({ "c1", "c2", "c3", "c4" }));
     QCOMPARE(offered(dialog->itemSelector()), QStringList({ "A", "B", "C" }));
     // The mapping labels are required: no empty entry.
@@ -180,7 +162,7 @@ void TestCreateScatterPlotsWithGenomicMappingDialogs::separateYAxisBlockFollowsS
     QFETCH(QString, plotMode);
     QFETCH(bool, enabled);
     auto dialog = openPositionDialog(makePlotDataset());
-    chooseColumnsAsVariables(*dialog);
+    clickColumn(dialog->orientationBlock());
     ComboBoxBuildingBlockWidget *block = dialog->separateYAxisBlock();
     QComboBox *subsets = dialog->subsetsLabelBlock()->pointerToInternalComboBox();
     QComboBox *mode = dialog->plotModeBlock()->pointerToInternalComboBox();

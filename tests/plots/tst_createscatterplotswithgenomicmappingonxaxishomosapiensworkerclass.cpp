@@ -1,3 +1,4 @@
+#include "charts/chartimage.h"
 #include "createscatterplotswithgenomicmappingonxaxishomosapiensworkerclass.h"
 #include "genomicfixture.h"
 #include "mainwindowmetatypes.h"
@@ -325,7 +326,8 @@ void TestCreateScatterPlotsWithGenomicMappingOnXAxisHomoSapiensWorkerClass::sing
         QStringList { "scatterChart_GenomicMappingOnXAxis_HomoSapiens.png" });
     const QImage image(directory.filePath("scatterChart_GenomicMappingOnXAxis_HomoSapiens.png"));
     QCOMPARE(image.size(), exportedSize);
-    QVERIFY(isDrawn(image));
+    // More than one colour: the file holds a drawing, not a blank page.
+    QVERIFY(distinctPixelValues(image) > 1);
 }
 
 void TestCreateScatterPlotsWithGenomicMappingOnXAxisHomoSapiensWorkerClass::separateYAxes()

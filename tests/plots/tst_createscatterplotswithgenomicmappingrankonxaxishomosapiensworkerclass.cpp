@@ -1,3 +1,4 @@
+#include "charts/chartimage.h"
 #include "createscatterplotswithgenomicmappingrankonxaxishomosapiensworkerclass.h"
 #include "genomicfixture.h"
 #include "mainwindowmetatypes.h"
@@ -244,7 +245,8 @@ void TestCreateScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiensWorkerClass::
     const QImage image(
         directory.filePath("scatterChart_GenomicMappingRankOnXAxis_HomoSapiens.png"));
     QCOMPARE(image.size(), exportedSize);
-    QVERIFY(isDrawn(image));
+    // More than one colour: the file holds a drawing, not a blank page.
+    QVERIFY(distinctPixelValues(image) > 1);
 }
 
 QTEST_MAIN(TestCreateScatterPlotsWithGenomicMappingRankOnXAxisHomoSapiensWorkerClass)
