@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <type_traits>
 
@@ -581,10 +582,11 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
     std::atomic<double> done { 0.0 };
     // Started on the pool by hand rather than through QtConcurrent::run: the worker thread, new
     // for every command, would run such a future itself when no pool thread had taken it yet,
-    // and set up the buffers afresh. Pool threads keep theirs from pass to pass.
+    // and set up the buffers afresh. Pool threads keep theirs from pass to pass. Only when no
+    // pool thread is free does the worker thread run the pass, as it would wait for one.
     QFutureInterface<void> pass;
     pass.reportStarted();
-    QThreadPool::globalInstance()->start([&, pass]() mutable {
+    std::function<void()> job = [&, pass]() mutable {
         const int k = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
         std::atomic<int> next { 0 };
         const auto task = [&] {
@@ -637,7 +639,9 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
         synchronizer.waitForFinished();
         // A copy: the worker thread may return, and drop its own, as soon as this is reported.
         pass.reportFinished();
-    });
+    };
+    if (!QThreadPool::globalInstance()->tryStart(job))
+        job();
     monitorFutureAndWaitForFinish(pass.future(), 0, progressLabel, done, 0.0, double(count));
 }
 

@@ -23,10 +23,13 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
+#include <QtConcurrent>
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 using Parameters = TransformDataMatrixWorkerClass::Parameters;
 using TransformSequenceUtils::TransformCallable;
@@ -162,6 +165,7 @@ private slots:
     void selectionsChangeExactlyTheChosenElements();
     void emptySequenceChangesNothing();
     void parameterLinesAndProgress();
+    void finishesWhileEveryPoolThreadIsHeld();
     void concurrentPassLeavesEarlierCopiesAlone_data();
     void concurrentPassLeavesEarlierCopiesAlone();
     void dialogFillsTheRecord();
@@ -477,6 +481,46 @@ void TestTransformDataMatrix::parameterLinesAndProgress()
     QCOMPARE(recorded.progress.first(), QStringLiteral("start 0 Transforming data 0 2"));
     QCOMPARE(recorded.progress.last(), QStringLiteral("stop 0"));
     QCOMPARE(rowTexts(dataset, 2), QStringList({ "401", "403" }));
+}
+
+void TestTransformDataMatrix::finishesWhileEveryPoolThreadIsHeld()
+{
+    // Another command holds both pool threads: the pass must run in the worker thread instead
+    // of waiting for one of them.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    struct Hold
+    {
+        QThreadPool *pool;
+        int saved;
+        std::shared_ptr<std::atomic<bool>> released = std::make_shared<std::atomic<bool>>(false);
+        std::shared_ptr<std::atomic<int>> holding = std::make_shared<std::atomic<int>>(0);
+        QList<QFuture<void>> futures;
+        ~Hold()
+        {
+            *released = true;
+            for (QFuture<void> &future : futures)
+                future.waitForFinished();
+            pool->setMaxThreadCount(saved);
+        }
+    } hold { pool, pool->maxThreadCount(), std::make_shared<std::atomic<bool>>(false),
+        std::make_shared<std::atomic<int>>(0), {} };
+    pool->setMaxThreadCount(2);
+    for (int t = 0; t < 2; ++t)
+        hold.futures.append(QtConcurrent::run([released = hold.released, holding = hold.holding] {
+            ++*holding;
+            // Let go in time for a hung pass to end within the run's own deadlines.
+            const QDeadlineTimer deadline(25000);
+            while (!*released && !deadline.hasExpired())
+                QThread::msleep(1);
+        }));
+    const QDeadlineTimer started(10000);
+    while (*hold.holding < 2 && !started.hasExpired())
+        QThread::msleep(1);
+    QCOMPARE(hold.holding->load(), 2);
+
+    const QSharedPointer<BaseDataset> dataset = grid(3, 3);
+    QVERIFY(run(wholeMatrix(dataset, BaseMatrix::column, { step(Add, { "1000" }) })).finished);
+    QCOMPARE(rowTexts(dataset, 1), QStringList({ "1100", "1101", "1102" }));
 }
 
 void TestTransformDataMatrix::concurrentPassLeavesEarlierCopiesAlone_data()
