@@ -572,9 +572,12 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
     // A job takes a few rows, or as many columns as share one walk over the rows (see
     // processVectors and processDoubleColumns).
     constexpr bool isDouble = std::is_same<T, double>::value;
-    const int width
-        = byRow ? rowsPerJob : (isDouble ? doubleColumnBlockWidth : columnBlockWidth);
     const int count = variables.size();
+    const int k = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    // Wider double blocks need fewer walks, but a narrow matrix still gets a block per thread.
+    const int doubleWidth = std::clamp(count / k / columnBlockWidth * columnBlockWidth,
+        columnBlockWidth, doubleColumnBlockWidth);
+    const int width = byRow ? rowsPerJob : (isDouble ? doubleWidth : columnBlockWidth);
     const int blocks = (count + width - 1) / width;
     // The rows' elements read in one copy when the items are consecutive.
     const int firstItem = byRow ? firstOfRun(itemIndexes, items.size()) : -1;
@@ -587,7 +590,6 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
     QFutureInterface<void> pass;
     pass.reportStarted();
     std::function<void()> job = [&, pass]() mutable {
-        const int k = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
         std::atomic<int> next { 0 };
         const auto task = [&] {
             VectorBuffers &buffers = VectorBuffers::ofThisThread();
