@@ -57,21 +57,26 @@ Matrix connectionMatrix(const Matrix &stacked, double threshold, std::atomic<dou
     std::vector<signed char> upper(static_cast<size_t>(K * (K + 1) / 2));
     signed char *signs = upper.data();
     counter.store(0.0);
-    const bool batched = MatrixOperations::Detail::symmetricDotProductRows(C, true, &counter,
-        [&](int i, const long double *sums) {
-            signed char *out = signs + start(i);
-            for (qsizetype j = 0; j < K - i; ++j)
-                out[j] = static_cast<signed char>(
-                    connection.ofDotProduct(static_cast<double>(sums[j])));
-        });
+    // A threshold of 0 or less connects a dot product of 0 as 0 / 0: a NaN, which no byte holds,
+    // so such thresholds take the general form.
+    const auto keepRow = [&](int i, const long double *sums) {
+        signed char *out = signs + start(i);
+        for (qsizetype j = 0; j < K - i; ++j)
+            out[j] = static_cast<signed char>(
+                connection.ofDotProduct(static_cast<double>(sums[j])));
+    };
+    const bool batched = threshold > 0.0
+        && MatrixOperations::Detail::symmetricDotProductRows(C, true, &counter, keepRow);
     if (!batched)
         return MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(C, connection, counter);
 
     // The scaled rows are read no more: each becomes its row of C in its own storage, here in
-    // this thread, so that no second K-row matrix is held.
+    // this thread, so that no second K-row matrix is held. A shrunk QVector keeps its storage,
+    // so a row longer than K gives the rest back.
     for (qsizetype i = 0; i < K; ++i) {
         QVector<double> &row = rows[i];
         row.resize(static_cast<int>(K));
+        row.squeeze();
         double *r = row.data();
         for (qsizetype j = 0; j < i; ++j)
             r[j] = signs[start(j) + (i - j)];

@@ -42,6 +42,7 @@ private slots:
     void twoRunsByHand();
     void connection_data();
     void connection();
+    void zeroThresholdKeepsTheUndefinedPair();
     void connectionMatrixAgreesWithThePairFunction_data();
     void connectionMatrixAgreesWithThePairFunction();
     void clusteringRules_data();
@@ -118,6 +119,19 @@ void TestICAConsensus::connection()
     QFETCH(double, expected);
     const double c = ICAConsensus::ComponentConnection { threshold }(QVector<double> { 1, 0 }, y);
     QCOMPARE(c, expected);
+}
+
+void TestICAConsensus::zeroThresholdKeepsTheUndefinedPair()
+{
+    // a and b scaled are orthogonal: with a threshold of 0 their dot product of exactly 0 passes,
+    // and |0| / 0 is NaN, which the matrix keeps as the pair function gives it.
+    std::atomic<double> counter { -1.0 };
+    const Rows C = ICAConsensus::connectionMatrix({ a, b }, 0.0, counter);
+    QCOMPARE(C.size(), 2);
+    QCOMPARE(C.at(0).at(0), 1.0);
+    QVERIFY(std::isnan(C.at(0).at(1)));
+    QVERIFY(std::isnan(C.at(1).at(0)));
+    QCOMPARE(C.at(1).at(1), 1.0);
 }
 
 void TestICAConsensus::connectionMatrixAgreesWithThePairFunction_data()
