@@ -329,9 +329,9 @@ void TestMatrixKernels::batchedDotProducts_data()
     QTest::addColumn<int>("n");
     QTest::addColumn<int>("p");
     QTest::addColumn<int>("threads");
-    // Row counts around the pairs interleaved per pass, lengths around the item chunk; p = 1
-    // divides the covariance by zero.
-    for (int n : { 1, 8, 15 })
+    // Row counts around the pairs interleaved per pass, and past two tiles of later rows;
+    // lengths around the item chunk; p = 1 divides the covariance by zero.
+    for (int n : { 1, 8, 15, 130 })
         for (int p : { 1, 257, 600 })
             for (int threads : { 1, 3 })
                 QTest::addRow("n %d, p %d, %d threads", n, p, threads) << n << p << threads;
