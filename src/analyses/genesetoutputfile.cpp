@@ -2,6 +2,7 @@
 
 #include "baseworkerclass.h"
 #include "exporttofilefunctions.h"
+#include "io/exportcelltext.h"
 #include "jsontext.h"
 
 #include <QTextCodec>
@@ -72,19 +73,9 @@ GeneSetFileText::GeneSetFileText()
 
 GeneSetFileText &GeneSetFileText::operator<<(const QString &text)
 {
-    // ASCII, the usual case, byte for byte; from the first other character on, Qt's encoder.
-    const int start = d_bytes.size();
-    const int n = text.size();
-    const QChar *in = text.constData();
-    d_bytes.resize(start + n);
-    char *out = d_bytes.data() + start;
-    int i = 0;
-    for (; i < n && in[i].unicode() < 0x80; ++i)
-        out[i] = char(in[i].unicode());
-    if (i < n) {
-        d_bytes.resize(start + i);
-        d_bytes.append(text.midRef(i).toUtf8());
-    }
+    // ASCII, the usual case, byte for byte; any other text through Qt's encoder.
+    if (!ExportToFileFunctions::appendAscii(d_bytes, text))
+        d_bytes.append(text.toUtf8());
     return *this;
 }
 
@@ -114,14 +105,10 @@ GeneSetFileText &GeneSetFileText::operator<<(double value)
         return *this << "nan";
     if (std::isinf(value))
         return *this << (value < 0.0 ? "-inf" : "inf");
-    // The stream writes a negative zero as 0.
-    if (value == 0.0)
-        return *this << '0';
-    // The shortest form of six significant digits, as printf's %g and the stream write it.
+    // Six significant digits, as the stream writes them.
     char text[32];
-    const std::to_chars_result end
-        = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
-    d_bytes.append(text, int(end.ptr - text));
+    const char *end = JsonText::writeFiniteNumber(text, value);
+    d_bytes.append(text, int(end - text));
     return *this;
 }
 

@@ -55,16 +55,20 @@ void appendNumber(QString &text, double value)
         text += QLatin1String("null");
         return;
     }
+    char buffer[32];
+    const char *end = writeFiniteNumber(buffer, value);
+    text += QLatin1String(buffer, int(end - buffer));
+}
+
+char *writeFiniteNumber(char *buffer, double value)
+{
     // The shortest form of %.6g is what QTextStream writes, except that it drops the sign of
     // a negative zero.
     if (value == 0.0) {
-        text += QLatin1Char('0');
-        return;
+        *buffer = '0';
+        return buffer + 1;
     }
-    char buffer[32];
-    const std::to_chars_result result
-        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-    text += QLatin1String(buffer, int(result.ptr - buffer));
+    return std::to_chars(buffer, buffer + 32, value, std::chars_format::general, 6).ptr;
 }
 
 QString number(double value)

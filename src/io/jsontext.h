@@ -18,6 +18,10 @@ QString number(double value);
 // number(value) appended to text, without a temporary string.
 void appendNumber(QString &text, double value);
 
+// For a finite value, the text of number(value) written at buffer (room for 32 characters);
+// returns its end.
+char *writeFiniteNumber(char *buffer, double value);
+
 } // namespace JsonText
 
 #endif // JSONTEXT_H
