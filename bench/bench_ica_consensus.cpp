@@ -4,6 +4,7 @@
 // scaled rows at the same thread count; the clustering's time is given as a ratio to the
 // connection matrix's. Before the timings, the peak memory of the two steps together is printed
 // as a multiple of one K × m matrix of doubles.
+#include "benchprocessstatus.h"
 #include "benchratioreporter.h"
 #include "benchreference.h"
 #include "icaconsensus.h"
@@ -71,19 +72,6 @@ const Rows &stacked()
 {
     static const Rows rows = stackedComponents();
     return rows;
-}
-
-// VmRSS or VmHWM of this process in bytes; -1 when it cannot be read.
-double statusBytes(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1.0;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() * 1024.0;
-    return -1.0;
 }
 
 // The peak growth of the connection matrix and the clustering over the memory held before them,

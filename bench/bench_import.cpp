@@ -4,6 +4,7 @@
 // runs of this program (--peak=import|annotations|reference <file>).
 #include "basedataset.h"
 #include "baseworkerclass.h"
+#include "benchprocessstatus.h"
 #include "importannotationsworkerclass.h"
 #include "importdatasetfromsinglefileworkerclass.h"
 
@@ -181,19 +182,6 @@ template <typename F> double seconds(const F &f)
     const auto start = std::chrono::steady_clock::now();
     f();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// VmHWM or VmRSS of this process in bytes.
-double statusBytes(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1.0;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() * 1024.0;
-    return -1.0;
 }
 
 // The child side: peak resident growth of one run, printed on stdout.
