@@ -58,8 +58,6 @@ public:
             // With repetitions, the median stands for the case.
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
                 continue;
-            d_times[run.run_name.str()]
-                = d_wallClockTime ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
             const auto counter = run.counters.find(d_counter);
             if (!d_counter.empty() && counter != run.counters.end())
                 d_counters[run.run_name.str()] = counter->second.value;
@@ -75,7 +73,7 @@ public:
         if (!d_pairs.empty()) {
             std::printf("\nratio to the same-run reference (%s):\n",
                         d_wallClockTime ? "wall-clock time" : "CPU time");
-            printRatios(d_times);
+            printRatios(d_wallClockTime ? d_realTimes : d_cpuTimes);
         }
         if (!d_counters.empty()) {
             std::printf("\nratio of %s to the same-run reference:\n", d_counter.c_str());
@@ -112,7 +110,6 @@ private:
     bool d_wallClockTime;
     std::string d_counter;
     std::vector<Ratio> d_ratios;
-    std::map<std::string, double> d_times;
     std::map<std::string, double> d_counters;
     std::map<std::string, double> d_realTimes;
     std::map<std::string, double> d_cpuTimes;
