@@ -363,7 +363,16 @@ void TestIndependentComponentAnalysisRuns::severalRunsGiveTheConsensus()
 {
     QFETCH(QString, mode);
     Record record;
-    run(record, parametersFor(3, mode), [&record](Worker *w) { stub(w, record); });
+    // The sign alternates by run, not by the order in which pool threads reach the stub: run 1
+    // (x) must seed the clusters whichever block calls first. Sequential runs share one row;
+    // simultaneous runs have a row each, from row 2.
+    const bool oneRowEach = mode == simultaneous;
+    run(record, parametersFor(3, mode), [&record, oneRowEach](Worker *w) {
+        stub(w, record, {}, [oneRowEach](int, int onRow, const Worker::EstimationCall &call) {
+            const int runIndex = onRow + (oneRowEach ? call.progressIndex - 2 : 0);
+            return stubSeparating(runIndex);
+        });
+    });
     QVERIFY(record.finished);
     QVERIFY(record.itemsInGuiThread);
     QStringList names = record.names().mid(6);

@@ -168,7 +168,9 @@ void TestBaseChart::aCopyKeepsTheChartAlive()
 
     auto *item = new PlotResultItem(nullptr, "plot", copy);
     copy.reset();
-    QTest::qWait(20);
+    // Had the item not kept a reference, the chart's deferred deletion would run here.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
     QVERIFY(chart);
     QCOMPARE(item->chart()->title(), QString("kept"));
 

@@ -28,6 +28,7 @@ namespace {
 struct SeenDialog
 {
     int count = 0;
+    bool looked = false; // the answer has looked for a dialog
     QString windowTitle;
     QString identifierForSettings;
 };
@@ -37,6 +38,7 @@ struct SeenDialog
 void answerNextDialog(SeenDialog *seen)
 {
     QTimer::singleShot(0, [seen] {
+        seen->looked = true;
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         if (!dialog)
             return;
@@ -119,7 +121,9 @@ void TestMainWindowCompareSamples::withoutDatasetOnlySaysWhy()
     for (QTimer *timer : window.statusBar()->findChildren<QTimer *>())
         clearedAfter5000ms |= timer->isActive() && timer->interval() == 5000;
     QVERIFY(clearedAfter5000ms);
-    QTest::qWait(50);
+    // No worker started, so none can log later; the answer has run and found no dialog.
+    QTRY_VERIFY_WITH_TIMEOUT(seen.looked, 10000);
+    QCOMPARE(seen.count, 0);
     QVERIFY(progressLines.isEmpty());
 }
 

@@ -28,9 +28,11 @@ using Answer = std::function<void(CalculateDescriptivesDialog *)>;
 
 // Once the next modal dialog runs: lets answer fill a descriptives dialog and presses OK. Counts
 // the dialogs it saw and rejects any other kind.
-void answerNextDialog(Answer answer, int *dialogsSeen)
+void answerNextDialog(Answer answer, int *dialogsSeen, bool *looked = nullptr)
 {
-    QTimer::singleShot(0, [answer, dialogsSeen] {
+    QTimer::singleShot(0, [answer, dialogsSeen, looked] {
+        if (looked)
+            *looked = true;
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         if (!dialog)
             return;
@@ -113,10 +115,11 @@ void TestMainWindowDescriptives::withoutDatasetOnlySaysWhy()
     MainWindow window;
     QVERIFY(window.findChild<ProjectsAndResultsOverviewWidget *>()->currentProject());
     int dialogs = 0;
-    answerNextDialog([](CalculateDescriptivesDialog *) {}, &dialogs);
+    bool looked = false;
+    answerNextDialog([](CalculateDescriptivesDialog *) {}, &dialogs, &looked);
     window.findChild<QAction *>(QStringLiteral("actionDescriptives"))->trigger();
     // The answer's timer runs here, while its counter lives.
-    QTest::qWait(50);
+    QTRY_VERIFY_WITH_TIMEOUT(looked, 10000);
     QCOMPARE(dialogs, 0);
     QCOMPARE(window.statusBar()->currentMessage(),
         QString("could not calculate descriptives, no dataset selected"));

@@ -1,4 +1,5 @@
 #include "../dialogs/modalhandler.h"
+#include "../threadcputime.h"
 #include "createmd5hashsumforfilesdialog.h"
 #include "comboboxbuildingblockwidget.h"
 #include "dataset.h"
@@ -71,15 +72,6 @@ QByteArray readFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
-}
-
-// The processor time of the calling thread: unlike the wall clock, a loaded machine hardly
-// changes it, while the work the thread does shows in full.
-double threadSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)

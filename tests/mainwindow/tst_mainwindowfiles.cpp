@@ -1,4 +1,5 @@
 #include "../dialogs/modalhandler.h"
+#include "../threadcputime.h"
 #include "basedataset.h"
 #include "chartrecords.h"
 #include "guithreadhandoff.h"
@@ -281,11 +282,12 @@ void TestMainWindowFiles::openReadsNoMoreThanAMarker()
 
     MainWindow window;
     const QStringList before = logLines(window);
-    QElapsedTimer timer;
-    timer.start();
+    const double cpuBefore = threadSeconds();
     window.open(path);
-    // Reading a few bytes takes no time; a read of the stored length would take seconds.
-    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    // Reading a few bytes takes no time; a read of the stored length would take seconds of
+    // this thread's processor time, however loaded the machine is.
+    const double spent = threadSeconds() - cpuBefore;
+    QVERIFY2(spent < 1.0, qPrintable(QString::number(spent)));
     QCOMPARE(logLines(window),
         before + QStringList("could not open file \"" + path + "\" -> " + reason));
     QCOMPARE(overviewOf(window)->projectList().numberOfProjects(), 1);

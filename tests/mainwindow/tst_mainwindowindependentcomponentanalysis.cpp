@@ -23,6 +23,7 @@ namespace {
 struct DialogSeen
 {
     int dialogs = 0;
+    bool looked = false; // the answer has looked for a dialog
     QString title;
 };
 
@@ -31,6 +32,7 @@ struct DialogSeen
 void answerNextDialog(DialogSeen *seen)
 {
     QTimer::singleShot(0, [seen] {
+        seen->looked = true;
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         if (!dialog)
             return;
@@ -85,7 +87,7 @@ private slots:
         QCOMPARE(window.statusBar()->currentMessage(),
             QStringLiteral(
                 "could not perform independent componenet analysis, no dataset selected"));
-        QTest::qWait(50);
+        QTRY_VERIFY_WITH_TIMEOUT(seen.looked, 10000);
         QCOMPARE(seen.dialogs, 0);
     }
 

@@ -22,10 +22,12 @@
 namespace {
 
 // Once the next modal dialog runs: when it is the analysis dialog, select every variable and item
-// and accept it; reject anything else. Counts the dialogs it saw.
-void answerNextDialog(int *dialogsSeen)
+// and accept it; reject anything else. Counts the dialogs it saw and notes that it has looked.
+void answerNextDialog(int *dialogsSeen, bool *looked = nullptr)
 {
-    QTimer::singleShot(0, [dialogsSeen] {
+    QTimer::singleShot(0, [dialogsSeen, looked] {
+        if (looked)
+            *looked = true;
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         if (!dialog)
             return;
@@ -83,12 +85,13 @@ private slots:
         auto *overview = window.findChild<ProjectsAndResultsOverviewWidget *>();
         QVERIFY(overview->currentProject());
         int dialogs = 0;
-        answerNextDialog(&dialogs);
+        bool looked = false;
+        answerNextDialog(&dialogs, &looked);
         window.findChild<QAction *>(QStringLiteral("actionPrincipal_component_analysis"))
             ->trigger();
         QCOMPARE(window.statusBar()->currentMessage(),
             QStringLiteral("could not perform principal componenet analysis, no dataset selected"));
-        QTest::qWait(50);
+        QTRY_VERIFY_WITH_TIMEOUT(looked, 10000);
         QCOMPARE(dialogs, 0);
     }
 

@@ -345,6 +345,16 @@ void TestIdentifierCommands::deduplicate_data()
     QTest::newRow("keep last") << tenRows << all << 2
                                << QStringList { "x0", "x1", "x3", "x4", "x6", "x7", "x8", "A" }
                                << QStringList { "A|\"2\", \"5\", \"9\"|9" };
+    // Chosen as a user may pick them, not in index order: the group is still sorted.
+    const QList<int> shuffled { 9, 2, 5, 8, 7, 6, 4, 3, 1, 0 };
+    QTest::newRow("keep first, chosen out of order")
+        << tenRows << shuffled << 1
+        << QStringList { "x0", "x1", "A", "x3", "x4", "x6", "x7", "x8" }
+        << QStringList { "A|\"2\", \"5\", \"9\"|2" };
+    QTest::newRow("keep last, chosen out of order")
+        << tenRows << shuffled << 2
+        << QStringList { "x0", "x1", "x3", "x4", "x6", "x7", "x8", "A" }
+        << QStringList { "A|\"2\", \"5\", \"9\"|9" };
     QTest::newRow("two groups") << QStringList { "B", "A", "B", "A" } << QList<int> { 0, 1, 2, 3 }
                                 << 1 << QStringList { "B", "A" }
                                 << QStringList { "A|\"1\", \"3\"|1", "B|\"0\", \"2\"|0" };
