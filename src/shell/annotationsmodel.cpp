@@ -5,8 +5,7 @@
 
 AnnotationsModel::AnnotationsModel(QObject *parent, const QSharedPointer<BaseDataset> &baseDataset,
     BaseMatrix::Orientation orientation)
-    : QAbstractTableModel(parent)
-    , d_baseDataset(baseDataset)
+    : DatasetTableModel(parent, baseDataset)
     , d_orientation(orientation)
 {
 }
@@ -201,15 +200,10 @@ Qt::ItemFlags AnnotationsModel::flags(const QModelIndex &index) const
 {
     if (!isValidCell(index))
         return Qt::NoItemFlags;
-    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    Qt::ItemFlags flags = DatasetTableModel::flags(index);
     if (!d_readOnly)
         flags |= Qt::ItemIsEditable;
     return flags;
-}
-
-const QSharedPointer<BaseDataset> &AnnotationsModel::baseDataset() const
-{
-    return d_baseDataset;
 }
 
 BaseMatrix::Orientation AnnotationsModel::orientation() const
@@ -217,35 +211,3 @@ BaseMatrix::Orientation AnnotationsModel::orientation() const
     return d_orientation;
 }
 
-bool AnnotationsModel::isResetting() const
-{
-    return d_isResetting;
-}
-
-void AnnotationsModel::setReadOnly(bool readOnly)
-{
-    d_readOnly = readOnly;
-}
-
-bool AnnotationsModel::isReadOnly() const
-{
-    return d_readOnly;
-}
-
-void AnnotationsModel::beginReset()
-{
-    if (d_resetDepth++ == 0) {
-        beginResetModel();
-        d_isResetting = true;
-    }
-}
-
-void AnnotationsModel::endReset()
-{
-    if (d_resetDepth == 0)
-        return;
-    if (--d_resetDepth == 0) {
-        d_isResetting = false;
-        endResetModel();
-    }
-}

@@ -3,13 +3,13 @@
 
 #include "basedataset.h"
 #include "basematrix.h"
+#include "datasettablemodel.h"
 
-#include <QAbstractTableModel>
 #include <QSharedPointer>
 
 // The row or column annotations of one dataset as a table: one row per identifier position of
 // that orientation, one column per annotation label.
-class AnnotationsModel : public QAbstractTableModel
+class AnnotationsModel : public DatasetTableModel
 {
     Q_OBJECT
 
@@ -31,24 +31,12 @@ public:
     bool removeColumns(int column, int count, const QModelIndex &parent = QModelIndex()) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    const QSharedPointer<BaseDataset> &baseDataset() const;
     BaseMatrix::Orientation orientation() const;
-    bool isResetting() const;
-    void setReadOnly(bool readOnly);
-    bool isReadOnly() const;
-
-public slots:
-    void beginReset();
-    void endReset();
 
 private:
     bool isValidCell(const QModelIndex &index) const;
 
-    QSharedPointer<BaseDataset> d_baseDataset;
     BaseMatrix::Orientation d_orientation;
-    bool d_isResetting = false;
-    int d_resetDepth = 0;
-    bool d_readOnly = false;
 };
 
 #endif // ANNOTATIONSMODEL_H

@@ -115,18 +115,14 @@ QString headerText(const QAbstractItemModel *model, int section, Qt::Orientation
 
 void beginResetOfModel(QAbstractItemModel *model)
 {
-    if (auto *matrixModel = qobject_cast<MatrixModel *>(model))
-        matrixModel->beginReset();
-    else if (auto *annotationsModel = qobject_cast<AnnotationsModel *>(model))
-        annotationsModel->beginReset();
+    if (auto *tableModel = qobject_cast<DatasetTableModel *>(model))
+        tableModel->beginReset();
 }
 
 void endResetOfModel(QAbstractItemModel *model)
 {
-    if (auto *matrixModel = qobject_cast<MatrixModel *>(model))
-        matrixModel->endReset();
-    else if (auto *annotationsModel = qobject_cast<AnnotationsModel *>(model))
-        annotationsModel->endReset();
+    if (auto *tableModel = qobject_cast<DatasetTableModel *>(model))
+        tableModel->endReset();
 }
 
 } // namespace

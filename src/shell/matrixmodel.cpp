@@ -3,8 +3,7 @@
 #include <QColor>
 
 MatrixModel::MatrixModel(QObject *parent, const QSharedPointer<BaseDataset> &baseDataset)
-    : QAbstractTableModel(parent)
-    , d_baseDataset(baseDataset)
+    : DatasetTableModel(parent, baseDataset)
 {
 }
 
@@ -173,7 +172,7 @@ Qt::ItemFlags MatrixModel::flags(const QModelIndex &index) const
 {
     if (!isValidCell(index))
         return Qt::NoItemFlags;
-    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    Qt::ItemFlags flags = DatasetTableModel::flags(index);
     if (!d_readOnly)
         flags |= Qt::ItemIsEditable;
     return flags;
@@ -191,40 +190,3 @@ void MatrixModel::setSelectionStatus(int index, bool status, BaseMatrix::Orienta
         orientation == BaseMatrix::row ? Qt::Vertical : Qt::Horizontal, index, index);
 }
 
-const QSharedPointer<BaseDataset> &MatrixModel::baseDataset() const
-{
-    return d_baseDataset;
-}
-
-bool MatrixModel::isResetting() const
-{
-    return d_isResetting;
-}
-
-void MatrixModel::setReadOnly(bool readOnly)
-{
-    d_readOnly = readOnly;
-}
-
-bool MatrixModel::isReadOnly() const
-{
-    return d_readOnly;
-}
-
-void MatrixModel::beginReset()
-{
-    if (d_resetDepth++ == 0) {
-        beginResetModel();
-        d_isResetting = true;
-    }
-}
-
-void MatrixModel::endReset()
-{
-    if (d_resetDepth == 0)
-        return;
-    if (--d_resetDepth == 0) {
-        d_isResetting = false;
-        endResetModel();
-    }
-}

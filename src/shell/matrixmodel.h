@@ -3,13 +3,13 @@
 
 #include "basedataset.h"
 #include "basematrix.h"
+#include "datasettablemodel.h"
 
-#include <QAbstractTableModel>
 #include <QSharedPointer>
 
 // The data matrix of one dataset as a table: rows and columns are the positions of the two
 // headers. Nothing is cached; every call reads the dataset.
-class MatrixModel : public QAbstractTableModel
+class MatrixModel : public DatasetTableModel
 {
     Q_OBJECT
 
@@ -32,26 +32,10 @@ public:
 
     void setSelectionStatus(int index, bool status, BaseMatrix::Orientation orientation);
 
-    const QSharedPointer<BaseDataset> &baseDataset() const;
-    bool isResetting() const;
-    // While a command runs the page is read-only: cells are not editable.
-    void setReadOnly(bool readOnly);
-    bool isReadOnly() const;
-
-public slots:
-    void beginReset();
-    void endReset();
-
 private:
     bool isValidCell(const QModelIndex &index) const;
     bool insertIdentifiers(int position, int count, BaseMatrix::Orientation orientation);
     bool removeIdentifiers(int position, int count, BaseMatrix::Orientation orientation);
-
-    QSharedPointer<BaseDataset> d_baseDataset;
-    bool d_isResetting = false;
-    // Nested resets keep the model silent until the last end.
-    int d_resetDepth = 0;
-    bool d_readOnly = false;
 };
 
 #endif // MATRIXMODEL_H

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 ProjectListModel::ProjectListModel(QObject *parent)
-    : QAbstractItemModel(parent)
+    : TreeItemModel(parent)
     , d_projectList(new ProjectList(this))
 {
     d_rootItem = new ProjectListModelItem(nullptr, d_projectList);
@@ -21,18 +21,6 @@ ProjectListModel::ProjectListModel(QObject *parent)
     connect(d_projectList, &ProjectList::projectAdded, this, &ProjectListModel::projectAdded);
 }
 
-ProjectListModel::~ProjectListModel()
-{
-    delete d_rootItem;
-}
-
-ProjectListModelItem *ProjectListModel::itemAt(const QModelIndex &index) const
-{
-    if (!index.isValid())
-        return nullptr;
-    return static_cast<ProjectListModelItem *>(index.internalPointer());
-}
-
 bool ProjectListModel::isProjectRow(const QModelIndex &index) const
 {
     const ProjectListModelItem *item = itemAt(index);
@@ -43,39 +31,6 @@ bool ProjectListModel::isDatasetRow(const QModelIndex &index) const
 {
     const ProjectListModelItem *item = itemAt(index);
     return item && qobject_cast<const BaseDataset *>(item->internalObject());
-}
-
-QModelIndex ProjectListModel::index(int row, int column, const QModelIndex &parent) const
-{
-    if (!hasIndex(row, column, parent))
-        return QModelIndex();
-    const ProjectListModelItem *parentItem = parent.isValid() ? itemAt(parent) : d_rootItem;
-    if (ProjectListModelItem *childItem = parentItem->child(row))
-        return createIndex(row, column, childItem);
-    return QModelIndex();
-}
-
-QModelIndex ProjectListModel::parent(const QModelIndex &index) const
-{
-    if (!index.isValid())
-        return QModelIndex();
-    ProjectListModelItem *parentItem = itemAt(index)->parentItem();
-    if (!parentItem || parentItem == d_rootItem)
-        return QModelIndex();
-    return createIndex(parentItem->row(), 0, parentItem);
-}
-
-int ProjectListModel::rowCount(const QModelIndex &parent) const
-{
-    if (parent.column() > 0)
-        return 0;
-    const ProjectListModelItem *parentItem = parent.isValid() ? itemAt(parent) : d_rootItem;
-    return parentItem->childCount();
-}
-
-int ProjectListModel::columnCount(const QModelIndex &) const
-{
-    return 1;
 }
 
 QVariant ProjectListModel::data(const QModelIndex &index, int role) const
@@ -117,11 +72,6 @@ bool ProjectListModel::setData(const QModelIndex &index, const QVariant &value, 
         return true;
     }
     return false;
-}
-
-QVariant ProjectListModel::headerData(int, Qt::Orientation, int) const
-{
-    return QVariant();
 }
 
 bool ProjectListModel::removeRows(int row, int count, const QModelIndex &parent)

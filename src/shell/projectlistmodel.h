@@ -1,6 +1,9 @@
 #ifndef PROJECTLISTMODEL_H
 #define PROJECTLISTMODEL_H
 
+#include "projectlistmodelitem.h"
+#include "treeitemmodel.h"
+
 #include <QAbstractItemModel>
 #include <QSharedPointer>
 #include <QUuid>
@@ -8,35 +11,24 @@
 class BaseDataset;
 class Project;
 class ProjectList;
-class ProjectListModelItem;
 
 // Projects as top-level rows, their datasets as child rows; owns the project list it shows.
 // Every structural change goes through this model.
-class ProjectListModel : public QAbstractItemModel
+class ProjectListModel : public TreeItemModel<ProjectListModelItem>
 {
     Q_OBJECT
 
 public:
     explicit ProjectListModel(QObject *parent = nullptr);
-    ~ProjectListModel() override;
 
-    QModelIndex index(
-        int row, int column, const QModelIndex &parent = QModelIndex()) const override;
-    QModelIndex parent(const QModelIndex &index) const override;
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
-    QVariant headerData(
-        int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     ProjectList *projectList() const;
     void removeAll();
 
-    // The item behind an index of this model, or null for an invalid index.
-    ProjectListModelItem *itemAt(const QModelIndex &index) const;
     bool isProjectRow(const QModelIndex &index) const;
     bool isDatasetRow(const QModelIndex &index) const;
 
@@ -55,7 +47,6 @@ public slots:
 
 private:
     ProjectList *d_projectList;
-    ProjectListModelItem *d_rootItem;
 };
 
 #endif // PROJECTLISTMODEL_H

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 ResultListModel::ResultListModel(QObject *parent)
-    : QAbstractItemModel(parent)
+    : TreeItemModel(parent)
     , d_resultList(new ResultList(this))
 {
     d_rootItem = new ResultListModelItem(nullptr, d_resultList);
@@ -22,18 +22,6 @@ ResultListModel::ResultListModel(QObject *parent)
     connect(d_resultList, &ResultList::resultAdded, this, &ResultListModel::resultAdded);
 }
 
-ResultListModel::~ResultListModel()
-{
-    delete d_rootItem;
-}
-
-ResultListModelItem *ResultListModel::itemAt(const QModelIndex &index) const
-{
-    if (!index.isValid())
-        return nullptr;
-    return static_cast<ResultListModelItem *>(index.internalPointer());
-}
-
 bool ResultListModel::isResultRow(const QModelIndex &index) const
 {
     const ResultListModelItem *item = itemAt(index);
@@ -44,39 +32,6 @@ bool ResultListModel::isResultItemRow(const QModelIndex &index) const
 {
     const ResultListModelItem *item = itemAt(index);
     return item && qobject_cast<const BaseResultItem *>(item->internalObject());
-}
-
-QModelIndex ResultListModel::index(int row, int column, const QModelIndex &parent) const
-{
-    if (!hasIndex(row, column, parent))
-        return QModelIndex();
-    const ResultListModelItem *parentItem = parent.isValid() ? itemAt(parent) : d_rootItem;
-    if (ResultListModelItem *childItem = parentItem->child(row))
-        return createIndex(row, column, childItem);
-    return QModelIndex();
-}
-
-QModelIndex ResultListModel::parent(const QModelIndex &index) const
-{
-    if (!index.isValid())
-        return QModelIndex();
-    ResultListModelItem *parentItem = itemAt(index)->parentItem();
-    if (!parentItem || parentItem == d_rootItem)
-        return QModelIndex();
-    return createIndex(parentItem->row(), 0, parentItem);
-}
-
-int ResultListModel::rowCount(const QModelIndex &parent) const
-{
-    if (parent.column() > 0)
-        return 0;
-    const ResultListModelItem *parentItem = parent.isValid() ? itemAt(parent) : d_rootItem;
-    return parentItem->childCount();
-}
-
-int ResultListModel::columnCount(const QModelIndex &) const
-{
-    return 1;
 }
 
 QVariant ResultListModel::data(const QModelIndex &index, int role) const
@@ -99,11 +54,6 @@ bool ResultListModel::setData(const QModelIndex &index, const QVariant &value, i
         return false;
     emit dataChanged(index, index);
     return true;
-}
-
-QVariant ResultListModel::headerData(int, Qt::Orientation, int) const
-{
-    return QVariant();
 }
 
 bool ResultListModel::removeRows(int row, int count, const QModelIndex &parent)

@@ -1,6 +1,9 @@
 #ifndef RESULTLISTMODEL_H
 #define RESULTLISTMODEL_H
 
+#include "resultlistmodelitem.h"
+#include "treeitemmodel.h"
+
 #include <QAbstractItemModel>
 #include <QSharedPointer>
 #include <QUuid>
@@ -8,35 +11,24 @@
 class BaseResultItem;
 class Result;
 class ResultList;
-class ResultListModelItem;
 
 // Results as top-level rows, their result items as child rows; owns the result list it shows.
 // Every structural change goes through this model.
-class ResultListModel : public QAbstractItemModel
+class ResultListModel : public TreeItemModel<ResultListModelItem>
 {
     Q_OBJECT
 
 public:
     explicit ResultListModel(QObject *parent = nullptr);
-    ~ResultListModel() override;
 
-    QModelIndex index(
-        int row, int column, const QModelIndex &parent = QModelIndex()) const override;
-    QModelIndex parent(const QModelIndex &index) const override;
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
-    QVariant headerData(
-        int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     ResultList *resultList() const;
     void removeAll();
 
-    // The item behind an index of this model, or null for an invalid index.
-    ResultListModelItem *itemAt(const QModelIndex &index) const;
     bool isResultRow(const QModelIndex &index) const;
     bool isResultItemRow(const QModelIndex &index) const;
 
@@ -54,7 +46,6 @@ public slots:
 
 private:
     ResultList *d_resultList;
-    ResultListModelItem *d_rootItem;
 };
 
 #endif // RESULTLISTMODEL_H

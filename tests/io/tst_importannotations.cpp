@@ -68,6 +68,7 @@ private slots:
     void example();
     void reimportChangesNothing();
     void discordantValueStays();
+    void caseSensitiveLabelsAndIdentifiers();
     void countErrorRemovesOnlyThisImportsLabels();
     void refusalsBeforeTheBegin_data();
     void refusalsBeforeTheBegin();
@@ -136,6 +137,25 @@ void TestImportAnnotations::discordantValueStays()
     QCOMPARE(value(dataset, BaseMatrix::row, "g1", "group"), QStringLiteral("A"));
     // An empty token is stored as an empty text.
     QCOMPARE(value(dataset, BaseMatrix::row, "g2", "group"), QString());
+}
+
+void TestImportAnnotations::caseSensitiveLabelsAndIdentifiers()
+{
+    // Labels and identifiers that differ only in case are different ones when the choice says
+    // case-sensitive: both labels are new, and G1 is no row of the dataset.
+    QSharedPointer<BaseDataset> dataset = twoByTwo();
+    Parameters p = defaults(dataset,
+        writeFixture(d_dir, QStringLiteral("c.txt"), "id\tSym\tsym\ng1\tA\ta\nG1\tB\tb\n"));
+    p.indexAndLabelOfColumnDefiningFirstDataColumn = { 1, QStringLiteral("Sym") };
+    p.indexAndLabelOfColumnDefiningSecondDataColumn = { 2, QStringLiteral("sym") };
+    p.caseSensitivity = Qt::CaseSensitive;
+    WorkerRun run = runWorker(new ImportAnnotationsWorkerClass(nullptr, &p));
+    QCOMPARE(run.lines, QStringList { endOfFile });
+    QCOMPARE(dataset->annotations(BaseMatrix::row).labels(),
+        (QStringList { QStringLiteral("Sym"), QStringLiteral("sym") }));
+    QCOMPARE(value(dataset, BaseMatrix::row, "g1", "Sym"), QStringLiteral("A"));
+    QCOMPARE(value(dataset, BaseMatrix::row, "g1", "sym"), QStringLiteral("a"));
+    QCOMPARE(value(dataset, BaseMatrix::row, "G1", "Sym"), QStringLiteral("<none>"));
 }
 
 void TestImportAnnotations::countErrorRemovesOnlyThisImportsLabels()
