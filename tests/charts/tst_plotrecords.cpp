@@ -383,6 +383,33 @@ QVector<RoundTripCase> roundTripCases()
             for (int i = 0; i < 2; ++i)
                 QCOMPARE(opened.axes().at(i)->alignment(), original.axes().at(i)->alignment());
         } });
+    // Neighbouring flags of the legend and the chart set unlike each other, in both patterns, so
+    // that a field written or read in its neighbour's place shows.
+    for (const bool first : { true, false }) {
+        cases.append({ QStringLiteral("legend and chart flags alternating from %1").arg(first),
+            [first] {
+                auto *chart = new QChart;
+                chart->setBackgroundVisible(first);
+                chart->setDropShadowEnabled(!first);
+                chart->setPlotAreaBackgroundVisible(first);
+                QLegend *legend = chart->legend();
+                legend->setBackgroundVisible(first);
+                legend->setReverseMarkers(!first);
+                legend->setShowToolTips(first);
+                legend->setVisible(!first);
+                return chart;
+            },
+            [first](QChart &, QChart &opened, const QByteArray &) {
+                QCOMPARE(opened.isBackgroundVisible(), first);
+                QCOMPARE(opened.isDropShadowEnabled(), !first);
+                QCOMPARE(opened.isPlotAreaBackgroundVisible(), first);
+                QLegend *legend = opened.legend();
+                QCOMPARE(legend->isBackgroundVisible(), first);
+                QCOMPARE(legend->reverseMarkers(), !first);
+                QCOMPARE(legend->showToolTips(), first);
+                QCOMPARE(legend->isVisible(), !first);
+            } });
+    }
     return cases;
 }
 
