@@ -5,7 +5,9 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QSettings>
 #include <QString>
+#include <QVBoxLayout>
 
 namespace BuildingBlockParts {
 
@@ -37,6 +39,51 @@ inline QFrame *createLine(QWidget *parent, const QString &objectName = QStringLi
     line->setFrameShape(shape);
     line->setFrameShadow(QFrame::Sunken);
     return line;
+}
+
+// The form of a value block: a label over a line over one editor, without gaps.
+template <typename Editor> struct LabelledEditorForm
+{
+    QVBoxLayout *verticalLayout = nullptr;
+    QLabel *label = nullptr;
+    QFrame *line = nullptr;
+    Editor *editor = nullptr;
+
+    void setupUi(QWidget *form, const QString &formName, const QString &editorName)
+    {
+        form->setObjectName(formName);
+        verticalLayout = new QVBoxLayout(form);
+        verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+        verticalLayout->setSpacing(0);
+        verticalLayout->setContentsMargins(0, 0, 0, 0);
+        label = createLabel(form, QStringLiteral("label"), QStringLiteral("TextLabel"));
+        verticalLayout->addWidget(label);
+        line = createLine(form);
+        verticalLayout->addWidget(line);
+        editor = new Editor(form);
+        editor->setObjectName(editorName);
+        verticalLayout->addWidget(editor);
+    }
+};
+
+// The value a block remembered under key in its settings group, when there is one.
+inline bool rememberedValue(const QString &group, const QString &key, QVariant &value)
+{
+    QSettings settings;
+    settings.beginGroup(group);
+    const bool found = settings.contains(key);
+    if (found)
+        value = settings.value(key);
+    settings.endGroup();
+    return found;
+}
+
+inline void rememberValue(const QString &group, const QString &key, const QVariant &value)
+{
+    QSettings settings;
+    settings.beginGroup(group);
+    settings.setValue(key, value);
+    settings.endGroup();
 }
 
 } // namespace BuildingBlockParts

@@ -5,32 +5,15 @@
 
 #include <QDoubleSpinBox>
 #include <QLabel>
-#include <QSettings>
-#include <QVBoxLayout>
 
 class Ui_DoubleSpinBoxBuildingBlockWidget
+    : public BuildingBlockParts::LabelledEditorForm<QDoubleSpinBox>
 {
 public:
-    QVBoxLayout *verticalLayout;
-    QLabel *label;
-    QFrame *line;
-    QDoubleSpinBox *doubleSpinBox;
-
     void setupUi(QWidget *form)
     {
-        form->setObjectName(QStringLiteral("DoubleSpinBoxBuildingBlockWidget"));
-        verticalLayout = new QVBoxLayout(form);
-        verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-        verticalLayout->setSpacing(0);
-        verticalLayout->setContentsMargins(0, 0, 0, 0);
-        label = BuildingBlockParts::createLabel(
-            form, QStringLiteral("label"), QStringLiteral("TextLabel"));
-        verticalLayout->addWidget(label);
-        line = BuildingBlockParts::createLine(form);
-        verticalLayout->addWidget(line);
-        doubleSpinBox = new QDoubleSpinBox(form);
-        doubleSpinBox->setObjectName(QStringLiteral("doubleSpinBox"));
-        verticalLayout->addWidget(doubleSpinBox);
+        LabelledEditorForm::setupUi(form, QStringLiteral("DoubleSpinBoxBuildingBlockWidget"),
+            QStringLiteral("doubleSpinBox"));
     }
 };
 
@@ -47,36 +30,33 @@ DoubleSpinBoxBuildingBlockWidget::DoubleSpinBoxBuildingBlockWidget(BaseDialog *d
 
     // Decimals first: the spin box rounds range and value to its decimals, and its default of
     // two would turn a default such as 0.00001 into 0.
-    ui->doubleSpinBox->setDecimals(decimals);
-    ui->doubleSpinBox->setRange(minimum, maximum);
-    ui->doubleSpinBox->setValue(value);
-    ui->doubleSpinBox->setPrefix(prefix);
-    ui->doubleSpinBox->setSuffix(suffix);
-    ui->doubleSpinBox->setSingleStep(singleStep);
+    ui->editor->setDecimals(decimals);
+    ui->editor->setRange(minimum, maximum);
+    ui->editor->setValue(value);
+    ui->editor->setPrefix(prefix);
+    ui->editor->setSuffix(suffix);
+    ui->editor->setSingleStep(singleStep);
 
-    QSettings settings;
-    settings.beginGroup(
-        d_identifierForSettings + QStringLiteral("/doubleSpinBoxBuildingBlockWidget"));
-    if (settings.contains(QStringLiteral("value")))
-        ui->doubleSpinBox->setValue(settings.value(QStringLiteral("value")).toDouble());
-    settings.endGroup();
+    QVariant remembered;
+    if (BuildingBlockParts::rememberedValue(
+            d_identifierForSettings + QStringLiteral("/doubleSpinBoxBuildingBlockWidget"),
+            QStringLiteral("value"), remembered))
+        ui->editor->setValue(remembered.toDouble());
 }
 
 DoubleSpinBoxBuildingBlockWidget::~DoubleSpinBoxBuildingBlockWidget()
 {
     if (d_rememberSettings) {
-        QSettings settings;
-        settings.beginGroup(
-            d_identifierForSettings + QStringLiteral("/doubleSpinBoxBuildingBlockWidget"));
-        settings.setValue(QStringLiteral("value"), ui->doubleSpinBox->value());
-        settings.endGroup();
+        BuildingBlockParts::rememberValue(
+            d_identifierForSettings + QStringLiteral("/doubleSpinBoxBuildingBlockWidget"),
+            QStringLiteral("value"), ui->editor->value());
     }
     delete ui;
 }
 
 QDoubleSpinBox *DoubleSpinBoxBuildingBlockWidget::pointerToInternalDoubleSpinBox()
 {
-    return ui->doubleSpinBox;
+    return ui->editor;
 }
 
 QLabel *DoubleSpinBoxBuildingBlockWidget::pointerToInternalLabel()

@@ -5,32 +5,14 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QSettings>
-#include <QVBoxLayout>
 
-class Ui_LineEditBuildingBlockWidget
+class Ui_LineEditBuildingBlockWidget : public BuildingBlockParts::LabelledEditorForm<QLineEdit>
 {
 public:
-    QVBoxLayout *verticalLayout;
-    QLabel *label;
-    QFrame *line;
-    QLineEdit *lineEdit;
-
     void setupUi(QWidget *form)
     {
-        form->setObjectName(QStringLiteral("LineEditBuildingBlockWidget"));
-        verticalLayout = new QVBoxLayout(form);
-        verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-        verticalLayout->setSpacing(0);
-        verticalLayout->setContentsMargins(0, 0, 0, 0);
-        label = BuildingBlockParts::createLabel(
-            form, QStringLiteral("label"), QStringLiteral("TextLabel"));
-        verticalLayout->addWidget(label);
-        line = BuildingBlockParts::createLine(form);
-        verticalLayout->addWidget(line);
-        lineEdit = new QLineEdit(form);
-        lineEdit->setObjectName(QStringLiteral("lineEdit"));
-        verticalLayout->addWidget(lineEdit);
+        LabelledEditorForm::setupUi(
+            form, QStringLiteral("LineEditBuildingBlockWidget"), QStringLiteral("lineEdit"));
         verticalLayout->setStretch(2, 1);
     }
 };
@@ -50,28 +32,26 @@ LineEditBuildingBlockWidget::LineEditBuildingBlockWidget(BaseDialog *dialog,
         return;
     d_rememberSettings = true;
 
-    QSettings settings;
-    settings.beginGroup(d_identifierForSettings + QStringLiteral("/lineEditBuildingBlockWidget"));
-    if (settings.contains(QStringLiteral("text")))
-        ui->lineEdit->setText(settings.value(QStringLiteral("text")).toString());
-    settings.endGroup();
+    QVariant remembered;
+    if (BuildingBlockParts::rememberedValue(
+            d_identifierForSettings + QStringLiteral("/lineEditBuildingBlockWidget"),
+            QStringLiteral("text"), remembered))
+        ui->editor->setText(remembered.toString());
 }
 
 LineEditBuildingBlockWidget::~LineEditBuildingBlockWidget()
 {
     if (d_rememberSettings) {
-        QSettings settings;
-        settings.beginGroup(
-            d_identifierForSettings + QStringLiteral("/lineEditBuildingBlockWidget"));
-        settings.setValue(QStringLiteral("text"), ui->lineEdit->text());
-        settings.endGroup();
+        BuildingBlockParts::rememberValue(
+            d_identifierForSettings + QStringLiteral("/lineEditBuildingBlockWidget"),
+            QStringLiteral("text"), ui->editor->text());
     }
     delete ui;
 }
 
 QLineEdit *LineEditBuildingBlockWidget::pointerToInternalLineEdit()
 {
-    return ui->lineEdit;
+    return ui->editor;
 }
 
 QLabel *LineEditBuildingBlockWidget::pointerToInternalLabel()

@@ -4,33 +4,15 @@
 #include "buildingblockparts.h"
 
 #include <QLabel>
-#include <QSettings>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
-class Ui_SpinBoxBuildingBlockWidget
+class Ui_SpinBoxBuildingBlockWidget : public BuildingBlockParts::LabelledEditorForm<QSpinBox>
 {
 public:
-    QVBoxLayout *verticalLayout;
-    QLabel *label;
-    QFrame *line;
-    QSpinBox *spinBox;
-
     void setupUi(QWidget *form)
     {
-        form->setObjectName(QStringLiteral("SpinBoxBuildingBlockWidget"));
-        verticalLayout = new QVBoxLayout(form);
-        verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-        verticalLayout->setSpacing(0);
-        verticalLayout->setContentsMargins(0, 0, 0, 0);
-        label = BuildingBlockParts::createLabel(
-            form, QStringLiteral("label"), QStringLiteral("TextLabel"));
-        verticalLayout->addWidget(label);
-        line = BuildingBlockParts::createLine(form);
-        verticalLayout->addWidget(line);
-        spinBox = new QSpinBox(form);
-        spinBox->setObjectName(QStringLiteral("spinBox"));
-        verticalLayout->addWidget(spinBox);
+        LabelledEditorForm::setupUi(
+            form, QStringLiteral("SpinBoxBuildingBlockWidget"), QStringLiteral("spinBox"));
     }
 };
 
@@ -46,36 +28,34 @@ SpinBoxBuildingBlockWidget::SpinBoxBuildingBlockWidget(BaseDialog *dialog,
     ui->label->setText(label);
     d_identifierForSettings = dialog->identifierForSettings() + QStringLiteral("_") + identifier;
 
-    ui->spinBox->setRange(minimum, maximum);
-    ui->spinBox->setValue(value);
-    ui->spinBox->setDisplayIntegerBase(displayIntegerBase);
-    ui->spinBox->setPrefix(prefix);
-    ui->spinBox->setSuffix(suffix);
-    ui->spinBox->setSingleStep(singleStep);
+    ui->editor->setRange(minimum, maximum);
+    ui->editor->setValue(value);
+    ui->editor->setDisplayIntegerBase(displayIntegerBase);
+    ui->editor->setPrefix(prefix);
+    ui->editor->setSuffix(suffix);
+    ui->editor->setSingleStep(singleStep);
 
     // A stored value is taken even when this run will not save one.
-    QSettings settings;
-    settings.beginGroup(d_identifierForSettings + QStringLiteral("/spinBoxBuildingBlockWidget"));
-    if (settings.contains(QStringLiteral("value")))
-        ui->spinBox->setValue(settings.value(QStringLiteral("value")).toInt());
-    settings.endGroup();
+    QVariant remembered;
+    if (BuildingBlockParts::rememberedValue(
+            d_identifierForSettings + QStringLiteral("/spinBoxBuildingBlockWidget"),
+            QStringLiteral("value"), remembered))
+        ui->editor->setValue(remembered.toInt());
 }
 
 SpinBoxBuildingBlockWidget::~SpinBoxBuildingBlockWidget()
 {
     if (d_rememberSettings) {
-        QSettings settings;
-        settings.beginGroup(
-            d_identifierForSettings + QStringLiteral("/spinBoxBuildingBlockWidget"));
-        settings.setValue(QStringLiteral("value"), ui->spinBox->value());
-        settings.endGroup();
+        BuildingBlockParts::rememberValue(
+            d_identifierForSettings + QStringLiteral("/spinBoxBuildingBlockWidget"),
+            QStringLiteral("value"), ui->editor->value());
     }
     delete ui;
 }
 
 QSpinBox *SpinBoxBuildingBlockWidget::pointerToInternalSpinBox()
 {
-    return ui->spinBox;
+    return ui->editor;
 }
 
 QLabel *SpinBoxBuildingBlockWidget::pointerToInternalLabel()

@@ -4,34 +4,16 @@
 #include "buildingblockparts.h"
 
 #include <QLabel>
-#include <QSettings>
 #include <QTextEdit>
-#include <QVBoxLayout>
 
-class Ui_TextEditBuildingBlockWidget
+class Ui_TextEditBuildingBlockWidget : public BuildingBlockParts::LabelledEditorForm<QTextEdit>
 {
 public:
-    QVBoxLayout *verticalLayout;
-    QLabel *label;
-    QFrame *line;
-    QTextEdit *textEdit;
-
     void setupUi(QWidget *form)
     {
-        form->setObjectName(QStringLiteral("TextEditBuildingBlockWidget"));
-        verticalLayout = new QVBoxLayout(form);
-        verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-        verticalLayout->setSpacing(0);
-        verticalLayout->setContentsMargins(0, 0, 0, 0);
-        label = BuildingBlockParts::createLabel(
-            form, QStringLiteral("label"), QStringLiteral("TextLabel"));
-        verticalLayout->addWidget(label);
-        line = BuildingBlockParts::createLine(form);
-        verticalLayout->addWidget(line);
-        textEdit = new QTextEdit(form);
-        textEdit->setObjectName(QStringLiteral("textEdit"));
-        textEdit->setAcceptRichText(false);
-        verticalLayout->addWidget(textEdit);
+        LabelledEditorForm::setupUi(
+            form, QStringLiteral("TextEditBuildingBlockWidget"), QStringLiteral("textEdit"));
+        editor->setAcceptRichText(false);
     }
 };
 
@@ -50,29 +32,27 @@ TextEditBuildingBlockWidget::TextEditBuildingBlockWidget(BaseDialog *dialog,
     d_rememberSettings = true;
 
     // Plain text, so that a remembered "<b>x</b>" comes back as typed, not rendered.
-    QSettings settings;
-    settings.beginGroup(d_identifierForSettings + QStringLiteral("/textEditBuildingBlockWidget"));
-    if (settings.contains(QStringLiteral("text")))
-        ui->textEdit->setPlainText(settings.value(QStringLiteral("text")).toString());
-    settings.endGroup();
+    QVariant remembered;
+    if (BuildingBlockParts::rememberedValue(
+            d_identifierForSettings + QStringLiteral("/textEditBuildingBlockWidget"),
+            QStringLiteral("text"), remembered))
+        ui->editor->setPlainText(remembered.toString());
 }
 
 TextEditBuildingBlockWidget::~TextEditBuildingBlockWidget()
 {
     if (d_rememberSettings) {
-        QSettings settings;
-        settings.beginGroup(
-            d_identifierForSettings + QStringLiteral("/textEditBuildingBlockWidget"));
-        settings.setValue(QStringLiteral("text"),
-            ui->textEdit->acceptRichText() ? ui->textEdit->toHtml() : ui->textEdit->toPlainText());
-        settings.endGroup();
+        BuildingBlockParts::rememberValue(
+            d_identifierForSettings + QStringLiteral("/textEditBuildingBlockWidget"),
+            QStringLiteral("text"),
+            ui->editor->acceptRichText() ? ui->editor->toHtml() : ui->editor->toPlainText());
     }
     delete ui;
 }
 
 QTextEdit *TextEditBuildingBlockWidget::pointerToInternalTextEdit()
 {
-    return ui->textEdit;
+    return ui->editor;
 }
 
 QLabel *TextEditBuildingBlockWidget::pointerToInternalLabel()
