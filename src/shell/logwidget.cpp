@@ -90,6 +90,8 @@ namespace {
 // Short enough to look immediate, long enough that a flood of lines costs a few insertions a
 // second rather than one per line.
 const int flushInterval = 40;
+// The model, its proxy and the view take a few milliseconds per ten thousand rows.
+const int maximumLinesPerFlush = 10000;
 const char *const checkBoxKeys[]
     = { "checkBox_messages/checked", "checkBox_warnings/checked", "checkBox_errors/checked" };
 }
@@ -118,7 +120,7 @@ LogWidget::LogWidget(QWidget *parent)
 
     d_flushTimer.setSingleShot(true);
     d_flushTimer.setInterval(flushInterval);
-    connect(&d_flushTimer, &QTimer::timeout, this, &LogWidget::flushQueuedLogItems);
+    connect(&d_flushTimer, &QTimer::timeout, this, &LogWidget::flushSomeQueuedLogItems);
 
     QCheckBox *const checkBoxes[]
         = { ui->checkBox_messages, ui->checkBox_warnings, ui->checkBox_errors };
@@ -159,7 +161,11 @@ LogListModel *LogWidget::logListModel()
 
 void LogWidget::appendLogItem(LogListModel::Type type, const QString &text)
 {
-    flushQueuedLogItems();
+    // Behind lines still queued, so that the order stays that of arrival.
+    if (!d_queuedLogItems.isEmpty()) {
+        queueLogItem(type, text);
+        return;
+    }
     const QScrollBar *scrollBar = ui->listView_log->verticalScrollBar();
     const bool atBottom = scrollBar->value() == scrollBar->maximum();
     d_logListModel.appendLogItem(type, text);
@@ -176,13 +182,33 @@ void LogWidget::queueLogItem(LogListModel::Type type, const QString &text)
 
 void LogWidget::flushQueuedLogItems()
 {
+    flushQueuedLogItems(d_queuedLogItems.size());
+}
+
+void LogWidget::flushSomeQueuedLogItems()
+{
+    flushQueuedLogItems(maximumLinesPerFlush);
+    // The rest after the events that waited meanwhile.
+    if (!d_queuedLogItems.isEmpty())
+        d_flushTimer.start(0);
+}
+
+void LogWidget::flushQueuedLogItems(int maximum)
+{
     d_flushTimer.stop();
+    d_flushTimer.setInterval(flushInterval);
     if (d_queuedLogItems.isEmpty())
         return;
     const QScrollBar *scrollBar = ui->listView_log->verticalScrollBar();
     const bool atBottom = scrollBar->value() == scrollBar->maximum();
-    const QVector<LogListModel::LogItem> items = std::move(d_queuedLogItems);
-    d_queuedLogItems = QVector<LogListModel::LogItem>();
+    QVector<LogListModel::LogItem> items;
+    if (maximum >= d_queuedLogItems.size()) {
+        items = std::move(d_queuedLogItems);
+        d_queuedLogItems = QVector<LogListModel::LogItem>();
+    } else {
+        items = d_queuedLogItems.mid(0, maximum);
+        d_queuedLogItems.remove(0, maximum);
+    }
     d_logListModel.appendLogItems(items);
     if (atBottom)
         ui->listView_log->scrollToBottom();

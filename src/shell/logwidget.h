@@ -27,7 +27,8 @@ public:
 public slots:
     void appendLogItem(LogListModel::Type type, const QString &text);
     // For the worker's lines, which can come by the ten thousand: they are kept and added to
-    // the model together on a short timer. A line given to appendLogItem comes after them.
+    // the model together on a short timer, a bounded number at a time. A line given to
+    // appendLogItem while some are queued joins the queue behind them.
     void queueLogItem(LogListModel::Type type, const QString &text);
     void flushQueuedLogItems();
 
@@ -35,6 +36,9 @@ private slots:
     void exportLog();
 
 private:
+    void flushSomeQueuedLogItems();
+    void flushQueuedLogItems(int maximum);
+
     Ui_LogWidget *ui;
     LogListModel d_logListModel;
     LogSortFilterProxyModel *d_logSortFilterProxyModel;

@@ -33,6 +33,7 @@ private slots:
     void exportFailures();
     void scrollFollowsOnlyAtBottom();
     void queuedLinesArriveTogetherAndInOrder();
+    void largeQueueGoesInBoundedInsertions();
     void queuedLinesFollowTheViewOnlyAtBottom();
     void clearDropsQueuedLines();
     void workerFloodReachesTheLogInFewInsertions();
@@ -302,16 +303,21 @@ void TestLog::queuedLinesArriveTogetherAndInOrder()
     QVERIFY(model->index(1003).data().toString().endsWith(QLatin1String("\tw999")));
     QCOMPARE(model->index(4).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 153, 0));
 
-    // A line added directly comes after those still queued, as it came after them.
+    // A line added directly comes after those still queued, as it came after them; with none
+    // queued it is in the model at once.
     widget.queueLogItem(LogListModel::Message, QStringLiteral("queued"));
     widget.appendLogItem(LogListModel::Process, QStringLiteral("direct"));
-    QCOMPARE(model->rowCount(), 1006);
+    QCOMPARE(widget.logListModel()->rowCount(), 1006);
     QVERIFY(model->index(1004).data().toString().endsWith(QLatin1String("\tqueued")));
     QVERIFY(model->index(1005).data().toString().endsWith(QLatin1String("\tdirect")));
 
+    widget.appendLogItem(LogListModel::Process, QStringLiteral("at once"));
+    QCOMPARE(model->rowCount(), 1007);
+    QVERIFY(model->index(1006).data().toString().endsWith(QLatin1String("\tat once")));
+
     // Reading the model through the widget, or exporting, takes the queue in first.
     widget.queueLogItem(LogListModel::Error, QStringLiteral("last"));
-    QCOMPARE(widget.logListModel()->rowCount(), 1007);
+    QCOMPARE(widget.logListModel()->rowCount(), 1008);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     widget.queueLogItem(LogListModel::Error, QStringLiteral("exported"));
@@ -320,6 +326,25 @@ void TestLog::queuedLinesArriveTogetherAndInOrder()
     QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     QVERIFY(lines.at(lines.size() - 2).endsWith(QLatin1String("\texported")));
+}
+
+void TestLog::largeQueueGoesInBoundedInsertions()
+{
+    LogWidget widget;
+    LogListModel *model = widget.logListModel();
+    QSignalSpy insertions(model, &QAbstractItemModel::rowsInserted);
+    const int lines = 25000;
+    for (int i = 0; i < lines; ++i)
+        widget.queueLogItem(LogListModel::Warning, QString::number(i));
+    widget.appendLogItem(LogListModel::Process, QStringLiteral("stop"));
+    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 4 + lines + 1, 10000);
+    // Several insertions, none of them the whole queue, in order.
+    QVERIFY(insertions.count() > 1);
+    for (const QList<QVariant> &insertion : insertions)
+        QVERIFY(insertion.at(2).toInt() - insertion.at(1).toInt() + 1 < lines);
+    QVERIFY(model->index(4).data().toString().endsWith(QLatin1String("\t0")));
+    QVERIFY(model->index(3 + lines).data().toString().endsWith(QLatin1String("\t24999")));
+    QVERIFY(model->index(4 + lines).data().toString().endsWith(QLatin1String("\tstop")));
 }
 
 void TestLog::queuedLinesFollowTheViewOnlyAtBottom()
