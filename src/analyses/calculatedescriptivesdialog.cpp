@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QSet>
 #include <QStatusBar>
+#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -108,6 +109,13 @@ void CalculateDescriptivesDialog::initializeWidgets()
         &QComboBox::currentTextChanged, this,
         &CalculateDescriptivesDialog::annotationLabelDefiningItemSubsetsChanged);
     orientationChanged(d_orientationBuildingBlockWidget->selectedOrientation());
+    connect(&d_valuesWatcher, &QFutureWatcher<QStringList>::finished, this,
+        &CalculateDescriptivesDialog::showCollectedValues);
+    connect(d_itemsSelectorBuildingBlockWidget_variables,
+        &ItemsSelectorBuildingBlockWidget::selectionChanged, this, [this] {
+            if (d_countOrPercentageChosen)
+                collectValues();
+        });
     connect(d_itemsSelectorBuildingBlockWidget_descriptives,
         &ItemsSelectorBuildingBlockWidget::selectionChanged, this,
         &CalculateDescriptivesDialog::selectionOfDescriptivesChanged);
@@ -133,6 +141,10 @@ void CalculateDescriptivesDialog::orientationChanged(BaseMatrix::Orientation ori
 
     d_itemsSelectorBuildingBlockWidget_annotationLabelsDefiningAnnotationValuesForVariables
         ->setItemsIdentifier(dataset.annotations(orientation).labels());
+
+    // No variable is chosen any more.
+    if (d_countOrPercentageChosen)
+        collectValues();
 }
 
 void CalculateDescriptivesDialog::annotationLabelDefiningItemSubsetsChanged(
@@ -159,15 +171,54 @@ void CalculateDescriptivesDialog::selectionOfDescriptivesChanged(
     QStringList selectedDescriptives, QStringList notSelectedDescriptives)
 {
     Q_UNUSED(notSelectedDescriptives)
+    d_countOrPercentageChosen = selectedDescriptives.contains(QStringLiteral("count"))
+        || selectedDescriptives.contains(QStringLiteral("percentage"));
+    collectValues();
+}
+
+bool CalculateDescriptivesDialog::collectingValues() const
+{
+    return d_shownGeneration != d_valuesGeneration;
+}
+
+void CalculateDescriptivesDialog::collectValues()
+{
+    ++d_valuesGeneration;
     d_itemsSelectorBuildingBlockWidget_values->setEnabled(false);
     d_valuesEnabled = false;
-    if (!selectedDescriptives.contains(QStringLiteral("count"))
-        && !selectedDescriptives.contains(QStringLiteral("percentage")))
+    if (!d_countOrPercentageChosen) {
+        d_shownGeneration = d_valuesGeneration;
         return;
-    const BaseDataset &dataset = *d_baseDataset;
-    const QSet<QString> unique = dataset.baseMatrix()->uniqueValuesOfQString();
-    d_itemsSelectorBuildingBlockWidget_values->setItemsIdentifier(
-        QStringList(unique.cbegin(), unique.cend()));
+    }
+    // A hash over a large matrix takes longer than a dialog may stand still: the values are
+    // collected in the pool, from a share of the dataset that outlives the dialog if need be.
+    const QSharedPointer<BaseDataset> dataset = d_baseDataset;
+    const QList<int> variables
+        = d_itemsSelectorBuildingBlockWidget_variables->selectedItemsIdentifierAndNumber().second;
+    const BaseMatrix::Orientation orientation
+        = d_orientationBuildingBlockWidget->selectedOrientation();
+    if (d_valuesWatcher.isRunning()) {
+        // The running one is stale; the watcher reports only the newest, started when it ends.
+        return;
+    }
+    d_runningGeneration = d_valuesGeneration;
+    d_valuesWatcher.setFuture(QtConcurrent::run([dataset, variables, orientation] {
+        return DescriptiveFunctions::distinctValueTexts(
+            *dataset->baseMatrix(), variables, orientation);
+    }));
+}
+
+void CalculateDescriptivesDialog::showCollectedValues()
+{
+    const int generation = d_runningGeneration;
+    if (generation != d_valuesGeneration) {
+        // A later choice is waiting: collect for it now.
+        --d_valuesGeneration;
+        collectValues();
+        return;
+    }
+    d_shownGeneration = generation;
+    d_itemsSelectorBuildingBlockWidget_values->setItemsIdentifier(d_valuesWatcher.result());
     d_itemsSelectorBuildingBlockWidget_values->setEnabled(true);
     d_valuesEnabled = true;
 }

@@ -5,6 +5,7 @@
 #include "basedialog.h"
 #include "basematrix.h"
 
+#include <QFutureWatcher>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -35,10 +36,23 @@ private slots:
     void selectionOfDescriptivesChanged(
         QStringList selectedDescriptives, QStringList notSelectedDescriptives);
 
+public:
+    // True while the values of the chosen variables are being collected.
+    bool collectingValues() const;
+
 private:
+    void collectValues();
+    void showCollectedValues();
+
     QSharedPointer<BaseDataset> d_baseDataset;
     bool d_showSelectedOnly;
     bool d_valuesEnabled = false;
+    bool d_countOrPercentageChosen = false;
+    // Collections that a later choice made stale are left to finish, and their result dropped.
+    QFutureWatcher<QStringList> d_valuesWatcher;
+    int d_valuesGeneration = 0;
+    int d_runningGeneration = 0;
+    int d_shownGeneration = 0;
 
     OrientationBuildingBlockWidget *d_orientationBuildingBlockWidget = nullptr;
     ItemsSelectorBuildingBlockWidget *d_itemsSelectorBuildingBlockWidget_variables = nullptr;

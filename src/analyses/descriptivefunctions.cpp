@@ -1,8 +1,59 @@
 #include "descriptivefunctions.h"
 
+#include "convertfunctions.h"
+#include "elementtypedispatch.h"
+
+#include <QSet>
+
 #include <cmath>
+#include <type_traits>
 
 namespace {
+
+template <typename T>
+QStringList distinctTextsOf(
+    const Matrix<T> &matrix, const QList<int> &variables, BaseMatrix::Orientation orientation)
+{
+    const QVector<QVector<T>> &rows = matrix.elements();
+    QSet<T> seen;
+    QVector<T> distinct;
+    // NaN never equals itself: each would be a key of its own.
+    bool nanSeen = false;
+    const auto visit = [&](const T &element) {
+        if constexpr (std::is_floating_point<T>::value) {
+            if (std::isnan(element)) {
+                if (!nanSeen)
+                    distinct.append(element);
+                nanSeen = true;
+                return;
+            }
+        }
+        const int before = seen.size();
+        seen.insert(element);
+        if (seen.size() != before)
+            distinct.append(element);
+    };
+    if (orientation == BaseMatrix::row) {
+        for (int variable : variables)
+            if (variable >= 0 && variable < rows.size())
+                for (const T &element : rows.at(variable))
+                    visit(element);
+    } else {
+        // Row by row, as the elements lie in memory.
+        for (const QVector<T> &row : rows)
+            for (int variable : variables)
+                if (variable >= 0 && variable < row.size())
+                    visit(row.at(variable));
+    }
+    QStringList texts;
+    texts.reserve(distinct.size());
+    for (const T &element : qAsConst(distinct)) {
+        QString text;
+        ConvertFunctions::convertElement(element, text);
+        texts.append(text);
+    }
+    return texts;
+}
 
 using Routine = double (*)(QVector<double> &values);
 
@@ -48,6 +99,17 @@ const NumericDescriptive numericDescriptives[] = {
 } // namespace
 
 namespace DescriptiveFunctions {
+
+QStringList distinctValueTexts(
+    const BaseMatrix &matrix, const QList<int> &variables, BaseMatrix::Orientation orientation)
+{
+    QStringList texts;
+    dispatchOnElementType(matrix.metaTypeIdentifier(), [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        texts = distinctTextsOf<T>(static_cast<const Matrix<T> &>(matrix), variables, orientation);
+    });
+    return texts;
+}
 
 const QStringList &names()
 {

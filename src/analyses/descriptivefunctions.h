@@ -27,6 +27,12 @@ namespace DescriptiveFunctions {
 // The seventeen names, in the order the dialog offers them.
 const QStringList &names();
 
+// The distinct values of the given variables (rows for row orientation, columns for column),
+// as texts, in the order of their first appearance. Values are compared as elements, not as
+// texts, and every NaN counts as one value. Indexes outside the matrix are passed over.
+QStringList distinctValueTexts(
+    const BaseMatrix &matrix, const QList<int> &variables, BaseMatrix::Orientation orientation);
+
 // The function of one of the fifteen names that give one double from the values read as double;
 // false, and the function untouched, for any other name ("count" and "percentage" included).
 bool numericFunction(const QString &name, const QSharedPointer<BaseDataset> &baseDataset,

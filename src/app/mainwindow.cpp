@@ -200,7 +200,7 @@ MainWindow::MainWindow(QWidget *parent)
         &StackedWidget::annotationsBeginChange);
     connect(controler, &ProcessControler::annotationsEndChange, viewer,
         &StackedWidget::annotationsEndChange);
-    connect(controler, &ProcessControler::appendLogItem, d_logWidget, &LogWidget::appendLogItem);
+    connect(controler, &ProcessControler::appendLogItem, d_logWidget, &LogWidget::queueLogItem);
     connect(controler, &ProcessControler::datasetAvailable, overview,
         &ProjectsAndResultsOverviewWidget::addDataset);
     connect(controler, &ProcessControler::datasetBeginChange, viewer,

@@ -56,18 +56,22 @@ void ScatterChart_GenomicMappingOnXAxis_HomoSapiens::_initializeChart(QString ti
     const QVector<double> &positions = rankedCumulativeBasepairMappingForAllItems;
     QCategoryAxis *categoryAxis = GenomicCategoryAxis::create(minimumBasepair, maximumBasepair,
         chromosomeMappingsForAllSubsets, [&positions](int f) { return positions.value(f); });
+    // The short chromosomes 19 to 22 have too little room for a label written across.
+    categoryAxis->setLabelsAngle(-90);
     if (polarChart)
         polarChart->addAxis(categoryAxis, QPolarChart::PolarOrientationAngular);
     else
         chart->addAxis(categoryAxis, Qt::AlignBottom);
 
     QVector<QValueAxis *> yAxes(d_separateYAxes ? subsetIdentifiers.size() : 1);
-    for (QValueAxis *&yAxis : yAxes) {
+    for (int i = 0; i < yAxes.size(); ++i) {
+        QValueAxis *&yAxis = yAxes[i];
         yAxis = new QValueAxis();
         if (polarChart)
             polarChart->addAxis(yAxis, QPolarChart::PolarOrientationRadial);
         else
-            chart->addAxis(yAxis, Qt::AlignLeft);
+            // Axes of one side stand side by side; alternating the sides keeps the plot centred.
+            chart->addAxis(yAxis, i % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
     }
 
     if (values_yAxes.size() == 1)
@@ -90,8 +94,15 @@ void ScatterChart_GenomicMappingOnXAxis_HomoSapiens::_initializeChart(QString ti
         series->attachAxis(categoryAxis);
         QValueAxis *yAxis = yAxes.at(d_separateYAxes ? i : 0);
         series->attachAxis(yAxis);
-        if (d_separateYAxes)
+        if (d_separateYAxes) {
             range.applyTo(yAxis);
+            // Which axis belongs to which subset, once there are several.
+            const QColor color = series->color();
+            yAxis->setTitleText(series->name());
+            yAxis->setTitleBrush(color);
+            yAxis->setLabelsColor(color);
+            yAxis->setLinePenColor(color);
+        }
         series->setMarkerSize(5.0);
         series->setBorderColor(Qt::transparent);
         series->setOpacity(0.5);

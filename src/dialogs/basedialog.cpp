@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QSettings>
 
 class Ui_BaseDialog
@@ -69,4 +70,15 @@ void *BaseDialog::parameters()
 {
     initializeParameters();
     return d_parameters;
+}
+
+void BaseDialog::keyPressEvent(QKeyEvent *event)
+{
+    // Enter that a line edit, spin box or item editor passed on has ended that edit only: a
+    // half-filled dialog must not start its command. A focused button handles Enter itself.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QGridLayout;
+class QKeyEvent;
 class Ui_BaseDialog;
 
 class BaseDialog : public QDialog
@@ -28,6 +29,9 @@ public:
     QString d_identifierForSettings;
     QGridLayout *d_gridLayout;
     void *d_parameters;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 #endif // BASEDIALOG_H

@@ -6,7 +6,9 @@
 #include "elementtypedispatch.h"
 #include "matrix.h"
 
+#include <QLocale>
 #include <QMetaType>
+#include <QMutexLocker>
 #include <QThread>
 #include <QVariant>
 #include <QFutureInterface>
@@ -195,10 +197,59 @@ void addToCounter(std::atomic<double> &counter, double amount)
     while (!counter.compare_exchange_weak(seen, seen + amount)) { }
 }
 
+inline bool isNonFinite(double x)
+{
+    quint64 bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return (bits & exponentBits) == exponentBits;
+}
+
+int countNonFinite(const double *values, int n)
+{
+    int count = 0;
+    for (int i = 0; i < n; ++i)
+        count += isNonFinite(values[i]);
+    return count;
+}
+
+// Runs the steps on one vector and tells the tally, per step, how many values that step turned
+// from finite into NaN or an infinity: a step that wipes a vector (a mean over a NaN, say) would
+// otherwise do so silently.
+void runSteps(const TransformDataMatrixWorkerClass::Parameters &p, QVector<double> &vector,
+    TransformDataMatrixWorkerClass::StepTally &tally)
+{
+    thread_local QVector<char> wasNonFinite;
+    int nonFinite = countNonFinite(vector.constData(), vector.size());
+    for (int step = 0; step < p.transformFunctions.size(); ++step) {
+        const int sizeBefore = vector.size();
+        if (nonFinite > 0) {
+            wasNonFinite.resize(sizeBefore);
+            const double *values = vector.constData();
+            for (int i = 0; i < sizeBefore; ++i)
+                wasNonFinite[i] = isNonFinite(values[i]);
+        }
+        p.transformFunctions.at(step)(vector);
+        const double *values = vector.constData();
+        const int size = vector.size();
+        const int after = countNonFinite(values, size);
+        qint64 turned = after;
+        if (nonFinite > 0 && after > 0) {
+            turned = 0;
+            const char *was = wasNonFinite.constData();
+            for (int i = 0; i < size; ++i)
+                turned += isNonFinite(values[i]) && !(i < sizeBefore && was[i]);
+        }
+        if (turned > 0)
+            tally.add(step, turned);
+        nonFinite = after;
+    }
+}
+
 // A double row that holds no element to skip: read in one copy, transformed, written back.
 // False, with the row untouched, when an element must be skipped.
-bool processDoubleRow(const TransformDataMatrixWorkerClass::Parameters &p, VectorBuffers &buffers,
-    double *row, const int *items, int firstItem)
+bool processDoubleRow(const TransformDataMatrixWorkerClass::Parameters &p,
+    TransformDataMatrixWorkerClass::StepTally &tally, VectorBuffers &buffers, double *row,
+    const int *items, int firstItem)
 {
     const int size = buffers.size;
     QVector<double> &vector = buffers.values[0];
@@ -207,8 +258,7 @@ bool processDoubleRow(const TransformDataMatrixWorkerClass::Parameters &p, Vecto
                                        : gatherValues(row, items, vector.data(), size);
     if (p.processOnlyValidNumbers && (any & signBit))
         return false;
-    for (const TransformSequenceUtils::TransformCallable &transform : p.transformFunctions)
-        transform(vector);
+    runSteps(p, vector, tally);
     const int n = std::min(vector.size(), size);
     const double *results = vector.constData();
     if (firstItem >= 0) {
@@ -222,11 +272,12 @@ bool processDoubleRow(const TransformDataMatrixWorkerClass::Parameters &p, Vecto
 
 // One row: its elements lie together, so they are read and written in a plain loop.
 template <typename T>
-qint64 processRow(const TransformDataMatrixWorkerClass::Parameters &p, VectorBuffers &buffers,
-    T *row, const int *items, int firstItem)
+qint64 processRow(const TransformDataMatrixWorkerClass::Parameters &p,
+    TransformDataMatrixWorkerClass::StepTally &tally, VectorBuffers &buffers, T *row,
+    const int *items, int firstItem)
 {
     if constexpr (std::is_same<T, double>::value) {
-        if (processDoubleRow(p, buffers, row, items, firstItem))
+        if (processDoubleRow(p, tally, buffers, row, items, firstItem))
             return 0;
     }
     const int size = buffers.size;
@@ -262,8 +313,7 @@ qint64 processRow(const TransformDataMatrixWorkerClass::Parameters &p, VectorBuf
     }
 
     vector.resize(n);
-    for (const TransformSequenceUtils::TransformCallable &transform : p.transformFunctions)
-        transform(vector);
+    runSteps(p, vector, tally);
     const double *results = vector.constData();
     n = std::min(vector.size(), n);
     qint64 failed = 0;
@@ -283,8 +333,8 @@ qint64 processRow(const TransformDataMatrixWorkerClass::Parameters &p, VectorBuf
 // vector's buffer is written in runs; the buffers start at the same offset within a page, so
 // writing all of them element by element would keep evicting each other from the cache.
 template <typename T, typename At>
-qint64 processVectors(const TransformDataMatrixWorkerClass::Parameters &p, VectorBuffers &buffers,
-    int width, At at)
+qint64 processVectors(const TransformDataMatrixWorkerClass::Parameters &p,
+    TransformDataMatrixWorkerClass::StepTally &tally, VectorBuffers &buffers, int width, At at)
 {
     const int size = buffers.size;
     const bool onlyValidNumbers = p.processOnlyValidNumbers;
@@ -370,8 +420,7 @@ qint64 processVectors(const TransformDataMatrixWorkerClass::Parameters &p, Vecto
     for (int v = 0; v < width; ++v) {
         QVector<double> &vector = buffers.values[v];
         vector.resize(counts[v]);
-        for (const TransformSequenceUtils::TransformCallable &transform : p.transformFunctions)
-            transform(vector);
+        runSteps(p, vector, tally);
         results[v] = vector.constData();
         counts[v] = std::min(vector.size(), counts[v]);
         allFull &= counts[v] == size;
@@ -428,8 +477,8 @@ qint64 processVectors(const TransformDataMatrixWorkerClass::Parameters &p, Vecto
 // buffers in runs, and back the same way. False, with the matrix untouched, when an element must
 // be skipped.
 bool processDoubleColumns(const TransformDataMatrixWorkerClass::Parameters &p,
-    VectorBuffers &buffers, int width, int firstColumn, double *const *rowPointers,
-    const int *items)
+    TransformDataMatrixWorkerClass::StepTally &tally, VectorBuffers &buffers, int width,
+    int firstColumn, double *const *rowPointers, const int *items)
 {
     const int size = buffers.size;
     double *values[doubleColumnBlockWidth] = {};
@@ -467,8 +516,7 @@ bool processDoubleColumns(const TransformDataMatrixWorkerClass::Parameters &p,
     const double *results[doubleColumnBlockWidth];
     for (int v = 0; v < width; ++v) {
         QVector<double> &vector = buffers.values[v];
-        for (const TransformSequenceUtils::TransformCallable &transform : p.transformFunctions)
-            transform(vector);
+        runSteps(p, vector, tally);
         results[v] = vector.constData();
         allFull &= vector.size() == size;
     }
@@ -508,6 +556,32 @@ TransformDataMatrixWorkerClass::TransformDataMatrixWorkerClass(QObject *parent, 
 
 TransformDataMatrixWorkerClass::~TransformDataMatrixWorkerClass() = default;
 
+void TransformDataMatrixWorkerClass::StepTally::reset(int steps)
+{
+    QMutexLocker locker(&d_mutex);
+    d_values.fill(0, steps);
+    d_vectors.fill(0, steps);
+}
+
+void TransformDataMatrixWorkerClass::StepTally::add(int step, qint64 values)
+{
+    QMutexLocker locker(&d_mutex);
+    d_values[step] += values;
+    ++d_vectors[step];
+}
+
+qint64 TransformDataMatrixWorkerClass::StepTally::values(int step) const
+{
+    QMutexLocker locker(&d_mutex);
+    return d_values.value(step);
+}
+
+qint64 TransformDataMatrixWorkerClass::StepTally::vectors(int step) const
+{
+    QMutexLocker locker(&d_mutex);
+    return d_vectors.value(step);
+}
+
 void TransformDataMatrixWorkerClass::doWork()
 {
     const Parameters &p = d_parameters;
@@ -536,10 +610,32 @@ void TransformDataMatrixWorkerClass::doWork()
 
     const QUuid uuid = p.baseDataset->universallyUniqueIdentifier();
     const int metaTypeIdentifier = p.baseDataset->baseMatrix()->metaTypeIdentifier();
+    d_stepTally.reset(p.transformFunctions.size());
     emit matrixDataBeginChange(uuid);
     dispatchOnElementType(metaTypeIdentifier,
         [this](auto tag) { _doWork<typename decltype(tag)::type>(); });
     emit matrixDataEndChange(uuid);
+
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const bool byRow = p.orientation == BaseMatrix::row;
+    for (int step = 0; step < p.transformFunctions.size(); ++step) {
+        const qint64 values = d_stepTally.values(step);
+        if (values == 0)
+            continue;
+        const qint64 vectors = d_stepTally.vectors(step);
+        const QString noun = byRow ? (vectors == 1 ? QStringLiteral("row") : QStringLiteral("rows"))
+                                   : (vectors == 1 ? QStringLiteral("column")
+                                                   : QStringLiteral("columns"));
+        emit appendLogItem(LogListModel::Warning,
+            QStringLiteral("step %1 %2: %3 %4 NaN or infinite (%5 %6)")
+                .arg(step + 1)
+                .arg(quoted(p.transformFunctionDescriptions.value(step)))
+                .arg(english.toString(values))
+                .arg(values == 1 ? QStringLiteral("value became")
+                                 : QStringLiteral("values became"))
+                .arg(english.toString(vectors))
+                .arg(noun));
+    }
 
     // A count rather than the tokens, which could run into millions.
     if (const qint64 failed = d_numberOfFailedConversions.load())
@@ -600,8 +696,8 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
                 qint64 failed = 0;
                 if (byRow) {
                     for (int v = first; v < last; ++v)
-                        failed += processRow<T>(
-                            p, buffers, rowPointers[variables.at(v)], itemIndexes, firstItem);
+                        failed += processRow<T>(p, d_stepTally, buffers,
+                            rowPointers[variables.at(v)], itemIndexes, firstItem);
                     if (failed)
                         d_numberOfFailedConversions += failed;
                     addToCounter(done, double(last - first));
@@ -611,8 +707,8 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
                     const int firstColumn
                         = firstOfRun(variables.constData() + first, last - first);
                     if (firstColumn >= 0
-                        && processDoubleColumns(p, buffers, last - first, firstColumn,
-                            rowPointers, itemIndexes)) {
+                        && processDoubleColumns(p, d_stepTally, buffers, last - first,
+                            firstColumn, rowPointers, itemIndexes)) {
                         addToCounter(done, double(last - first));
                         continue;
                     }
@@ -621,7 +717,7 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
                 // columns and skipped elements.
                 for (int part = first; part < last; part += columnBlockWidth) {
                     const int *columns = variables.constData() + part;
-                    failed += processVectors<T>(p, buffers,
+                    failed += processVectors<T>(p, d_stepTally, buffers,
                         std::min(columnBlockWidth, last - part),
                         [columns, rowPointers, itemIndexes](int vector, int item) {
                             return rowPointers[itemIndexes[item]] + columns[vector];

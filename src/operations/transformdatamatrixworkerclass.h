@@ -6,9 +6,11 @@
 #include "transformfunction.h"
 
 #include <QList>
+#include <QMutex>
 #include <QPair>
 #include <QSharedPointer>
 #include <QStringList>
+#include <QVector>
 
 #include <atomic>
 
@@ -33,6 +35,22 @@ public:
         QStringList transformFunctionDescriptions;
     };
 
+    // Per step: the values it turned from finite into NaN or an infinity, and the vectors that
+    // held them. Pool threads add to it only for such vectors, so a lock is cheap enough.
+    class StepTally
+    {
+    public:
+        void reset(int steps);
+        void add(int step, qint64 values);
+        qint64 values(int step) const;
+        qint64 vectors(int step) const;
+
+    private:
+        mutable QMutex d_mutex;
+        QVector<qint64> d_values;
+        QVector<qint64> d_vectors;
+    };
+
     TransformDataMatrixWorkerClass(QObject *parent, void *parameters);
     ~TransformDataMatrixWorkerClass() override;
 
@@ -45,6 +63,7 @@ private:
     Parameters d_parameters;
     // Results that the element type could not hold and that took its default value instead.
     std::atomic<qint64> d_numberOfFailedConversions { 0 };
+    StepTally d_stepTally;
 };
 
 #endif // TRANSFORMDATAMATRIXWORKERCLASS_H

@@ -85,12 +85,37 @@ QVariant LogListModel::data(const QModelIndex &index, int role) const
     }
 }
 
+QString LogListModel::currentTimeStamp()
+{
+    // The text changes once a second; formatting a local time for every line of a flood of
+    // warnings would cost more than adding the line.
+    thread_local qint64 second = -1;
+    thread_local QString stamp;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 thisSecond = now >= 0 ? now / 1000 : (now - 999) / 1000;
+    if (thisSecond != second) {
+        second = thisSecond;
+        stamp = QDateTime::fromMSecsSinceEpoch(thisSecond * 1000)
+                    .toString(QStringLiteral("d MMM yyyy - hh:mm:ss"));
+    }
+    return stamp;
+}
+
 void LogListModel::appendLogItem(LogListModel::Type type, const QString &text)
 {
     beginInsertRows(QModelIndex(), d_logItems.count(), d_logItems.count());
-    d_logItems.append(
-        { QDateTime::currentDateTime().toString(QStringLiteral("d MMM yyyy - hh:mm:ss")), type,
-            text });
+    d_logItems.append({ currentTimeStamp(), type, text });
+    endInsertRows();
+}
+
+void LogListModel::appendLogItems(const QVector<LogItem> &items)
+{
+    if (items.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), d_logItems.count(), d_logItems.count() + items.count() - 1);
+    d_logItems.reserve(d_logItems.count() + items.count());
+    for (const LogItem &item : items)
+        d_logItems.append(item);
     endInsertRows();
 }
 

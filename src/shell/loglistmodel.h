@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QVector>
 
 class LogListModel : public QAbstractListModel
 {
@@ -22,6 +23,11 @@ public:
     };
 
     explicit LogListModel(QObject *parent = nullptr);
+
+    // The time stamp of a line added now.
+    static QString currentTimeStamp();
+    // Many lines in one insertion, so that views and proxies update once.
+    void appendLogItems(const QVector<LogItem> &items);
 
     void setStandardMessage();
     bool show(int index) const;

@@ -87,6 +87,11 @@ public:
 };
 
 namespace {
+// Short enough to look immediate, long enough that a flood of lines costs a few insertions a
+// second rather than one per line.
+const int flushInterval = 40;
+// The model, its proxy and the view take a few milliseconds per ten thousand rows.
+const int maximumLinesPerFlush = 10000;
 const char *const checkBoxKeys[]
     = { "checkBox_messages/checked", "checkBox_warnings/checked", "checkBox_errors/checked" };
 }
@@ -108,6 +113,14 @@ LogWidget::LogWidget(QWidget *parent)
     connect(ui->checkBox_errors, &QCheckBox::toggled, &d_logListModel, &LogListModel::setShowError);
     connect(ui->pushButton_clear, &QPushButton::clicked, &d_logListModel, &LogListModel::clear);
     connect(ui->pushButton_export, &QPushButton::clicked, this, &LogWidget::exportLog);
+    connect(ui->pushButton_clear, &QPushButton::clicked, this, [this] {
+        d_queuedLogItems.clear();
+        d_flushTimer.stop();
+    });
+
+    d_flushTimer.setSingleShot(true);
+    d_flushTimer.setInterval(flushInterval);
+    connect(&d_flushTimer, &QTimer::timeout, this, &LogWidget::flushSomeQueuedLogItems);
 
     QCheckBox *const checkBoxes[]
         = { ui->checkBox_messages, ui->checkBox_warnings, ui->checkBox_errors };
@@ -142,14 +155,61 @@ LogWidget::~LogWidget()
 
 LogListModel *LogWidget::logListModel()
 {
+    flushQueuedLogItems();
     return &d_logListModel;
 }
 
 void LogWidget::appendLogItem(LogListModel::Type type, const QString &text)
 {
+    // Behind lines still queued, so that the order stays that of arrival.
+    if (!d_queuedLogItems.isEmpty()) {
+        queueLogItem(type, text);
+        return;
+    }
     const QScrollBar *scrollBar = ui->listView_log->verticalScrollBar();
     const bool atBottom = scrollBar->value() == scrollBar->maximum();
     d_logListModel.appendLogItem(type, text);
+    if (atBottom)
+        ui->listView_log->scrollToBottom();
+}
+
+void LogWidget::queueLogItem(LogListModel::Type type, const QString &text)
+{
+    d_queuedLogItems.append({ LogListModel::currentTimeStamp(), type, text });
+    if (!d_flushTimer.isActive())
+        d_flushTimer.start();
+}
+
+void LogWidget::flushQueuedLogItems()
+{
+    flushQueuedLogItems(d_queuedLogItems.size());
+}
+
+void LogWidget::flushSomeQueuedLogItems()
+{
+    flushQueuedLogItems(maximumLinesPerFlush);
+    // The rest after the events that waited meanwhile.
+    if (!d_queuedLogItems.isEmpty())
+        d_flushTimer.start(0);
+}
+
+void LogWidget::flushQueuedLogItems(int maximum)
+{
+    d_flushTimer.stop();
+    d_flushTimer.setInterval(flushInterval);
+    if (d_queuedLogItems.isEmpty())
+        return;
+    const QScrollBar *scrollBar = ui->listView_log->verticalScrollBar();
+    const bool atBottom = scrollBar->value() == scrollBar->maximum();
+    QVector<LogListModel::LogItem> items;
+    if (maximum >= d_queuedLogItems.size()) {
+        items = std::move(d_queuedLogItems);
+        d_queuedLogItems = QVector<LogListModel::LogItem>();
+    } else {
+        items = d_queuedLogItems.mid(0, maximum);
+        d_queuedLogItems.remove(0, maximum);
+    }
+    d_logListModel.appendLogItems(items);
     if (atBottom)
         ui->listView_log->scrollToBottom();
 }
@@ -187,6 +247,7 @@ void LogWidget::exportLog()
 
 bool LogWidget::exportLogToFile(const QString &fileName)
 {
+    flushQueuedLogItems();
     const QString quotedName = QLatin1Char('"') + fileName + QLatin1Char('"');
     // Written aside and committed only when complete, so a failed export keeps the old file.
     QSaveFile file(fileName);

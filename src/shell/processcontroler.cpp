@@ -3,7 +3,14 @@
 #include "baseworkerclass.h"
 
 #include <QEventLoop>
+#include <QMetaMethod>
+#include <QMutexLocker>
 #include <QThread>
+
+namespace {
+// Bounds the GUI thread's work per posted event.
+const int maximumLinesPerBatch = 1000;
+}
 
 ProcessControler::ProcessControler(QObject *parent)
     : QObject(parent)
@@ -49,7 +56,20 @@ void ProcessControler::startProcess(BaseWorkerClass *baseWorkerClass)
         &ProcessControler::annotationsBeginChange, Qt::BlockingQueuedConnection);
     connect(worker, &BaseWorkerClass::annotationsEndChange, this,
         &ProcessControler::annotationsEndChange);
-    connect(worker, &BaseWorkerClass::appendLogItem, this, &ProcessControler::appendLogItem);
+    connect(
+        worker, &BaseWorkerClass::appendLogItem, this,
+        [this](LogListModel::Type type, const QString &text) { queueLogLine(type, text); },
+        Qt::DirectConnection);
+    // Every other signal of the worker closes the batch, in the thread that emits it.
+    const QMetaObject &workerSignals = BaseWorkerClass::staticMetaObject;
+    const QMetaMethod closeLogBatch
+        = metaObject()->method(metaObject()->indexOfSlot("_closeLogBatch()"));
+    for (int i = workerSignals.methodOffset(); i < workerSignals.methodCount(); ++i) {
+        const QMetaMethod method = workerSignals.method(i);
+        if (method.methodType() == QMetaMethod::Signal
+            && method != QMetaMethod::fromSignal(&BaseWorkerClass::appendLogItem))
+            connect(worker, method, this, closeLogBatch, Qt::DirectConnection);
+    }
     connect(worker, &BaseWorkerClass::datasetAvailable, this, &ProcessControler::datasetAvailable);
     connect(worker, &BaseWorkerClass::datasetBeginChange, this,
         &ProcessControler::datasetBeginChange, Qt::BlockingQueuedConnection);
@@ -96,6 +116,44 @@ void ProcessControler::cancelAndWait()
     });
     if (d_currentBaseWorkerClass)
         eventLoop.exec();
+}
+
+void ProcessControler::queueLogLine(LogListModel::Type type, const QString &text)
+{
+    bool post = false;
+    {
+        QMutexLocker locker(&d_logBatchMutex);
+        if (!d_logBatchOpen || d_logBatches.isEmpty()
+            || d_logBatches.last().size() >= maximumLinesPerBatch) {
+            d_logBatches.append(QVector<QPair<LogListModel::Type, QString>>());
+            d_logBatchOpen = true;
+            post = true;
+        }
+        d_logBatches.last().append(qMakePair(type, text));
+    }
+    if (post)
+        QMetaObject::invokeMethod(this, "_emitLogBatch", Qt::QueuedConnection);
+}
+
+void ProcessControler::_closeLogBatch()
+{
+    QMutexLocker locker(&d_logBatchMutex);
+    d_logBatchOpen = false;
+}
+
+void ProcessControler::_emitLogBatch()
+{
+    QVector<QPair<LogListModel::Type, QString>> batch;
+    {
+        QMutexLocker locker(&d_logBatchMutex);
+        if (d_logBatches.isEmpty())
+            return;
+        batch = d_logBatches.takeFirst();
+        if (d_logBatches.isEmpty())
+            d_logBatchOpen = false;
+    }
+    for (const auto &line : qAsConst(batch))
+        emit appendLogItem(line.first, line.second);
 }
 
 void ProcessControler::deleteCurrentBaseWorkerClass()

@@ -1,9 +1,13 @@
 #ifndef PROCESSCONTROLER_H
 #define PROCESSCONTROLER_H
 
+#include <QList>
+#include <QMutex>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QUuid>
+#include <QVector>
 
 #include "basematrix.h"
 #include "loglistmodel.h"
@@ -57,10 +61,23 @@ public slots:
 
 private slots:
     void deleteCurrentBaseWorkerClass();
+    // Worker thread: a signal other than a log line ends the current batch of lines, so that
+    // lines and other signals keep their order.
+    void _closeLogBatch();
+    // GUI thread: emits the oldest batch's lines one by one.
+    void _emitLogBatch();
 
 private:
+    // Worker thread: a line joins the open batch; a new batch posts one event for itself.
+    void queueLogLine(LogListModel::Type type, const QString &text);
+
     BaseWorkerClass *d_currentBaseWorkerClass = nullptr;
     QThread *d_workerThread;
+    // A flood of lines from the worker as one posted event per batch rather than per line:
+    // thousands of events in a row keep the GUI thread from its timers and input.
+    QMutex d_logBatchMutex;
+    QList<QVector<QPair<LogListModel::Type, QString>>> d_logBatches;
+    bool d_logBatchOpen = false;
 };
 
 #endif // PROCESSCONTROLER_H

@@ -312,6 +312,7 @@ void ProgressWidget::startProcess(const QString &processTitle)
     ui->lineEdit_title->setText(processTitle);
     ui->pushButton->setEnabled(true);
     d_processStartTime = QDateTime::currentDateTime();
+    d_processClock.start();
     if (d_timerId != 0)
         killTimer(d_timerId);
     d_timerId = startTimer(1000);
@@ -320,7 +321,10 @@ void ProgressWidget::startProcess(const QString &processTitle)
 
 void ProgressWidget::stopProcess()
 {
-    const QString time = ui->lineEdit_time->text();
+    const QString time = d_processClock.isValid()
+        ? secondsToTimeString(d_processClock.elapsed() / 1000)
+        : QString();
+    d_processClock.invalidate();
     emit appendLogItem(LogListModel::Process,
         QStringLiteral("stopping process \"") + ui->lineEdit_title->text()
             + QStringLiteral("\", total processing time ")

@@ -2,6 +2,7 @@
 #define PROGRESSWIDGET_H
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QPair>
 #include <QWidget>
@@ -64,6 +65,9 @@ private:
     QList<QPair<double, double>> d_progressRanges;
     QList<double> d_progressValues;
     QDateTime d_processStartTime;
+    // The stop line's time: the refresh timer cannot fire while the GUI thread is busy, and the
+    // wall clock may jump.
+    QElapsedTimer d_processClock;
     int d_timerId = 0;
 };
 

@@ -115,6 +115,15 @@ QSet<QString> asSet(const QStringList &list)
 
 const QSet<QString> allValues { "1", "2", "3", "4", "7", "8", "9" };
 
+// The values are collected in the pool and shown through the event loop.
+bool waitForValues(CalculateDescriptivesDialog &dialog)
+{
+    QDeadlineTimer deadline(10000);
+    while (dialog.collectingValues() && !deadline.hasExpired())
+        QTest::qWait(5);
+    return !dialog.collectingValues();
+}
+
 } // namespace
 
 class TestCalculateDescriptivesDialog : public QObject
@@ -134,6 +143,8 @@ private slots:
     void listsFollowTheOrientation();
     void selectedOnlyOffersSelectedIdentifiersWithHeaderIndexes();
     void valuesSelectorFollowsCountAndPercentage();
+    void valuesFollowTheChosenVariables_data();
+    void valuesFollowTheChosenVariables();
     void valuesOfAnEmptyMatrix();
     void remembersOnlyItsOwnChoices();
 };
@@ -198,10 +209,11 @@ void TestCalculateDescriptivesDialog::selectedOnlyOffersSelectedIdentifiersWithH
     choose(items, { "c4", "c2" });
     choose(subsets, { "a" });
     choose(selector(*dialog, "descriptives"), { "count" });
-    // The values come from the whole matrix, the deselected row r2 included.
+    // The values come from the chosen variable r3 alone.
     auto *values = selector(*dialog, "values");
-    QCOMPARE(asSet(notSelected(values).first), allValues);
-    choose(values, { "7" });
+    QVERIFY(waitForValues(*dialog));
+    QCOMPARE(notSelected(values).first, QStringList({ "1", "2" }));
+    choose(values, { "2" });
 
     const auto *p = static_cast<Parameters *>(dialog->parameters());
     QCOMPARE(p->baseDataset, dataset);
@@ -211,7 +223,7 @@ void TestCalculateDescriptivesDialog::selectedOnlyOffersSelectedIdentifiersWithH
     QCOMPARE(p->annotationLabelDefiningItemSubsets, QString("type"));
     QCOMPARE(p->itemSubsetIdentifiers, QStringList("a"));
     QCOMPARE(p->selectedDescriptives, QStringList("count"));
-    QCOMPARE(p->selectedValues, QStringList("7"));
+    QCOMPARE(p->selectedValues, QStringList("2"));
     QVERIFY(p->annotationLabelsDefiningAnnotationValuesForVariables.isEmpty());
     QVERIFY(p->exportDirectory.isEmpty());
 }
@@ -221,11 +233,13 @@ void TestCalculateDescriptivesDialog::valuesSelectorFollowsCountAndPercentage()
     auto dialog = makeDialog(threeByFour());
     auto *descriptives = selector(*dialog, "descriptives");
     auto *values = selector(*dialog, "values");
+    choose(selector(*dialog, "variables"), { "r1", "r2", "r3" });
     QCOMPARE(notSelected(descriptives).first.size(), 17);
     QVERIFY(!values->isEnabled());
     QVERIFY(notSelected(values).first.isEmpty());
 
     choose(descriptives, { "percentage" });
+    QVERIFY(waitForValues(*dialog));
     QVERIFY(values->isEnabled());
     QCOMPARE(asSet(notSelected(values).first), allValues);
     choose(values, { "7" });
@@ -234,15 +248,55 @@ void TestCalculateDescriptivesDialog::valuesSelectorFollowsCountAndPercentage()
     QVERIFY(static_cast<Parameters *>(dialog->parameters())->selectedValues.isEmpty());
 
     choose(descriptives, { "mean", "count" });
+    QVERIFY(waitForValues(*dialog));
     choose(values, { "1", "2" });
     QCOMPARE(
         static_cast<Parameters *>(dialog->parameters())->selectedValues, QStringList({ "1", "2" }));
     // Reordering the chosen descriptives refills the values and drops their selection.
     moveEntry(descriptives->selectedModel(), "count", descriptives->selectedModel(), 0);
     QCOMPARE(selected(descriptives).first, QStringList({ "count", "mean" }));
+    QVERIFY(waitForValues(*dialog));
     QVERIFY(values->isEnabled());
     QVERIFY(selected(values).first.isEmpty());
     QCOMPARE(asSet(notSelected(values).first), allValues);
+}
+
+void TestCalculateDescriptivesDialog::valuesFollowTheChosenVariables_data()
+{
+    QTest::addColumn<bool>("byColumn");
+    QTest::addColumn<QStringList>("variables");
+    QTest::addColumn<QStringList>("expected");
+    // By hand from the fixture, in the order of first appearance.
+    QTest::newRow("none") << false << QStringList() << QStringList();
+    QTest::newRow("r2") << false << QStringList({ "r2" }) << QStringList({ "7", "8", "9" });
+    QTest::newRow("r3 then r1") << false << QStringList({ "r3", "r1" })
+                                << QStringList({ "1", "2", "3", "4" });
+    QTest::newRow("column c2") << true << QStringList({ "c2" }) << QStringList({ "2", "7", "1" });
+    QTest::newRow("columns c4, c1") << true << QStringList({ "c4", "c1" })
+                                    << QStringList({ "4", "1", "9", "7", "2" });
+}
+
+void TestCalculateDescriptivesDialog::valuesFollowTheChosenVariables()
+{
+    QFETCH(bool, byColumn);
+    QFETCH(QStringList, variables);
+    QFETCH(QStringList, expected);
+    auto dialog = makeDialog(threeByFour());
+    if (byColumn)
+        dialog->findChild<QCheckBox *>("checkBox_column")->click();
+    choose(selector(*dialog, "descriptives"), { "count" });
+    // Collected away from the GUI thread: nothing is shown until the result is back.
+    QVERIFY(dialog->collectingValues());
+    QVERIFY(!selector(*dialog, "values")->isEnabled());
+    choose(selector(*dialog, "variables"), variables);
+    QVERIFY(waitForValues(*dialog));
+    QCOMPARE(notSelected(selector(*dialog, "values")).first, expected);
+    QVERIFY(selector(*dialog, "values")->isEnabled());
+
+    // A new orientation leaves no variable chosen, and so no value.
+    dialog->findChild<QCheckBox *>(byColumn ? "checkBox_row" : "checkBox_column")->click();
+    QVERIFY(waitForValues(*dialog));
+    QVERIFY(notSelected(selector(*dialog, "values")).first.isEmpty());
 }
 
 void TestCalculateDescriptivesDialog::valuesOfAnEmptyMatrix()
@@ -252,6 +306,7 @@ void TestCalculateDescriptivesDialog::valuesOfAnEmptyMatrix()
     auto dialog = makeDialog(empty);
     QCOMPARE(comboItems(subsetCombo(*dialog)), QStringList(""));
     choose(selector(*dialog, "descriptives"), { "count" });
+    QVERIFY(waitForValues(*dialog));
     QVERIFY(selector(*dialog, "values")->isEnabled());
     QVERIFY(notSelected(selector(*dialog, "values")).first.isEmpty());
 }
@@ -302,10 +357,16 @@ void TestCalculateDescriptivesDialog::remembersOnlyItsOwnChoices()
         QVERIFY(!selector(*dialog, "values")->isEnabled());
         choose(selector(*dialog, "descriptives"), { "count" });
     }
-    // A restored "count" fills and enables the values at once.
+    // A restored "count" enables the values once collected; with no variable chosen yet there
+    // are none.
     auto dialog = makeDialog(dataset);
+    QVERIFY(waitForValues(*dialog));
     QVERIFY(selector(*dialog, "values")->isEnabled());
-    QCOMPARE(asSet(notSelected(selector(*dialog, "values")).first), allValues);
+    QVERIFY(notSelected(selector(*dialog, "values")).first.isEmpty());
+    // The restored orientation is column: c2 holds 2, 7 and 1.
+    choose(selector(*dialog, "variables"), { "c2" });
+    QVERIFY(waitForValues(*dialog));
+    QCOMPARE(notSelected(selector(*dialog, "values")).first, QStringList({ "2", "7", "1" }));
     const auto *p = static_cast<Parameters *>(dialog->parameters());
     QCOMPARE(p->selectedDescriptives, QStringList({ "median", "mean", "count" }));
     QCOMPARE(p->exportDirectory, directory.path());

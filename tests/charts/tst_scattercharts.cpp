@@ -292,17 +292,33 @@ void TestScatterCharts::positionChartYAxes()
             QChart::ChartTypeCartesian, separate);
     QVERIFY(chart);
     QCOMPARE(chart->axes().size(), separate ? 4 : 2);
+    // Every chromosome label is shown, turned upright so that short chromosomes have room.
+    QCOMPARE(axisAt<QCategoryAxis>(chart.data(), 0)->labelsAngle(), -90);
     if (!separate) {
         auto *yAxis = axisAt<QValueAxis>(chart.data(), 1);
         QVERIFY(rangeShows(yAxis, 1, 5000));
+        QVERIFY(yAxis->titleText().isEmpty());
+        QCOMPARE(yAxis->alignment(), Qt::AlignLeft);
         return;
     }
+    // Left, right, then left again beside the first: no axis lies over another, and each
+    // carries its subset's name and colour.
+    const Qt::Alignment sides[] = { Qt::AlignLeft, Qt::AlignRight, Qt::AlignLeft };
+    const QStringList names { "a", "b", "c" };
+    QSet<QRgb> colours;
     for (int i = 0; i < 3; ++i) {
         auto *yAxis = axisAt<QValueAxis>(chart.data(), i + 1);
-        QVERIFY(yAxis);
-        QCOMPARE(yAxis->alignment(), Qt::AlignLeft);
-        QCOMPARE(chart->series().at(i)->attachedAxes().last(), yAxis);
+        auto *series = seriesAt<QScatterSeries>(chart.data(), i);
+        QVERIFY(yAxis && series);
+        QCOMPARE(yAxis->alignment(), sides[i]);
+        QCOMPARE(series->attachedAxes().last(), yAxis);
+        QCOMPARE(yAxis->titleText(), names.at(i));
+        QCOMPARE(yAxis->titleBrush().color(), series->color());
+        QCOMPARE(yAxis->labelsColor(), series->color());
+        QCOMPARE(yAxis->linePenColor(), series->color());
+        colours.insert(series->color().rgb());
     }
+    QCOMPARE(colours.size(), 3);
     // Each axis spans its own subset, widened to nice numbers, and not the others.
     auto *first = axisAt<QValueAxis>(chart.data(), 1);
     auto *second = axisAt<QValueAxis>(chart.data(), 2);

@@ -3,6 +3,9 @@
 #include "comboboxbuildingblockwidget.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QtTest>
 
 class TestBaseDialog : public QObject
@@ -110,6 +113,98 @@ private slots:
         // Another dialog keeps its own group.
         TestDialog other(QStringLiteral("otherDialog"));
         QVERIFY(other.size() != QSize(523, 377));
+    }
+
+    // Enter inside an editor ends that edit; only the focused OK (or Cancel) button closes.
+    void enterEndsTheEditOnly_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<int>("key");
+        QTest::newRow("line edit, Return") << "lineEdit" << int(Qt::Key_Return);
+        QTest::newRow("line edit, keypad Enter") << "lineEdit" << int(Qt::Key_Enter);
+        QTest::newRow("spin box") << "spinBox" << int(Qt::Key_Return);
+        QTest::newRow("table cell editor") << "table" << int(Qt::Key_Return);
+    }
+    void enterEndsTheEditOnly()
+    {
+        QFETCH(QString, editor);
+        QFETCH(int, key);
+        QLineEdit *lineEdit = nullptr;
+        QSpinBox *spinBox = nullptr;
+        QTableWidget *table = nullptr;
+        TestDialog dialog(QStringLiteral("tstDialog"), [&](TestDialog *d) {
+            lineEdit = new QLineEdit(d);
+            spinBox = new QSpinBox(d);
+            table = new QTableWidget(1, 1, d);
+            table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("old")));
+            d->addBlock(lineEdit);
+            d->addBlock(spinBox);
+            d->addBlock(table);
+        });
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QSignalSpy finished(&dialog, &QDialog::finished);
+
+        QWidget *target = nullptr;
+        if (editor == QLatin1String("lineEdit")) {
+            target = lineEdit;
+        } else if (editor == QLatin1String("spinBox")) {
+            target = spinBox;
+            spinBox->clear();
+        } else {
+            table->editItem(table->item(0, 0));
+            target = table->viewport()->findChild<QLineEdit *>();
+            QVERIFY(target);
+            qobject_cast<QLineEdit *>(target)->clear();
+        }
+        target->setFocus();
+        QTest::keyClicks(target, QStringLiteral("7"));
+        QTest::keyClick(target, Qt::Key(key));
+        QCoreApplication::processEvents();
+
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(dialog.result(), 0);
+        if (editor == QLatin1String("lineEdit"))
+            QCOMPARE(lineEdit->text(), QStringLiteral("7"));
+        else if (editor == QLatin1String("spinBox"))
+            QCOMPARE(spinBox->value(), 7);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(table->item(0, 0)->text(), QStringLiteral("7"), 5000);
+    }
+
+    void enterOnAButtonPressesIt_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void enterOnAButtonPressesIt()
+    {
+        QFETCH(bool, accept);
+        TestDialog dialog(
+            QStringLiteral("tstDialog"), [](TestDialog *d) { d->addBlock(new QLineEdit(d)); });
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QPushButton *button = dialog.findChild<QDialogButtonBox *>()->button(
+            accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Return);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), accept ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    }
+
+    void escapeStillRejects()
+    {
+        TestDialog dialog(
+            QStringLiteral("tstDialog"), [](TestDialog *d) { d->addBlock(new QLineEdit(d)); });
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QLineEdit *lineEdit = dialog.findChild<QLineEdit *>();
+        lineEdit->setFocus();
+        QTest::keyClick(lineEdit, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
     }
 };
 

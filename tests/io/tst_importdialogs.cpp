@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QFile>
 #include <QLineEdit>
 #include <QSettings>
@@ -81,6 +83,7 @@ private slots:
     void annotationCommandWritesOrientationAndDataset();
     void datasetGoneAtAcceptanceStartsNothing();
     void cancelStartsNothing();
+    void enterAfterThePathKeepsTheDialog();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
@@ -368,6 +371,31 @@ void TestImportDialogs::cancelStartsNothing()
     answer = answerNextDialog(false);
     QVERIFY(!ImportCommands::importDataMatrixFromSingleFile(nullptr, start));
     QCOMPARE(started, 0);
+}
+
+void TestImportDialogs::enterAfterThePathKeepsTheDialog()
+{
+    const QString path = write(QStringLiteral("enter.txt"), "id\ts1\ng1\t1\ng2\t2\n");
+    ImportDatasetFromSingleFileDialog dialog(nullptr,
+        QStringLiteral("Import dataset from single file"),
+        QStringLiteral("importDatasetFromSingleFileDialog"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QLineEdit *pathEdit = dialog.fileBlock()->pointerToInternalLineEdit();
+    pathEdit->clear();
+    pathEdit->setFocus();
+    QTest::keyClicks(pathEdit, path);
+    QTest::keyClick(pathEdit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), 0);
+    QCOMPARE(pathEdit->text(), path);
+
+    QPushButton *ok = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+    ok->setFocus();
+    QTest::keyClick(ok, Qt::Key_Enter);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
 }
 
 QTEST_MAIN(TestImportDialogs)

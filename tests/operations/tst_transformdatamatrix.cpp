@@ -158,6 +158,8 @@ private slots:
     void elementTypes_data();
     void elementTypes();
     void stepsApplyInOrder();
+    void stepsThatMakeValuesNaNAreLogged_data();
+    void stepsThatMakeValuesNaNAreLogged();
     void columnsChangeOnlyAtTheChosenItems();
     void skippedElementsKeepTheirPlaces_data();
     void skippedElementsKeepTheirPlaces();
@@ -171,6 +173,7 @@ private slots:
     void dialogFillsTheRecord();
     void commandWithoutDatasetOnlySaysWhy();
     void commandStartsTheWorkerOfTheAcceptedDialog();
+    void enterInAParameterCellKeepsTheDialog();
 };
 
 void TestTransformDataMatrix::initTestCase()
@@ -194,9 +197,11 @@ void TestTransformDataMatrix::elementTypes_data()
     QTest::newRow("double, valid only")
         << d << QStringList { "1", "nan", "3" } << int(Center) << QStringList() << true
         << QStringList { "-1", "nan", "1" } << QStringList();
-    QTest::newRow("double, all") << d << QStringList { "1", "nan", "3" } << int(Center)
-                                 << QStringList() << false << QStringList { "nan", "nan", "nan" }
-                                 << QStringList();
+    // The mean of a vector with NaN is NaN: the two finite values become NaN as well.
+    QTest::newRow("double, all")
+        << d << QStringList { "1", "nan", "3" } << int(Center) << QStringList() << false
+        << QStringList { "nan", "nan", "nan" }
+        << QStringList { "step 1 \"step 0\": 2 values became NaN or infinite (1 row)" };
     const int s = QMetaType::QString;
     QTest::newRow("text, valid only")
         << s << QStringList { "1", "abc", "3" } << int(Add) << QStringList { "1" } << true
@@ -211,7 +216,9 @@ void TestTransformDataMatrix::elementTypes_data()
         const QByteArray suffix = valid ? ", valid only" : ", all";
         QTest::newRow("int, log" + suffix)
             << int(QMetaType::Int) << QStringList { "0", "100" } << int(Log) << QStringList { "10" }
-            << valid << QStringList { "0", "2" } << QStringList { intWarning };
+            << valid << QStringList { "0", "2" }
+            << QStringList { "step 1 \"step 0\": 1 value became NaN or infinite (1 row)",
+                   intWarning };
         QTest::newRow("unsigned short below 0" + suffix)
             << int(QMetaType::UShort) << QStringList { "5" } << int(Add) << QStringList { "-10" }
             << valid << QStringList { "0" }
@@ -259,6 +266,78 @@ void TestTransformDataMatrix::elementTypes()
     QCOMPARE(rowTexts(dataset, 0), expected);
     QCOMPARE(recorded.linesOfType(LogListModel::Warning), warnings);
     QVERIFY(recorded.linesOfType(LogListModel::Error).isEmpty());
+}
+
+void TestTransformDataMatrix::stepsThatMakeValuesNaNAreLogged_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("byColumn");
+    QTest::addColumn<QList<int>>("variables");
+    QTest::addColumn<QStringList>("warnings");
+
+    // Rows 1 0 4 -1 / 2 1 4 2 / 4 2 4 4 / 8 3 4 8, then log2 and standardize. By hand:
+    // log2 makes -inf of 0 and NaN of -1. A vector holding one of them standardizes to NaN
+    // throughout; so does a constant vector (0 / 0), which log2 leaves finite.
+    const auto line = [](int step, const char *name, int values, int vectors, const char *noun) {
+        return QStringLiteral("step %1 \"%2\": %3 value%4 became NaN or infinite (%5 %6%7)")
+            .arg(step)
+            .arg(QLatin1String(name))
+            .arg(values)
+            .arg(values == 1 ? "" : "s")
+            .arg(vectors)
+            .arg(QLatin1String(noun))
+            .arg(vectors == 1 ? "" : "s");
+    };
+    const int d = QMetaType::Double;
+    QTest::newRow("rows") << d << false << QList<int> { 0, 1, 2, 3 }
+                          << QStringList { line(1, "log2", 2, 1, "row"),
+                                 line(2, "Standardize vector", 2, 1, "row") };
+    QTest::newRow("columns side by side")
+        << d << true << QList<int> { 0, 1, 2, 3 }
+        << QStringList { line(1, "log2", 2, 2, "column"),
+               line(2, "Standardize vector", 10, 3, "column") };
+    QTest::newRow("scattered columns")
+        << d << true << QList<int> { 3, 1 }
+        << QStringList { line(1, "log2", 2, 2, "column"),
+               line(2, "Standardize vector", 6, 2, "column") };
+    QTest::newRow("a constant column alone")
+        << d << true << QList<int> { 2 }
+        << QStringList { line(2, "Standardize vector", 4, 1, "column") };
+    QTest::newRow("finite throughout") << d << false << QList<int> { 1, 2, 3 } << QStringList();
+    // An int row reads the same values; the NaN results then fail to convert back.
+    QTest::newRow("int rows") << int(QMetaType::Int) << false << QList<int> { 0, 1 }
+                              << QStringList { line(1, "log2", 2, 1, "row"),
+                                     line(2, "Standardize vector", 2, 1, "row"),
+                                     "conversion error(s) to type int for 4 transformed value(s), "
+                                     "set to the default value" };
+}
+
+void TestTransformDataMatrix::stepsThatMakeValuesNaNAreLogged()
+{
+    QFETCH(int, type);
+    QFETCH(bool, byColumn);
+    QFETCH(QList<int>, variables);
+    QFETCH(QStringList, warnings);
+
+    const QVector<QVector<double>> rows { { 1, 0, 4, -1 }, { 2, 1, 4, 2 }, { 4, 2, 4, 4 },
+        { 8, 3, 4, 8 } };
+    QSharedPointer<BaseDataset> dataset;
+    if (type == QMetaType::Int)
+        dataset.reset(new Dataset<int>());
+    else
+        dataset.reset(new Dataset<double>());
+    dataset->header(BaseMatrix::column).append(QStringList { "c0", "c1", "c2", "c3" });
+    for (int r = 0; r < rows.size(); ++r)
+        QVERIFY(dataset->appendVector<double>(
+            QStringLiteral("r%1").arg(r), rows.at(r), BaseMatrix::row));
+
+    const BaseMatrix::Orientation orientation = byColumn ? BaseMatrix::column : BaseMatrix::row;
+    Parameters p = wholeMatrix(dataset, orientation, { step(Log, { "2" }), step(8) });
+    p.variablesIdentifiersAndIndexes = indexes(variables);
+    p.transformFunctionDescriptions = QStringList { "log2", "Standardize vector" };
+    const RecordedRun recorded = run(p);
+    QVERIFY(recorded.finished);
+    QCOMPARE(recorded.linesOfType(LogListModel::Warning), warnings);
 }
 
 void TestTransformDataMatrix::stepsApplyInOrder()
@@ -693,6 +772,40 @@ void TestTransformDataMatrix::commandStartsTheWorkerOfTheAcceptedDialog()
     // The dialog saved its settings under its identifier.
     QVERIFY(TestSettings::keys(QStringLiteral("transformDataMatrixDialog"))
                 .contains(QStringLiteral("geometry")));
+}
+
+void TestTransformDataMatrix::enterInAParameterCellKeepsTheDialog()
+{
+    const QSharedPointer<BaseDataset> dataset = grid(2, 2);
+    TransformDataMatrixDialog dialog(nullptr, QStringLiteral("Transform data matrix"),
+        QStringLiteral("transformDataMatrixDialog"), dataset, false);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.variablesBlock()->selectedModel()->setItemsIdentifierAndNumber({ "r1" }, { 1 });
+    dialog.itemsBlock()->selectedModel()->setItemsIdentifierAndNumber({ "c0" }, { 0 });
+    TransformSequenceBuildingBlockWidget *block = dialog.transformSequenceBlock();
+    block->findChild<QComboBox *>(QStringLiteral("comboBox_transformFunctions"))
+        ->setCurrentIndex(int(Multiply));
+    QWidget *cell
+        = block->findChild<QTableWidget *>(QStringLiteral("tableWidget_parameters"))->cellWidget(0, 1);
+    cell->setFocus();
+    QTest::keyClicks(cell, QStringLiteral("3"));
+    QTest::keyClick(cell, Qt::Key_Return);
+    QCoreApplication::processEvents();
+
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), 0);
+    QTest::mouseClick(block->findChild<QToolButton *>(QStringLiteral("toolButton_add")),
+        Qt::LeftButton);
+    const Parameters &p = *static_cast<Parameters *>(dialog.parameters());
+    QCOMPARE(p.variablesIdentifiersAndIndexes, PairOfQStringListAndIntList({ "r1" }, { 1 }));
+    QCOMPARE(p.itemsIdentifiersAndIndexes, PairOfQStringListAndIntList({ "c0" }, { 0 }));
+    QCOMPARE(p.transformFunctionDescriptions, QStringList({ "X = 3 * X" }));
+
+    QPushButton *ok = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+    ok->setFocus();
+    QTest::keyClick(ok, Qt::Key_Return);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
 }
 
 QTEST_MAIN(TestTransformDataMatrix)

@@ -1,6 +1,8 @@
+#include "baseworkerclass.h"
 #include "loglistmodel.h"
 #include "logsortfilterproxymodel.h"
 #include "logwidget.h"
+#include "processcontroler.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -30,6 +32,11 @@ private slots:
     void exportWritesEveryLine();
     void exportFailures();
     void scrollFollowsOnlyAtBottom();
+    void queuedLinesArriveTogetherAndInOrder();
+    void largeQueueGoesInBoundedInsertions();
+    void queuedLinesFollowTheViewOnlyAtBottom();
+    void clearDropsQueuedLines();
+    void workerFloodReachesTheLogInFewInsertions();
 
 private:
     static QStringList displayTexts(const QAbstractItemModel &model);
@@ -277,6 +284,148 @@ void TestLog::scrollFollowsOnlyAtBottom()
         widget.appendLogItem(LogListModel::Message, QStringLiteral("more %1").arg(i));
     QTRY_VERIFY(scrollBar->maximum() > oldMaximum);
     QTRY_COMPARE(scrollBar->value(), scrollBar->maximum());
+}
+
+void TestLog::queuedLinesArriveTogetherAndInOrder()
+{
+    LogWidget widget;
+    LogListModel *model = widget.logListModel();
+    QSignalSpy insertions(model, &QAbstractItemModel::rowsInserted);
+    for (int i = 0; i < 1000; ++i)
+        widget.queueLogItem(LogListModel::Warning, QStringLiteral("w%1").arg(i));
+    // Nothing reaches the model until the short timer flushes the lot in one insertion.
+    QCOMPARE(model->rowCount(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 1004, 5000);
+    QCOMPARE(insertions.count(), 1);
+    QCOMPARE(insertions.at(0).at(1).toInt(), 4);
+    QCOMPARE(insertions.at(0).at(2).toInt(), 1003);
+    QVERIFY(model->index(4).data().toString().endsWith(QLatin1String("\tw0")));
+    QVERIFY(model->index(1003).data().toString().endsWith(QLatin1String("\tw999")));
+    QCOMPARE(model->index(4).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 153, 0));
+
+    // A line added directly comes after those still queued, as it came after them; with none
+    // queued it is in the model at once.
+    widget.queueLogItem(LogListModel::Message, QStringLiteral("queued"));
+    widget.appendLogItem(LogListModel::Process, QStringLiteral("direct"));
+    QCOMPARE(widget.logListModel()->rowCount(), 1006);
+    QVERIFY(model->index(1004).data().toString().endsWith(QLatin1String("\tqueued")));
+    QVERIFY(model->index(1005).data().toString().endsWith(QLatin1String("\tdirect")));
+
+    widget.appendLogItem(LogListModel::Process, QStringLiteral("at once"));
+    QCOMPARE(model->rowCount(), 1007);
+    QVERIFY(model->index(1006).data().toString().endsWith(QLatin1String("\tat once")));
+
+    // Reading the model through the widget, or exporting, takes the queue in first.
+    widget.queueLogItem(LogListModel::Error, QStringLiteral("last"));
+    QCOMPARE(widget.logListModel()->rowCount(), 1008);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    widget.queueLogItem(LogListModel::Error, QStringLiteral("exported"));
+    QVERIFY(widget.exportLogToFile(dir.filePath(QStringLiteral("log.txt"))));
+    QFile file(dir.filePath(QStringLiteral("log.txt")));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    QVERIFY(lines.at(lines.size() - 2).endsWith(QLatin1String("\texported")));
+}
+
+void TestLog::largeQueueGoesInBoundedInsertions()
+{
+    LogWidget widget;
+    LogListModel *model = widget.logListModel();
+    QSignalSpy insertions(model, &QAbstractItemModel::rowsInserted);
+    const int lines = 25000;
+    for (int i = 0; i < lines; ++i)
+        widget.queueLogItem(LogListModel::Warning, QString::number(i));
+    widget.appendLogItem(LogListModel::Process, QStringLiteral("stop"));
+    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 4 + lines + 1, 10000);
+    // Several insertions, none of them the whole queue, in order.
+    QVERIFY(insertions.count() > 1);
+    for (const QList<QVariant> &insertion : insertions)
+        QVERIFY(insertion.at(2).toInt() - insertion.at(1).toInt() + 1 < lines);
+    QVERIFY(model->index(4).data().toString().endsWith(QLatin1String("\t0")));
+    QVERIFY(model->index(3 + lines).data().toString().endsWith(QLatin1String("\t24999")));
+    QVERIFY(model->index(4 + lines).data().toString().endsWith(QLatin1String("\tstop")));
+}
+
+void TestLog::queuedLinesFollowTheViewOnlyAtBottom()
+{
+    LogWidget widget;
+    widget.resize(400, 150);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    auto *view = widget.findChild<QListView *>(QStringLiteral("listView_log"));
+    QScrollBar *scrollBar = view->verticalScrollBar();
+
+    for (int i = 0; i < 200; ++i)
+        widget.queueLogItem(LogListModel::Warning, QStringLiteral("line %1").arg(i));
+    QTRY_VERIFY(scrollBar->maximum() > 0);
+    QTRY_COMPARE(scrollBar->value(), scrollBar->maximum());
+
+    scrollBar->setValue(0);
+    const int maximumBefore = scrollBar->maximum();
+    for (int i = 0; i < 50; ++i)
+        widget.queueLogItem(LogListModel::Warning, QStringLiteral("scrolled up %1").arg(i));
+    QTRY_VERIFY(scrollBar->maximum() > maximumBefore);
+    QCoreApplication::processEvents();
+    QCOMPARE(scrollBar->value(), 0);
+}
+
+void TestLog::clearDropsQueuedLines()
+{
+    LogWidget widget;
+    widget.queueLogItem(LogListModel::Warning, QStringLiteral("before clear"));
+    QTest::mouseClick(
+        widget.findChild<QPushButton *>(QStringLiteral("pushButton_clear")), Qt::LeftButton);
+    QTest::qWait(200);
+    QCOMPARE(displayTexts(*widget.logListModel()), banner);
+}
+
+namespace {
+
+class FloodWorker : public BaseWorkerClass
+{
+public:
+    explicit FloodWorker(int lines)
+        : BaseWorkerClass(nullptr)
+        , d_lines(lines)
+    {
+    }
+    void doWork() override
+    {
+        emit processStarted(QStringLiteral("flood"));
+        for (int i = 0; i < d_lines; ++i)
+            emit appendLogItem(LogListModel::Warning, QString::number(i));
+        QThread::currentThread()->quit();
+    }
+
+private:
+    int d_lines;
+};
+
+} // namespace
+
+void TestLog::workerFloodReachesTheLogInFewInsertions()
+{
+    qRegisterMetaType<LogListModel::Type>("LogListModel::Type");
+    const int lines = 20000;
+    ProcessControler controller;
+    LogWidget widget;
+    QObject::connect(
+        &controller, &ProcessControler::appendLogItem, &widget, &LogWidget::queueLogItem);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QSignalSpy insertions(widget.logListModel(), &QAbstractItemModel::rowsInserted);
+    controller.startProcess(new FloodWorker(lines));
+    QTRY_VERIFY_WITH_TIMEOUT(!controller.processRunning(), 30000);
+    LogListModel *model = widget.logListModel();
+    QCOMPARE(model->rowCount(), 4 + lines);
+    bool inOrder = true;
+    for (int i = 0; i < lines; ++i)
+        inOrder = inOrder && model->index(4 + i).data().toString().section('\t', 1) == QString::number(i);
+    QVERIFY(inOrder);
+    // One insertion per line made the log quadratic in the proxy and the view; batches keep it
+    // to a handful per flush interval, whatever the machine's speed.
+    QVERIFY2(insertions.count() < lines / 20, qPrintable(QString::number(insertions.count())));
 }
 
 QTEST_MAIN(TestLog)

@@ -1,5 +1,6 @@
 #include "progresswidget.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -27,6 +28,7 @@ private slots:
     void storedThreadCount_data();
     void storedThreadCount();
     void processLinesAndStates();
+    void stopLineCountsTimeTheRefreshMissed();
     void stopButton();
     void storedColumnWidths_data();
     void storedColumnWidths();
@@ -240,13 +242,34 @@ void TestProgressWidget::processLinesAndStates()
     for (QProgressBar *bar : widget.findChildren<QProgressBar *>())
         QVERIFY(!bar->isVisible());
 
-    // The stop line quotes the time as the last refresh left it.
+    // The stop line's time is the process's own, whatever the last refresh showed.
     widget.startProcess(QStringLiteral("U"));
     widget.refresh(QDateTime::currentDateTime().addSecs(65));
+    QCOMPARE(widget.findChild<QLineEdit *>(QStringLiteral("lineEdit_time"))->text(),
+        QStringLiteral(" 1m  5s "));
     widget.stopProcess();
     QCOMPARE(lines.last().at(1).toString(),
-        QStringLiteral("stopping process \"U\", total processing time  1m  5s "));
+        QStringLiteral("stopping process \"U\", total processing time < 1s"));
     QVERIFY(widget.findChild<QLineEdit *>(QStringLiteral("lineEdit_time"))->text().isEmpty());
+}
+
+void TestProgressWidget::stopLineCountsTimeTheRefreshMissed()
+{
+    // The GUI thread is kept busy, so the one-second refresh never fires.
+    ProgressWidget widget;
+    QSignalSpy lines(&widget, &ProgressWidget::appendLogItem);
+    QElapsedTimer outside;
+    outside.start();
+    widget.startProcess(QStringLiteral("busy"));
+    QThread::msleep(1500);
+    widget.stopProcess();
+    const qint64 upperSeconds = outside.elapsed() / 1000;
+    QStringList allowed;
+    for (qint64 seconds = 1; seconds <= upperSeconds; ++seconds)
+        allowed << QStringLiteral("stopping process \"busy\", total processing time ")
+                + ProgressWidget::secondsToTimeString(seconds);
+    QVERIFY2(allowed.contains(lines.last().at(1).toString()),
+        qPrintable(lines.last().at(1).toString()));
 }
 
 void TestProgressWidget::stopButton()
