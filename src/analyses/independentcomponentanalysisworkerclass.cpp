@@ -179,6 +179,12 @@ IndependentComponentAnalysisWorkerClass::filterEigenvalues(const QVector<double>
     filter.d_summary.reserve(eigenvalues.size());
     long double cumulative = 0.0L;
     bool passing = true;
+    // Rounding lifts the last cumulative share just above 100 %, so the comparison allows a
+    // relative 1e-9; a threshold of 100 % or more keeps every component whatever the shares add up
+    // to, as negative eigenvalues count with their absolute value.
+    const bool keepAll = thresholdCumulativeExplainedVariance >= 100.0L;
+    const long double limit = thresholdCumulativeExplainedVariance
+        + 1e-9L * std::fabs(thresholdCumulativeExplainedVariance);
     for (const double eigenvalue : eigenvalues) {
         const long double share = std::fabs(static_cast<long double>(eigenvalue)) / trace;
         cumulative += share;
@@ -186,7 +192,7 @@ IndependentComponentAnalysisWorkerClass::filterEigenvalues(const QVector<double>
             QVector<QVariant> { eigenvalue, double(share * 100.0L), double(cumulative * 100.0L) });
         // Comparisons with NaN are false, so a NaN fails both tests.
         passing = passing && eigenvalue > smallestEigenvalue
-            && thresholdCumulativeExplainedVariance >= cumulative * 100.0L;
+            && (keepAll || limit >= cumulative * 100.0L);
         if (passing)
             ++filter.d_numberOfComponents;
     }
@@ -355,6 +361,19 @@ bool IndependentComponentAnalysisWorkerClass::associationMatrix(
             variableIdentifiers, variableIdentifiers, S, p.d_exportDirectory))
         return false;
     emit stopProgress(0);
+
+    const BaseMatrix *matrix = static_cast<const BaseDataset &>(*p.d_dataset).baseMatrix();
+    const QStringList errors = ComponentAnalysisFunctions::undefinedAssociationErrors(
+        S, variableIdentifiers, association, [&](int v) {
+            return matrix->vectorOfDouble(p.d_selectedVariableIdentifiersAndIndexes.second.at(v),
+                p.d_selectedItemIdentifiersAndIndexes.second, p.d_orientation);
+        });
+    if (!errors.isEmpty()) {
+        for (const QString &error : errors)
+            emit appendLogItem(LogListModel::Error, error);
+        QThread::currentThread()->quit();
+        return false;
+    }
     return true;
 }
 

@@ -65,7 +65,8 @@ public:
     };
 
     // The eigenvalue summary (λ, |λ| / T × 100, Σ|λ| / T × 100 per eigenvalue) and how many of
-    // the leading components pass: λ > 2^−52 and a cumulative percentage at most the threshold.
+    // the leading components pass: λ > 2^−52 and a cumulative percentage at most the threshold,
+    // within a relative 1e-9; at a threshold of 100 % or more only the eigenvalue test remains.
     struct EigenvalueFilter
     {
         QVector<QVector<QVariant>> d_summary;
