@@ -65,7 +65,7 @@ IndependentComponentAnalysisWorkerClass::IndependentComponentAnalysisWorkerClass
             p.d_maximumIterations, p.d_finetuneMode, p.d_stabilizationMode, p.d_mu, p.d_epsilon,
             p.d_proportionOfSamplesToUseInAnIteration);
     };
-    d_mixingMatrix = &ICAConsensus::mixingMatrix;
+    d_scalarProductInverse = &ICAConsensus::invert_inplace;
 }
 
 IndependentComponentAnalysisWorkerClass::~IndependentComponentAnalysisWorkerClass() = default;
@@ -698,12 +698,18 @@ void IndependentComponentAnalysisWorkerClass::consensus(const QVector<QVector<do
     std::atomic<double> &counter = d_progressCounters[1];
 
     emit startProgress(0, QStringLiteral("Clustering independent components"), 0.0, 0.0);
-    const double K = stacked.size();
-    emit startProgress(1, QStringLiteral("Calculating independent components connection matrix"),
-        0.0, (K * K - K) * 0.5);
     QVector<QVector<double>> C;
+    bool stepShown = false;
+    const ICAConsensus::StepStarted showStep = [this, &stepShown](
+                                                   const QString &label, double maximum) {
+        if (stepShown)
+            emit stopProgress(1);
+        emit startProgress(1, label, 0.0, maximum);
+        stepShown = true;
+    };
     runCounted(1, [&] {
-        C = ICAConsensus::connectionMatrix(stacked, p.d_clusteringCorrelationThreshold, counter);
+        C = ICAConsensus::connectionMatrix(
+            stacked, p.d_clusteringCorrelationThreshold, counter, showStep);
     });
     emit stopProgress(1);
 
@@ -784,12 +790,19 @@ void IndependentComponentAnalysisWorkerClass::consensus(const QVector<QVector<do
     emit startProgress(0, QStringLiteral("Calculating consensus mixing matrix"), 0.0, 0.0);
     QVector<QVector<double>> A(variableLabels.size());
     if (q > 0) {
-        const QVector<QVector<double>> X = fetchData(1);
         emit startProgress(1,
             QStringLiteral("Calculating consensus independent components scalar product matrix"),
             0.0, (dq * dq - dq) * 0.5);
+        QVector<QVector<double>> G;
+        runCounted(
+            1, [&] { G = ICAConsensus::scalarProductMatrix(consensus.components, counter); });
+        emit stopProgress(1);
+        emit startProgress(1,
+            QStringLiteral(
+                "Calculating inverse of consensus independent components scalar product matrix"),
+            0.0, double(variableLabels.size()));
         int info = 0;
-        runCounted(1, [&] { A = d_mixingMatrix(consensus.components, X, counter, &info); });
+        d_scalarProductInverse(G, &info);
         emit stopProgress(1);
         if (info != 0) {
             // Without the inverse of S·Sᵀ the mixing matrix would be meaningless.
@@ -799,6 +812,10 @@ void IndependentComponentAnalysisWorkerClass::consensus(const QVector<QVector<do
             thread->quit();
             return;
         }
+        const QVector<QVector<double>> X = fetchData(1);
+        emit startProgress(1, QStringLiteral("Matrix multiplication"), 0.0, 0.0);
+        A = ICAConsensus::mixingMatrixOfInverse(std::move(G), consensus.components, X);
+        emit stopProgress(1);
     }
     emit startProgress(1, QStringLiteral("Exporting consensus mixing matrix"), 0.0, 0.0);
     if (!processTableResult<double>(QStringLiteral("Consensus mixing matrix"), labels,
