@@ -50,8 +50,8 @@ bool CalculateDescriptivesWorkerClass::checkInputParameters()
     if (error.isEmpty()) {
         const BaseDataset &dataset = *p.baseDataset;
         const auto count = [&dataset](BaseMatrix::Orientation orientation) {
-            return qMin(dataset.baseMatrix()->count(orientation),
-                dataset.header(orientation).count(false));
+            return qMin(
+                dataset.baseMatrix()->count(orientation), dataset.header(orientation).count(false));
         };
         error = indexOutsideError(p.selectedVariableIdentifiersAndIndexes.second,
             count(p.orientation), QStringLiteral("variable"));

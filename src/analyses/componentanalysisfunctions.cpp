@@ -63,8 +63,8 @@ QStringList undefinedAssociationErrors(const QVector<QVector<double>> &S,
         const QVector<double> values = valuesOf(v);
         const QString variable
             = QStringLiteral("variable \"") + variableLabels.value(v) + QLatin1Char('"');
-        const QString consequence = QStringLiteral(": its ") + association
-            + QStringLiteral(" is undefined");
+        const QString consequence
+            = QStringLiteral(": its ") + association + QStringLiteral(" is undefined");
         if (!finiteRow(values))
             errors.append(variable
                 + QStringLiteral(" has a missing or infinite value over the selected items")

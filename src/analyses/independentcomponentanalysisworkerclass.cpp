@@ -700,13 +700,13 @@ void IndependentComponentAnalysisWorkerClass::consensus(const QVector<QVector<do
     emit startProgress(0, QStringLiteral("Clustering independent components"), 0.0, 0.0);
     QVector<QVector<double>> C;
     bool stepShown = false;
-    const ICAConsensus::StepStarted showStep = [this, &stepShown](
-                                                   const QString &label, double maximum) {
-        if (stepShown)
-            emit stopProgress(1);
-        emit startProgress(1, label, 0.0, maximum);
-        stepShown = true;
-    };
+    const ICAConsensus::StepStarted showStep
+        = [this, &stepShown](const QString &label, double maximum) {
+              if (stepShown)
+                  emit stopProgress(1);
+              emit startProgress(1, label, 0.0, maximum);
+              stepShown = true;
+          };
     runCounted(1, [&] {
         C = ICAConsensus::connectionMatrix(
             stacked, p.d_clusteringCorrelationThreshold, counter, showStep);

@@ -47,9 +47,9 @@ void ScatterChart_GenomicMappingRankOnXAxis_HomoSapiens::_initializeChart(QStrin
 
     // The category of a chromosome ends at the rank of the first item of the next one; one that
     // starts at the last item reaches one rank beyond it, as wide as any one-item chromosome.
-    QCategoryAxis *categoryAxis
-        = GenomicCategoryAxis::create(1.0, chromosomeMappingsForAllSubsets.size(),
-            chromosomeMappingsForAllSubsets, [](int f) { return f + 1.0; }, true);
+    QCategoryAxis *categoryAxis = GenomicCategoryAxis::create(
+        1.0, chromosomeMappingsForAllSubsets.size(), chromosomeMappingsForAllSubsets,
+        [](int f) { return f + 1.0; }, true);
 
     auto *valueAxis = new QValueAxis();
     if (polarChart) {

@@ -427,10 +427,10 @@ void TestDescriptivesWorker::indexesOutsideTheDatasetAreRefused_data()
     // The fixture has two rows (v1, v2) and four columns (i1 … i4).
     const int row = BaseMatrix::row;
     const int column = BaseMatrix::column;
-    QTest::newRow("variable past the last row")
-        << row << QList<int> { 0, 2 } << QList<int> { 0, 3 } << "variable index 2 is not in the dataset";
-    QTest::newRow("negative item") << row << QList<int> { 1 } << QList<int> { 0, -1 }
-                                   << "item index -1 is not in the dataset";
+    QTest::newRow("variable past the last row") << row << QList<int> { 0, 2 } << QList<int> { 0, 3 }
+                                                << "variable index 2 is not in the dataset";
+    QTest::newRow("negative item")
+        << row << QList<int> { 1 } << QList<int> { 0, -1 } << "item index -1 is not in the dataset";
     QTest::newRow("variables before items")
         << row << QList<int> { 5 } << QList<int> { 4 } << "variable index 5 is not in the dataset";
     // As columns the variables reach index 3, the items only 1.
@@ -447,8 +447,8 @@ void TestDescriptivesWorker::indexesOutsideTheDatasetAreRefused()
     QFETCH(QList<int>, items);
     QFETCH(QString, error);
 
-    Parameters p = parametersFor(
-        fixtureF(), { "mean" }, static_cast<BaseMatrix::Orientation>(orientation));
+    Parameters p
+        = parametersFor(fixtureF(), { "mean" }, static_cast<BaseMatrix::Orientation>(orientation));
     QStringList variableLabels;
     for (const int v : variables)
         variableLabels.append(QStringLiteral("v%1").arg(v));

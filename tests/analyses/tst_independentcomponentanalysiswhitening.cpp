@@ -497,12 +497,12 @@ void TestIndependentComponentAnalysisWhitening::undefinedAssociationStopsBeforeT
     int solverCalls = 0;
     const Outcome outcome = runWorker(p, [&solverCalls](Worker *worker) {
         const auto solver = worker->d_tridiagonalEigenSolver;
-        worker->d_tridiagonalEigenSolver = [&solverCalls, solver](QVector<double> &d,
-                                               QVector<double> &e, int k,
-                                               QVector<double> &eigenvalues, Rows &q) {
-            ++solverCalls;
-            return solver(d, e, k, eigenvalues, q);
-        };
+        worker->d_tridiagonalEigenSolver
+            = [&solverCalls, solver](QVector<double> &d, QVector<double> &e, int k,
+                  QVector<double> &eigenvalues, Rows &q) {
+                  ++solverCalls;
+                  return solver(d, e, k, eigenvalues, q);
+              };
     });
     QVERIFY(outcome.run.finished);
     QCOMPARE(solverCalls, 0);

@@ -482,7 +482,9 @@ void TestPrincipalComponentAnalysis::undefinedAssociationStopsBeforeTheSolver_da
         << 0 << Rows { { 1, 2, 3, 4 }, { 5, 6, 5, 6 }, { 1, nan, 2, 4 } } << 4
         << QStringList { missing + "covariance is undefined" };
     QTest::newRow("correlation, infinite value")
-        << 1 << Rows { { 1, 2, 3, 4 }, { 5, 6, 5, 6 }, { 1, 3, std::numeric_limits<double>::infinity(), 4 } }
+        << 1
+        << Rows { { 1, 2, 3, 4 }, { 5, 6, 5, 6 },
+               { 1, 3, std::numeric_limits<double>::infinity(), 4 } }
         << 4 << QStringList { missing + "correlation is undefined" };
     // A constant variable has a covariance of 0: nothing undefined.
     QTest::newRow("covariance, constant variable") << 0 << constantC << 4 << QStringList();
@@ -503,18 +505,20 @@ void TestPrincipalComponentAnalysis::undefinedAssociationStopsBeforeTheSolver()
         dataset->appendVector<double>(variables.at(v), values.at(v), BaseMatrix::row);
     Parameters p = parametersFor(dataset, BaseMatrix::row, mode, 3);
     p.d_selectedVariableIdentifiersAndIndexes = { variables, { 0, 1, 2 } };
-    p.d_selectedItemIdentifiersAndIndexes = { itemLabels.mid(0, items), QList<int> { 0, 1, 2, 3 }.mid(0, items) };
+    p.d_selectedItemIdentifiersAndIndexes
+        = { itemLabels.mid(0, items), QList<int> { 0, 1, 2, 3 }.mid(0, items) };
 
     int solverCalls = 0;
-    const Outcome outcome = runWorker(p, [&solverCalls](PrincipalComponentAnalysisWorkerClass *worker) {
-        const auto solver = worker->d_tridiagonalEigenSolver;
-        worker->d_tridiagonalEigenSolver = [&solverCalls, solver](QVector<double> &d,
-                                               QVector<double> &e, int k,
-                                               QVector<double> &eigenvalues, Rows &q) {
-            ++solverCalls;
-            return solver(d, e, k, eigenvalues, q);
-        };
-    });
+    const Outcome outcome
+        = runWorker(p, [&solverCalls](PrincipalComponentAnalysisWorkerClass *worker) {
+              const auto solver = worker->d_tridiagonalEigenSolver;
+              worker->d_tridiagonalEigenSolver
+                  = [&solverCalls, solver](QVector<double> &d, QVector<double> &e, int k,
+                        QVector<double> &eigenvalues, Rows &q) {
+                        ++solverCalls;
+                        return solver(d, e, k, eigenvalues, q);
+                    };
+          });
     QVERIFY(outcome.run.finished);
     QCOMPARE(outcome.run.linesOfType(LogListModel::Error), errors);
     if (errors.isEmpty()) {

@@ -89,8 +89,8 @@ void TestScatterCharts::rankChart_data()
     QTest::newRow("no point") << QStringList { "s" } << IntVectors { {} } << Vectors { {} } << 0.0
                               << 1.0 << 0.0 << 1.0;
     // No subset identifier: no series at all, not one empty one.
-    QTest::newRow("no subset") << QStringList {} << IntVectors {} << Vectors {} << 0.0 << 1.0
-                               << 0.0 << 1.0;
+    QTest::newRow("no subset") << QStringList {} << IntVectors {} << Vectors {} << 0.0 << 1.0 << 0.0
+                               << 1.0;
 }
 
 void TestScatterCharts::rankChart()
@@ -188,9 +188,8 @@ void TestScatterCharts::genomicCategories_data()
         << Ints { 1, 1, 2 } << QStringList { "1:3", "2:4" } << QStringList { "2:3" };
     QTest::newRow("one item per chromosome")
         << Ints { 1, 23 } << QStringList { "1:2", "X:3" } << QStringList { "X:2" };
-    QTest::newRow("a change at the last item after others")
-        << Ints { 3, 4, 4, 5 } << QStringList { "3:2", "4:4", "5:5" }
-        << QStringList { "3:2", "5:4" };
+    QTest::newRow("a change at the last item after others") << Ints { 3, 4, 4,
+        5 } << QStringList { "3:2", "4:4", "5:5" } << QStringList { "3:2", "5:4" };
     QTest::newRow("no item") << Ints {} << QStringList {} << QStringList {};
 }
 

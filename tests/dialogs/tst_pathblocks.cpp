@@ -310,16 +310,16 @@ private slots:
             d->addBlock(new SelectDirectoryBuildingBlockWidget(
                 d, QStringLiteral("b"), QStringLiteral("Directory"), false));
         });
-        QLineEdit *line = dialog.findChild<SelectDirectoryBuildingBlockWidget *>()
-                              ->pointerToInternalLineEdit();
+        QLineEdit *line
+            = dialog.findChild<SelectDirectoryBuildingBlockWidget *>()->pointerToInternalLineEdit();
         const QString text = edit == QLatin1String("-") ? QString() : dir.filePath(edit);
         line->setText(text);
 
         FileDialogAnswer answer;
         answer.accept = false;
         answer.arm();
-        QTest::mouseClick(dialog.findChild<SelectDirectoryBuildingBlockWidget *>()
-                              ->pointerToInternalPushButton(),
+        QTest::mouseClick(
+            dialog.findChild<SelectDirectoryBuildingBlockWidget *>()->pointerToInternalPushButton(),
             Qt::LeftButton);
         QVERIFY(answer.answered());
         QCOMPARE(answer.openedIn, QDir(dir.filePath(openedIn)).absolutePath());
