@@ -13,6 +13,16 @@ QString quoted(const QString &text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
+
+// The error line for the first of indexes outside 0 … count − 1, or a null string.
+QString indexOutsideError(const QList<int> &indexes, int count, const QString &kind)
+{
+    for (const int index : indexes)
+        if (index < 0 || index >= count)
+            return kind + QStringLiteral(" index ") + QString::number(index)
+                + QStringLiteral(" is not in the dataset");
+    return QString();
+}
 } // namespace
 
 CalculateDescriptivesWorkerClass::CalculateDescriptivesWorkerClass(
@@ -34,6 +44,21 @@ bool CalculateDescriptivesWorkerClass::checkInputParameters()
         error = QStringLiteral("no variables selected");
     else if (p.selectedItemIdentifiersAndIndexes.first.isEmpty())
         error = QStringLiteral("no items selected");
+    else if (!p.baseDataset)
+        error = QStringLiteral("no dataset selected");
+    // The functions read the matrix and the annotations at these indexes unchecked.
+    if (error.isEmpty()) {
+        const BaseDataset &dataset = *p.baseDataset;
+        const auto count = [&dataset](BaseMatrix::Orientation orientation) {
+            return qMin(
+                dataset.baseMatrix()->count(orientation), dataset.header(orientation).count(false));
+        };
+        error = indexOutsideError(p.selectedVariableIdentifiersAndIndexes.second,
+            count(p.orientation), QStringLiteral("variable"));
+        if (error.isNull())
+            error = indexOutsideError(p.selectedItemIdentifiersAndIndexes.second,
+                count(BaseMatrix::switchOrientation(p.orientation)), QStringLiteral("item"));
+    }
     if (error.isEmpty())
         return true;
     emit appendLogItem(LogListModel::Error, error);

@@ -63,6 +63,9 @@ bool CompareSamplesWorkerClass::checkInputParameters()
 
     if (!p.exportDirectory.isEmpty() && !QDir(p.exportDirectory).exists())
         return fail(QStringLiteral("no valid export directory : ") + quoted(p.exportDirectory));
+    // The parameter echo and the engine read the dataset.
+    if (!p.baseDataset)
+        return fail(QStringLiteral("no dataset selected"));
     if (p.selectedVariableIdentifiersAndIndexes.first.isEmpty())
         return fail(QStringLiteral("no variables selected"));
     if (p.selectedItemIdentifiersAndIndexes.first.isEmpty())

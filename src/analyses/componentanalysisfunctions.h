@@ -7,6 +7,7 @@
 
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <functional>
@@ -53,6 +54,15 @@ using TridiagonalEigenSolver = std::function<int(QVector<double> &d, QVector<dou
 
 // The log line for the eigen-solver's INFO: a message for 0, an error for anything else.
 QPair<LogListModel::Type, QString> eigenSolverOutcome(int info);
+
+// One error line per variable whose entries of the association matrix S are not all finite, as
+// the eigen-solver fails on such a matrix: those with a non-finite diagonal, or, when every
+// diagonal is finite, those whose row holds one. Each line says why, from valuesOf(v), the
+// values of variable v over the selected items, read only for the variables named. association
+// names S's measure ("correlation", …). Empty when S is finite.
+QStringList undefinedAssociationErrors(const QVector<QVector<double>> &S,
+    const QStringList &variableLabels, const QString &association,
+    const std::function<QVector<double>(int v)> &valuesOf);
 
 } // namespace ComponentAnalysisFunctions
 

@@ -783,21 +783,24 @@ void GeneSetEnrichmentAnalysisWorkerClass::doWork()
     }
     emit stopProgress(0);
 
+    // In place and back again: the data matrix is never held twice.
     emit startProgress(0, QStringLiteral("Exporting gene rank info"), 0.0, double(n));
-    {
-        const QVector<QVector<double>> perGene = MatrixOperations::transpose(d_data);
-        for (int i = 0; i < n; ++i) {
-            if (json)
-                writeGeneRankInfoToFile_json(i, perGene, d_geneRanks, p.d_exportDirectory);
-            else
-                writeGeneRankInfoToFile_tabDelimited(i, perGene, d_geneRanks, p.d_exportDirectory);
-            if (stopRequested()) {
-                end();
-                return;
-            }
-            emit updateProgress(0, double(i + 1));
+    MatrixOperations::transpose_inplace(d_data);
+    for (int i = 0; i < n; ++i) {
+        if (json)
+            writeGeneRankInfoToFile_json(i, d_data, d_geneRanks, p.d_exportDirectory);
+        else
+            writeGeneRankInfoToFile_tabDelimited(i, d_data, d_geneRanks, p.d_exportDirectory);
+        if (stopRequested()) {
+            end();
+            return;
         }
+        emit updateProgress(0, double(i + 1));
     }
+    emit stopProgress(0);
+
+    emit startProgress(0, QStringLiteral("Transposing"), 0.0, 0.0);
+    MatrixOperations::transpose_inplace(d_data);
     emit stopProgress(0);
 
     d_metric = rankingMetric(p.d_testToDefineEnrichment, p.d_performPermutations);

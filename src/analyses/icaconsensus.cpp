@@ -35,18 +35,37 @@ double ComponentConnection::operator()(const QVector<double> &x, const QVector<d
     return ofDotProduct(static_cast<double>(VectorOperations::dotProduct(x, y)));
 }
 
-Matrix connectionMatrix(const Matrix &stacked, double threshold, std::atomic<double> &counter)
+Matrix connectionMatrix(const Matrix &stacked, double threshold, std::atomic<double> &counter,
+                        const StepStarted &stepStarted)
 {
-    // Each row is copied where it is scaled, on the pool: the copy's page faults are then
+    const auto started = [&](const QString &label, double maximum) {
+        counter.store(0.0);
+        if (stepStarted)
+            stepStarted(label, maximum);
+    };
+    const auto rowDone = [&counter] {
+        double seen = counter.load();
+        while (!counter.compare_exchange_weak(seen, seen + 1.0)) { }
+    };
+
+    // Each row is copied where it is centred, on the pool: the copy's page faults are then
     // spread over the threads too.
     Matrix C = stacked;
     C.detach();
     QVector<double> *rows = C.data();
-    MatrixOperations::Detail::parallelFor(C.size(), [rows](int i) {
+    started(QStringLiteral("Centering independent components"), double(C.size()));
+    MatrixOperations::Detail::parallelFor(C.size(), [rows, &rowDone](int i) {
         rows[i].detach();
         VectorOperations::centerToMeanOfZero_inplace(rows[i]);
-        VectorOperations::normalizeVector_inplace(rows[i]);
+        rowDone();
     });
+    started(QStringLiteral("Scaling independent components with l2norm"), double(C.size()));
+    MatrixOperations::Detail::parallelFor(C.size(), [rows, &rowDone](int i) {
+        VectorOperations::normalizeVector_inplace(rows[i]);
+        rowDone();
+    });
+    const double pairs = (double(C.size()) * C.size() - C.size()) * 0.5;
+    started(QStringLiteral("Calculating independent components connection matrix"), pairs);
 
     // The dot products in batches (each the same as dotProduct's), their connections kept as one
     // byte per pair j >= i while the scaled rows are still read; row i of the upper triangle
@@ -56,7 +75,6 @@ Matrix connectionMatrix(const Matrix &stacked, double threshold, std::atomic<dou
     const auto start = [K](qsizetype i) { return i * K - i * (i - 1) / 2; };
     std::vector<signed char> upper(static_cast<size_t>(K * (K + 1) / 2));
     signed char *signs = upper.data();
-    counter.store(0.0);
     // A threshold of 0 or less connects a dot product of 0 as 0 / 0: a NaN, which no byte holds,
     // so such thresholds take the general form.
     const auto keepRow = [&](int i, const long double *sums) {
@@ -173,20 +191,37 @@ DependencyFilter dependencyFilter(const Matrix &D, const QStringList &labels,
     return result;
 }
 
-Matrix mixingMatrix(const Matrix &S, const Matrix &X, std::atomic<double> &counter, int *info)
+Matrix scalarProductMatrix(const Matrix &S, std::atomic<double> &counter)
 {
-    using namespace MatrixOperations;
     Matrix G = S;
-    createSymmetricMatrix_inplace_multiThreaded(G, VectorOperations::dotProduct, counter);
+    MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(
+        G, VectorOperations::dotProduct, counter);
+    return G;
+}
+
+void invert_inplace(Matrix &G, int *info)
+{
     int status = 0;
-    mPower_inplace(G, -1.0, &status);
+    MatrixOperations::mPower_inplace(G, -1.0, &status);
     if (info)
         *info = status;
+}
+
+Matrix mixingMatrixOfInverse(Matrix G, const Matrix &S, const Matrix &X)
+{
+    using namespace MatrixOperations;
     matrix1_x_matrix2_inplace_multiThreaded(G, S);
     Matrix XT = X;
     transpose_inplace_multiThreaded(XT);
     matrix1_x_matrix2_inplace_multiThreaded(G, XT);
     return transpose_inplace_multiThreaded(G);
+}
+
+Matrix mixingMatrix(const Matrix &S, const Matrix &X, std::atomic<double> &counter, int *info)
+{
+    Matrix G = scalarProductMatrix(S, counter);
+    invert_inplace(G, info);
+    return mixingMatrixOfInverse(std::move(G), S, X);
 }
 
 } // namespace ICAConsensus

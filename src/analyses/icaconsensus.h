@@ -24,12 +24,17 @@ struct ComponentConnection
     double operator()(const QVector<double> &x, const QVector<double> &y) const;
 };
 
-// The K × K connection matrix of the stacked rows: a copy is centred and scaled to unit length
-// on the pool, its dot products are taken in batches on the pool (the same values as one
+// Called as each step of a computation starts, with its progress label and range.
+using StepStarted = std::function<void(const QString &label, double maximum)>;
+
+// The K × K connection matrix of the stacked rows: a copy is centred, then scaled to unit length,
+// on the pool; its dot products are taken in batches on the pool (the same values as one
 // dotProduct per pair) and kept as one byte per pair, then each scaled row is replaced by its
-// row of connections, so one K-row matrix is held beside the input. The counter runs from 0 to
-// (K² − K) / 2.
-Matrix connectionMatrix(const Matrix &stacked, double threshold, std::atomic<double> &counter);
+// row of connections, so one K-row matrix is held beside the input. The three steps are told to
+// stepStarted in turn; the counter starts at 0 in each and counts its rows (K) or pairs
+// ((K² − K) / 2).
+Matrix connectionMatrix(const Matrix &stacked, double threshold, std::atomic<double> &counter,
+                        const StepStarted &stepStarted = {});
 
 struct Consensus
 {
@@ -61,8 +66,17 @@ struct DependencyFilter
 DependencyFilter dependencyFilter(const Matrix &D, const QStringList &labels,
                                   const QVector<QVector<QVariant>> &credibility, double threshold);
 
+// S·Sᵀ of the consensus components S (q × m); the counter runs from 0 to (q² − q) / 2.
+Matrix scalarProductMatrix(const Matrix &S, std::atomic<double> &counter);
+
+// G := G^−1 for a symmetric G, through its full eigen decomposition; info receives its INFO.
+void invert_inplace(Matrix &G, int *info);
+
+// A = X·Sᵀ·G (n × q) for the data X (n × m), with G = (S·Sᵀ)^−1.
+Matrix mixingMatrixOfInverse(Matrix G, const Matrix &S, const Matrix &X);
+
 // A = X·Sᵀ·(S·Sᵀ)^−1 (n × q), the least-squares map from the consensus components S (q × m) to
-// the data X (n × m). info receives the INFO of the eigen step that inverts S·Sᵀ.
+// the data X (n × m): the three steps above in turn. info receives the INFO of the inverse.
 Matrix mixingMatrix(const Matrix &S, const Matrix &X, std::atomic<double> &counter, int *info);
 
 } // namespace ICAConsensus

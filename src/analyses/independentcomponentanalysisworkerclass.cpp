@@ -65,7 +65,7 @@ IndependentComponentAnalysisWorkerClass::IndependentComponentAnalysisWorkerClass
             p.d_maximumIterations, p.d_finetuneMode, p.d_stabilizationMode, p.d_mu, p.d_epsilon,
             p.d_proportionOfSamplesToUseInAnIteration);
     };
-    d_mixingMatrix = &ICAConsensus::mixingMatrix;
+    d_scalarProductInverse = &ICAConsensus::invert_inplace;
 }
 
 IndependentComponentAnalysisWorkerClass::~IndependentComponentAnalysisWorkerClass() = default;
@@ -179,6 +179,12 @@ IndependentComponentAnalysisWorkerClass::filterEigenvalues(const QVector<double>
     filter.d_summary.reserve(eigenvalues.size());
     long double cumulative = 0.0L;
     bool passing = true;
+    // Rounding lifts the last cumulative share just above 100 %, so the comparison allows a
+    // relative 1e-9; a threshold of 100 % or more keeps every component whatever the shares add up
+    // to, as negative eigenvalues count with their absolute value.
+    const bool keepAll = thresholdCumulativeExplainedVariance >= 100.0L;
+    const long double limit = thresholdCumulativeExplainedVariance
+        + 1e-9L * std::fabs(thresholdCumulativeExplainedVariance);
     for (const double eigenvalue : eigenvalues) {
         const long double share = std::fabs(static_cast<long double>(eigenvalue)) / trace;
         cumulative += share;
@@ -186,7 +192,7 @@ IndependentComponentAnalysisWorkerClass::filterEigenvalues(const QVector<double>
             QVector<QVariant> { eigenvalue, double(share * 100.0L), double(cumulative * 100.0L) });
         // Comparisons with NaN are false, so a NaN fails both tests.
         passing = passing && eigenvalue > smallestEigenvalue
-            && thresholdCumulativeExplainedVariance >= cumulative * 100.0L;
+            && (keepAll || limit >= cumulative * 100.0L);
         if (passing)
             ++filter.d_numberOfComponents;
     }
@@ -355,6 +361,19 @@ bool IndependentComponentAnalysisWorkerClass::associationMatrix(
             variableIdentifiers, variableIdentifiers, S, p.d_exportDirectory))
         return false;
     emit stopProgress(0);
+
+    const BaseMatrix *matrix = static_cast<const BaseDataset &>(*p.d_dataset).baseMatrix();
+    const QStringList errors = ComponentAnalysisFunctions::undefinedAssociationErrors(
+        S, variableIdentifiers, association, [&](int v) {
+            return matrix->vectorOfDouble(p.d_selectedVariableIdentifiersAndIndexes.second.at(v),
+                p.d_selectedItemIdentifiersAndIndexes.second, p.d_orientation);
+        });
+    if (!errors.isEmpty()) {
+        for (const QString &error : errors)
+            emit appendLogItem(LogListModel::Error, error);
+        QThread::currentThread()->quit();
+        return false;
+    }
     return true;
 }
 
@@ -679,12 +698,18 @@ void IndependentComponentAnalysisWorkerClass::consensus(const QVector<QVector<do
     std::atomic<double> &counter = d_progressCounters[1];
 
     emit startProgress(0, QStringLiteral("Clustering independent components"), 0.0, 0.0);
-    const double K = stacked.size();
-    emit startProgress(1, QStringLiteral("Calculating independent components connection matrix"),
-        0.0, (K * K - K) * 0.5);
     QVector<QVector<double>> C;
+    bool stepShown = false;
+    const ICAConsensus::StepStarted showStep
+        = [this, &stepShown](const QString &label, double maximum) {
+              if (stepShown)
+                  emit stopProgress(1);
+              emit startProgress(1, label, 0.0, maximum);
+              stepShown = true;
+          };
     runCounted(1, [&] {
-        C = ICAConsensus::connectionMatrix(stacked, p.d_clusteringCorrelationThreshold, counter);
+        C = ICAConsensus::connectionMatrix(
+            stacked, p.d_clusteringCorrelationThreshold, counter, showStep);
     });
     emit stopProgress(1);
 
@@ -765,12 +790,19 @@ void IndependentComponentAnalysisWorkerClass::consensus(const QVector<QVector<do
     emit startProgress(0, QStringLiteral("Calculating consensus mixing matrix"), 0.0, 0.0);
     QVector<QVector<double>> A(variableLabels.size());
     if (q > 0) {
-        const QVector<QVector<double>> X = fetchData(1);
         emit startProgress(1,
             QStringLiteral("Calculating consensus independent components scalar product matrix"),
             0.0, (dq * dq - dq) * 0.5);
+        QVector<QVector<double>> G;
+        runCounted(
+            1, [&] { G = ICAConsensus::scalarProductMatrix(consensus.components, counter); });
+        emit stopProgress(1);
+        emit startProgress(1,
+            QStringLiteral(
+                "Calculating inverse of consensus independent components scalar product matrix"),
+            0.0, double(variableLabels.size()));
         int info = 0;
-        runCounted(1, [&] { A = d_mixingMatrix(consensus.components, X, counter, &info); });
+        d_scalarProductInverse(G, &info);
         emit stopProgress(1);
         if (info != 0) {
             // Without the inverse of S·Sᵀ the mixing matrix would be meaningless.
@@ -780,6 +812,10 @@ void IndependentComponentAnalysisWorkerClass::consensus(const QVector<QVector<do
             thread->quit();
             return;
         }
+        const QVector<QVector<double>> X = fetchData(1);
+        emit startProgress(1, QStringLiteral("Matrix multiplication"), 0.0, 0.0);
+        A = ICAConsensus::mixingMatrixOfInverse(std::move(G), consensus.components, X);
+        emit stopProgress(1);
     }
     emit startProgress(1, QStringLiteral("Exporting consensus mixing matrix"), 0.0, 0.0);
     if (!processTableResult<double>(QStringLiteral("Consensus mixing matrix"), labels,

@@ -65,7 +65,8 @@ public:
     };
 
     // The eigenvalue summary (λ, |λ| / T × 100, Σ|λ| / T × 100 per eigenvalue) and how many of
-    // the leading components pass: λ > 2^−52 and a cumulative percentage at most the threshold.
+    // the leading components pass: λ > 2^−52 and a cumulative percentage at most the threshold,
+    // within a relative 1e-9; at a threshold of 100 % or more only the eigenvalue test remains.
     struct EigenvalueFilter
     {
         QVector<QVector<QVariant>> d_summary;
@@ -134,11 +135,10 @@ public:
         QVector<QVector<double>> &separatingMatrix)>;
     Estimator d_estimator;
 
-    // A = X·Sᵀ·(S·Sᵀ)⁻¹ of the consensus; replaceable so that a failing eigen step can be shown.
-    using MixingMatrixFunction = std::function<QVector<QVector<double>>(
-        const QVector<QVector<double>> &S, const QVector<QVector<double>> &X,
-        std::atomic<double> &counter, int *info)>;
-    MixingMatrixFunction d_mixingMatrix;
+    // G := G⁻¹ for the consensus scalar products G = S·Sᵀ, info receiving the eigen step's INFO;
+    // replaceable so that a failing eigen step can be shown.
+    using InverseFunction = std::function<void(QVector<QVector<double>> &G, int *info)>;
+    InverseFunction d_scalarProductInverse;
 
     // The runs [first, last) of a simultaneous series, one after another in the calling pool
     // thread, reporting on row blockNumber + 1; returns their components' rows in run order, and

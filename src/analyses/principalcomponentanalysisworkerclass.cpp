@@ -229,6 +229,19 @@ void PrincipalComponentAnalysisWorkerClass::doWork()
         return;
     emit stopProgress(0);
 
+    const BaseMatrix *matrix = static_cast<const BaseDataset &>(*p.d_dataset).baseMatrix();
+    const QStringList errors = ComponentAnalysisFunctions::undefinedAssociationErrors(
+        X, variableIdentifiers, association, [&](int v) {
+            return matrix->vectorOfDouble(p.d_selectedVariableIdentifiersAndIndexes.second.at(v),
+                p.d_selectedItemIdentifiersAndIndexes.second, p.d_orientation);
+        });
+    if (!errors.isEmpty()) {
+        for (const QString &error : errors)
+            emit appendLogItem(LogListModel::Error, error);
+        QThread::currentThread()->quit();
+        return;
+    }
+
     QVector<double> d;
     QVector<double> e;
     const double nd = n;

@@ -17,8 +17,15 @@ QString chromosomeLabel(int chromosome)
 }
 
 QtCharts::QCategoryAxis *create(double minimum, double maximum, const QVector<int> &chromosomes,
-    const std::function<double(int)> &endValue)
+    const std::function<double(int)> &endValue, bool labelLastItem)
 {
+    const int n = chromosomes.size();
+    // A category of zero width would be dropped, and its chromosome left without a label.
+    const bool lastItemStarts
+        = labelLastItem && n > 1 && chromosomes.at(n - 2) != chromosomes.at(n - 1);
+    if (lastItemStarts)
+        maximum = qMax(maximum, endValue(n));
+
     auto *axis = new QtCharts::QCategoryAxis();
     if (minimum == maximum) {
         // One item: a range of zero width would show neither the axis nor the point.
@@ -35,12 +42,15 @@ QtCharts::QCategoryAxis *create(double minimum, double maximum, const QVector<in
     axis->setGridLineVisible(false);
     axis->setTitleText(QStringLiteral("Genomic mapping"));
 
-    const int n = chromosomes.size();
     for (int f = 1; f < n - 1; ++f)
         if (chromosomes.at(f - 1) != chromosomes.at(f))
             axis->append(chromosomeLabel(chromosomes.at(f - 1)), endValue(f));
-    if (n > 0)
+    if (lastItemStarts) {
+        axis->append(chromosomeLabel(chromosomes.at(n - 2)), endValue(n - 1));
+        axis->append(chromosomeLabel(chromosomes.at(n - 1)), endValue(n));
+    } else if (n > 0) {
         axis->append(chromosomeLabel(chromosomes.at(n - 1)), endValue(n - 1));
+    }
     return axis;
 }
 

@@ -20,9 +20,11 @@ QString chromosomeLabel(int chromosome);
 // the chromosome of every item in genomic order; a category ends at endValue(f), f being the
 // first item of the next chromosome, and the last one at endValue of the last item. Items are
 // compared up to the second-to-last pair only, so a chromosome that starts at the last item
-// shares the category of the one before.
+// shares the category of the one before, unless labelLastItem is set: the last pair is then
+// compared too, and a chromosome that starts at the last item gets a category of its own that
+// ends at endValue(n) for n items, the axis reaching that far.
 QtCharts::QCategoryAxis *create(double minimum, double maximum, const QVector<int> &chromosomes,
-    const std::function<double(int)> &endValue);
+    const std::function<double(int)> &endValue, bool labelLastItem = false);
 
 } // namespace GenomicCategoryAxis
 

@@ -45,10 +45,11 @@ void ScatterChart_GenomicMappingRankOnXAxis_HomoSapiens::_initializeChart(QStrin
     QChart *chart = polarChart ? polarChart : new QChart();
     chart->setTitle(title);
 
-    // The category of a chromosome ends at the rank of the first item of the next one.
-    QCategoryAxis *categoryAxis
-        = GenomicCategoryAxis::create(1.0, chromosomeMappingsForAllSubsets.size(),
-            chromosomeMappingsForAllSubsets, [](int f) { return f + 1.0; });
+    // The category of a chromosome ends at the rank of the first item of the next one; one that
+    // starts at the last item reaches one rank beyond it, as wide as any one-item chromosome.
+    QCategoryAxis *categoryAxis = GenomicCategoryAxis::create(
+        1.0, chromosomeMappingsForAllSubsets.size(), chromosomeMappingsForAllSubsets,
+        [](int f) { return f + 1.0; }, true);
 
     auto *valueAxis = new QValueAxis();
     if (polarChart) {

@@ -122,12 +122,16 @@ void SelectDirectoryBuildingBlockWidget::pushButton_clicked()
     QFileDialog fileDialog(nullptr, FileDialogSettings::caption(), QString(), QString());
     fileDialog.setFileMode(QFileDialog::Directory);
     FileDialogSettings::restore(fileDialog, d_identifierForSettings);
+    // The folder already chosen is where the user looks again, not the one above it that the
+    // last acceptance left behind.
+    const QString current = ui->lineEdit->text();
+    if (!current.isEmpty() && QDir(current).exists())
+        fileDialog.setDirectory(QDir(current).absolutePath());
 
+    // A cancelled choice keeps the directory the edit held.
     if (fileDialog.exec()) {
         ui->lineEdit->setText(fileDialog.directory().absolutePath());
         evaluateDirectory();
         FileDialogSettings::save(fileDialog, d_identifierForSettings);
-    } else {
-        ui->lineEdit->setText(QString());
     }
 }

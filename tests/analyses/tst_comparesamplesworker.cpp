@@ -170,6 +170,9 @@ void TestCompareSamplesWorker::failedCheckIsTheOnlyLine_data()
     QTest::newRow("missing export directory")
         << Edit([](Worker::Parameters &p) { p.exportDirectory = QStringLiteral("/nonexistent/x"); })
         << "no valid export directory : \"/nonexistent/x\"";
+    // A record built without a dataset: the parameter echo would read its name.
+    QTest::newRow("null dataset") << Edit([](Worker::Parameters &p) { p.baseDataset.reset(); })
+                                  << "no dataset selected";
     QTest::newRow("no variables") << Edit([](Worker::Parameters &p) {
         p.selectedVariableIdentifiersAndIndexes = {};
     }) << "no variables selected";

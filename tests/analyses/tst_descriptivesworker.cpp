@@ -118,6 +118,8 @@ private slots:
     void countsCompareInTheElementType();
     void failedChecks_data();
     void failedChecks();
+    void indexesOutsideTheDatasetAreRefused_data();
+    void indexesOutsideTheDatasetAreRefused();
     void parameterLinesAndProgress_data();
     void parameterLinesAndProgress();
     void failedExportStopsTheTables();
@@ -381,12 +383,14 @@ void TestDescriptivesWorker::failedChecks_data()
     QTest::addColumn<QString>("exportDirectory");
     QTest::addColumn<bool>("variables");
     QTest::addColumn<bool>("items");
+    QTest::addColumn<bool>("dataset");
     QTest::addColumn<QString>("error");
 
     QTest::newRow("directory first")
-        << "/nope" << false << false << "no valid export directory : \"/nope\"";
-    QTest::newRow("variables next") << "" << false << false << "no variables selected";
-    QTest::newRow("items last") << "" << true << false << "no items selected";
+        << "/nope" << false << false << false << "no valid export directory : \"/nope\"";
+    QTest::newRow("variables next") << "" << false << false << false << "no variables selected";
+    QTest::newRow("items next") << "" << true << false << false << "no items selected";
+    QTest::newRow("dataset last") << "" << true << true << false << "no dataset selected";
 }
 
 void TestDescriptivesWorker::failedChecks()
@@ -394,6 +398,7 @@ void TestDescriptivesWorker::failedChecks()
     QFETCH(QString, exportDirectory);
     QFETCH(bool, variables);
     QFETCH(bool, items);
+    QFETCH(bool, dataset);
     QFETCH(QString, error);
 
     Parameters p = parametersFor(fixtureF(), { "mean" });
@@ -402,9 +407,63 @@ void TestDescriptivesWorker::failedChecks()
         p.selectedVariableIdentifiersAndIndexes = {};
     if (!items)
         p.selectedItemIdentifiersAndIndexes = {};
+    if (!dataset)
+        p.baseDataset.reset();
     const DescriptivesRun outcome = runWorker(p);
     QVERIFY(outcome.run.finished);
     QCOMPARE(outcome.run.title, QString("calculate descriptives"));
+    QCOMPARE(outcome.run.lines, QStringList("2|" + error));
+    QVERIFY(outcome.results.isEmpty());
+    QVERIFY(outcome.run.resultItems.isEmpty());
+}
+
+void TestDescriptivesWorker::indexesOutsideTheDatasetAreRefused_data()
+{
+    QTest::addColumn<int>("orientation"); // of the variables
+    QTest::addColumn<QList<int>>("variables");
+    QTest::addColumn<QList<int>>("items");
+    QTest::addColumn<QString>("error");
+
+    // The fixture has two rows (v1, v2) and four columns (i1 … i4).
+    const int row = BaseMatrix::row;
+    const int column = BaseMatrix::column;
+    QTest::newRow("variable past the last row") << row << QList<int> { 0, 2 } << QList<int> { 0, 3 }
+                                                << "variable index 2 is not in the dataset";
+    QTest::newRow("negative item")
+        << row << QList<int> { 1 } << QList<int> { 0, -1 } << "item index -1 is not in the dataset";
+    QTest::newRow("variables before items")
+        << row << QList<int> { 5 } << QList<int> { 4 } << "variable index 5 is not in the dataset";
+    // As columns the variables reach index 3, the items only 1.
+    QTest::newRow("variables as columns, item past the last row")
+        << column << QList<int> { 3 } << QList<int> { 2 } << "item index 2 is not in the dataset";
+    QTest::newRow("variables as columns, within the dataset")
+        << column << QList<int> { 3 } << QList<int> { 1 } << QString();
+}
+
+void TestDescriptivesWorker::indexesOutsideTheDatasetAreRefused()
+{
+    QFETCH(int, orientation);
+    QFETCH(QList<int>, variables);
+    QFETCH(QList<int>, items);
+    QFETCH(QString, error);
+
+    Parameters p
+        = parametersFor(fixtureF(), { "mean" }, static_cast<BaseMatrix::Orientation>(orientation));
+    QStringList variableLabels;
+    for (const int v : variables)
+        variableLabels.append(QStringLiteral("v%1").arg(v));
+    QStringList itemLabels;
+    for (const int i : items)
+        itemLabels.append(QStringLiteral("i%1").arg(i));
+    p.selectedVariableIdentifiersAndIndexes = { variableLabels, variables };
+    p.selectedItemIdentifiersAndIndexes = { itemLabels, items };
+    const DescriptivesRun outcome = runWorker(p);
+    QVERIFY(outcome.run.finished);
+    if (error.isEmpty()) {
+        QVERIFY(outcome.run.linesOfType(LogListModel::Error).isEmpty());
+        QCOMPARE(outcome.run.resultItems.size(), 1);
+        return;
+    }
     QCOMPARE(outcome.run.lines, QStringList("2|" + error));
     QVERIFY(outcome.results.isEmpty());
     QVERIFY(outcome.run.resultItems.isEmpty());

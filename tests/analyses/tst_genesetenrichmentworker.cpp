@@ -421,6 +421,14 @@ void TestGeneSetEnrichmentWorker::writesTabDelimitedFiles()
               "l2\t2\t5\t0.833333\t2\t0.333333\n");
     QCOMPARE(run.file("geneRankInfo_2.txt"),
         "Ranked genes list identifier\t" + rankHeader + "l2\t5\t2\t0.333333\t5\t0.833333\n");
+    // The rank files read the data one row per probe; a step of its own turns them back, one row
+    // per list, before the tests below read them.
+    const QStringList &progress = run.recorded.progress;
+    const int rankInfo = progress.indexOf("start 0 Exporting gene rank info 0 6");
+    const int transposing = progress.indexOf("start 0 Transposing 0 0");
+    QVERIFY2(rankInfo >= 0 && transposing > rankInfo, qPrintable(progress.join('\n')));
+    QCOMPARE(progress.at(transposing - 1), QStringLiteral("stop 0"));
+    QCOMPARE(progress.at(transposing + 1), QStringLiteral("stop 0"));
 
     // Reference: Student t of {4, 5, 6} against {1, 3} (the NaN left out) and of {3, 2, 1}
     // against {6, 5, 4}; z from the closed-form t distributions, Python statistics.NormalDist.

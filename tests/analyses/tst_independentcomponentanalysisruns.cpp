@@ -296,6 +296,7 @@ private slots:
     void singleRunRetriesAndUsesUncentredData();
     void severalRunsGiveTheConsensus_data();
     void severalRunsGiveTheConsensus();
+    void consensusStepsShowTheirRows();
     void stopEndsTheRuns_data();
     void stopEndsTheRuns();
     void solverFailureIsNotRetried();
@@ -405,6 +406,48 @@ void TestIndependentComponentAnalysisRuns::severalRunsGiveTheConsensus()
             QVERIFY(std::abs(A.at(i).at(j) - (i == j ? 1.0 : 0.0)) < 1e-12);
 }
 
+void TestIndependentComponentAnalysisRuns::consensusStepsShowTheirRows()
+{
+    Record record;
+    run(record, parametersFor(3, sequential), [&record](Worker *w) { stub(w, record); });
+    QVERIFY(record.finished);
+    QCOMPARE(record.names().mid(15), consensusTitles);
+
+    // From the clustering on: K = 6 components of three runs, q = 2 consensus components and
+    // n = 2 variables give the maxima; row 1 closes before each of its steps opens.
+    const int from = record.progress.indexOf("start 0 Clustering independent components 0");
+    QVERIFY(from >= 0);
+    QStringList starts;
+    QStringList row1;
+    for (const QString &entry : record.progress.mid(from)) {
+        if (entry.startsWith("start "))
+            starts.append(entry);
+        if (entry.startsWith("start 1 ") || entry == "stop 1")
+            row1.append(entry.left(7));
+    }
+    QCOMPARE(starts,
+        QStringList({ "start 0 Clustering independent components 0",
+            "start 1 Centering independent components 6",
+            "start 1 Scaling independent components with l2norm 6",
+            "start 1 Calculating independent components connection matrix 15",
+            "start 1 Calculating consensus independent components 0",
+            "start 1 Exporting credibility summary 0",
+            "start 1 Exporting consensus independent components 0",
+            "start 0 Calculating correlations between consensus independent components 0",
+            "start 1 Calculating distance correlation matrix 1",
+            "start 1 Exporting correlations between consensus independent components 0",
+            "start 1 Detecting dependency between consensus independent components 0",
+            "start 0 Calculating consensus mixing matrix 0",
+            "start 1 Calculating consensus independent components scalar product matrix 1",
+            "start 1 Calculating inverse of consensus independent components scalar product "
+            "matrix 2",
+            "start 1 Fetching data 2", "start 1 Matrix multiplication 0",
+            "start 1 Exporting consensus mixing matrix 0" }));
+    for (int i = 0; i < row1.size(); ++i)
+        QCOMPARE(row1.at(i), i % 2 ? QStringLiteral("stop 1") : QStringLiteral("start 1"));
+    QCOMPARE(record.progress.last(), QStringLiteral("stop 0"));
+}
+
 void TestIndependentComponentAnalysisRuns::stopEndsTheRuns_data()
 {
     QTest::addColumn<int>("runs");
@@ -479,10 +522,7 @@ void TestIndependentComponentAnalysisRuns::failedEigenStepEndsWithoutMixingMatri
     Record record;
     run(record, parametersFor(2, simultaneous), [&record](Worker *w) {
         stub(w, record);
-        w->d_mixingMatrix = [](const Rows &, const Rows &, std::atomic<double> &, int *info) {
-            *info = 3;
-            return Rows {};
-        };
+        w->d_scalarProductInverse = [](Rows &, int *info) { *info = 3; };
     });
     QVERIFY(record.finished);
     QCOMPARE(record.lines.last(), QStringLiteral("2|DSTEGR: Algorithm failed with INFO 3"));

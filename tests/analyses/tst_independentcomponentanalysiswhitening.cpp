@@ -210,6 +210,9 @@ private slots:
     void filterKeepsTheLeadingComponents_data();
     void filterKeepsTheLeadingComponents();
     void tooLowThresholdEndsBeforeTheSummary();
+    void defaultsKeepEveryComponent();
+    void undefinedAssociationStopsBeforeTheSolver_data();
+    void undefinedAssociationStopsBeforeTheSolver();
     void solverOutcome_data();
     void solverOutcome();
     void failedCheckLogsOnlyItsLine_data();
@@ -387,6 +390,18 @@ void TestIndependentComponentAnalysisWhitening::filterKeepsTheLeadingComponents_
                { std::numeric_limits<double>::epsilon(),
                    std::numeric_limits<double>::epsilon() / 4 * 100, 75 } };
     QTest::newRow("no eigenvalue") << QVector<double>() << 100.0 << 0 << Rows();
+    // Rounding may lift a cumulative share just past the threshold: within a relative 1e-9 it
+    // passes, beyond it not.
+    QTest::newRow("within 1e-9 above the threshold")
+        << QVector<double> { 3, 1 } << 75.0 * (1.0 - 5e-10) << 1 << exact;
+    QTest::newRow("2e-9 above the threshold")
+        << QVector<double> { 3, 1 } << 75.0 * (1.0 - 2e-9) << 0 << exact;
+    // Shares that add up past 100 %, as the positive eigenvalues of a matrix with negative ones
+    // do: 100 % keeps them all, 99 % only those below it.
+    const Rows beyond { { 3, 75, 75 }, { 2, 50, 125 }, { -1, 25, 150 } };
+    QTest::newRow("100% keeps every positive eigenvalue")
+        << QVector<double> { 3, 2, -1 } << 100.0 << 2 << beyond;
+    QTest::newRow("99% keeps the first") << QVector<double> { 3, 2, -1 } << 99.0 << 1 << beyond;
 }
 
 void TestIndependentComponentAnalysisWhitening::filterKeepsTheLeadingComponents()
@@ -419,6 +434,84 @@ void TestIndependentComponentAnalysisWhitening::tooLowThresholdEndsBeforeTheSumm
     QCOMPARE(namesOf(outcome.run), QStringList { "Covariance matrix" });
     QCOMPARE(outcome.run.lines.last(), QStringLiteral("2|") + tooFewComponents);
     QCOMPARE(outcome.run.linesOfType(LogListModel::Error), QStringList { tooFewComponents });
+}
+
+void TestIndependentComponentAnalysisWhitening::defaultsKeepEveryComponent()
+{
+    // Three variables whose explained-variance shares add up to just above 100 in floating point:
+    // at the dialog's defaults all three components must still pass.
+    const Rows values { { 0.1, -0.1, 0.6, 0.1, -0.5, 0.4 }, { 1.3, 0.9, -0.7, -1.3, -0.6, 0.0 },
+        { -2.3, -0.2, -1.2, -0.7, -0.5, -0.3 } };
+    const QStringList variables { "v0", "v1", "v2" };
+    const QStringList sixItems { "i1", "i2", "i3", "i4", "i5", "i6" };
+    auto dataset = QSharedPointer<BaseDataset>(new Dataset<double>());
+    dataset->header(BaseMatrix::column).append(sixItems);
+    for (int v = 0; v < 3; ++v)
+        dataset->appendVector<double>(variables.at(v), values.at(v), BaseMatrix::row);
+    Parameters p = parametersFor(dataset);
+    p.d_selectedVariableIdentifiersAndIndexes = { variables, { 0, 1, 2 } };
+    p.d_selectedItemIdentifiersAndIndexes = { sixItems, { 0, 1, 2, 3, 4, 5 } };
+    p.d_thresholdMaximumNumberOfComponents = 3;
+
+    const Outcome outcome = runWorker(p);
+    QVERIFY(outcome.run.finished);
+    QVERIFY(outcome.run.lines.contains(
+        "0|3 components remained after removing components that did not meet the threshold of "
+        "(eigenvalue > 2.22045e-16 AND cumulative explained variance < 100%)"));
+    const Rows summary = valuesOf(table(outcome.run, "Eigenvalue summary"));
+    QCOMPARE(summary.size(), 3);
+    QVERIFY(std::abs(summary.at(2).at(2) - 100.0) <= 1e-9);
+    // Three whitened components of unit variance, uncorrelated: Z·Zᵀ / (m − 1) = I.
+    const Rows Z = valuesOf(table(outcome.run, "Whitened matrix"));
+    QCOMPARE(Z.size(), 3);
+    Rows covarianceOfZ = product(Z, transposed(Z));
+    for (QVector<double> &row : covarianceOfZ)
+        for (double &value : row)
+            value /= 5.0;
+    QVERIFY(equal(covarianceOfZ, identity(3), 1e-12));
+}
+
+void TestIndependentComponentAnalysisWhitening::undefinedAssociationStopsBeforeTheSolver_data()
+{
+    QTest::addColumn<int>("whiteningMode");
+    QTest::addColumn<QString>("association");
+
+    QTest::newRow("covariance") << 0 << "covariance";
+    QTest::newRow("distance covariance") << 1 << "distance covariance";
+}
+
+void TestIndependentComponentAnalysisWhitening::undefinedAssociationStopsBeforeTheSolver()
+{
+    QFETCH(int, whiteningMode);
+    QFETCH(QString, association);
+
+    // y misses its value at i2.
+    auto dataset = QSharedPointer<BaseDataset>(new Dataset<double>());
+    dataset->header(BaseMatrix::column).append(items);
+    dataset->appendVector<double>("x", QVector<double> { 3, 5, 5, 5, 7 }, BaseMatrix::row);
+    dataset->appendVector<double>(
+        "y", QVector<double> { 9, std::nan(""), 11, 11, 11 }, BaseMatrix::row);
+    Parameters p = parametersFor(dataset);
+    p.d_whiteningMode = whiteningMode;
+
+    int solverCalls = 0;
+    const Outcome outcome = runWorker(p, [&solverCalls](Worker *worker) {
+        const auto solver = worker->d_tridiagonalEigenSolver;
+        worker->d_tridiagonalEigenSolver
+            = [&solverCalls, solver](QVector<double> &d, QVector<double> &e, int k,
+                  QVector<double> &eigenvalues, Rows &q) {
+                  ++solverCalls;
+                  return solver(d, e, k, eigenvalues, q);
+              };
+    });
+    QVERIFY(outcome.run.finished);
+    QCOMPARE(solverCalls, 0);
+    QCOMPARE(outcome.run.linesOfType(LogListModel::Error),
+        QStringList { "variable \"y\" has a missing or infinite value over the selected items: "
+                      "its "
+            + association + " is undefined" });
+    QCOMPARE(namesOf(outcome.run),
+        QStringList { whiteningMode == 1 ? "Distance covariance matrix" : "Covariance matrix" });
 }
 
 void TestIndependentComponentAnalysisWhitening::solverOutcome_data()

@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 using Rows = QVector<QVector<double>>;
@@ -196,6 +197,8 @@ private slots:
     void failedCheckLogsOnlyItsLine();
     void solverFailureStopsAfterTheMatrix_data();
     void solverFailureStopsAfterTheMatrix();
+    void undefinedAssociationStopsBeforeTheSolver_data();
+    void undefinedAssociationStopsBeforeTheSolver();
     void exportDirectoryReceivesTheTables_data();
     void exportDirectoryReceivesTheTables();
     void blockedExportFileEndsTheRun();
@@ -448,6 +451,86 @@ void TestPrincipalComponentAnalysis::solverFailureStopsAfterTheMatrix()
     QCOMPARE(namesOf(outcome.run), info == 0 ? titlesOf(1) : QStringList { associationTitle(1) });
     // The progress row is closed before the command ends.
     QCOMPARE(outcome.run.progress.last(), QStringLiteral("stop 0"));
+}
+
+void TestPrincipalComponentAnalysis::undefinedAssociationStopsBeforeTheSolver_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<Rows>("values"); // rows: variables x, c, y over items i1..i4
+    QTest::addColumn<int>("items"); // the first ones selected
+    QTest::addColumn<QStringList>("errors");
+
+    const double nan = std::nan("");
+    const Rows constantC { { 1, 2, 3, 4 }, { 5, 5, 5, 5 }, { 1, 3, 2, 4 } };
+    const QString constant = "variable \"c\" is constant over the selected items: its ";
+    QTest::newRow("correlation, constant variable")
+        << 1 << constantC << 4 << QStringList { constant + "correlation is undefined" };
+    QTest::newRow("distance correlation, constant variable")
+        << 3 << constantC << 4 << QStringList { constant + "distance correlation is undefined" };
+    // c varies over all four items but not over the three selected.
+    QTest::newRow("constant over the selected items only")
+        << 1 << Rows { { 1, 2, 3, 4 }, { 5, 5, 5, 9 }, { 1, 3, 2, 4 } } << 3
+        << QStringList { constant + "correlation is undefined" };
+    QTest::newRow("two constant variables, in selection order")
+        << 1 << Rows { { 7, 7, 7, 7 }, { 5, 5, 5, 5 }, { 1, 3, 2, 4 } } << 4
+        << QStringList { "variable \"x\" is constant over the selected items: its correlation is "
+                         "undefined",
+               constant + "correlation is undefined" };
+    const QString missing = "variable \"y\" has a missing or infinite value over the selected "
+                            "items: its ";
+    QTest::newRow("covariance, missing value")
+        << 0 << Rows { { 1, 2, 3, 4 }, { 5, 6, 5, 6 }, { 1, nan, 2, 4 } } << 4
+        << QStringList { missing + "covariance is undefined" };
+    QTest::newRow("correlation, infinite value")
+        << 1
+        << Rows { { 1, 2, 3, 4 }, { 5, 6, 5, 6 },
+               { 1, 3, std::numeric_limits<double>::infinity(), 4 } }
+        << 4 << QStringList { missing + "correlation is undefined" };
+    // A constant variable has a covariance of 0: nothing undefined.
+    QTest::newRow("covariance, constant variable") << 0 << constantC << 4 << QStringList();
+}
+
+void TestPrincipalComponentAnalysis::undefinedAssociationStopsBeforeTheSolver()
+{
+    QFETCH(int, mode);
+    QFETCH(Rows, values);
+    QFETCH(int, items);
+    QFETCH(QStringList, errors);
+
+    auto dataset = QSharedPointer<BaseDataset>(new Dataset<double>());
+    const QStringList itemLabels { "i1", "i2", "i3", "i4" };
+    const QStringList variables { "x", "c", "y" };
+    dataset->header(BaseMatrix::column).append(itemLabels);
+    for (int v = 0; v < variables.size(); ++v)
+        dataset->appendVector<double>(variables.at(v), values.at(v), BaseMatrix::row);
+    Parameters p = parametersFor(dataset, BaseMatrix::row, mode, 3);
+    p.d_selectedVariableIdentifiersAndIndexes = { variables, { 0, 1, 2 } };
+    p.d_selectedItemIdentifiersAndIndexes
+        = { itemLabels.mid(0, items), QList<int> { 0, 1, 2, 3 }.mid(0, items) };
+
+    int solverCalls = 0;
+    const Outcome outcome
+        = runWorker(p, [&solverCalls](PrincipalComponentAnalysisWorkerClass *worker) {
+              const auto solver = worker->d_tridiagonalEigenSolver;
+              worker->d_tridiagonalEigenSolver
+                  = [&solverCalls, solver](QVector<double> &d, QVector<double> &e, int k,
+                        QVector<double> &eigenvalues, Rows &q) {
+                        ++solverCalls;
+                        return solver(d, e, k, eigenvalues, q);
+                    };
+          });
+    QVERIFY(outcome.run.finished);
+    QCOMPARE(outcome.run.linesOfType(LogListModel::Error), errors);
+    if (errors.isEmpty()) {
+        QCOMPARE(solverCalls, 1);
+        QCOMPARE(namesOf(outcome.run), titlesOf(mode));
+        return;
+    }
+    // The association matrix is shown with its undefined entries; nothing after it is made.
+    QCOMPARE(solverCalls, 0);
+    QCOMPARE(namesOf(outcome.run), QStringList { associationTitle(mode) });
+    QVERIFY(outcome.run.lines.filter("DSTEGR").isEmpty());
+    QCOMPARE(outcome.run.lines.last(), QStringLiteral("2|") + errors.last());
 }
 
 void TestPrincipalComponentAnalysis::exportDirectoryReceivesTheTables_data()

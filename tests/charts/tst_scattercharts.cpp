@@ -88,6 +88,9 @@ void TestScatterCharts::rankChart_data()
                           << 2.0 << 0.0 << 0.0;
     QTest::newRow("no point") << QStringList { "s" } << IntVectors { {} } << Vectors { {} } << 0.0
                               << 1.0 << 0.0 << 1.0;
+    // No subset identifier: no series at all, not one empty one.
+    QTest::newRow("no subset") << QStringList {} << IntVectors {} << Vectors {} << 0.0 << 1.0 << 0.0
+                               << 1.0;
 }
 
 void TestScatterCharts::rankChart()
@@ -167,23 +170,34 @@ void TestScatterCharts::rankChartPolar()
 void TestScatterCharts::genomicCategories_data()
 {
     QTest::addColumn<Ints>("chromosomes");
-    QTest::addColumn<QStringList>("categories");
+    QTest::addColumn<QStringList>("categories"); // of the rank chart
+    QTest::addColumn<QStringList>("positionCategories"); // ends as item numbers, 1 … N
 
     // A category ends at the rank of the first item of the next chromosome; the last at N.
-    QTest::newRow("1 1 2 2 2 X X")
-        << Ints { 1, 1, 2, 2, 2, 23, 23 } << QStringList { "1:3", "2:6", "X:7" };
-    QTest::newRow("22 22 X X") << Ints { 22, 22, 23, 23 } << QStringList { "22:3", "X:4" };
-    QTest::newRow("one item") << Ints { 5 } << QStringList { "5:1" };
-    QTest::newRow("Y") << Ints { 23, 23, 24, 24 } << QStringList { "X:3", "Y:4" };
-    // The last pair is not compared: its chromosome also covers the one before.
-    QTest::newRow("a change at the last item") << Ints { 1, 1, 2 } << QStringList { "2:3" };
-    QTest::newRow("no item") << Ints {} << QStringList {};
+    const QStringList common { "1:3", "2:6", "X:7" };
+    QTest::newRow("1 1 2 2 2 X X") << Ints { 1, 1, 2, 2, 2, 23, 23 } << common << common;
+    QTest::newRow("22 22 X X") << Ints { 22, 22, 23, 23 } << QStringList { "22:3", "X:4" }
+                               << QStringList { "22:3", "X:4" };
+    QTest::newRow("one item") << Ints { 5 } << QStringList { "5:1" } << QStringList { "5:1" };
+    QTest::newRow("Y") << Ints { 23, 23, 24, 24 } << QStringList { "X:3", "Y:4" }
+                       << QStringList { "X:3", "Y:4" };
+    // A chromosome whose only item is the last gets a category one rank wide, past N, in the rank
+    // chart; the position chart compares the pairs up to the second-to-last only, so there the
+    // last chromosome also covers the one before.
+    QTest::newRow("a change at the last item")
+        << Ints { 1, 1, 2 } << QStringList { "1:3", "2:4" } << QStringList { "2:3" };
+    QTest::newRow("one item per chromosome")
+        << Ints { 1, 23 } << QStringList { "1:2", "X:3" } << QStringList { "X:2" };
+    QTest::newRow("a change at the last item after others") << Ints { 3, 4, 4,
+        5 } << QStringList { "3:2", "4:4", "5:5" } << QStringList { "3:2", "5:4" };
+    QTest::newRow("no item") << Ints {} << QStringList {} << QStringList {};
 }
 
 void TestScatterCharts::genomicCategories()
 {
     QFETCH(Ints, chromosomes);
     QFETCH(QStringList, categories);
+    QFETCH(QStringList, positionCategories);
 
     Ints ranks;
     Vec values;
@@ -199,8 +213,10 @@ void TestScatterCharts::genomicCategories()
     QVERIFY(axis);
     QCOMPARE(categoriesOf(axis), categories);
     if (chromosomes.size() > 1) {
+        // The axis reaches the end of the last category: N, or N + 1 past a last one-item
+        // chromosome.
         QCOMPARE(axis->min(), 1.0);
-        QCOMPARE(axis->max(), double(chromosomes.size()));
+        QCOMPARE(axis->max(), categories.last().section(':', 1).toDouble());
     } else if (chromosomes.size() == 1) {
         QVERIFY(axis->min() < 1.0 && 1.0 < axis->max()); // widened from [1, 1]
     }
@@ -217,13 +233,13 @@ void TestScatterCharts::genomicCategories()
     QVERIFY(byPosition);
     auto *positionAxis = axisAt<QCategoryAxis>(byPosition.data(), 0);
     QVERIFY(positionAxis);
-    QStringList positionCategories;
-    for (const QString &category : categories) {
+    QStringList atPositions;
+    for (const QString &category : qAsConst(positionCategories)) {
         const int separator = category.indexOf(':');
         const int end = category.mid(separator + 1).toInt();
-        positionCategories.append(category.left(separator + 1) + QString::number(end * 100));
+        atPositions.append(category.left(separator + 1) + QString::number(end * 100));
     }
-    QCOMPARE(categoriesOf(positionAxis), positionCategories);
+    QCOMPARE(categoriesOf(positionAxis), atPositions);
     QCOMPARE(positionAxis->min(), 0.0);
     QCOMPARE(positionAxis->max(), 1000.0);
 }

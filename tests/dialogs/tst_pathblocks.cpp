@@ -252,8 +252,9 @@ private slots:
             QTest::mouseClick(button, Qt::LeftButton);
             QVERIFY(answer.answered());
         }
+        // The file block empties its edit; the directory block keeps the directory it held.
         QVERIFY(file->pointerToInternalLineEdit()->text().isEmpty());
-        QVERIFY(directory->pointerToInternalLineEdit()->text().isEmpty());
+        QCOMPARE(directory->pointerToInternalLineEdit()->text(), d_dir.path());
         QCOMPARE(file->pointerToInternalLineEdit()->styleSheet(), red);
         QCOMPARE(fileChanged.count() + fileInvalid.count() + directoryChanged.count()
                 + directoryInvalid.count(),
@@ -283,6 +284,59 @@ private slots:
             subdirectory);
         QCOMPARE(TestSettings::value(fileDialogGroup, QStringLiteral("lastDirectory")).toString(),
             subdirectory);
+    }
+
+    void directoryBrowseOpensOnTheEditsFolder_data()
+    {
+        QTest::addColumn<QString>("edit"); // relative to the temporary directory; "-" for empty
+        QTest::addColumn<QString>("openedIn");
+
+        // The last acceptance left the parent folder as the last directory.
+        QTest::newRow("the folder in the edit") << "sub"
+                                                << "sub";
+        QTest::newRow("a missing folder: the last directory") << "nowhere"
+                                                              << ".";
+        QTest::newRow("an empty edit: the last directory") << "-"
+                                                           << ".";
+    }
+
+    void directoryBrowseOpensOnTheEditsFolder()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, openedIn);
+        const QDir dir(d_dir.path());
+        TestSettings::setValue(fileDialogGroup, QStringLiteral("lastDirectory"), dir.path());
+        TestDialog dialog(QStringLiteral("tstDialog"), [](TestDialog *d) {
+            d->addBlock(new SelectDirectoryBuildingBlockWidget(
+                d, QStringLiteral("b"), QStringLiteral("Directory"), false));
+        });
+        QLineEdit *line
+            = dialog.findChild<SelectDirectoryBuildingBlockWidget *>()->pointerToInternalLineEdit();
+        const QString text = edit == QLatin1String("-") ? QString() : dir.filePath(edit);
+        line->setText(text);
+
+        FileDialogAnswer answer;
+        answer.accept = false;
+        answer.arm();
+        QTest::mouseClick(
+            dialog.findChild<SelectDirectoryBuildingBlockWidget *>()->pointerToInternalPushButton(),
+            Qt::LeftButton);
+        QVERIFY(answer.answered());
+        QCOMPARE(answer.openedIn, QDir(dir.filePath(openedIn)).absolutePath());
+        QCOMPARE(line->text(), text);
+        QCOMPARE(TestSettings::value(fileDialogGroup, QStringLiteral("lastDirectory")).toString(),
+            dir.path());
+
+        // Accepting without a new choice keeps the folder, rather than moving to its parent.
+        if (edit == QLatin1String("sub")) {
+            FileDialogAnswer accepted;
+            accepted.arm();
+            QTest::mouseClick(dialog.findChild<SelectDirectoryBuildingBlockWidget *>()
+                                  ->pointerToInternalPushButton(),
+                Qt::LeftButton);
+            QVERIFY(accepted.answered());
+            QCOMPARE(line->text(), QDir(text).absolutePath());
+        }
     }
 
     void multipleFilesAppend()
