@@ -2,6 +2,7 @@
 
 #include "basedataset.h"
 #include "convertfunctions.h"
+#include "repeatedmembers.h"
 #include "result.h"
 
 #include <QDir>
@@ -121,6 +122,7 @@ bool CalculateModuleScoresWorkerClass::readModules(Layout layout)
         const QString &moduleIdentifier = fields.first();
         QVector<QPair<QString, double>> entries;
         QSet<QString> mappedMembers;
+        RepeatedMembers repeated;
         const auto addMember = [&](const QString &member, const QString *weightField) {
             if (!selectedItems.contains(member)) {
                 emit appendLogItem(LogListModel::Warning,
@@ -129,12 +131,7 @@ bool CalculateModuleScoresWorkerClass::readModules(Layout layout)
                 return;
             }
             if (mappedMembers.contains(member))
-                emit appendLogItem(LogListModel::Warning,
-                    QStringLiteral("check module definition in file ") + quoted(fileName)
-                        + QStringLiteral(" at line ") + QString::number(lineNumber)
-                        + QStringLiteral(", module with identifier ") + quoted(moduleIdentifier)
-                        + QStringLiteral(" conatins duplicate members with identifier ")
-                        + quoted(member));
+                repeated.add(member);
             else
                 mappedMembers.insert(member);
             // Not a number reads as 0, without a message.
@@ -151,13 +148,18 @@ bool CalculateModuleScoresWorkerClass::readModules(Layout layout)
                 else
                     addMember(fields.at(field + 1), &fields.at(field));
             }
-            if ((fields.count() - 1) % 2 != 0) {
-                emit appendLogItem(LogListModel::Error,
-                    lineError.arg(lineNumber)
-                        + QStringLiteral(", probably mismatch between number of member "
-                                         "identifiers and weights"));
-                return false;
-            }
+        }
+        // Before a left-over field refuses the line, as the warnings of its pairs are.
+        if (!repeated.isEmpty())
+            emit appendLogItem(LogListModel::Warning,
+                repeated.warning(
+                    QStringLiteral("module"), moduleIdentifier, QStringLiteral("added again")));
+        if (weighted && (fields.count() - 1) % 2 != 0) {
+            emit appendLogItem(LogListModel::Error,
+                lineError.arg(lineNumber)
+                    + QStringLiteral(", probably mismatch between number of member "
+                                     "identifiers and weights"));
+            return false;
         }
 
         if (interruptionRequested())

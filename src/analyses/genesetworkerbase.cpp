@@ -4,6 +4,7 @@
 #include "convertfunctions.h"
 #include "genesetoutputfile.h"
 #include "jsontext.h"
+#include "repeatedmembers.h"
 
 #include <QThread>
 
@@ -84,22 +85,22 @@ bool GeneSetWorkerBase::readGeneSetFile(const QString &fileName)
         const QString &description = fields.at(1);
         QSet<QString> members;
         QStringList membersInOrder;
+        RepeatedMembers repeated;
         for (int i = 2; i < fields.count(); ++i) {
             const QString &member = fields.at(i);
             if (!d_identifierToIndex.contains(member))
                 continue;
             if (members.contains(member)) {
-                emit appendLogItem(LogListModel::Warning,
-                    QStringLiteral("check gene set definitions in file ") + quoted(fileName)
-                        + QStringLiteral(" at line ") + QString::number(lineNumber)
-                        + QStringLiteral(", gene set with identifier ") + quoted(identifier)
-                        + QStringLiteral(" conatins duplicate members with identifier ")
-                        + quoted(member));
+                repeated.add(member);
                 continue;
             }
             members.insert(member);
             membersInOrder.append(member);
         }
+        if (!repeated.isEmpty())
+            emit appendLogItem(LogListModel::Warning,
+                repeated.warning(
+                    QStringLiteral("gene set"), identifier, QStringLiteral("ignored")));
 
         if (members.count() < minimum || members.count() > maximum) {
             emit appendLogItem(LogListModel::Warning,

@@ -1,6 +1,8 @@
 #ifndef EXPORTTOFILEFUNCTIONS_H
 #define EXPORTTOFILEFUNCTIONS_H
 
+#include <QCoreApplication>
+#include <QFileDevice>
 #include <QIODevice>
 #include <QLocale>
 #include <QSaveFile>
@@ -9,6 +11,11 @@
 #include <QTextStream>
 #include <QVariant>
 #include <QVector>
+
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
 
 // Header-only so that the worker base below the io library can use it without a link cycle.
 namespace ExportToFileFunctions {
@@ -31,6 +38,21 @@ template <typename T> inline QString cellText(const T &value)
     return QVariant::fromValue(value).toString();
 }
 
+// Why writing to the file failed. Qt records no reason for a write that stops short (the bytes
+// up to a full disk or a size limit) and clears the reason of a failed write at the next one, so
+// the system is asked again with one more byte, into a file that is discarded anyway.
+inline QString writeFailureReason(QFileDevice &file)
+{
+    const QString reason = file.errorString();
+    const bool known = file.error() != QFileDevice::NoError
+        && reason != QCoreApplication::translate("QIODevice", "Unknown error");
+    if (known || file.handle() < 0)
+        return reason;
+    if (::write(file.handle(), "\n", 1) < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return reason;
+}
+
 } // namespace detail
 
 // Puts a file written aside in place only when all of its bytes reached the disk. QSaveFile keeps
@@ -42,7 +64,7 @@ inline bool commitWholeFile(QSaveFile &file, bool streamOk, QString &errorMessag
     if (streamOk && file.flush() && file.commit())
         return true;
     errorMessage = QStringLiteral("could not write file \"") + file.fileName()
-        + QStringLiteral("\" : ") + file.errorString();
+        + QStringLiteral("\" : ") + detail::writeFailureReason(file);
     file.cancelWriting();
     return false;
 }

@@ -180,9 +180,30 @@ void TestCalculateModuleScores::readers_data()
                                  << QStringList { kept("M", 2, "\"A\", \"B\""), imported(1) };
     QTest::newRow("duplicate member")
         << membershipOnly << QByteArray("M\tA\tA\n") << false << true << QStringList { "M:A=1,A=1" }
-        << QStringList { "1|check module definition in file \"%f\" at line 1, module with "
-                         "identifier \"M\" conatins duplicate members with identifier \"A\"",
+        << QStringList { "1|module \"M\": 1 repeated member added again (\"A\")",
                kept("M", 1, "\"A\""), imported(1) };
+    {
+        // A line cycling 1,000 times over the three items: 3,000 entries, 2,997 of them repeats,
+        // in one warning.
+        QByteArray line("M");
+        QStringList entries;
+        for (int cycle = 0; cycle < 1000; ++cycle) {
+            line += "\tA\tB\tC";
+            entries << "A=1" << "B=1" << "C=1";
+        }
+        QTest::newRow("line cycling over the items")
+            << membershipOnly << line << false << true
+            << QStringList { "M:" + entries.join(',') }
+            << QStringList { "1|module \"M\": 2,997 repeated members added again (\"A\", \"B\", "
+                             "\"C\")",
+                   kept("M", 3, "\"A\", \"B\", \"C\""), imported(1) };
+    }
+    QTest::newRow("repeats before a left-over field")
+        << weightAndMember << QByteArray("M\t1\tA\t2\tZ\t3\tA\t4") << false << false
+        << QStringList()
+        << QStringList { absent("Z", "M"), "1|module \"M\": 1 repeated member added again (\"A\")",
+               "2|error at line number 1 in file defining modules \"%f\", probably "
+               "mismatch between number of member identifiers and weights" };
     QTest::newRow("no member present")
         << membershipOnly << QByteArray("M\tZ\tY\n") << false << true << QStringList()
         << QStringList { absent("Z", "M"), absent("Y", "M"), dropped("M"), imported(0) };

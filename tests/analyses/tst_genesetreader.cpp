@@ -30,7 +30,7 @@ public:
         , d_minimum(minimum)
         , d_maximum(maximum)
     {
-        for (const char *key : { "A", "B", "C", "D" })
+        for (const char *key : { "A", "B", "C", "D", "E", "F", "G" })
             d_identifierToIndex.insert(key, d_identifierToIndex.count());
     }
 
@@ -148,9 +148,27 @@ void TestGeneSetReader::readsFiles_data()
     QTest::newRow("duplicate member")
         << QByteArray("S1\td\tA\tA\tB") << true << QStringList { "S1" } << QStringList { "d" }
         << QList<QStringList> { { "A", "B" } }
-        << QStringList { "1|check gene set definitions in file \"f\" at line 1, gene set with "
-                         "identifier \"S1\" conatins duplicate members with identifier \"A\"",
-               imported1 };
+        << QStringList { "1|gene set \"S1\": 1 repeated member ignored (\"A\")", imported1 };
+    // One line per gene set, however many repetitions: the first five distinct repeated members
+    // in order of their first repetition, an ellipsis for the others.
+    QTest::newRow("repeats of seven members")
+        << QByteArray("S1\td\tA\tB\tC\tD\tE\tF\tG\tG\tF\tE\tD\tC\tB\tA\tA\tZ\tZ")
+        << true << QStringList() << QStringList() << QList<QStringList>()
+        << QStringList { "1|gene set \"S1\": 8 repeated members ignored (\"G\", \"F\", \"E\", "
+                         "\"D\", \"C\", \u2026)",
+               "1|exluded gene set from gene set file \"f\", identifier \"S1\", description "
+               "\"d\", number of members 7, members \"A\", \"B\", \"C\", \"D\", \"E\", \"F\", "
+               "\"G\"",
+               "0|imported 0 gene sets from \"f\"" };
+    QTest::newRow("repeats of exactly five members")
+        << QByteArray("S1\td\tA\tB\tC\tD\tE\tE\tD\tC\tB\tA\tE\nS2\td\tA\tB\tA\tB")
+        << true << QStringList { "S2" } << QStringList { "d" }
+        << QList<QStringList> { { "A", "B" } }
+        << QStringList { "1|gene set \"S1\": 6 repeated members ignored (\"E\", \"D\", \"C\", "
+                         "\"B\", \"A\")",
+               "1|exluded gene set from gene set file \"f\", identifier \"S1\", description "
+               "\"d\", number of members 5, members \"A\", \"B\", \"C\", \"D\", \"E\"",
+               "1|gene set \"S2\": 2 repeated members ignored (\"A\", \"B\")", imported1 };
     QTest::newRow("unknown members dropped silently, set below the minimum")
         << QByteArray("S1\td\tA\tZ\tZ") << true << QStringList() << QStringList()
         << QList<QStringList>()

@@ -9,6 +9,7 @@
 #include "finisheswithin.h"
 
 #include <QList>
+#include <QMutex>
 #include <QSharedPointer>
 #include <QStringList>
 #include <QThread>
@@ -46,18 +47,27 @@ inline RecordedRun runRecorded(BaseWorkerClass *worker,
 {
     RecordedRun run;
     QThread thread;
-    // Direct connections: the test thread only waits, so nothing runs concurrently with it.
+    // Direct connections, so that the record keeps the order of emission, under one lock: the
+    // worker thread, its progress thread and pool tasks all emit. Recursive, for an onProgress
+    // that makes the worker emit again.
+    QRecursiveMutex mutex;
     const auto direct = Qt::DirectConnection;
     QObject::connect(
         worker, &BaseWorkerClass::processStarted, worker,
-        [&run](const QString &title) { run.title = title; }, direct);
+        [&run, &mutex](const QString &title) {
+            const QMutexLocker locker(&mutex);
+            run.title = title;
+        },
+        direct);
     QObject::connect(
         worker, &BaseWorkerClass::appendLogItem, worker,
-        [&run](LogListModel::Type type, const QString &text) {
+        [&run, &mutex](LogListModel::Type type, const QString &text) {
+            const QMutexLocker locker(&mutex);
             run.lines.append(QString::number(int(type)) + QLatin1Char('|') + text);
         },
         direct);
-    const auto progressed = [&run, &onProgress](const QString &entry) {
+    const auto progressed = [&run, &mutex, &onProgress](const QString &entry) {
+        const QMutexLocker locker(&mutex);
         run.progress.append(entry);
         if (onProgress)
             onProgress(run);
@@ -83,18 +93,22 @@ inline RecordedRun runRecorded(BaseWorkerClass *worker,
         [progressed](int index) { progressed(QStringLiteral("stop %1").arg(index)); }, direct);
     QObject::connect(
         worker, &BaseWorkerClass::resultItemAvailable, worker,
-        [&run](
-            BaseResultItem *item) { run.resultItems.append(QSharedPointer<BaseResultItem>(item)); },
+        [&run, &mutex](BaseResultItem *item) {
+            const QMutexLocker locker(&mutex);
+            run.resultItems.append(QSharedPointer<BaseResultItem>(item));
+        },
         direct);
 
-    const auto changed = [&run](const char *signal, const QUuid &uuid) {
+    const auto changed = [&run, &mutex](const char *signal, const QUuid &uuid) {
+        const QMutexLocker locker(&mutex);
         run.changes.append(QLatin1String(signal) + QLatin1Char(' ') + uuid.toString());
     };
-    const auto annotationsChanged
-        = [&run](const char *signal, const QUuid &uuid, BaseMatrix::Orientation orientation) {
-              run.changes.append(QLatin1String(signal) + QLatin1Char(' ') + uuid.toString()
-                  + QLatin1Char(' ') + BaseMatrix::orientationToString(orientation));
-          };
+    const auto annotationsChanged = [&run, &mutex](const char *signal, const QUuid &uuid,
+                                        BaseMatrix::Orientation orientation) {
+        const QMutexLocker locker(&mutex);
+        run.changes.append(QLatin1String(signal) + QLatin1Char(' ') + uuid.toString()
+            + QLatin1Char(' ') + BaseMatrix::orientationToString(orientation));
+    };
     QObject::connect(
         worker, &BaseWorkerClass::matrixDataBeginChange, worker,
         [changed](const QUuid &uuid) { changed("matrixDataBeginChange", uuid); }, direct);
@@ -123,9 +137,11 @@ inline RecordedRun runRecorded(BaseWorkerClass *worker,
     worker->moveToThread(&thread);
     QObject::connect(&thread, &QThread::started, worker, &BaseWorkerClass::doWork);
     thread.start();
-    run.finished
+    const bool finished
         = spinEventLoop ? workerThreadFinishesSpinning(thread) : workerThreadFinishes(thread);
     delete worker;
+    const QMutexLocker locker(&mutex);
+    run.finished = finished;
     return run;
 }
 

@@ -13,6 +13,8 @@
 #include <QTextCodec>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <limits>
 
 using Worker = ExportToJSONFileWorkerClass;
@@ -116,6 +118,7 @@ private slots:
     void unknownFormatWritesNothing();
     void unopenableVariableFileStopsThere();
     void unopenableKeyFileWritesNoVariableFile();
+    void failedWriteKeepsTheOldFile_data();
     void failedWriteKeepsTheOldFile();
     void stopKeepsTheOldGrid();
 };
@@ -441,16 +444,27 @@ void TestExportToJSONFile::unopenableKeyFileWritesNoVariableFile()
     QCOMPARE(filesIn(dir.path()), QStringList("variableLabelToIndex.json"));
 }
 
+void TestExportToJSONFile::failedWriteKeepsTheOldFile_data()
+{
+    // The grid is about 60 KB: nothing of it fits, a write stops short inside the stream's first
+    // buffer, or after the file's first 16 KiB chunk went out whole.
+    QTest::addColumn<int>("limit");
+    QTest::newRow("no byte fits") << 0;
+    QTest::newRow("stops inside the first buffer") << 1024;
+    QTest::newRow("stops after a whole chunk") << 20000;
+}
+
 void TestExportToJSONFile::failedWriteKeepsTheOldFile()
 {
+    QFETCH(int, limit);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("JEasyUIDataGrid.json");
     const QByteArray oldBytes("{\"rows\": []}");
     writeFile(path, oldBytes);
-    QVector<QVector<double>> values(200, QVector<double>(5, 0.125));
+    QVector<QVector<double>> values(800, QVector<double>(5, 0.125));
     QStringList rows;
-    for (int r = 0; r < 200; ++r)
+    for (int r = 0; r < 800; ++r)
         rows.append(QStringLiteral("r%1").arg(r));
     Parameters p = parametersOver(doubleDataset(rows, { "a", "b", "c", "d", "e" }, values),
         dir.path(), dataGrid, BaseMatrix::column);
@@ -458,15 +472,15 @@ void TestExportToJSONFile::failedWriteKeepsTheOldFile()
     RecordedRun recorded;
     {
         // A limit below the grid's size makes its writes fail as a full disk would.
-        const FileSizeLimit limit(1024);
-        QVERIFY(limit.isSet());
+        const FileSizeLimit fileSizeLimit { rlim_t(limit) };
+        QVERIFY(fileSizeLimit.isSet());
         recorded = run(p);
     }
     QVERIFY(recorded.finished);
-    const QStringList errors = recorded.linesOfType(LogListModel::Error);
-    QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors.first().startsWith("could not write file \"" + path + "\" : "),
-        qPrintable(errors.first()));
+    // The system's reason for EFBIG, whichever write stopped short.
+    QCOMPARE(recorded.linesOfType(LogListModel::Error),
+        QStringList("could not write file \"" + path
+            + "\" : " + QString::fromLocal8Bit(std::strerror(EFBIG))));
     QCOMPARE(readFile(path), oldBytes);
     QCOMPARE(filesIn(dir.path()), QStringList("JEasyUIDataGrid.json"));
 }
