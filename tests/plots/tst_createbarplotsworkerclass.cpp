@@ -481,10 +481,10 @@ void TestCreateBarPlotsWorkerClass::unwritableFileIsReportedAndTheRunGoesOn()
     p.dpiOfPlot = 96;
     const PlotRun result = run(p);
     QVERIFY(result.finished);
-    const QStringList errors = result.linesOfType(LogListModel::Error);
-    QCOMPARE(errors.size(), 1);
-    QVERIFY2(
-        errors.first().startsWith("could not export plot to file"), qPrintable(errors.first()));
+    // QSaveFile's own reason for a directory in the way.
+    QCOMPARE(result.linesOfType(LogListModel::Error),
+        QStringList("could not export plot to file \"" + directory.filePath("barChart_A.png")
+            + "\": Filename refers to a directory"));
     QVERIFY(QFileInfo(directory.filePath("barChart_B.png")).isFile());
     QVERIFY(result.progress.contains("update 0 2"));
 }
