@@ -58,14 +58,24 @@ inline QString writeFailureReason(QFileDevice &file)
 // Puts a file written aside in place only when all of its bytes reached the disk. QSaveFile keeps
 // up to 16 KiB in its buffer, and commit() ignores a failure of its own last flush and renames the
 // short file over the old one; so the buffer is flushed and checked first. On failure the file
-// written aside is removed, the old one stays as it was, and the message says why.
-inline bool commitWholeFile(QSaveFile &file, bool streamOk, QString &errorMessage)
+// written aside is removed, the old one stays as it was, and the reason is the device's own.
+inline bool commitWholeFileGivingReason(QSaveFile &file, bool streamOk, QString &reason)
 {
     if (streamOk && file.flush() && file.commit())
         return true;
-    errorMessage = QStringLiteral("could not write file \"") + file.fileName()
-        + QStringLiteral("\" : ") + detail::writeFailureReason(file);
+    reason = detail::writeFailureReason(file);
     file.cancelWriting();
+    return false;
+}
+
+// The same, with a message that names the file.
+inline bool commitWholeFile(QSaveFile &file, bool streamOk, QString &errorMessage)
+{
+    QString reason;
+    if (commitWholeFileGivingReason(file, streamOk, reason))
+        return true;
+    errorMessage = QStringLiteral("could not write file \"") + file.fileName()
+        + QStringLiteral("\" : ") + reason;
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include "exportplotworkerclass.h"
 #include "mainwindowmetatypes.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -31,7 +32,11 @@ QT_CHARTS_USE_NAMESPACE
 
 namespace {
 
-const QString failed = QStringLiteral("could not export plot to file");
+QString failure(const QString &path, const QString &reason)
+{
+    return QStringLiteral("could not export plot to file \"") + path + QStringLiteral("\": ")
+        + reason;
+}
 
 QChart *lineChart(const QString &title)
 {
@@ -111,6 +116,44 @@ QVector<double> inkPerQuadrant(const QImage &image)
     return ink;
 }
 
+// Height of the band of rows from the first row with ink down to the next row without: with no
+// background drawn, that is the title at the top of the chart.
+int firstInkBandHeight(const QImage &image)
+{
+    const auto rowHasInk = [&image](int y) {
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
+                return true;
+        return false;
+    };
+    int top = 0;
+    while (top < image.height() && !rowHasInk(top))
+        ++top;
+    int bottom = top;
+    while (bottom < image.height() && rowHasInk(bottom))
+        ++bottom;
+    return bottom - top;
+}
+
+QByteArray encoded(const QImage &image, const QByteArray &format, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    return writer.write(image) ? bytes : QByteArray();
+}
+
+QList<QByteArray> mediaBox(const QByteArray &pdf)
+{
+    const int boxAt = pdf.indexOf("/MediaBox [");
+    const int boxEnd = boxAt < 0 ? -1 : pdf.indexOf(']', boxAt);
+    if (boxEnd < 0)
+        return {};
+    return pdf.mid(boxAt + 11, boxEnd - boxAt - 11).simplified().split(' ');
+}
+
 } // namespace
 
 class TestPlotExport : public QObject
@@ -127,6 +170,10 @@ private slots:
     void failuresWriteNothing();
     void failedWriteKeepsTheOldFile_data();
     void failedWriteKeepsTheOldFile();
+    void imageQuality_data();
+    void imageQuality();
+    void titleKeepsItsShareOfThePage_data();
+    void titleKeepsItsShareOfThePage();
     void viewFormRendersTheWholePlot();
     void viewClosedBeforeTheExport();
     void workerLines_data();
@@ -248,18 +295,24 @@ void TestPlotExport::failuresWriteNothing_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("millimeters");
     QTest::addColumn<int>("dpi");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("no suffix") << "a" << 100 << 300 << failed + ", unsupported file format \"\"";
-    QTest::newRow("unknown suffix")
-        << "a.foo" << 100 << 300 << failed + ", unsupported file format \"foo\"";
+    QTest::newRow("no suffix") << "a" << 100 << 300 << "unsupported file format \"\"";
+    QTest::newRow("unknown suffix") << "a.foo" << 100 << 300 << "unsupported file format \"foo\"";
     QTest::newRow("resolution 0") << "a.png" << 100 << 0
-                                  << failed + ", the resolution must be at least 1 dot per inch";
+                                  << "the resolution must be at least 1 dot per inch";
     QTest::newRow("resolution 0, pdf")
-        << "a.pdf" << -1 << 0 << failed + ", the resolution must be at least 1 dot per inch";
-    QTest::newRow("too large to allocate") << "a.png" << 1000000 << 24000 << failed;
-    QTest::newRow("below a regular file, png") << "file/a.png" << 100 << 300 << failed;
-    QTest::newRow("below a regular file, pdf") << "file/a.pdf" << 100 << 300 << failed;
+        << "a.pdf" << -1 << 0 << "the resolution must be at least 1 dot per inch";
+    // 1000000 mm / 25.4 * 24000 dpi = 944881889.8 pixels a side.
+    QTest::newRow("too large to allocate")
+        << "a.png" << 1000000 << 24000 << "an image of 944881890 x 944881890 pixels is too large";
+    QTest::newRow("below a regular file, png") << "file/a.png" << 100 << 300 << "Not a directory";
+    QTest::newRow("below a regular file, pdf") << "file/a.pdf" << 100 << 300 << "Not a directory";
+    // Names are limited to 255 bytes.
+    QTest::newRow("name too long, png")
+        << QString(300, QLatin1Char('a')) + ".png" << 100 << 300 << "File name too long";
+    QTest::newRow("name too long, pdf")
+        << QString(300, QLatin1Char('a')) + ".pdf" << 100 << 300 << "File name too long";
 }
 
 void TestPlotExport::failuresWriteNothing()
@@ -267,15 +320,15 @@ void TestPlotExport::failuresWriteNothing()
     QFETCH(QString, name);
     QFETCH(int, millimeters);
     QFETCH(int, dpi);
-    QFETCH(QString, message);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     QVERIFY(writeFile(dir.filePath("file"), "x"));
     std::unique_ptr<QChart> chart(lineChart("T"));
     chart->resize(400, 300);
-    const Outcome outcome
-        = exportChart(chart.get(), dir.filePath(name), millimeters, millimeters, dpi);
+    const QString path = dir.filePath(name);
+    const Outcome outcome = exportChart(chart.get(), path, millimeters, millimeters, dpi);
     QVERIFY(outcome.error);
-    QCOMPARE(outcome.message, message);
+    QCOMPARE(outcome.message, failure(path, reason));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
         QStringList("file"));
     QCOMPARE(contentsOf(dir.filePath("file")), QByteArray("x"));
@@ -308,9 +361,114 @@ void TestPlotExport::failedWriteKeepsTheOldFile()
         outcome = exportChart(chart.get(), path, 100, 80, 300);
     }
     QVERIFY(outcome.error);
-    QCOMPARE(outcome.message, failed);
+    // EFBIG, as the file-size limit gives it.
+    QCOMPARE(outcome.message, failure(path, "File too large"));
     QCOMPARE(contentsOf(path), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList(name));
+}
+
+void TestPlotExport::imageQuality_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("png") << "png";
+    QTest::newRow("jpg") << "jpg";
+}
+
+// Lossless formats are written compressed, as the pixels do not change; JPEG keeps full quality.
+void TestPlotExport::imageQuality()
+{
+    QFETCH(QString, format);
+    const QByteArray name = format.toLatin1();
+    if (!QImageWriter::supportedImageFormats().contains(name)
+        || !QImageWriter::supportedImageFormats().contains("bmp"))
+        QSKIP("the image writer lacks this format");
+    QTemporaryDir dir;
+    std::unique_ptr<QChart> chart(barChart("Quality"));
+    const QString reference = dir.filePath("a.bmp");
+    const QString path = dir.filePath("a." + format);
+    // 100 x 80 mm at 150 dpi: 590.6 x 472.4 pixels.
+    QVERIFY(!exportChart(chart.get(), reference, 100, 80, 150).error);
+    const Outcome outcome = exportChart(chart.get(), path, 100, 80, 150);
+    QVERIFY2(!outcome.error, qPrintable(outcome.message));
+
+    const QImage pixels(reference, "bmp");
+    QCOMPARE(pixels.size(), QSize(591, 472));
+    const QByteArray written = contentsOf(path);
+    if (format == QLatin1String("jpg")) {
+        QCOMPARE(written, encoded(pixels, name, 100));
+        return;
+    }
+    const QImage readBack = QImage::fromData(written, name.constData());
+    QCOMPARE(readBack.convertToFormat(QImage::Format_RGB32),
+        pixels.convertToFormat(QImage::Format_RGB32));
+    const QByteArray uncompressed = encoded(pixels, name, 100);
+    QVERIFY(!uncompressed.isEmpty());
+    QVERIFY2(written.size() * 4 < uncompressed.size(),
+        qPrintable(QStringLiteral("%1 bytes against %2 uncompressed")
+                       .arg(written.size())
+                       .arg(uncompressed.size())));
+}
+
+void TestPlotExport::titleKeepsItsShareOfThePage_data()
+{
+    QTest::addColumn<bool>("view");
+    QTest::newRow("chart") << false;
+    QTest::newRow("view") << true;
+}
+
+// Text scales with the page: at 150 and at 1200 dpi the title takes the same share of the height.
+void TestPlotExport::titleKeepsItsShareOfThePage()
+{
+    QFETCH(bool, view);
+    QTemporaryDir dir;
+    std::unique_ptr<QChart> owned(lineChart("Share of the page"));
+    owned->setBackgroundVisible(false);
+    owned->legend()->hide();
+    QFont font = owned->titleFont();
+    font.setPointSize(18);
+    owned->setTitleFont(font);
+    std::unique_ptr<QChartView> shown;
+    if (view) {
+        shown = std::make_unique<QChartView>(owned.release());
+        shown->resize(640, 480);
+    }
+    QChart *chart = view ? shown->chart() : owned.get();
+
+    QVector<double> shares;
+    for (const int dpi : { 150, 1200 }) {
+        const QString stem = dir.filePath(QString::number(dpi));
+        const Outcome image = view
+            ? exportView(QPointer<QChartView>(shown.get()), stem + ".png", 180, 120, dpi)
+            : exportChart(chart, stem + ".png", 180, 120, dpi);
+        QVERIFY2(!image.error, qPrintable(image.message));
+        const Outcome pdf = view
+            ? exportView(QPointer<QChartView>(shown.get()), stem + ".pdf", 180, 120, dpi)
+            : exportChart(chart, stem + ".pdf", 180, 120, dpi);
+        QVERIFY2(!pdf.error, qPrintable(pdf.message));
+
+        const QImage picture(stem + ".png");
+        // 180 mm / 25.4 * dpi and 120 mm / 25.4 * dpi, rounded.
+        QCOMPARE(picture.size(),
+            QSize(int(std::lround(180 / 25.4 * dpi)), int(std::lround(120 / 25.4 * dpi))));
+        const int title = firstInkBandHeight(picture);
+        QVERIFY2(title > 0 && title < picture.height() / 4, qPrintable(QString::number(title)));
+        shares.append(double(title) / picture.height());
+
+        // 180 mm / 25.4 * 72 = 510.24 pt, 120 mm -> 340.16 pt, whatever the resolution.
+        const QList<QByteArray> box = mediaBox(contentsOf(stem + ".pdf"));
+        QCOMPARE(box.size(), 4);
+        QVERIFY2(std::abs(box.at(2).toDouble() - 510.24) < 0.5, box.at(2).constData());
+        QVERIFY2(std::abs(box.at(3).toDouble() - 340.16) < 0.5, box.at(3).constData());
+        if (qEnvironmentVariableIsSet("CORVALA_KEEP_EXPORTS")) {
+            const QString kept
+                = QDir(qEnvironmentVariable("CORVALA_KEEP_EXPORTS"))
+                      .filePath(QStringLiteral("%1_%2").arg(QTest::currentDataTag()).arg(dpi));
+            QFile::copy(stem + ".png", kept + ".png");
+            QFile::copy(stem + ".pdf", kept + ".pdf");
+        }
+    }
+    QVERIFY2(std::abs(shares[1] / shares[0] - 1) < 0.05,
+        qPrintable(QStringLiteral("%1 against %2").arg(shares[1]).arg(shares[0])));
 }
 
 void TestPlotExport::viewFormRendersTheWholePlot()
@@ -328,7 +486,8 @@ void TestPlotExport::viewFormRendersTheWholePlot()
     // 203 mm at 100 dpi = 799.2 px, 152 mm = 598.4 px (as above).
     const Outcome viewed = exportView(QPointer<QChartView>(view), viewPath, 203, 152, 100);
     QVERIFY2(!viewed.error, qPrintable(viewed.message));
-    const QRectF exported(0, 0, 203 / 25.4 * 100, 152 / 25.4 * 100);
+    // Laid out in points: 203 mm / 25.4 * 72 = 575.43, 152 mm -> 430.87.
+    const QRectF exported(0, 0, 203 / 25.4 * 72, 152 / 25.4 * 72);
     QVERIFY(std::abs(view->chart()->geometry().width() - exported.width()) < 1e-6);
     QVERIFY(std::abs(view->chart()->geometry().height() - exported.height()) < 1e-6);
     QVERIFY(std::abs(view->sceneRect().width() - exported.width()) < 1e-6);
@@ -359,22 +518,23 @@ void TestPlotExport::viewClosedBeforeTheExport()
     delete view;
     const Outcome outcome = exportView(guarded, dir.filePath("a.png"), 100, 80, 300);
     QVERIFY(outcome.error);
-    QCOMPARE(outcome.message, failed + ", no plot on show");
+    QCOMPARE(outcome.message, failure(dir.filePath("a.png"), "no plot on show"));
     QVERIFY(QDir(dir.path()).isEmpty());
 }
 
 void TestPlotExport::workerLines_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("reason");
     QTest::newRow("png") << "a.png" << QString();
-    QTest::newRow("unknown suffix") << "a.foo" << failed + ", unsupported file format \"foo\"";
+    QTest::newRow("unknown suffix") << "a.foo"
+                                    << "unsupported file format \"foo\"";
 }
 
 void TestPlotExport::workerLines()
 {
     QFETCH(QString, name);
-    QFETCH(QString, error);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     auto view = std::make_unique<QChartView>(lineChart("Plot title"));
     view->resize(400, 300);
@@ -385,6 +545,7 @@ void TestPlotExport::workerLines()
     parameters.widthInMillimeters = 100;
     parameters.dpi = 300;
     parameters.chartTitle = QStringLiteral("Plot title");
+    const QString error = reason.isEmpty() ? QString() : failure(parameters.path, reason);
     const RecordedRun run = runRecorded(new ExportPlotWorkerClass(nullptr, &parameters), {}, true);
     QVERIFY(run.finished);
     QCOMPARE(run.title, QStringLiteral("Export plot"));

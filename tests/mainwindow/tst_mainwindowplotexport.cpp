@@ -1,4 +1,5 @@
 #include "../dialogs/modalhandler.h"
+#include "../io/filesizelimit.h"
 #include "guithreadhandoff.h"
 #include "logwidget.h"
 #include "mainwindow.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -23,6 +25,10 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtTest>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <cmath>
 
@@ -52,6 +58,22 @@ void showPlot(MainWindow &window, const QString &title)
         overview, "addResult", Q_ARG(Result *, new Result(nullptr, QStringLiteral("R")))));
     QVERIFY(QMetaObject::invokeMethod(overview, "addResultItem",
         Q_ARG(BaseResultItem *, new PlotResultItem(nullptr, QStringLiteral("plot"), chart))));
+}
+
+// Answers the export dialog with the path, at 300 dpi and 100 x 80 mm.
+void answerExportDialog(QDialog *dialog, const QString &path)
+{
+    auto *exportDialog = qobject_cast<SelectFileAndPlotParametersDialog *>(dialog);
+    if (!exportDialog) {
+        dialog->reject();
+        return;
+    }
+    exportDialog->setDPIOfPlot(300);
+    exportDialog->setWidthOfPlot(100);
+    exportDialog->setHeightOfPlot(80);
+    dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_path"))->setText(path);
+    QTest::mouseClick(
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
 }
 
 } // namespace
@@ -110,6 +132,53 @@ private slots:
         const QImage image(path);
         QCOMPARE(image.size(),
             QSize(int(std::lround(width / 25.4 * 100)), int(std::lround(height / 25.4 * 100))));
+    }
+
+    void fullDiskKeepsTheEarlierFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("png") << "plot.png";
+        QTest::newRow("pdf") << "plot.pdf";
+    }
+
+    // Writes fail past a few hundred bytes: the earlier file stays as it was, nothing is left
+    // beside it, and the error line names the file and the reason.
+    void fullDiskKeepsTheEarlierFile()
+    {
+        QFETCH(QString, name);
+        MainWindow window;
+        showPlot(window, QStringLiteral("Shown plot"));
+        QAction *action = window.findChild<QAction *>(QStringLiteral("actionPlot_to_image_file"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        const QByteArray old("an earlier export");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(old), qint64(old.size()));
+        }
+        ModalHandler handler(
+            [&](QDialog *dialog) { answerExportDialog(dialog, path); }, ModalHandler::NextDialog);
+        {
+            FileSizeLimit limit(512);
+#if defined(__SANITIZE_ADDRESS__)
+            // Qt's PNG writer does not free its row buffer when the device fails mid-image.
+            __lsan::ScopedDisabler qtLeakOnFailedWrite;
+#endif
+            QVERIFY(limit.isSet());
+            action->trigger();
+            QCOMPARE(handler.shown(), 1);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                logLines(window).last().startsWith(QStringLiteral("stopping process")), 60000);
+        }
+        // EFBIG, as the file-size limit gives it.
+        QVERIFY2(logLines(window).contains(
+                     "could not export plot to file \"" + path + "\": File too large"),
+            qPrintable(logLines(window).join(QLatin1Char('\n'))));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList(name));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
     }
 
     void withoutPlotNothingOpens()

@@ -1,3 +1,4 @@
+#include "../io/filesizelimit.h"
 #include "chartrecords.h"
 #include "createbarplotsworkerclass.h"
 #include "mainwindowmetatypes.h"
@@ -22,6 +23,10 @@
 #include <QtCharts/QPercentBarSeries>
 #include <QtCharts/QStackedBarSeries>
 #include <QtTest>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <cmath>
 
@@ -140,6 +145,8 @@ private slots:
     void stopRequest();
     void fileNamesStayInsideAndUnique();
     void unwritableFileIsReportedAndTheRunGoesOn();
+    void fullDiskKeepsTheEarlierFiles_data();
+    void fullDiskKeepsTheEarlierFiles();
 
     void seriesTypes_data();
     void seriesTypes();
@@ -474,12 +481,64 @@ void TestCreateBarPlotsWorkerClass::unwritableFileIsReportedAndTheRunGoesOn()
     p.dpiOfPlot = 96;
     const PlotRun result = run(p);
     QVERIFY(result.finished);
-    const QStringList errors = result.linesOfType(LogListModel::Error);
-    QCOMPARE(errors.size(), 1);
-    QVERIFY2(
-        errors.first().startsWith("could not export plot to file"), qPrintable(errors.first()));
+    // QSaveFile's own reason for a directory in the way.
+    QCOMPARE(result.linesOfType(LogListModel::Error),
+        QStringList("could not export plot to file \"" + directory.filePath("barChart_A.png")
+            + "\": Filename refers to a directory"));
     QVERIFY(QFileInfo(directory.filePath("barChart_B.png")).isFile());
     QVERIFY(result.progress.contains("update 0 2"));
+}
+
+void TestCreateBarPlotsWorkerClass::fullDiskKeepsTheEarlierFiles_data()
+{
+    QTest::addColumn<QString>("typeOfPlot");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("pdf") << "Project file (*.pdf)"
+                         << "pdf";
+    QTest::newRow("png") << png << "png";
+}
+
+// Every write fails past a few hundred bytes: an earlier file stays as it was, no partial file is
+// left, and each failure names its file and the reason.
+void TestCreateBarPlotsWorkerClass::fullDiskKeepsTheEarlierFiles()
+{
+    QFETCH(QString, typeOfPlot);
+    QFETCH(QString, suffix);
+    QTemporaryDir directory;
+    const QString first = directory.filePath("barChart_A." + suffix);
+    const QString second = directory.filePath("barChart_B." + suffix);
+    const QByteArray old("an earlier export");
+    {
+        QFile file(first);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(old), qint64(old.size()));
+    }
+    Parameters p = defaultParameters();
+    p.barSetIdentifiersAndIndexes = pick({ "A", "B" }, { 0, 1 });
+    p.exportDirectory = directory.path();
+    p.typeOfPlot = typeOfPlot;
+    p.widthOfPlot = 100;
+    p.heightOfPlot = 80;
+    p.dpiOfPlot = 300;
+    PlotRun result;
+    {
+        FileSizeLimit limit(512);
+#if defined(__SANITIZE_ADDRESS__)
+        // Qt's PNG writer does not free its row buffer when the device fails mid-image.
+        __lsan::ScopedDisabler qtLeakOnFailedWrite;
+#endif
+        QVERIFY(limit.isSet());
+        result = run(p);
+    }
+    QVERIFY(result.finished);
+    // EFBIG, as the file-size limit gives it.
+    QCOMPARE(result.linesOfType(LogListModel::Error),
+        QStringList({ "could not export plot to file \"" + first + "\": File too large",
+            "could not export plot to file \"" + second + "\": File too large" }));
+    QCOMPARE(fileNames(directory.path()), QStringList("barChart_A." + suffix));
+    QFile file(first);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
 }
 
 void TestCreateBarPlotsWorkerClass::seriesTypes_data()
