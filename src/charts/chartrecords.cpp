@@ -30,6 +30,7 @@
 #include <QEasingCurve>
 #include <QMargins>
 #include <QPointF>
+#include <QScopeGuard>
 #include <QVector>
 
 #include <memory>
@@ -214,9 +215,13 @@ bool isOneSide(qint32 alignment)
 void readAxes(QDataStream &in, QChart &chart)
 {
     qint32 count = 0;
-    if (!readCount(in, minimumAxisEntryBytes, count))
+    in >> count;
+    if (in.status() != QDataStream::Ok
+        || !withinBounds(in, count, 0, Bounds::axisCount, QStringLiteral("count"))
+        || !RecordFrame::fits(in, quint32(count), minimumAxisEntryBytes))
         return;
     for (qint32 i = 0; i < count; ++i) {
+        const ObjectScope scope(QStringLiteral("axis %1").arg(i + 1));
         qint32 tag = 0;
         qint32 alignment = 0;
         in >> tag >> alignment;
@@ -241,6 +246,7 @@ void readSeries(QDataStream &in, QChart &chart)
         return;
     const QList<QAbstractAxis *> axes = chart.axes();
     for (qint32 i = 0; i < count; ++i) {
+        const ObjectScope scope(QStringLiteral("series %1").arg(i + 1));
         qint32 tag = 0;
         in >> tag;
         if (in.status() != QDataStream::Ok)
@@ -265,6 +271,24 @@ void readSeries(QDataStream &in, QChart &chart)
             series->attachAxis(axes.at(index));
         }
     }
+}
+
+// Qt's stream form of the curve with the address of its easing function written as 0: the address
+// differs from run to run (one chart would save to different bytes) and tells a reader of the file
+// where the program sits in memory. The reader never uses it.
+void writeEasingCurve(QDataStream &out, const QEasingCurve &curve)
+{
+    QByteArray bytes;
+    {
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream.setVersion(out.version());
+        stream.setByteOrder(out.byteOrder());
+        stream << curve;
+    }
+    // The type byte, then the address as a quint64.
+    if (bytes.size() >= 9)
+        bytes.replace(1, 8, QByteArray(8, '\0'));
+    out.writeRawData(bytes.constData(), bytes.size());
 }
 
 // The stream form of QEasingCurve carries the address of its easing function, which Qt's reader
@@ -296,6 +320,8 @@ QEasingCurve rebuiltEasingCurve(const QEasingCurve &read)
 
 void readEasingCurve(QDataStream &in, QChart &chart)
 {
+    if (!checkStoredEasingCurve(in))
+        return;
     QEasingCurve read;
     in >> read;
     if (in.status() == QDataStream::Ok)
@@ -304,6 +330,7 @@ void readEasingCurve(QDataStream &in, QChart &chart)
 
 void readLegend(QDataStream &in, QChart &chart)
 {
+    const ObjectScope scope(QStringLiteral("legend"));
     readPromisedRecord(in, *chart.legend());
 }
 
@@ -317,7 +344,7 @@ void readCategoryPairs(QDataStream &in, QCategoryAxis &axis)
         QString label;
         double endValue = 0.0;
         in >> label >> endValue;
-        if (in.status() != QDataStream::Ok)
+        if (in.status() != QDataStream::Ok || !textFits(in, label, QStringLiteral("label length")))
             return;
         axis.append(label, endValue);
     }
@@ -326,8 +353,13 @@ void readCategoryPairs(QDataStream &in, QCategoryAxis &axis)
 void readBarCategories(QDataStream &in, QBarCategoryAxis &axis)
 {
     QStringList categories;
-    if (RecordValues::read(in, categories))
-        axis.setCategories(categories);
+    if (!RecordValues::read(in, categories))
+        return;
+    for (const QString &category : categories) {
+        if (!textFits(in, category))
+            return;
+    }
+    axis.setCategories(categories);
 }
 
 void readValueAxisBase(QDataStream &in, QCategoryAxis &axis)
@@ -346,7 +378,8 @@ QDataStream &operator<<(QDataStream &out, const QChart &chart)
 {
     RecordFrame::writeBegin(out, QStringLiteral("QChart"));
     writeKey(out, "animationDuration") << qint32(chart.animationDuration());
-    writeKey(out, "animationEasingCurve") << chart.animationEasingCurve();
+    writeKey(out, "animationEasingCurve");
+    writeEasingCurve(out, chart.animationEasingCurve());
     writeKey(out, "animationOptions") << qint32(chart.animationOptions());
 
     const QList<QAbstractAxis *> axes = chart.axes();
@@ -529,8 +562,8 @@ QDataStream &operator>>(QDataStream &in, QValueAxis &axis)
         { "labelFormat", &set<QString, &V::setLabelFormat, V> },
         { "max", &set<double, &V::setMax, V> },
         { "min", &set<double, &V::setMin, V> },
-        { "minorTickCount", &set<qint32, &V::setMinorTickCount, V> },
-        { "tickCount", &set<qint32, &V::setTickCount, V> },
+        { "minorTickCount", &setBounded<&V::setMinorTickCount, 0, Bounds::tickCount, V> },
+        { "tickCount", &setBounded<&V::setTickCount, 0, Bounds::tickCount, V> },
     };
     readRecord(in, QStringLiteral("QValueAxis"), axis, fields);
     return in;
@@ -607,7 +640,7 @@ QDataStream &operator>>(QDataStream &in, QDateTimeAxis &axis)
         { "format", &set<QString, &D::setFormat, D> },
         { "max", &set<QDateTime, &D::setMax, D> },
         { "min", &set<QDateTime, &D::setMin, D> },
-        { "tickCount", &set<qint32, &D::setTickCount, D> },
+        { "tickCount", &setBounded<&D::setTickCount, 0, Bounds::tickCount, D> },
     };
     readRecord(in, QStringLiteral("QDateTimeAxis"), axis, fields);
     return in;
@@ -652,8 +685,13 @@ QByteArray bytes(const QChart &chart)
     return bytes;
 }
 
-bool read(QIODevice &device, QChart &chart)
+bool read(QIODevice &device, QChart &chart, QString *refusal)
 {
+    clearRefusal();
+    const auto reportRefusal = qScopeGuard([refusal] {
+        if (refusal)
+            *refusal = PlotRecordValues::refusal();
+    });
     QDataStream in(&device);
     QString first;
     in >> first;
