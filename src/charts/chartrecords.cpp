@@ -33,6 +33,8 @@
 #include <QScopeGuard>
 #include <QVector>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 using namespace QtCharts;
@@ -566,6 +568,14 @@ QDataStream &operator>>(QDataStream &in, QValueAxis &axis)
         { "tickCount", &setBounded<&V::setTickCount, 0, Bounds::tickCount, V> },
     };
     readRecord(in, QStringLiteral("QValueAxis"), axis, fields);
+    // Each bound alone still allows a million minor grid lines, which take minutes to show.
+    const qint64 lines
+        = axis.tickCount() + qint64(axis.tickCount() - 1) * qMax(0, axis.minorTickCount());
+    if (in.status() == QDataStream::Ok && lines > Bounds::gridLines) {
+        const KeyScope scope("minorTickCount");
+        refuse(in, QString(),
+            QStringLiteral("%1 with %2 ticks").arg(axis.minorTickCount()).arg(axis.tickCount()));
+    }
     return in;
 }
 
@@ -669,6 +679,17 @@ QDataStream &operator>>(QDataStream &in, QLogValueAxis &axis)
         { "min", &set<double, &G::setMin, G> },
     };
     readRecord(in, QStringLiteral("QLogValueAxis"), axis, fields);
+    // A log axis has a tick per power of its base in its range: a base close to 1 asks for as
+    // many ticks as a tick count would.
+    const double base = axis.base();
+    if (in.status() == QDataStream::Ok && base > 0.0 && base != 1.0 && axis.min() > 0.0
+        && axis.max() > axis.min()) {
+        const double ticks = std::abs(std::log(axis.max() / axis.min()) / std::log(base)) + 1.0;
+        if (!(ticks <= Bounds::tickCount)) {
+            const KeyScope scope("tickCount");
+            refuse(in, QString(), QString::number(qint64(std::min(ticks, 1e18))));
+        }
+    }
     return in;
 }
 

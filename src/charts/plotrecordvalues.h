@@ -28,6 +28,8 @@ namespace PlotRecordValues {
 namespace Bounds {
 constexpr int textLength = 10000;
 constexpr int tickCount = 1000;
+// Ticks and minor ticks of a value axis together.
+constexpr int gridLines = 10000;
 constexpr int dashCount = 64;
 // Pen widths, font sizes, marker sizes.
 constexpr double size = 1000.0;

@@ -37,6 +37,7 @@
 #include <QtCharts/QValueAxis>
 #include <QtTest>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -902,6 +903,18 @@ void TestPlotRecords::hostileValuesAreRefused_data()
     QTest::newRow("date-time tick count")
         << patched(bytes, valueAfterKey(bytes, "tickCount", dateTimeAxis), 1001)
         << "axis 2 tick count 1001 is out of range";
+    // 1000 ticks and 999 * 1000 minor ticks between them: a million grid lines.
+    QTest::newRow("minor ticks with ticks")
+        << patched(patched(bytes, valueAfterKey(bytes, "tickCount"), 1000),
+               valueAfterKey(bytes, "minorTickCount"), 1000)
+        << "axis 1 minor tick count 1000 with 1000 ticks is out of range";
+    // A tick per power of 1.00001 from 1 to e: 1 / ln(1.00001) + 1 = 100001.5 ticks.
+    QTest::newRow("log axis base") << plotWith(boundsChart([](QChart &c) {
+        auto *axis = new QLogValueAxis;
+        axis->setBase(1.00001);
+        axis->setRange(1.0, M_E);
+        c.addAxis(axis, Qt::AlignRight);
+    })) << "axis 4 tick count 100001 is out of range";
     QTest::newRow("axis count") << patched(bytes, valueAfterKey(bytes, "axes"), 1001)
                                 << "chart axes count 1001 is out of range";
     QTest::newRow("chart title") << plotWith(
@@ -980,9 +993,19 @@ void TestPlotRecords::valuesAtTheBoundsOpen_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("check");
     const QByteArray bytes = plotWith(boundsChart());
-    QTest::newRow("tick counts") << patched(patched(bytes, valueAfterKey(bytes, "tickCount"), 1000),
+    // 1000 + 999 * 9 grid lines, and 2 + 1 * 1000: both within 10000.
+    QTest::newRow("ticks") << patched(patched(bytes, valueAfterKey(bytes, "tickCount"), 1000),
+        valueAfterKey(bytes, "minorTickCount"), 9)
+                           << "ticks";
+    QTest::newRow("minor ticks") << patched(patched(bytes, valueAfterKey(bytes, "tickCount"), 2),
         valueAfterKey(bytes, "minorTickCount"), 1000)
-                                 << "ticks";
+                                 << "minor ticks";
+    QTest::newRow("log axis") << plotWith(boundsChart([](QChart &c) {
+        auto *axis = new QLogValueAxis;
+        axis->setBase(2.0);
+        axis->setRange(1.0, std::ldexp(1.0, 999));
+        c.addAxis(axis, Qt::AlignRight);
+    })) << "log";
     QTest::newRow("title") << plotWith(
         boundsChart([](QChart &c) { c.setTitle(QString(10000, QLatin1Char('t'))); }))
                            << "title";
@@ -1008,7 +1031,13 @@ void TestPlotRecords::valuesAtTheBoundsOpen()
     QCOMPARE(opened->series().size(), 3);
     if (check == "ticks") {
         QCOMPARE(axisOf<QValueAxis>(*opened, 0)->tickCount(), 1000);
+        QCOMPARE(axisOf<QValueAxis>(*opened, 0)->minorTickCount(), 9);
+    } else if (check == "minor ticks") {
+        QCOMPARE(axisOf<QValueAxis>(*opened, 0)->tickCount(), 2);
         QCOMPARE(axisOf<QValueAxis>(*opened, 0)->minorTickCount(), 1000);
+    } else if (check == "log") {
+        // 2^0 .. 2^999: a thousand ticks.
+        QCOMPARE(axisOf<QLogValueAxis>(*opened, 3)->max(), std::ldexp(1.0, 999));
     } else if (check == "title") {
         QCOMPARE(opened->title().size(), 10000);
     } else if (check == "pen") {
