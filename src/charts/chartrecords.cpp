@@ -30,8 +30,11 @@
 #include <QEasingCurve>
 #include <QMargins>
 #include <QPointF>
+#include <QScopeGuard>
 #include <QVector>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 using namespace QtCharts;
@@ -214,9 +217,13 @@ bool isOneSide(qint32 alignment)
 void readAxes(QDataStream &in, QChart &chart)
 {
     qint32 count = 0;
-    if (!readCount(in, minimumAxisEntryBytes, count))
+    in >> count;
+    if (in.status() != QDataStream::Ok
+        || !withinBounds(in, count, 0, Bounds::axisCount, QStringLiteral("count"))
+        || !RecordFrame::fits(in, quint32(count), minimumAxisEntryBytes))
         return;
     for (qint32 i = 0; i < count; ++i) {
+        const ObjectScope scope(QStringLiteral("axis %1").arg(i + 1));
         qint32 tag = 0;
         qint32 alignment = 0;
         in >> tag >> alignment;
@@ -241,6 +248,7 @@ void readSeries(QDataStream &in, QChart &chart)
         return;
     const QList<QAbstractAxis *> axes = chart.axes();
     for (qint32 i = 0; i < count; ++i) {
+        const ObjectScope scope(QStringLiteral("series %1").arg(i + 1));
         qint32 tag = 0;
         in >> tag;
         if (in.status() != QDataStream::Ok)
@@ -265,6 +273,24 @@ void readSeries(QDataStream &in, QChart &chart)
             series->attachAxis(axes.at(index));
         }
     }
+}
+
+// Qt's stream form of the curve with the address of its easing function written as 0: the address
+// differs from run to run (one chart would save to different bytes) and tells a reader of the file
+// where the program sits in memory. The reader never uses it.
+void writeEasingCurve(QDataStream &out, const QEasingCurve &curve)
+{
+    QByteArray bytes;
+    {
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream.setVersion(out.version());
+        stream.setByteOrder(out.byteOrder());
+        stream << curve;
+    }
+    // The type byte, then the address as a quint64.
+    if (bytes.size() >= 9)
+        bytes.replace(1, 8, QByteArray(8, '\0'));
+    out.writeRawData(bytes.constData(), bytes.size());
 }
 
 // The stream form of QEasingCurve carries the address of its easing function, which Qt's reader
@@ -296,6 +322,8 @@ QEasingCurve rebuiltEasingCurve(const QEasingCurve &read)
 
 void readEasingCurve(QDataStream &in, QChart &chart)
 {
+    if (!checkStoredEasingCurve(in))
+        return;
     QEasingCurve read;
     in >> read;
     if (in.status() == QDataStream::Ok)
@@ -304,6 +332,7 @@ void readEasingCurve(QDataStream &in, QChart &chart)
 
 void readLegend(QDataStream &in, QChart &chart)
 {
+    const ObjectScope scope(QStringLiteral("legend"));
     readPromisedRecord(in, *chart.legend());
 }
 
@@ -317,7 +346,7 @@ void readCategoryPairs(QDataStream &in, QCategoryAxis &axis)
         QString label;
         double endValue = 0.0;
         in >> label >> endValue;
-        if (in.status() != QDataStream::Ok)
+        if (in.status() != QDataStream::Ok || !textFits(in, label, QStringLiteral("label length")))
             return;
         axis.append(label, endValue);
     }
@@ -326,8 +355,13 @@ void readCategoryPairs(QDataStream &in, QCategoryAxis &axis)
 void readBarCategories(QDataStream &in, QBarCategoryAxis &axis)
 {
     QStringList categories;
-    if (RecordValues::read(in, categories))
-        axis.setCategories(categories);
+    if (!RecordValues::read(in, categories))
+        return;
+    for (const QString &category : categories) {
+        if (!textFits(in, category))
+            return;
+    }
+    axis.setCategories(categories);
 }
 
 void readValueAxisBase(QDataStream &in, QCategoryAxis &axis)
@@ -346,7 +380,8 @@ QDataStream &operator<<(QDataStream &out, const QChart &chart)
 {
     RecordFrame::writeBegin(out, QStringLiteral("QChart"));
     writeKey(out, "animationDuration") << qint32(chart.animationDuration());
-    writeKey(out, "animationEasingCurve") << chart.animationEasingCurve();
+    writeKey(out, "animationEasingCurve");
+    writeEasingCurve(out, chart.animationEasingCurve());
     writeKey(out, "animationOptions") << qint32(chart.animationOptions());
 
     const QList<QAbstractAxis *> axes = chart.axes();
@@ -529,10 +564,18 @@ QDataStream &operator>>(QDataStream &in, QValueAxis &axis)
         { "labelFormat", &set<QString, &V::setLabelFormat, V> },
         { "max", &set<double, &V::setMax, V> },
         { "min", &set<double, &V::setMin, V> },
-        { "minorTickCount", &set<qint32, &V::setMinorTickCount, V> },
-        { "tickCount", &set<qint32, &V::setTickCount, V> },
+        { "minorTickCount", &setBounded<&V::setMinorTickCount, 0, Bounds::tickCount, V> },
+        { "tickCount", &setBounded<&V::setTickCount, 0, Bounds::tickCount, V> },
     };
     readRecord(in, QStringLiteral("QValueAxis"), axis, fields);
+    // Each bound alone still allows a million minor grid lines, which take minutes to show.
+    const qint64 lines
+        = axis.tickCount() + qint64(axis.tickCount() - 1) * qMax(0, axis.minorTickCount());
+    if (in.status() == QDataStream::Ok && lines > Bounds::gridLines) {
+        const KeyScope scope("minorTickCount");
+        refuse(in, QString(),
+            QStringLiteral("%1 with %2 ticks").arg(axis.minorTickCount()).arg(axis.tickCount()));
+    }
     return in;
 }
 
@@ -607,7 +650,7 @@ QDataStream &operator>>(QDataStream &in, QDateTimeAxis &axis)
         { "format", &set<QString, &D::setFormat, D> },
         { "max", &set<QDateTime, &D::setMax, D> },
         { "min", &set<QDateTime, &D::setMin, D> },
-        { "tickCount", &set<qint32, &D::setTickCount, D> },
+        { "tickCount", &setBounded<&D::setTickCount, 0, Bounds::tickCount, D> },
     };
     readRecord(in, QStringLiteral("QDateTimeAxis"), axis, fields);
     return in;
@@ -636,6 +679,17 @@ QDataStream &operator>>(QDataStream &in, QLogValueAxis &axis)
         { "min", &set<double, &G::setMin, G> },
     };
     readRecord(in, QStringLiteral("QLogValueAxis"), axis, fields);
+    // A log axis has a tick per power of its base in its range: a base close to 1 asks for as
+    // many ticks as a tick count would.
+    const double base = axis.base();
+    if (in.status() == QDataStream::Ok && base > 0.0 && base != 1.0 && axis.min() > 0.0
+        && axis.max() > axis.min()) {
+        const double ticks = std::abs(std::log(axis.max() / axis.min()) / std::log(base)) + 1.0;
+        if (!(ticks <= Bounds::tickCount)) {
+            const KeyScope scope("tickCount");
+            refuse(in, QString(), QString::number(qint64(std::min(ticks, 1e18))));
+        }
+    }
     return in;
 }
 
@@ -652,8 +706,13 @@ QByteArray bytes(const QChart &chart)
     return bytes;
 }
 
-bool read(QIODevice &device, QChart &chart)
+bool read(QIODevice &device, QChart &chart, QString *refusal)
 {
+    clearRefusal();
+    const auto reportRefusal = qScopeGuard([refusal] {
+        if (refusal)
+            *refusal = PlotRecordValues::refusal();
+    });
     QDataStream in(&device);
     QString first;
     in >> first;

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QDataStream>
+#include <QString>
 
 class QIODevice;
 
@@ -52,9 +53,10 @@ namespace PlotFile {
 QByteArray bytes(const QtCharts::QChart &chart);
 
 // Reads the first string as it comes, then the chart record into the chart; the end string is
-// not read. Returns whether a whole chart record was there. Qt's own readers of pens, brushes
-// and easing curves may throw std::bad_alloc on a bogus count; the caller catches it.
-bool read(QIODevice &device, QtCharts::QChart &chart);
+// not read. Returns whether a whole chart record was there. A value beyond the bounds of the
+// plot records refuses the file; the refusal then names the object, the key and the value
+// ("axis 1 tick count 2147483647 is out of range"), and is empty for other damage.
+bool read(QIODevice &device, QtCharts::QChart &chart, QString *refusal = nullptr);
 
 } // namespace PlotFile
 

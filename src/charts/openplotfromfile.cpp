@@ -42,10 +42,11 @@ void OpenPlotFromFile::_startOpeningPlotFromFile(const QString &path)
     }
 
     bool whole = false;
+    QString refusal;
     // Qt's readers of pens, brushes and easing curves reserve what a count claims unchecked; a
     // bogus one throws, which is damage like any other.
     try {
-        whole = PlotFile::read(file, *d_chart);
+        whole = PlotFile::read(file, *d_chart, &refusal);
     } catch (const std::bad_alloc &) {
         whole = false;
     } catch (const std::exception &) {
@@ -54,8 +55,10 @@ void OpenPlotFromFile::_startOpeningPlotFromFile(const QString &path)
     if (!whole) {
         // What was read of a damaged file is never shown.
         d_chart = makeSharedChart(new QtCharts::QChart(nullptr, Qt::WindowFlags()));
-        *d_errorMessage = QStringLiteral("could not read file ") + quotedPath
-            + QStringLiteral(" -> damaged or incomplete record");
+        *d_errorMessage = refusal.isEmpty()
+            ? QStringLiteral("could not read file ") + quotedPath
+                + QStringLiteral(" -> damaged or incomplete record")
+            : QStringLiteral("plot file ") + quotedPath + QStringLiteral(": ") + refusal;
         *d_error = true;
     }
     emit finishedOpeningPlotFromFile();

@@ -1,6 +1,32 @@
 #include "plotrecordvalues.h"
 
+#include <QLocale>
+#include <QStringList>
+
+#include <cmath>
+
+using namespace PlotRecordValues;
+
 namespace {
+
+thread_local QStringList objectNames;
+thread_local const char *currentKey = nullptr;
+thread_local QString firstRefusal;
+
+// "minorTickCount" reads "minor tick count".
+QString inWords(const char *key)
+{
+    QString words;
+    for (const char *c = key; c && *c; ++c) {
+        if (*c >= 'A' && *c <= 'Z') {
+            words += QLatin1Char(' ');
+            words += QLatin1Char(char(*c - 'A' + 'a'));
+        } else {
+            words += QLatin1Char(*c);
+        }
+    }
+    return words;
+}
 
 // QColor: a colour-model byte and five quint16; QTransform: nine doubles.
 constexpr qint64 colorBytes = 11;
@@ -49,10 +75,73 @@ bool walkBrush(QDataStream &in)
 bool walkPen(QDataStream &in)
 {
     // Style with cap and join, cosmetic, width.
-    if (!skip(in, 2 + 1 + 8) || !walkBrush(in))
+    double width = 0.0;
+    if (!skip(in, 2 + 1))
+        return false;
+    in >> width;
+    if (in.status() != QDataStream::Ok
+        || !PlotRecordValues::withinBounds(in, width, 0.0, Bounds::size, QStringLiteral("width"))
+        || !walkBrush(in) || !skip(in, 8))
         return false;
     // Miter limit, then the dash pattern.
-    return skip(in, 8) && skipCounted(in, 8);
+    quint32 dashes = 0;
+    in >> dashes;
+    return in.status() == QDataStream::Ok
+        && PlotRecordValues::withinBounds(
+            in, dashes, 0, Bounds::dashCount, QStringLiteral("dash count"))
+        && skip(in, qint64(dashes) * 8);
+}
+
+bool skipText(QDataStream &in, const QString &quantity)
+{
+    quint32 bytes = 0;
+    in >> bytes;
+    if (in.status() != QDataStream::Ok || !PlotRecordValues::storedTextFits(in, bytes, quantity))
+        return false;
+    return bytes == 0xFFFFFFFF || skip(in, bytes);
+}
+
+// A font as Qt 5.15 stores it at stream version 19: family and style name, point size, pixel
+// size, 19 bytes of hints, weight, flags, stretch and spacing, then the family list.
+bool walkFont(QDataStream &in)
+{
+    if (!skipText(in, QStringLiteral("family length"))
+        || !skipText(in, QStringLiteral("style name length")))
+        return false;
+    double pointSize = 0.0;
+    qint32 pixelSize = 0;
+    in >> pointSize >> pixelSize;
+    // -1 stands for a size that is not set.
+    if (in.status() != QDataStream::Ok
+        || !PlotRecordValues::withinBounds(
+            in, pointSize, -1.0, Bounds::size, QStringLiteral("point size"))
+        || !PlotRecordValues::withinBounds(
+            in, pixelSize, -1, Bounds::size, QStringLiteral("pixel size"))
+        || !skip(in, 19))
+        return false;
+    quint32 families = 0;
+    in >> families;
+    // Each family at least its length.
+    if (in.status() != QDataStream::Ok || !RecordFrame::fits(in, families, 4))
+        return false;
+    for (quint32 i = 0; i < families; ++i) {
+        if (!skipText(in, QStringLiteral("family length")))
+            return false;
+    }
+    return true;
+}
+
+// An easing curve: type, function address, whether parameters follow; then amplitude, period
+// and overshoot, the Bezier points (16 bytes each) and the TCB points (40 bytes each).
+bool walkEasingCurve(QDataStream &in)
+{
+    if (!skip(in, 1 + 8))
+        return false;
+    bool hasParameters = false;
+    in >> hasParameters;
+    if (in.status() != QDataStream::Ok)
+        return false;
+    return !hasParameters || (skip(in, 24) && skipCounted(in, 16) && skipCounted(in, 40));
 }
 
 bool checkAhead(QDataStream &in, bool (*walk)(QDataStream &))
@@ -84,6 +173,101 @@ bool checkStoredPen(QDataStream &in)
 bool checkStoredBrush(QDataStream &in)
 {
     return checkAhead(in, &walkBrush);
+}
+
+bool checkStoredFont(QDataStream &in)
+{
+    return checkAhead(in, &walkFont);
+}
+
+bool checkStoredEasingCurve(QDataStream &in)
+{
+    return checkAhead(in, &walkEasingCurve);
+}
+
+bool valueFits(QDataStream &in, const QMargins &margins)
+{
+    return withinBounds(in, margins.left(), 0, Bounds::margin, QStringLiteral("left"))
+        && withinBounds(in, margins.top(), 0, Bounds::margin, QStringLiteral("top"))
+        && withinBounds(in, margins.right(), 0, Bounds::margin, QStringLiteral("right"))
+        && withinBounds(in, margins.bottom(), 0, Bounds::margin, QStringLiteral("bottom"));
+}
+
+ObjectScope::ObjectScope(const QString &name)
+{
+    objectNames.append(name);
+}
+
+ObjectScope::~ObjectScope()
+{
+    objectNames.removeLast();
+}
+
+QString ObjectScope::current()
+{
+    return objectNames.isEmpty() ? QStringLiteral("chart") : objectNames.last();
+}
+
+KeyScope::KeyScope(const char *key)
+    : d_previous(currentKey)
+{
+    currentKey = key;
+}
+
+KeyScope::~KeyScope()
+{
+    currentKey = d_previous;
+}
+
+void refuse(QDataStream &in, const QString &quantity, const QString &value)
+{
+    in.setStatus(QDataStream::ReadCorruptData);
+    if (!firstRefusal.isEmpty())
+        return;
+    QString message = ObjectScope::current();
+    if (currentKey)
+        message += QLatin1Char(' ') + inWords(currentKey);
+    if (!quantity.isEmpty())
+        message += QLatin1Char(' ') + quantity;
+    firstRefusal = message + QLatin1Char(' ') + value + QStringLiteral(" is out of range");
+}
+
+void clearRefusal()
+{
+    firstRefusal.clear();
+}
+
+QString refusal()
+{
+    return firstRefusal;
+}
+
+bool withinBounds(QDataStream &in, double value, double low, double high, const QString &quantity)
+{
+    if (value >= low && value <= high)
+        return true;
+    // Whole numbers as they would be written by hand, not in exponent form.
+    const bool whole = std::abs(value) < 1e15 && value == std::floor(value);
+    refuse(in, quantity,
+        whole ? QString::number(qint64(value))
+              : QString::number(value, 'g', QLocale::FloatingPointShortest));
+    return false;
+}
+
+bool storedTextFits(QDataStream &in, quint32 bytes, const QString &quantity)
+{
+    if (bytes == 0xFFFFFFFF || bytes / 2 <= quint32(Bounds::textLength))
+        return true;
+    refuse(in, quantity, QString::number(bytes / 2));
+    return false;
+}
+
+bool textFits(QDataStream &in, const QString &text, const QString &quantity)
+{
+    if (text.size() <= Bounds::textLength)
+        return true;
+    refuse(in, quantity, QString::number(text.size()));
+    return false;
 }
 
 } // namespace PlotRecordValues

@@ -5,8 +5,10 @@
 
 #include <QBrush>
 #include <QDataStream>
+#include <QFont>
 #include <QIODevice>
 #include <QList>
+#include <QMargins>
 #include <QPen>
 #include <QPointF>
 #include <QString>
@@ -19,6 +21,66 @@
 // to its setter only when it was read whole; a damaged value leaves the stream status set, which
 // ends the record.
 namespace PlotRecordValues {
+
+// Bounds that no real plot reaches. Files come from other people, and a chart that takes such a
+// value (ten million ticks, a title of a million characters) exhausts the machine when shown, so
+// a file beyond one is refused.
+namespace Bounds {
+constexpr int textLength = 10000;
+constexpr int tickCount = 1000;
+// Ticks and minor ticks of a value axis together.
+constexpr int gridLines = 10000;
+constexpr int dashCount = 64;
+// Pen widths, font sizes, marker sizes.
+constexpr double size = 1000.0;
+constexpr int margin = 10000;
+constexpr int axisCount = 1000;
+}
+
+// The object whose record is being read ("axis 1", "series 2 bar set 1"), named in the message of
+// a refusal; each scope adds one level for the time its reader runs. Outside any scope the object
+// is the chart.
+class ObjectScope
+{
+public:
+    explicit ObjectScope(const QString &name);
+    ~ObjectScope();
+    ObjectScope(const ObjectScope &) = delete;
+    ObjectScope &operator=(const ObjectScope &) = delete;
+
+    // The name of the innermost object.
+    static QString current();
+};
+
+// The key whose value is being read, set by readField for the time its reader runs.
+class KeyScope
+{
+public:
+    explicit KeyScope(const char *key);
+    ~KeyScope();
+    KeyScope(const KeyScope &) = delete;
+    KeyScope &operator=(const KeyScope &) = delete;
+
+private:
+    const char *d_previous;
+};
+
+// Refuses the value read for the current key: the stream status becomes ReadCorruptData and, when
+// it is the first refusal since clearRefusal, the message reads "<object> <key in words>
+// <quantity> <value> is out of range" (the quantity may be empty).
+void refuse(QDataStream &in, const QString &quantity, const QString &value);
+void clearRefusal();
+// The message of the first refusal since clearRefusal; empty when there was none.
+QString refusal();
+
+// Whether the value lies within [low, high]; a NaN never does. Refuses it otherwise.
+bool withinBounds(
+    QDataStream &in, double value, double low, double high, const QString &quantity = QString());
+// A stored string length in bytes (FF FF FF FF for a null string) within the text bound.
+bool storedTextFits(
+    QDataStream &in, quint32 bytes, const QString &quantity = QStringLiteral("length"));
+bool textFits(
+    QDataStream &in, const QString &text, const QString &quantity = QStringLiteral("length"));
 
 // One key of a record and the reader of its value.
 template <typename Object> struct Field
@@ -34,6 +96,7 @@ bool readField(
 {
     for (const Field<Object> &field : fields) {
         if (key == QLatin1String(field.key)) {
+            const KeyScope scope(field.key);
             field.read(in, object);
             return true;
         }
@@ -57,13 +120,27 @@ struct SetterArgument<Result (Class::*)(Argument)>
     using type = std::decay_t<Argument>;
 };
 
-// Whether the pen or brush stored at the stream's position claims no more than the bytes left;
-// it reads ahead and goes back. Qt's own readers of the two reserve a stored count (dash
-// pattern, gradient stops) unchecked, and a bogus one crashes them instead of failing. A texture
-// brush, which the program never makes, is refused: its image has no length to check against.
-// When the check fails the stream status is ReadCorruptData.
+// Whether the pen, brush, font or easing curve stored at the stream's position claims no more
+// than the bytes left, and keeps to the bounds; it reads ahead and goes back. Qt's own readers of
+// these reserve a stored count (dash pattern, gradient stops, font families, spline points)
+// unchecked, and a bogus one crashes them instead of failing. A texture brush, which the program
+// never makes, is refused: its image has no length to check against. When the check fails the
+// stream status is ReadCorruptData.
 bool checkStoredPen(QDataStream &in);
 bool checkStoredBrush(QDataStream &in);
+bool checkStoredFont(QDataStream &in);
+bool checkStoredEasingCurve(QDataStream &in);
+
+// The checks of a value once read whole, for the types that carry a length or a size.
+inline bool valueFits(QDataStream &in, const QString &text)
+{
+    return textFits(in, text);
+}
+bool valueFits(QDataStream &in, const QMargins &margins);
+template <typename T> bool valueFits(QDataStream &, const T &)
+{
+    return true;
+}
 
 // A value stored as T (qint32 for enumerations and flag sets) handed to the setter.
 template <typename T, auto setter, typename Object> void set(QDataStream &in, Object &object)
@@ -74,11 +151,33 @@ template <typename T, auto setter, typename Object> void set(QDataStream &in, Ob
     } else if constexpr (std::is_same<T, QBrush>::value) {
         if (!checkStoredBrush(in))
             return;
+    } else if constexpr (std::is_same<T, QFont>::value) {
+        if (!checkStoredFont(in))
+            return;
     }
     T read {};
     in >> read;
-    if (in.status() == QDataStream::Ok)
+    if (in.status() == QDataStream::Ok && valueFits(in, read))
         (object.*setter)(static_cast<typename SetterArgument<decltype(setter)>::type>(read));
+}
+
+// A qint32 count or size within [low, high] handed to the setter.
+template <auto setter, int low, int high, typename Object>
+void setBounded(QDataStream &in, Object &object)
+{
+    qint32 read = 0;
+    in >> read;
+    if (in.status() == QDataStream::Ok && withinBounds(in, read, low, high))
+        (object.*setter)(read);
+}
+
+// A double size within [0, Bounds::size] handed to the setter.
+template <auto setter, typename Object> void setSize(QDataStream &in, Object &object)
+{
+    double read = 0.0;
+    in >> read;
+    if (in.status() == QDataStream::Ok && withinBounds(in, read, 0.0, Bounds::size))
+        (object.*setter)(read);
 }
 
 inline QDataStream &writeKey(QDataStream &out, const char *key)

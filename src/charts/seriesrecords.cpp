@@ -33,13 +33,16 @@ namespace {
 // The children of a series: a count, then each child's record, appended as it was read. A child
 // whose record is missing or damaged is dropped and ends the list.
 template <typename Child, typename Append>
-void readChildren(
-    QDataStream &in, const QString &childRecord, const QString &defaultLabel, Append append)
+void readChildren(QDataStream &in, const QString &childRecord, const QString &childName,
+    const QString &defaultLabel, Append append)
 {
     qint32 count = 0;
     if (!readCount(in, recordBytes(childRecord), count))
         return;
+    const QString parent = ObjectScope::current();
     for (qint32 i = 0; i < count; ++i) {
+        const ObjectScope scope(
+            parent + QLatin1Char(' ') + childName + QLatin1Char(' ') + QString::number(i + 1));
         std::unique_ptr<Child> child;
         if constexpr (std::is_same<Child, QPieSlice>::value)
             child = std::make_unique<Child>();
@@ -82,19 +85,19 @@ template <typename Set> void writeSetValues(QDataStream &out, const Set &set)
 
 void readBarSets(QDataStream &in, QAbstractBarSeries &series)
 {
-    readChildren<QBarSet>(in, QStringLiteral("QBarSet"), QStringLiteral("barSet"),
-        [&series](QBarSet *set) { return series.append(set); });
+    readChildren<QBarSet>(in, QStringLiteral("QBarSet"), QStringLiteral("bar set"),
+        QStringLiteral("barSet"), [&series](QBarSet *set) { return series.append(set); });
 }
 
 void readBoxSets(QDataStream &in, QBoxPlotSeries &series)
 {
-    readChildren<QBoxSet>(in, QStringLiteral("QBoxSet"), QStringLiteral("boxSet"),
-        [&series](QBoxSet *set) { return series.append(set); });
+    readChildren<QBoxSet>(in, QStringLiteral("QBoxSet"), QStringLiteral("box set"),
+        QStringLiteral("boxSet"), [&series](QBoxSet *set) { return series.append(set); });
 }
 
 void readSlices(QDataStream &in, QPieSeries &series)
 {
-    readChildren<QPieSlice>(in, QStringLiteral("QPieSlice"), QString(),
+    readChildren<QPieSlice>(in, QStringLiteral("QPieSlice"), QStringLiteral("slice"), QString(),
         [&series](QPieSlice *slice) { return series.append(slice); });
 }
 
@@ -109,6 +112,9 @@ void readSeriesPoints(QDataStream &in, QXYSeries &series)
 template <void (QAreaSeries::*setBoundary)(QLineSeries *)>
 void readBoundary(QDataStream &in, QAreaSeries &series)
 {
+    const bool lower = setBoundary == &QAreaSeries::setLowerSeries;
+    const ObjectScope scope(ObjectScope::current()
+        + (lower ? QStringLiteral(" lower series") : QStringLiteral(" upper series")));
     auto *line = new QLineSeries(&series);
     if (readPromisedRecord(in, *line))
         (series.*setBoundary)(line);
@@ -382,7 +388,7 @@ QDataStream &operator>>(QDataStream &in, QScatterSeries &series)
     static const Field<S> fields[] = {
         { "xySeries", &readXYSeries<S> },
         { "markerShape", &set<qint32, &S::setMarkerShape, S> },
-        { "markerSize", &set<double, &S::setMarkerSize, S> },
+        { "markerSize", &setSize<&S::setMarkerSize, S> },
     };
     readRecord(in, QStringLiteral("QScatterSeries"), series, fields);
     return in;
@@ -543,7 +549,7 @@ QDataStream &operator>>(QDataStream &in, QPieSlice &slice)
 {
     using P = QPieSlice;
     static const Field<P> fields[] = {
-        { "borderWidth", &set<qint32, &P::setBorderWidth, P> },
+        { "borderWidth", &setBounded<&P::setBorderWidth, 0, int(Bounds::size), P> },
         { "brush", &set<QBrush, &P::setBrush, P> },
         { "explodeDistanceFactor", &set<double, &P::setExplodeDistanceFactor, P> },
         { "exploded", &set<bool, &P::setExploded, P> },

@@ -37,6 +37,13 @@ public:
     DeviceSizeScope &operator=(const DeviceSizeScope &) = delete;
 };
 
+bool hasMarkerForm(const QString &key)
+{
+    return key.startsWith(QLatin1Char('_'))
+        && (key.endsWith(QLatin1String("_begin#"), Qt::CaseInsensitive)
+            || key.endsWith(QLatin1String("_end#"), Qt::CaseInsensitive));
+}
+
 } // namespace
 
 QString RecordFrame::beginMarker(const QString &recordName)
@@ -89,6 +96,12 @@ RecordFrame::Result RecordFrame::read(QDataStream &in, const QString &recordName
             return Damaged;
         if (key == end)
             return Complete;
+        // No key has the form of a marker: one here is a damaged end marker (the record would
+        // read on into the next) or a nested record where no value holds one.
+        if (hasMarkerForm(key)) {
+            in.setStatus(QDataStream::ReadCorruptData);
+            return Damaged;
+        }
         readValue(key);
         if (in.status() != QDataStream::Ok)
             return Damaged;

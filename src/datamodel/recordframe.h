@@ -19,8 +19,9 @@ class QDataStream;
 // Reading: RecordFrame::read probes the begin marker and loops over the keys, calling readValue
 // once per key met (in stream order). readValue reads the value of a key it knows and returns
 // true; for any other key it reads nothing and returns false, so that the unknown key is
-// passed over alone and the next key is read from the bytes that follow. readValue reads into
-// locals, guards every stored count with fits() before reserving, and may set the stream
+// passed over alone and the next key is read from the bytes that follow. A key of the form of a
+// begin or end marker (in any case) that is not the record's own end marker is damage. readValue
+// reads into locals, guards every stored count with fits() before reserving, and may set the stream
 // status itself (ReadCorruptData) when a value is inconsistent. The caller commits the locals
 // only when read returns Complete; any other result leaves the object as it was.
 //

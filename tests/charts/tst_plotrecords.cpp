@@ -5,6 +5,8 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QLinearGradient>
 #include <QTemporaryDir>
@@ -35,6 +37,7 @@
 #include <QtCharts/QValueAxis>
 #include <QtTest>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -469,6 +472,63 @@ QChart *damageChart()
     return chart;
 }
 
+QByteArray patchedDouble(QByteArray bytes, int at, double value)
+{
+    if (at >= 0)
+        bytes.replace(at, 8, encodedDouble(value));
+    return bytes;
+}
+
+// Axis 1 a value axis, axis 2 a date-time axis, axis 3 a bar category axis; series 1 a scatter,
+// series 2 a pie of one slice, series 3 bars of one set.
+QChart *boundsChart(const std::function<void(QChart &)> &change = {})
+{
+    auto *chart = new QChart;
+    chart->setTitle(QStringLiteral("bounds"));
+    chart->addAxis(new QValueAxis, Qt::AlignLeft);
+    chart->addAxis(new QDateTimeAxis, Qt::AlignBottom);
+    auto *categories = new QBarCategoryAxis;
+    categories->setCategories({ "a", "b" });
+    chart->addAxis(categories, Qt::AlignTop);
+    auto *scatter = new QScatterSeries;
+    scatter->append(1, 2);
+    chart->addSeries(scatter);
+    auto *pie = new QPieSeries;
+    pie->append(QStringLiteral("slice"), 1.0);
+    chart->addSeries(pie);
+    auto *bars = new QBarSeries;
+    bars->append(new QBarSet(QStringLiteral("set")));
+    chart->addSeries(bars);
+    if (change)
+        change(*chart);
+    return chart;
+}
+
+template <typename Axis> Axis *axisOf(QChart &chart, int index)
+{
+    return qobject_cast<Axis *>(chart.axes().value(index));
+}
+
+// The peak resident size of the process since the last reset, in bytes; -1 where Linux does not
+// tell it.
+qint64 peakResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+bool resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
 struct OpenOutcome
 {
     bool error = false;
@@ -515,6 +575,13 @@ private slots:
     void damagedFilesAreRefused_data();
     void damagedFilesAreRefused();
     void missingFileSetsTheFlag();
+    void hostileValuesAreRefused_data();
+    void hostileValuesAreRefused();
+    void valuesAtTheBoundsOpen_data();
+    void valuesAtTheBoundsOpen();
+    void misspeltMarkersAreRefused_data();
+    void misspeltMarkersAreRefused();
+    void easingFunctionAddressIsWrittenAsZero();
 };
 
 void TestPlotRecords::plotFileFraming()
@@ -750,27 +817,30 @@ void TestPlotRecords::truncatedFilesAreRefused()
 void TestPlotRecords::damagedFilesAreRefused_data()
 {
     QTest::addColumn<QByteArray>("bytes");
+    // Empty for damage that no bound names.
+    QTest::addColumn<QString>("reason");
     const QByteArray bytes = plotWith(damageChart());
     const qint32 huge = 0x7FFFFFFF;
-    QTest::newRow("intact") << bytes; // the fixture itself opens
+    QTest::newRow("intact") << bytes << QString(); // the fixture itself opens
     for (const char *key :
         { "points", "categories", "barSets", "values", "slices", "axes", "series" })
-        QTest::newRow(key) << patched(bytes, valueAfterKey(bytes, QString::fromLatin1(key)), huge);
+        QTest::newRow(key) << patched(bytes, valueAfterKey(bytes, QString::fromLatin1(key)), huge)
+                           << (QByteArray(key) == "axes" ? QStringLiteral(
+                                   "chart axes count 2147483647 is out of range")
+                                                         : QString());
     // The dash pattern of the background pen: a count, then 3.5 and 7.25.
     const int dashes = bytes.indexOf(encodedInt(2) + encodedDouble(3.5) + encodedDouble(7.25));
-    QTest::newRow("pen dash count") << patched(bytes, dashes, huge);
+    QTest::newRow("pen dash count") << patched(bytes, dashes,
+        huge) << QStringLiteral("chart background pen dash count 2147483647 is out of range");
     // The gradient stops of the plot area's brush: a count, then the first position.
     const int stops = bytes.indexOf(encodedInt(2) + encodedDouble(0.25));
-    QTest::newRow("gradient stop count") << patched(bytes, stops, huge);
+    QTest::newRow("gradient stop count") << patched(bytes, stops, huge) << QString();
     ChartPointer textured(damageChart());
     QImage texture(2, 2, QImage::Format_ARGB32);
     texture.fill(Qt::green);
     textured->setBackgroundBrush(QBrush(texture));
-    QTest::newRow("texture brush") << PlotFile::bytes(*textured);
-#ifndef __SANITIZE_ADDRESS__
-    // The points of a spline easing curve: a count, then the first point. Qt reserves the count
-    // and throws, which the opener takes as damage. On that path Qt leaks its half-read curve,
-    // and a sanitizer build aborts at the allocation it asks for, so those builds skip the row.
+    QTest::newRow("texture brush") << PlotFile::bytes(*textured) << QString();
+    // The points of a spline easing curve: a count, then the first point.
     ChartPointer eased(damageChart());
     QEasingCurve curve(QEasingCurve::BezierSpline);
     curve.addCubicBezierSegment(QPointF(0.125, 0.375), QPointF(0.625, 0.875), QPointF(1, 1));
@@ -778,13 +848,30 @@ void TestPlotRecords::damagedFilesAreRefused_data()
     const QByteArray easedBytes = PlotFile::bytes(*eased);
     const int curvePoints
         = easedBytes.indexOf(encodedInt(3) + encodedDouble(0.125) + encodedDouble(0.375));
-    QTest::newRow("easing curve point count") << patched(easedBytes, curvePoints, huge);
-#endif
-    QTest::newRow("axis tag 3") << patched(bytes, valueAfterKey(bytes, "axes") + 4, 3);
-    QTest::newRow("series tag 13") << patched(bytes, valueAfterKey(bytes, "series") + 4, 13);
+    QTest::newRow("easing curve point count")
+        << patched(easedBytes, curvePoints, huge) << QString();
+    // The TCB points follow the spline points, as a count (0 here) and 40 bytes each.
+    QTest::newRow("easing curve TCB count")
+        << patched(easedBytes, curvePoints + 4 + 3 * 16, 0x1000000) << QString();
+    // The family list closes the stored font: a count, then each family.
+    ChartPointer fonts(damageChart());
+    QFont titleFont(QStringLiteral("Fam1"));
+    titleFont.setFamilies({ QStringLiteral("Fam1"), QStringLiteral("Fam2") });
+    fonts->setTitleFont(titleFont);
+    const QByteArray fontBytes = PlotFile::bytes(*fonts);
+    QTest::newRow("font family count")
+        << patched(fontBytes, fontBytes.indexOf(encodedInt(2) + encodedString("Fam1")), huge)
+        << QString();
+    QTest::newRow("font family count past the end")
+        << patched(fontBytes, fontBytes.indexOf(encodedInt(2) + encodedString("Fam1")), 0x4000)
+        << QString();
+    QTest::newRow("axis tag 3") << patched(bytes, valueAfterKey(bytes, "axes") + 4, 3) << QString();
+    QTest::newRow("series tag 13")
+        << patched(bytes, valueAfterKey(bytes, "series") + 4, 13) << QString();
     const int lineEnd = valueAfterKey(bytes, "_QLineSeries_end#");
-    QTest::newRow("attached index 99") << patched(bytes, lineEnd + 4, 99);
-    QTest::newRow("axis alignment 0") << patched(bytes, valueAfterKey(bytes, "axes") + 8, 0);
+    QTest::newRow("attached index 99") << patched(bytes, lineEnd + 4, 99) << QString();
+    QTest::newRow("axis alignment 0")
+        << patched(bytes, valueAfterKey(bytes, "axes") + 8, 0) << QString();
     std::unique_ptr<BaseDataset> dataset(new Dataset<double>());
     QByteArray datasetFile;
     {
@@ -793,9 +880,10 @@ void TestPlotRecords::damagedFilesAreRefused_data()
         QDataStream out(&buffer);
         out << *dataset;
     }
-    QTest::newRow("dataset file as a template") << datasetFile;
+    QTest::newRow("dataset file as a template") << datasetFile << QString();
     QTest::newRow("chart begin marker missing") << QByteArray(bytes).replace(
-        encodedString("_QChart_begin#"), encodedString("_QChart_begun#"));
+        encodedString("_QChart_begin#"), encodedString("_QChart_begun#"))
+                                                << QString();
 }
 
 void TestPlotRecords::damagedFilesAreRefused()
@@ -810,9 +898,11 @@ void TestPlotRecords::damagedFilesAreRefused()
         QCOMPARE(outcome.series, 3);
         return;
     }
+    QFETCH(QString, reason);
     QVERIFY(outcome.error);
-    QCOMPARE(
-        outcome.message, "could not read file \"" + path + "\" -> damaged or incomplete record");
+    QCOMPARE(outcome.message,
+        reason.isEmpty() ? "could not read file \"" + path + "\" -> damaged or incomplete record"
+                         : "plot file \"" + path + "\": " + reason);
     QCOMPARE(outcome.series + outcome.axes, 0);
 }
 
@@ -824,6 +914,219 @@ void TestPlotRecords::missingFileSetsTheFlag()
     QVERIFY(outcome.error);
     QCOMPARE(outcome.message, "could not open file \"" + path + '"');
     QCOMPARE(outcome.series + outcome.axes, 0);
+}
+
+void TestPlotRecords::hostileValuesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    const QByteArray bytes = plotWith(boundsChart());
+    const int dateTimeAxis = encodedAt(bytes, "_QDateTimeAxis_begin#");
+    const QString longText(10001, QLatin1Char('x'));
+    QTest::newRow("tick count") << patched(bytes, valueAfterKey(bytes, "tickCount"), 0x7FFFFFFF)
+                                << "axis 1 tick count 2147483647 is out of range";
+    QTest::newRow("minor tick count -1") << patched(bytes, valueAfterKey(bytes, "minorTickCount"),
+        -1) << "axis 1 minor tick count -1 is out of range";
+    QTest::newRow("date-time tick count")
+        << patched(bytes, valueAfterKey(bytes, "tickCount", dateTimeAxis), 1001)
+        << "axis 2 tick count 1001 is out of range";
+    // 1000 ticks and 999 * 1000 minor ticks between them: a million grid lines.
+    QTest::newRow("minor ticks with ticks")
+        << patched(patched(bytes, valueAfterKey(bytes, "tickCount"), 1000),
+               valueAfterKey(bytes, "minorTickCount"), 1000)
+        << "axis 1 minor tick count 1000 with 1000 ticks is out of range";
+    // A tick per power of 1.00001 from 1 to e: 1 / ln(1.00001) + 1 = 100001.5 ticks.
+    QTest::newRow("log axis base") << plotWith(boundsChart([](QChart &c) {
+        auto *axis = new QLogValueAxis;
+        axis->setBase(1.00001);
+        axis->setRange(1.0, M_E);
+        c.addAxis(axis, Qt::AlignRight);
+    })) << "axis 4 tick count 100001 is out of range";
+    QTest::newRow("axis count") << patched(bytes, valueAfterKey(bytes, "axes"), 1001)
+                                << "chart axes count 1001 is out of range";
+    QTest::newRow("chart title") << plotWith(
+        boundsChart([](QChart &c) { c.setTitle(QString(100000, QLatin1Char('t'))); }))
+                                 << "chart title length 100000 is out of range";
+    QTest::newRow("axis title") << plotWith(
+        boundsChart([&](QChart &c) { c.axes().at(2)->setTitleText(longText); }))
+                                << "axis 3 title text length 10001 is out of range";
+    QTest::newRow("category") << plotWith(
+        boundsChart([&](QChart &c) { axisOf<QBarCategoryAxis>(c, 2)->append(longText); }))
+                              << "axis 3 categories length 10001 is out of range";
+    QTest::newRow("bar set label") << plotWith(boundsChart([&](QChart &c) {
+        seriesOf<QBarSeries>(c, 2)->barSets().at(0)->setLabel(longText);
+    })) << "series 3 bar set 1 label length 10001 is out of range";
+    QTest::newRow("pen width") << plotWith(
+        boundsChart([](QChart &c) { c.setBackgroundPen(QPen(QBrush(Qt::black), 5000.5)); }))
+                               << "chart background pen width 5000.5 is out of range";
+    // The pen's style with cap and join, then its cosmetic flag, then the width.
+    QTest::newRow("pen width NaN")
+        << patchedDouble(bytes, valueAfterKey(bytes, "backgroundPen") + 3, qQNaN())
+        << "chart background pen width nan is out of range";
+    QTest::newRow("dash pattern") << plotWith(boundsChart([](QChart &c) {
+        QPen pen(Qt::black);
+        pen.setDashPattern(QVector<qreal>(66, 2.0));
+        c.setBackgroundPen(pen);
+    })) << "chart background pen dash count 66 is out of range";
+    QTest::newRow("legend font point size") << plotWith(boundsChart([](QChart &c) {
+        QFont font;
+        font.setPointSizeF(5000);
+        c.legend()->setFont(font);
+    })) << "legend font point size 5000 is out of range";
+    QTest::newRow("axis font pixel size") << plotWith(boundsChart([](QChart &c) {
+        QFont font;
+        font.setPixelSize(100000);
+        c.axes().at(0)->setLabelsFont(font);
+    })) << "axis 1 labels font pixel size 100000 is out of range";
+    QTest::newRow("font family") << plotWith(
+        boundsChart([&](QChart &c) { c.setTitleFont(QFont(longText)); }))
+                                 << "chart title font family length 10001 is out of range";
+    QTest::newRow("negative margin")
+        << plotWith(boundsChart([](QChart &c) { c.setMargins(QMargins(-1, 0, 0, 0)); }))
+        << "chart margins left -1 is out of range";
+    QTest::newRow("margin beyond a chart")
+        << plotWith(boundsChart([](QChart &c) { c.setMargins(QMargins(0, 0, 0, 20000)); }))
+        << "chart margins bottom 20000 is out of range";
+    QTest::newRow("marker size") << plotWith(
+        boundsChart([](QChart &c) { seriesOf<QScatterSeries>(c, 0)->setMarkerSize(1e6); }))
+                                 << "series 1 marker size 1000000 is out of range";
+    QTest::newRow("slice border width") << plotWith(boundsChart([](QChart &c) {
+        seriesOf<QPieSeries>(c, 1)->slices().at(0)->setBorderWidth(2000);
+    })) << "series 2 slice 1 border width 2000 is out of range";
+}
+
+void TestPlotRecords::hostileValuesAreRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hostile.plot"));
+    QVERIFY(writeFile(path, bytes));
+    QVERIFY(resetPeakResident());
+    const qint64 before = peakResidentBytes();
+    QVERIFY(before > 0);
+    QElapsedTimer timer;
+    timer.start();
+    const OpenOutcome outcome = openInGuiThread(path);
+    QVERIFY(timer.elapsed() < 1000);
+    QVERIFY(peakResidentBytes() - before < 100 * 1024 * 1024);
+    QVERIFY(outcome.error);
+    QCOMPARE(outcome.message, "plot file \"" + path + "\": " + reason);
+    QCOMPARE(outcome.series + outcome.axes, 0);
+}
+
+void TestPlotRecords::valuesAtTheBoundsOpen_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("check");
+    const QByteArray bytes = plotWith(boundsChart());
+    // 1000 + 999 * 9 grid lines, and 2 + 1 * 1000: both within 10000.
+    QTest::newRow("ticks") << patched(patched(bytes, valueAfterKey(bytes, "tickCount"), 1000),
+        valueAfterKey(bytes, "minorTickCount"), 9)
+                           << "ticks";
+    QTest::newRow("minor ticks") << patched(patched(bytes, valueAfterKey(bytes, "tickCount"), 2),
+        valueAfterKey(bytes, "minorTickCount"), 1000)
+                                 << "minor ticks";
+    QTest::newRow("log axis") << plotWith(boundsChart([](QChart &c) {
+        auto *axis = new QLogValueAxis;
+        axis->setBase(2.0);
+        axis->setRange(1.0, std::ldexp(1.0, 999));
+        c.addAxis(axis, Qt::AlignRight);
+    })) << "log";
+    QTest::newRow("title") << plotWith(
+        boundsChart([](QChart &c) { c.setTitle(QString(10000, QLatin1Char('t'))); }))
+                           << "title";
+    QTest::newRow("pen") << plotWith(boundsChart([](QChart &c) {
+        QPen pen(QBrush(Qt::black), 1000.0);
+        pen.setDashPattern(QVector<qreal>(64, 2.0));
+        c.setBackgroundPen(pen);
+    })) << "pen";
+    QTest::newRow("font and margins") << plotWith(boundsChart([](QChart &c) {
+        QFont font;
+        font.setPointSizeF(1000);
+        c.setTitleFont(font);
+        c.setMargins(QMargins(10000, 0, 10000, 0));
+    })) << "font";
+}
+
+void TestPlotRecords::valuesAtTheBoundsOpen()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, check);
+    ChartPointer opened = readChart(bytes);
+    QVERIFY(opened);
+    QCOMPARE(opened->series().size(), 3);
+    if (check == "ticks") {
+        QCOMPARE(axisOf<QValueAxis>(*opened, 0)->tickCount(), 1000);
+        QCOMPARE(axisOf<QValueAxis>(*opened, 0)->minorTickCount(), 9);
+    } else if (check == "minor ticks") {
+        QCOMPARE(axisOf<QValueAxis>(*opened, 0)->tickCount(), 2);
+        QCOMPARE(axisOf<QValueAxis>(*opened, 0)->minorTickCount(), 1000);
+    } else if (check == "log") {
+        // 2^0 .. 2^999: a thousand ticks.
+        QCOMPARE(axisOf<QLogValueAxis>(*opened, 3)->max(), std::ldexp(1.0, 999));
+    } else if (check == "title") {
+        QCOMPARE(opened->title().size(), 10000);
+    } else if (check == "pen") {
+        QCOMPARE(opened->backgroundPen().widthF(), 1000.0);
+        QCOMPARE(opened->backgroundPen().dashPattern().size(), 64);
+    } else {
+        QCOMPARE(opened->titleFont().pointSizeF(), 1000.0);
+        QCOMPARE(opened->margins(), QMargins(10000, 0, 10000, 0));
+    }
+}
+
+void TestPlotRecords::misspeltMarkersAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray bytes = plotWith(areaChart(true));
+    const int lower = encodedAt(bytes, "lowerSeries");
+    QTest::newRow("intact") << bytes;
+    // Each spelling keeps the length, so only the marker changes.
+    const auto misspelt = [&](const char *marker, const char *damaged) {
+        QByteArray copy = bytes;
+        const int at = encodedAt(copy, marker, lower);
+        return at < 0 ? QByteArray()
+                      : copy.replace(at, encodedString(damaged).size(), encodedString(damaged));
+    };
+    QTest::newRow("XY series end") << misspelt("_QXYSeries_end#", "_QXYSeries_eNd#");
+    QTest::newRow("line series end") << misspelt("_QLineSeries_end#", "_QLineSeries_END#");
+    QTest::newRow("common series end")
+        << misspelt("_QAbstractSeries_end#", "_QAbstractSeries_End#");
+}
+
+void TestPlotRecords::misspeltMarkersAreRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(!bytes.isEmpty());
+    ChartPointer opened = readChart(bytes);
+    if (QByteArray(QTest::currentDataTag()) == "intact") {
+        QVERIFY(opened);
+        auto *area = seriesOf<QAreaSeries>(*opened, 0);
+        QVERIFY(area && area->lowerSeries() && area->upperSeries());
+        return;
+    }
+    QVERIFY(!opened);
+}
+
+void TestPlotRecords::easingFunctionAddressIsWrittenAsZero()
+{
+    // A curve of Qt's own functions, and one of parameters and spline points.
+    QEasingCurve spline(QEasingCurve::BezierSpline);
+    spline.addCubicBezierSegment(QPointF(0.25, 0.5), QPointF(0.75, 0.5), QPointF(1, 1));
+    for (const QEasingCurve &curve : { QEasingCurve(QEasingCurve::OutQuad), spline }) {
+        auto *chart = new QChart;
+        chart->setAnimationEasingCurve(curve);
+        const QByteArray bytes = plotWith(chart);
+        const int at = valueAfterKey(bytes, "animationEasingCurve");
+        QVERIFY(at > 0);
+        QCOMPARE(int(uchar(bytes.at(at))), int(curve.type()));
+        QCOMPARE(bytes.mid(at + 1, 8), QByteArray(8, '\0'));
+        ChartPointer opened = readChart(bytes);
+        QVERIFY(opened);
+        QCOMPARE(PlotFile::bytes(*opened), bytes);
+        QCOMPARE(opened->animationEasingCurve().valueForProgress(0.5), curve.valueForProgress(0.5));
+    }
 }
 
 QTEST_MAIN(TestPlotRecords)

@@ -504,6 +504,40 @@ void TestRecords::damagedRecords_data()
         columns.append(QStringList({ "a", "b" }));
         out << QString("d_verticalHeader") << rows << QString("d_horizontalHeader") << columns;
     });
+    // A misspelt end marker of the column annotations would read on into the row annotations,
+    // which end at the same marker: the dataset would open with the rows' labels on its columns.
+    // Without the damage the same bytes open.
+    auto consistentDataset = [](QDataStream &out) {
+        auto dataset = smallDataset();
+        out << QString("d_baseMatrix") << 6 << *dataset->baseMatrix();
+        out << QString("d_verticalHeader") << dataset->header(row);
+        out << QString("d_horizontalHeader") << dataset->header(column);
+    };
+    const auto annotationsPair = [&](const QString &columnsEnd) {
+        return record([&](QDataStream &out) {
+            consistentDataset(out);
+            out << QString("d_columnAnnotations");
+            RecordFrame::writeBegin(out, "Annotations");
+            out << QString("d_labels") << QStringList({ "C" }) << QString("d_values")
+                << QHash<QString, QHash<QString, QVariant>>({ { "C", {} } }) << columnsEnd;
+            out << QString("d_rowAnnotations");
+            RecordFrame::writeBegin(out, "Annotations");
+            out << QString("d_labels") << QStringList({ "R" }) << QString("d_values")
+                << QHash<QString, QHash<QString, QVariant>>({ { "R", {} } });
+            RecordFrame::writeEnd(out, "Annotations");
+        });
+    };
+    {
+        BaseDataset intact(nullptr);
+        const QByteArray bytes = annotationsPair("_Annotations_end#");
+        QCOMPARE(read(bytes, [&](QDataStream &in) { in >> intact; }), QDataStream::Ok);
+        QCOMPARE(intact.annotations(column).labels(), QStringList({ "C" }));
+    }
+    QTest::newRow("annotations end marker misspelt") << annotationsPair("_Annotations_eNd#");
+    QTest::newRow("nested begin marker as a key") << record([&](QDataStream &out) {
+        consistentDataset(out);
+        out << QString("_Header_begin#");
+    });
     QTest::newRow("string list variant") << record([&](QDataStream &out) {
         matrixOf(out);
         out << QString("d_columnAnnotations");

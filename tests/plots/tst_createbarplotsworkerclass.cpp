@@ -139,6 +139,7 @@ private slots:
     void parameterLines_data();
     void parameterLines();
     void missingTemplateIsReportedAndIgnored();
+    void hostileTemplateIsReportedAndIgnored();
     void templateAppearanceGoesOntoEveryChart_data();
     void templateAppearanceGoesOntoEveryChart();
     void stopRequest_data();
@@ -359,6 +360,36 @@ void TestCreateBarPlotsWorkerClass::missingTemplateIsReportedAndIgnored()
         result.lines.value(templateLine + 1), QStringLiteral("2|could not open file \"/x.plot\""));
     QCOMPARE(itemNames(result), QStringList({ "A", "B" }));
     QVERIFY(result.progress.contains("start 0 Opening template plot 0 0"));
+}
+
+void TestCreateBarPlotsWorkerClass::hostileTemplateIsReportedAndIgnored()
+{
+    QTemporaryDir directory;
+    const QString path = directory.filePath("hostile.plot");
+    {
+        // A template whose blue bar set would show, were the file not refused for its title.
+        QChart chart;
+        chart.setTitle(QString(10001, QLatin1Char('t')));
+        auto *series = new QBarSeries;
+        auto *set = new QBarSet(QStringLiteral("t"));
+        *set << 1;
+        set->setColor(Qt::blue);
+        series->append(set);
+        chart.addSeries(series);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(PlotFile::bytes(chart));
+    }
+    Parameters p = defaultParameters();
+    p.barSetIdentifiersAndIndexes = pick({ "A", "B" }, { 0, 1 });
+    p.templatePlot = path;
+    const PlotRun result = run(p);
+    QVERIFY(result.finished);
+    QCOMPARE(result.linesOfType(LogListModel::Error),
+        QStringList("plot file \"" + path + "\": chart title length 10001 is out of range"));
+    QCOMPARE(itemNames(result), QStringList({ "A", "B" }));
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(barSeriesOf(chartOf(result, i))->barSets().first()->color() != QColor(Qt::blue));
 }
 
 void TestCreateBarPlotsWorkerClass::templateAppearanceGoesOntoEveryChart_data()
