@@ -1,7 +1,9 @@
 // The multivariate permutation test of the comparison engine against plain single-threaded
 // loops in the same run: 20,000 variables x 100 items, Student T, 1000 random rounds, FDR 5 and
 // CL 80; once without item subsets (50 + 50 items) and once with two item subsets of 25 + 25
-// items combined by Fisher's method. The engine at one pool thread and at all.
+// items combined by Fisher's method. Then Welch T with 200 rounds over 50 + 50 items. The engine
+// at one pool thread and at all; the reference forms each round's p-values in a plain loop with
+// the double-precision Student t tail.
 #include "basemetaanalysistest.h"
 #include "basestatisticaltest.h"
 #include "benchratioreporter.h"
@@ -26,7 +28,8 @@ namespace MPT = MultivariatePermutationTestFunctions;
 
 constexpr int numberOfVariables = 20000;
 constexpr int numberOfItems = 100;
-constexpr int numberOfRounds = 1000;
+constexpr int studentRounds = 1000;
+constexpr int welchRounds = 200;
 constexpr int falseDiscoveryRate = 5;
 constexpr int confidenceLevel = 80;
 constexpr unsigned int seed = 20261215;
@@ -84,8 +87,8 @@ QVector<unsigned int> alternatingCodes(int n)
 class PermutationEngine : public CompareSamplesWorkerClass
 {
 public:
-    explicit PermutationEngine(bool withItemSubsets)
-        : CompareSamplesWorkerClass(nullptr, parametersFor(withItemSubsets))
+    PermutationEngine(bool withItemSubsets, bool welch)
+        : CompareSamplesWorkerClass(nullptr, parametersFor(withItemSubsets, welch))
     {
         const QVector<QVector<int>> subsets = itemSubsets(withItemSubsets);
         for (int s = 0; s < subsets.size(); ++s) {
@@ -112,7 +115,7 @@ public:
     }
 
 private:
-    static void *parametersFor(bool withItemSubsets)
+    static void *parametersFor(bool withItemSubsets, bool welch)
     {
         static Parameters p;
         p = Parameters();
@@ -123,13 +126,13 @@ private:
         p.selectedItemIdentifiersAndIndexes
             = dataset()->header(BaseMatrix::column).identifiersAndIndexes(false);
         p.itemSampleIdentifiers = QStringList { "A", "B" };
-        p.nameOfStatisticalTest = QStringLiteral("Student T");
+        p.nameOfStatisticalTest = welch ? QStringLiteral("Welch T") : QStringLiteral("Student T");
         p.nameOfMetaAnalysisApproach = QStringLiteral("Fisher's method");
         p.itemSubsetIdentifiers = withItemSubsets ? QStringList { "X", "Y" } : QStringList { "" };
         if (withItemSubsets)
             p.annotationLabelDefiningItemSubsets = QStringLiteral("batch");
         p.performMultivariatePermutationTest = true;
-        p.numberOfPermutations = numberOfRounds;
+        p.numberOfPermutations = welch ? welchRounds : studentRounds;
         p.falseDiscoveryRate = falseDiscoveryRate;
         p.confidenceLevel = confidenceLevel;
         return &p;
@@ -138,8 +141,9 @@ private:
     EngineState d_state;
 };
 
-// The pooled two-sample t-test's two-sided p-value of one variable's items under the codes.
-double pooledTPValue(const double *row, const QVector<int> &items, const unsigned int *codes)
+// The pooled (or Welch's) two-sample t-test's two-sided p-value of one variable's items under
+// the codes, from the sums a 0/1 design product gives.
+double tPValue(const double *row, const QVector<int> &items, const unsigned int *codes, bool welch)
 {
     double sum[2] = { 0.0, 0.0 };
     double squares[2] = { 0.0, 0.0 };
@@ -153,6 +157,12 @@ double pooledTPValue(const double *row, const QVector<int> &items, const unsigne
     }
     const double mean0 = sum[0] / count[0];
     const double mean1 = sum[1] / count[1];
+    if (welch) {
+        const double a = (squares[0] - sum[0] * mean0) / (count[0] - 1.0) / count[0];
+        const double b = (squares[1] - sum[1] * mean1) / (count[1] - 1.0) / count[1];
+        const double df = (a + b) * (a + b) / (a * a / (count[0] - 1.0) + b * b / (count[1] - 1.0));
+        return Distributions::studentTTwoSidedPValue((mean0 - mean1) / std::sqrt(a + b), df);
+    }
     const double ss = squares[0] - sum[0] * mean0 + squares[1] - sum[1] * mean1;
     const double df = count[0] + count[1] - 2.0;
     const double t = (mean0 - mean1) / std::sqrt(ss / df * (1.0 / count[0] + 1.0 / count[1]));
@@ -162,8 +172,9 @@ double pooledTPValue(const double *row, const QVector<int> &items, const unsigne
 // The same labellings as the engine (one generator, the redrawn shuffle per subset in order),
 // the counts, one sort and one scan per round and subset; with item subsets also Fisher's
 // combination, its counts and its scan. Then the quantiles.
-void referenceRun(bool withItemSubsets)
+void referenceRun(bool withItemSubsets, bool welch)
 {
+    const int numberOfRounds = welch ? welchRounds : studentRounds;
     const double *array = values().data();
     const QVector<QVector<int>> subsets = itemSubsets(withItemSubsets);
     const int S = subsets.size();
@@ -188,8 +199,8 @@ void referenceRun(bool withItemSubsets)
     std::vector<double> observed(size_t(S) * V);
     for (int s = 0; s < S; ++s)
         for (int v = 0; v < V; ++v)
-            observed[size_t(s) * V + v] = pooledTPValue(
-                array + size_t(v) * numberOfItems, subsets.at(s), observedCodes.at(s).constData());
+            observed[size_t(s) * V + v] = tPValue(array + size_t(v) * numberOfItems,
+                subsets.at(s), observedCodes.at(s).constData(), welch);
     QVector<QVector<double>> sortedObserved(S, QVector<double>(V));
     for (int s = 0; s < S; ++s) {
         std::copy(observed.begin() + size_t(s) * V, observed.begin() + size_t(s + 1) * V,
@@ -221,8 +232,8 @@ void referenceRun(bool withItemSubsets)
             const double *o = observed.data() + size_t(s) * V;
             int *c = counts.data() + size_t(s) * V;
             for (int v = 0; v < V; ++v) {
-                p[v] = pooledTPValue(
-                    array + size_t(v) * numberOfItems, subsets.at(s), codes.at(s).constData());
+                p[v] = tPValue(array + size_t(v) * numberOfItems, subsets.at(s),
+                    codes.at(s).constData(), welch);
                 if (o[v] > p[v])
                     ++c[v];
             }
@@ -258,20 +269,26 @@ void referenceRun(bool withItemSubsets)
 void BM_reference_noItemSubsets(benchmark::State &state)
 {
     for (auto _ : state)
-        referenceRun(false);
+        referenceRun(false, false);
 }
 
 void BM_reference_fishersMethod(benchmark::State &state)
 {
     for (auto _ : state)
-        referenceRun(true);
+        referenceRun(true, false);
 }
 
-void engineRun(bool withItemSubsets, benchmark::State &state)
+void BM_reference_welch(benchmark::State &state)
+{
+    for (auto _ : state)
+        referenceRun(false, true);
+}
+
+void engineRun(bool withItemSubsets, benchmark::State &state, bool welch = false)
 {
     QThreadPool::globalInstance()->setMaxThreadCount(int(state.range(0)));
     // One iteration: the set-up reads the codes as observed.
-    PermutationEngine engine(withItemSubsets);
+    PermutationEngine engine(withItemSubsets, welch);
     for (auto _ : state)
         engine.runPermutationTest();
 }
@@ -286,10 +303,21 @@ void BM_engine_fishersMethod(benchmark::State &state)
     engineRun(true, state);
 }
 
+void BM_engine_welch(benchmark::State &state)
+{
+    engineRun(false, state, true);
+}
+
 } // namespace
 
 BENCHMARK(BM_reference_noItemSubsets)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_engine_noItemSubsets)
+    ->Arg(1)
+    ->Arg(QThread::idealThreadCount())
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_reference_welch)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_engine_welch)
     ->Arg(1)
     ->Arg(QThread::idealThreadCount())
     ->Unit(benchmark::kMillisecond)
@@ -312,7 +340,7 @@ int main(int argc, char **argv)
     const std::string k = std::to_string(QThread::idealThreadCount());
     // The pool threads do the engine's work: wall-clock time.
     std::vector<std::pair<std::string, std::string>> pairs;
-    for (const std::string name : { "noItemSubsets", "fishersMethod" }) {
+    for (const std::string name : { "noItemSubsets", "fishersMethod", "welch" }) {
         const std::string reference = "BM_reference_" + name + "/iterations:1";
         for (const std::string &threads : { std::string("1"), k })
             pairs.emplace_back(

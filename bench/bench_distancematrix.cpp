@@ -1,7 +1,10 @@
 // The distance matrix worker against plain single-threaded loops in the same run: "Pearson"
 // without p-values over 400 x 400 variables and 2,000 items, and "Distance correlation" with
 // 100 permutations over 20 x 20 variables and 1,000 items; each at one pool thread and at all.
+// "Pearson" over 2,000 x 2,000 variables and 500 items also runs against the strong reference:
+// rows centred and scaled once, then one cblas_dgemm, at the same thread counts.
 #include "benchratioreporter.h"
+#include "benchreference.h"
 #include "benchworkerrun.h"
 #include "calculatedistancematrixworkerclass.h"
 #include "dataset.h"
@@ -74,6 +77,12 @@ const Workload &distanceWorkload()
     return workload;
 }
 
+const Workload &largePearsonWorkload()
+{
+    static const Workload workload(2000, 500, 13);
+    return workload;
+}
+
 void runWorker(const Workload &w, const QString &function, bool pValues, int permutations)
 {
     CalculateDistanceMatrixWorkerClass::Parameters p;
@@ -142,6 +151,50 @@ void BM_distanceMatrix_pearson(benchmark::State &state)
         runWorker(pearsonWorkload(), QStringLiteral("Pearson"), false, 0);
 }
 
+// What np.corrcoef does for the cross block: centre and scale every row, then one product.
+std::vector<double> preparedRows(const Rows &rows)
+{
+    const int n = rows.first().size();
+    std::vector<double> out(size_t(rows.size()) * size_t(n));
+    for (int r = 0; r < rows.size(); ++r) {
+        const double *v = rows.at(r).constData();
+        double mean = 0.0;
+        for (int i = 0; i < n; ++i)
+            mean += v[i];
+        mean /= n;
+        double squares = 0.0;
+        for (int i = 0; i < n; ++i)
+            squares += (v[i] - mean) * (v[i] - mean);
+        const double scale = 1.0 / std::sqrt(squares);
+        double *o = out.data() + size_t(r) * size_t(n);
+        for (int i = 0; i < n; ++i)
+            o[i] = (v[i] - mean) * scale;
+    }
+    return out;
+}
+
+void BM_reference_pearsonDgemm(benchmark::State &state)
+{
+    BenchReference::setThreads(int(state.range(0)));
+    const Workload &w = largePearsonWorkload();
+    const int n = w.x.first().size();
+    std::vector<double> r(size_t(w.x.size()) * size_t(w.y.size()));
+    for (auto _ : state) {
+        const std::vector<double> a = preparedRows(w.x);
+        const std::vector<double> b = preparedRows(w.y);
+        cblas_dgemm(BenchReference::RowMajor, BenchReference::NoTrans, BenchReference::Trans,
+            w.x.size(), w.y.size(), n, 1.0, a.data(), n, b.data(), n, 0.0, r.data(), w.y.size());
+        benchmark::DoNotOptimize(r.data());
+    }
+}
+
+void BM_distanceMatrix_pearsonLarge(benchmark::State &state)
+{
+    BenchReference::setThreads(int(state.range(0)));
+    for (auto _ : state)
+        runWorker(largePearsonWorkload(), QStringLiteral("Pearson"), false, 0);
+}
+
 void BM_reference_distanceCorrelation(benchmark::State &state)
 {
     const Workload &w = distanceWorkload();
@@ -176,6 +229,17 @@ BENCHMARK(BM_distanceMatrix_pearson)
     ->Arg(QThread::idealThreadCount())
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+BENCHMARK(BM_reference_pearsonDgemm)
+    ->Arg(1)
+    ->Arg(QThread::idealThreadCount())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK(BM_distanceMatrix_pearsonLarge)
+    ->Arg(1)
+    ->Arg(QThread::idealThreadCount())
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_reference_distanceCorrelation)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_distanceMatrix_distanceCorrelation)
     ->Arg(1)
@@ -187,6 +251,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     pearsonWorkload();
+    largePearsonWorkload();
     distanceWorkload();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -198,6 +263,12 @@ int main(int argc, char **argv)
             { "BM_distanceMatrix_pearson/1/iterations:3", "BM_reference_pearson/iterations:3" },
             { "BM_distanceMatrix_pearson/1/iterations:3",
                 "BM_distanceMatrix_pearson/" + k + "/iterations:3" },
+            { "BM_distanceMatrix_pearsonLarge/1/iterations:5",
+                "BM_reference_pearsonDgemm/1/iterations:5/real_time" },
+            { "BM_distanceMatrix_pearsonLarge/" + k + "/iterations:5",
+                "BM_reference_pearsonDgemm/1/iterations:5/real_time" },
+            { "BM_distanceMatrix_pearsonLarge/" + k + "/iterations:5",
+                "BM_reference_pearsonDgemm/" + k + "/iterations:5/real_time" },
             { "BM_distanceMatrix_distanceCorrelation/1/iterations:1",
                 "BM_reference_distanceCorrelation/iterations:1" },
             { "BM_distanceMatrix_distanceCorrelation/1/iterations:1",

@@ -2,8 +2,11 @@
 // stabilised, mu 0.75) and code 21 (stabilised tanh) on the estimation's pool executor, against a
 // plain single-threaded loop of the same update over a flat row-major array in the same run.
 // Data: 20 sources × 20,000 items (uniform, Laplace, ±1) mixed into 200 variables with Gaussian
-// noise (sd 0.1), whitened to 20 components by the analysis' whitening stage.
+// noise (sd 0.1), whitened to 20 components by the analysis' whitening stage. The strong
+// reference does the same iterations with its three products by cblas_dgemm (OpenBLAS at one
+// thread, and at the pool's count for the pool executor).
 #include "benchratioreporter.h"
+#include "benchreference.h"
 #include "benchworkerrun.h"
 #include "dataset.h"
 #include "fasticaelementfunctions.h"
@@ -236,6 +239,77 @@ Rows reference(int code)
     return B;
 }
 
+// The same update with Y = ZᵀB, M = YᵀG and (mu·B)·M by cblas_dgemm, the element functions and
+// the column sums in plain loops, as NumPy would run them.
+Rows blasReference(int code)
+{
+    using namespace FastICAElementFunctions;
+    using namespace BenchReference;
+    const int c = Sources;
+    const int m = Items;
+    std::vector<double> z(static_cast<size_t>(c) * m);
+    for (int k = 0; k < c; ++k)
+        for (int t = 0; t < m; ++t)
+            z[size_t(k) * m + t] = Z()[k][t];
+    std::vector<double> b(size_t(c) * c);
+    for (int i = 0; i < c; ++i)
+        for (int j = 0; j < c; ++j)
+            b[size_t(i) * c + j] = initialB()[i][j];
+    const double a1 = 1.0;
+    std::vector<double> y(size_t(m) * c), g(size_t(m) * c), M(size_t(c) * c), U(size_t(c) * c);
+    std::vector<double> beta(c), s(c);
+    Rows B(c, QVector<double>(c));
+    for (int it = 0; it < Iterations; ++it) {
+        cblas_dgemm(RowMajor, Trans, NoTrans, m, c, c, 1.0, z.data(), m, b.data(), c, 0.0,
+                    y.data(), c);
+        std::fill(beta.begin(), beta.end(), 0.0);
+        std::fill(s.begin(), s.end(), 0.0);
+        for (int t = 0; t < m; ++t) {
+            const double *yt = y.data() + size_t(t) * c;
+            double *gt = g.data() + size_t(t) * c;
+            for (int j = 0; j < c; ++j) {
+                const double v = yt[j];
+                if (code == 11) {
+                    gt[j] = v * v * v;
+                    beta[j] += v * v * v * v;
+                } else {
+                    const double h = std::tanh(a1 * v);
+                    gt[j] = h;
+                    beta[j] += v * h;
+                    s[j] += 1.0 - h * h;
+                }
+            }
+        }
+        cblas_dgemm(RowMajor, Trans, NoTrans, c, c, m, 1.0, y.data(), c, g.data(), c, 0.0,
+                    M.data(), c);
+        for (int j = 0; j < c; ++j)
+            M[size_t(j) * c + j] -= beta[j];
+        cblas_dgemm(RowMajor, NoTrans, NoTrans, c, c, c, Mu, b.data(), c, M.data(), c, 0.0,
+                    U.data(), c);
+        for (int j = 0; j < c; ++j) {
+            const double d = code == 11 ? 1.0 / (beta[j] - 3.0 * m) : 1.0 / (beta[j] - s[j] * a1);
+            for (int i = 0; i < c; ++i)
+                b[size_t(i) * c + j] += U[size_t(i) * c + j] * d;
+        }
+        for (int i = 0; i < c; ++i)
+            for (int j = 0; j < c; ++j)
+                B[i][j] = b[size_t(i) * c + j];
+        FastICAEstimation::decorrelate(B);
+        for (int i = 0; i < c; ++i)
+            for (int j = 0; j < c; ++j)
+                b[size_t(i) * c + j] = B[i][j];
+    }
+    return B;
+}
+
+void BM_blas(benchmark::State &state)
+{
+    BenchReference::setThreads(int(state.range(1)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(blasReference(int(state.range(0))));
+    QThreadPool::globalInstance()->setMaxThreadCount(threads());
+}
+
 void BM_reference(benchmark::State &state)
 {
     for (auto _ : state)
@@ -268,6 +342,14 @@ double maxDifference(const Rows &a, const Rows &b)
 } // namespace
 
 BENCHMARK(BM_reference)->Arg(11)->Arg(21)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_blas)
+        ->Args({ 11, 1 })
+        ->Args({ 21, 1 })
+        ->Args({ 11, threads() })
+        ->Args({ 21, threads() })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
 BENCHMARK(BM_pool)->Arg(11)->Arg(21)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_callingThread)->Arg(11)->Arg(21)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -284,6 +366,8 @@ int main(int argc, char **argv)
         const double pool = maxDifference(ours(FastICAEstimation::Executor::pool, code), expected);
         const double single =
                 maxDifference(ours(FastICAEstimation::Executor::callingThread, code), expected);
+        std::printf("code %d: largest difference of the BLAS reference's final B: %.3g\n", code,
+                    maxDifference(blasReference(code), expected));
         std::printf("code %d: largest difference of the final B to the reference: pool %.3g, "
                     "calling thread %.3g\n",
                     code, pool, single);
@@ -301,7 +385,15 @@ int main(int argc, char **argv)
                     { "BM_reference/11/iterations:3", "BM_pool/11/iterations:3" },
                     { "BM_reference/21/iterations:3", "BM_pool/21/iterations:3" },
                     { "BM_reference/11/iterations:3", "BM_callingThread/11/iterations:3" },
-                    { "BM_reference/21/iterations:3", "BM_callingThread/21/iterations:3" } },
+                    { "BM_reference/21/iterations:3", "BM_callingThread/21/iterations:3" },
+                    { "BM_blas/11/1/iterations:3/real_time", "BM_callingThread/11/iterations:3" },
+                    { "BM_blas/21/1/iterations:3/real_time", "BM_callingThread/21/iterations:3" },
+                    { "BM_blas/11/1/iterations:3/real_time", "BM_pool/11/iterations:3" },
+                    { "BM_blas/21/1/iterations:3/real_time", "BM_pool/21/iterations:3" },
+                    { "BM_blas/11/" + std::to_string(threads()) + "/iterations:3/real_time",
+                      "BM_pool/11/iterations:3" },
+                    { "BM_blas/21/" + std::to_string(threads()) + "/iterations:3/real_time",
+                      "BM_pool/21/iterations:3" } },
             true);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

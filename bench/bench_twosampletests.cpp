@@ -1,5 +1,7 @@
 // reset() + pValue() of the two-sample tests after a permutation of the shared codes, against a
-// plain single-threaded loop of the same arithmetic without the framework.
+// plain single-threaded loop of the same arithmetic without the framework; and Welch's test over
+// 20,000 rows of 50 + 50 items against a loop over the rows. The references evaluate Boost's
+// tails in double precision, as a strong double-precision reference does.
 #include "benchratioreporter.h"
 #include "kolmogorovsmirnovz.h"
 #include "mannwhitneyu.h"
@@ -17,6 +19,10 @@
 #include <random>
 
 namespace {
+
+typedef boost::math::policies::policy<boost::math::policies::promote_double<false>> DoublePolicy;
+typedef boost::math::students_t_distribution<double, DoublePolicy> StudentsT;
+typedef boost::math::normal_distribution<double, DoublePolicy> Normal;
 
 const int numberOfPermutations = 64;
 
@@ -101,7 +107,7 @@ void studentReference(benchmark::State &state)
         const double sp = ((n2 - 1) * v2 + (n1 - 1) * v1) / (n1 + n2 - 2);
         const double t = (m1 - m2) / std::sqrt((1 / n2 + 1 / n1) * sp);
         const double p =
-                2.0 * boost::math::cdf(boost::math::students_t(n1 + n2 - 2), -std::fabs(t));
+                2.0 * boost::math::cdf(StudentsT(n1 + n2 - 2), -std::fabs(t));
         benchmark::DoNotOptimize(p);
     }
 }
@@ -131,7 +137,7 @@ void mannWhitneyReference(benchmark::State &state)
                 nA * nB * (nA + nB + 1) / 12 - nA * nB * tieSum / (12 * (nA + nB) * (nA + nB - 1));
         const double z = (u - nA * nB / 2) / std::sqrt(variance);
         const double p = 2.0
-                * boost::math::cdf(boost::math::complement(boost::math::normal(), std::fabs(z)));
+                * boost::math::cdf(boost::math::complement(Normal(), std::fabs(z)));
         benchmark::DoNotOptimize(p);
     }
 }
@@ -173,8 +179,86 @@ void kolmogorovSmirnovReference(benchmark::State &state)
     }
 }
 
+// 20,000 variables of 50 + 50 items, as a matrix of rows, and the codes of the two samples.
+struct Rows
+{
+    static constexpr int variables = 20000;
+    static constexpr int perSample = 50;
+    QVector<QVector<double>> values;
+    QVector<unsigned int> codes;
+
+    Rows()
+    {
+        std::mt19937 generator(61);
+        std::normal_distribution<double> normal(0.0, 1.0);
+        for (int i = 0; i < 2 * perSample; ++i)
+            codes.append(i % 2);
+        values.resize(variables);
+        for (QVector<double> &row : values)
+            for (int i = 0; i < 2 * perSample; ++i)
+                row.append(normal(generator));
+    }
+};
+
+const Rows &rows()
+{
+    static const Rows made;
+    return made;
+}
+
+// The row tests as a command runs them: one test per row, built on the shared codes, asked
+// for its p-value.
+void rowWelchTests(benchmark::State &state)
+{
+    const Rows &r = rows();
+    QVector<unsigned int> codes = r.codes;
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (const QVector<double> &row : r.values) {
+            WelchT<double> test(row, codes);
+            sum += test.pValue();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+// What scipy.stats.ttest_ind(equal_var=False, axis=1) does: per row the two samples' means and
+// variances, Welch's t and degrees of freedom, and the double-precision t tail.
+void rowWelchReference(benchmark::State &state)
+{
+    const Rows &r = rows();
+    const unsigned int *codes = r.codes.constData();
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (const QVector<double> &row : r.values) {
+            const double *x = row.constData();
+            const int n = row.size();
+            double s[2] = { 0.0, 0.0 };
+            double c[2] = { 0.0, 0.0 };
+            for (int i = 0; i < n; ++i) {
+                s[codes[i]] += x[i];
+                c[codes[i]] += 1.0;
+            }
+            const double m[2] = { s[0] / c[0], s[1] / c[1] };
+            double q[2] = { 0.0, 0.0 };
+            for (int i = 0; i < n; ++i) {
+                const double d = x[i] - m[codes[i]];
+                q[codes[i]] += d * d;
+            }
+            const double a = q[0] / (c[0] - 1.0) / c[0];
+            const double b = q[1] / (c[1] - 1.0) / c[1];
+            const double t = (m[0] - m[1]) / std::sqrt(a + b);
+            const double df = (a + b) * (a + b) / (a * a / (c[0] - 1.0) + b * b / (c[1] - 1.0));
+            sum += 2.0 * boost::math::cdf(StudentsT(df), -std::fabs(t));
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
 } // namespace
 
+BENCHMARK(rowWelchTests)->Unit(benchmark::kMillisecond);
+BENCHMARK(rowWelchReference)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(runTest, StudentT<double>)->Arg(50)->Arg(500);
 BENCHMARK_TEMPLATE(runTest, WelchT<double>)->Arg(50)->Arg(500);
 BENCHMARK(studentReference)->Arg(50)->Arg(500);
@@ -195,6 +279,7 @@ int main(int argc, char **argv)
         pairs.emplace_back("runTest<KolmogorovsmirnovZ<double>>" + s,
                            "kolmogorovSmirnovReference" + s);
     }
+    pairs.emplace_back("rowWelchTests", "rowWelchReference");
     BenchRatioReporter reporter(pairs);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -1,21 +1,25 @@
 #include "calculatedistancematrixworkerclass.h"
 
 #include "basedataset.h"
+#include "correlationfunctions.h"
 #include "distancecorrelation.h"
 #include "distancecovariance.h"
 #include "matrixoperations.h"
 #include "pearsonr.h"
 #include "result.h"
 #include "spearmanr.h"
+#include "vectoroperations.h"
 
 #include <QDir>
 #include <QMultiHash>
 #include <QThread>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -88,6 +92,120 @@ Measure chooseMeasure(const QString &name, bool pValues, int permutations)
         return distanceMeasure<DistanceCorrelation<double>>(true, pValues, permutations, drop);
     }
 }
+
+// Pearson and Spearman over whole vectors: every variable is prepared once (centred, or
+// ranked) and the table comes from blocked products of the prepared rows. The product kernel
+// adds each element's terms in item order, one rounding per product and per addition, so the
+// cross sums are those of the tests' own loops; pairs that the prepared form cannot take go
+// through the per-pair measure.
+class PreparedCorrelations
+{
+public:
+    // Ranks are multiples of 1/2, so every partial sum of rank products stays exact in double
+    // up to this many items; beyond it Spearman goes pair by pair.
+    static constexpr int MaximumExactRankItems = 100000;
+
+    PreparedCorrelations(bool spearman, int items)
+        : d_spearman(spearman)
+        , d_items(items)
+        , d_cubeMinusItems(double(items) * items * items - items)
+    {
+    }
+
+    enum Kind { Prepared, Undefined, PerPair };
+
+    struct Variable
+    {
+        QVector<double> values; // centred values or ranks; zeros unless Prepared
+        double sumOfSquares = 0.0;
+        double tieSum = 0.0;
+        Kind kind = Prepared;
+    };
+
+    Variable prepare(const QVector<double> &raw) const
+    {
+        Variable v;
+        const int n = raw.size();
+        if (d_spearman) {
+            // A NaN has no rank; a constant vector (all ranks tied) has no rank correlation.
+            if (CorrelationFunctions::holdsNaN(raw))
+                return undefined(n);
+            v.values = raw;
+            v.tieSum = VectorOperations::crank(v.values);
+            if (v.tieSum == d_cubeMinusItems)
+                return undefined(n);
+        } else {
+            for (const double value : raw)
+                if (!std::isfinite(value)) {
+                    Variable perPair = undefined(n);
+                    perPair.kind = PerPair;
+                    return perPair;
+                }
+            if (CorrelationFunctions::isConstant(raw))
+                return undefined(n);
+            // The mean as the test forms it: a sum in item order, then one division.
+            double sum = 0.0;
+            for (const double value : raw)
+                sum += value;
+            const double mean = sum / n;
+            v.values.resize(n);
+            for (int i = 0; i < n; ++i)
+                v.values[i] = raw.at(i) - mean;
+        }
+        double squares = 0.0;
+        for (const double value : qAsConst(v.values))
+            squares += value * value;
+        v.sumOfSquares = squares;
+        return v;
+    }
+
+    // The coefficient of dataset-2 variable x and dataset-1 variable y from their cross sum,
+    // or NaN with perPair set when only the per-pair form can tell.
+    double coefficient(const Variable &x, const Variable &y, double crossSum, bool &perPair) const
+    {
+        perPair = false;
+        if (x.kind == Undefined || y.kind == Undefined)
+            return std::numeric_limits<double>::quiet_NaN();
+        if (x.kind == PerPair || y.kind == PerPair) {
+            perPair = true;
+            return std::numeric_limits<double>::quiet_NaN();
+        }
+        if (d_spearman) {
+            // Exact: the same sum of squared rank differences as the test's own loop.
+            const double differences = x.sumOfSquares + y.sumOfSquares - 2.0 * crossSum;
+            const double b = d_cubeMinusItems;
+            const double r = (1.0 - (6.0 / b) * (differences + (x.tieSum + y.tieSum) / 12.0))
+                / std::sqrt((1.0 - x.tieSum / b) * (1.0 - y.tieSum / b));
+            return CorrelationFunctions::clampCoefficient(r);
+        }
+        const double r = crossSum / std::sqrt(x.sumOfSquares * y.sumOfSquares);
+        // Near |r| = 1 the test settles r in extended precision.
+        if (std::fabs(r) > 1.0 - 1e-12) {
+            perPair = true;
+            return r;
+        }
+        return CorrelationFunctions::clampCoefficient(r);
+    }
+
+    double pValue(double r) const
+    {
+        return BaseStatisticalTest::floorPValue(
+            CorrelationFunctions::pValueOfCoefficient(r, d_items));
+    }
+
+private:
+    static Variable undefined(int n)
+    {
+        Variable v;
+        v.values = QVector<double>(n, 0.0);
+        v.kind = Undefined;
+        return v;
+    }
+
+    bool d_spearman;
+    int d_items;
+    double d_cubeMinusItems;
+};
 
 } // namespace
 
@@ -299,9 +417,79 @@ void CalculateDistanceMatrixWorkerClass::doWork()
         if (withPValues)
             pValueRows[r] = rowPValues;
     };
+
+    const int functionIndex = distanceFunctionNames().indexOf(p.d_distanceFunction);
+    const int items = matched1.count();
+    const bool prepared = functionIndex == 0
+        || (functionIndex == 1 && items <= PreparedCorrelations::MaximumExactRankItems);
+    const auto preparedTask = [&] {
+        const PreparedCorrelations correlations(functionIndex == 1, items);
+        using Variable = PreparedCorrelations::Variable;
+        QVector<QVector<double>> raw1(rows);
+        QVector<Variable> prepared1(rows);
+        QVector<Variable> prepared2(columns);
+        MatrixOperations::Detail::parallelFor(rows, [&](int r) {
+            raw1[r] = matrix1->vectorOfDouble(variables1.at(r), matched1, orientation1);
+            prepared1[r] = correlations.prepare(raw1.at(r));
+        });
+        MatrixOperations::Detail::parallelFor(
+            columns, [&](int c) { prepared2[c] = correlations.prepare(table2.at(c)); });
+        QVector<QVector<double>> rows1(rows);
+        for (int r = 0; r < rows; ++r)
+            rows1[r] = prepared1.at(r).values;
+        // Items by dataset-2 variables, the second factor of the products.
+        QVector<QVector<double>> columns2(items, QVector<double>(columns));
+        for (int i = 0; i < items; ++i) {
+            double *out = columns2[i].data();
+            for (int c = 0; c < columns; ++c)
+                out[c] = prepared2.at(c).values.at(i);
+        }
+        const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+        // Two blocks per thread balance the load; each block packs the prepared dataset-2 rows
+        // once more, which is small beside its products.
+        int blockRows = (rows + 2 * threads - 1) / (2 * threads);
+        blockRows = std::max(8, (blockRows + 7) / 8 * 8);
+        const int blocks = (rows + blockRows - 1) / blockRows;
+        MatrixOperations::Detail::parallelFor(blocks, [&](int block) {
+            const int first = block * blockRows;
+            const int last = std::min(rows, first + blockRows);
+            // The cross sums land in the statistics rows and are turned into coefficients there.
+            MatrixOperations::rowsTimesMatrix(rows1.constData(), first, last, columns2,
+                statisticRows);
+            for (int r = first; r < last; ++r) {
+                double *row = statisticRows[r].data();
+                double *pRow = nullptr;
+                if (withPValues) {
+                    pValueRows[r] = QVector<double>(columns);
+                    pRow = pValueRows[r].data();
+                }
+                QVector<double> y;
+                for (int c = 0; c < columns; ++c) {
+                    bool perPair = false;
+                    double statistic = correlations.coefficient(
+                        prepared2.at(c), prepared1.at(r), row[c], perPair);
+                    double pValue = std::numeric_limits<double>::quiet_NaN();
+                    if (perPair) {
+                        y = raw1.at(r);
+                        const QPair<double, double> value = measure(table2.at(c), y);
+                        statistic = value.first;
+                        pValue = value.second;
+                    } else if (withPValues && !std::isnan(statistic)) {
+                        pValue = correlations.pValue(statistic);
+                    }
+                    row[c] = statistic;
+                    if (pRow)
+                        pRow[c] = pValue;
+                }
+            }
+            addToCounter(counter, double(last - first) * double(columns));
+        });
+    };
     // The pairs are not cancelled by a stop: the run waits for them, then ends.
-    const QFuture<void> future = QtConcurrent::run(
-        [rows, &rowTask] { MatrixOperations::Detail::parallelFor(rows, rowTask); });
+    const QFuture<void> future = prepared ? QtConcurrent::run(preparedTask)
+                                          : QtConcurrent::run([rows, &rowTask] {
+                                                MatrixOperations::Detail::parallelFor(rows, rowTask);
+                                            });
     monitorFutureAndWaitForFinish(future, 0, QStringLiteral("Calculating distances"), counter, 0.0,
         double(rows) * double(table2.count()));
     if (interruptionRequested()) {

@@ -34,19 +34,6 @@ QVector<QVariant> annotationCells(const BaseDataset &dataset, int index, const Q
     return QVector<QVariant>(values.cbegin(), values.cend());
 }
 
-// One variable's tests, in item-subset order, evaluated under the codes now in place.
-QVector<double> statisticalTestsMapFunction(
-    const QVector<QSharedPointer<BaseStatisticalTest>> &testsOfVariable)
-{
-    QVector<double> pValues;
-    pValues.reserve(testsOfVariable.size());
-    for (const QSharedPointer<BaseStatisticalTest> &test : testsOfVariable) {
-        test->reset();
-        pValues.append(test->pValue());
-    }
-    return pValues;
-}
-
 // Combines the values its tests cached in this round: resetting it leaves them alone.
 double metaAnalysisMapFunction(const QSharedPointer<BaseMetaAnalysisTest> &metaAnalysisTest)
 {
@@ -314,21 +301,38 @@ bool CompareSamplesWorkerClass::performPermutationRounds(
     std::mt19937 &generator = permutations.randomNumberGenerator;
 
     QVector<double> permutedMetaAnalysisPValues(withItemSubsets ? numberOfVariables : 0);
+    // One round's p-values, a row per item subset, and a sorted copy: made once, rewritten in
+    // every round.
+    QVector<QVector<double>> permutedPValues(numberOfItemSubsets, QVector<double>(numberOfVariables));
+    QVector<double *> permutedRows;
+    for (QVector<double> &row : permutedPValues)
+        permutedRows.append(row.data());
+    QVector<double> sorted(numberOfVariables);
+    // Blocks of neighbouring variables per task: tasks that took single variables would write
+    // into the same cache lines of the rows.
+    constexpr int variablesPerBlock = 256;
+    const int blocks = (numberOfVariables + variablesPerBlock - 1) / variablesPerBlock;
     emit startProgress(
         0, QStringLiteral("Performing permutations"), 0.0, double(numberOfPermutations));
     for (int round = 0; round < numberOfPermutations; ++round) {
         // The pool tasks only read the codes; they are rewritten below, between the maps.
-        MatrixOperations::Matrix permutedPValues = MatrixOperations::Detail::mapRowsOrdered(
-            numberOfVariables, [&statisticalTests](int v) {
-                return statisticalTestsMapFunction(statisticalTests.at(v));
-            });
-        MatrixOperations::transpose_inplace<double>(permutedPValues);
+        MatrixOperations::Detail::parallelFor(blocks, [&](int block) {
+            const int last = std::min(numberOfVariables, (block + 1) * variablesPerBlock);
+            for (int v = block * variablesPerBlock; v < last; ++v) {
+                const QVector<QSharedPointer<BaseStatisticalTest>> &tests = statisticalTests.at(v);
+                for (int s = 0; s < tests.size(); ++s) {
+                    BaseStatisticalTest &test = *tests.at(s);
+                    test.reset();
+                    permutedRows.at(s)[v] = test.pValue();
+                }
+            }
+        });
 
         for (int s = 0; s < numberOfItemSubsets; ++s) {
             const QVector<double> &permuted = permutedPValues.at(s);
             countSmallerPValues(permutations.observedPValues.at(s), permuted,
                 permutations.numberOfSmallerPermutedPValues[s]);
-            QVector<double> sorted = permuted;
+            std::copy(permuted.cbegin(), permuted.cend(), sorted.begin());
             MPT::sortNanLast(sorted);
             permutations.permutationThresholds[s].append(MPT::roundThreshold(
                 permutations.sortedObservedPValues.at(s), sorted, p.falseDiscoveryRate));
@@ -357,7 +361,8 @@ bool CompareSamplesWorkerClass::performPermutationRounds(
             countSmallerPValues(permutations.observedMetaAnalysisPValues,
                 permutedMetaAnalysisPValues,
                 permutations.numberOfSmallerPermutedMetaAnalysisPValues);
-            QVector<double> sorted = permutedMetaAnalysisPValues;
+            std::copy(permutedMetaAnalysisPValues.cbegin(), permutedMetaAnalysisPValues.cend(),
+                sorted.begin());
             MPT::sortNanLast(sorted);
             permutations.metaAnalysisPermutationThresholds.append(MPT::roundThreshold(
                 permutations.sortedObservedMetaAnalysisPValues, sorted, p.falseDiscoveryRate));

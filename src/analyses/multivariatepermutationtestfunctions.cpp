@@ -18,7 +18,12 @@ bool nanLastLess(double a, double b)
 
 void sortNanLast(QVector<double> &values)
 {
-    std::sort(values.begin(), values.end(), nanLastLess);
+    // The NaN go behind the numbers first, so that the sort compares with the plain <, which
+    // the compiler inlines; the numbers come out in the same order.
+    double *begin = values.begin();
+    double *numbersEnd
+        = std::partition(begin, values.end(), [](double v) { return !std::isnan(v); });
+    std::sort(begin, numbersEnd);
 }
 
 int allowedFalseDiscoveries(int falseDiscoveryRate, int k)

@@ -22,10 +22,19 @@ typedef policy<domain_error<ignore_error>, pole_error<ignore_error>,
                overflow_error<ignore_error>, evaluation_error<ignore_error>>
         IgnoreErrorPolicy;
 
-typedef boost::math::normal_distribution<double, IgnoreErrorPolicy> Normal;
-typedef boost::math::students_t_distribution<double, IgnoreErrorPolicy> StudentsT;
-typedef boost::math::chi_squared_distribution<double, IgnoreErrorPolicy> ChiSquared;
-typedef boost::math::fisher_f_distribution<double, IgnoreErrorPolicy> FisherF;
+// The tails run the incomplete beta and gamma in double: promoting them to x87 long double
+// costs several times the time for a few ulps that the p-values never show.
+typedef policy<domain_error<ignore_error>, pole_error<ignore_error>,
+               overflow_error<ignore_error>, evaluation_error<ignore_error>,
+               promote_double<false>>
+        DoubleTailPolicy;
+
+typedef boost::math::normal_distribution<double, DoubleTailPolicy> Normal;
+typedef boost::math::normal_distribution<double, IgnoreErrorPolicy> PromotedNormal;
+typedef boost::math::students_t_distribution<double, DoubleTailPolicy> StudentsT;
+typedef boost::math::chi_squared_distribution<double, DoubleTailPolicy> ChiSquared;
+typedef boost::math::chi_squared_distribution<double, IgnoreErrorPolicy> PromotedChiSquared;
+typedef boost::math::fisher_f_distribution<double, DoubleTailPolicy> FisherF;
 typedef boost::math::hypergeometric_distribution<double, IgnoreErrorPolicy> Hypergeometric;
 
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
@@ -66,7 +75,7 @@ double normalQuantile(double u)
         return -infinity;
     if (u == 1.0)
         return infinity;
-    return boost::math::quantile(Normal(0.0, 1.0), u);
+    return boost::math::quantile(PromotedNormal(0.0, 1.0), u);
 }
 
 double erfcInverse(double x)
@@ -123,7 +132,8 @@ double chiSquaredUpperTailQuantile(double p, double degreesOfFreedom)
         return infinity;
     if (p == 1.0)
         return 0.0;
-    return boost::math::quantile(boost::math::complement(ChiSquared(degreesOfFreedom), p));
+    return boost::math::quantile(
+            boost::math::complement(PromotedChiSquared(degreesOfFreedom), p));
 }
 
 double hypergeometricProbability(unsigned int k, unsigned int r, unsigned int n, unsigned int N)

@@ -270,7 +270,12 @@ template <typename Tl>
     // BlockRows rows, against BlockRows times as many multiply-adds, and no copy of the whole of
     // B is ever held.
     const size_t sliceSize = static_cast<size_t>(strips) * SliceDepth * NR;
-    std::vector<double> storage(static_cast<size_t>(BlockRows) * SliceDepth + sliceSize + 16);
+    // Kept by the thread: a fresh buffer of megabytes per call is mapped anew, and its page
+    // faults cost more than the packing itself when a caller splits a product into blocks.
+    static thread_local std::vector<double> storage;
+    const size_t needed = static_cast<size_t>(BlockRows) * SliceDepth + sliceSize + 16;
+    if (storage.size() < needed)
+        storage.resize(needed);
     double *packedA = reinterpret_cast<double *>(
         (reinterpret_cast<uintptr_t>(storage.data()) + 63) & ~uintptr_t(63));
     double *packedB = packedA + static_cast<size_t>(BlockRows) * SliceDepth;

@@ -55,6 +55,11 @@ public:
     int minimumNumberOfItemsPerSample() const;
     int minimumNumberOfSamples() const;
 
+    // Every calculatePValue() ends with this: NaN stays NaN, anything below the smallest normal
+    // double (0 included) becomes that double, anything above 1 becomes 1. Public for callers
+    // that form a test's p-value without the test object.
+    static double floorPValue(double p);
+
 protected:
     virtual void _reset() = 0;
     virtual QVector<QVariant> calculateSamplesDescriptivesValues() = 0;
@@ -64,9 +69,6 @@ protected:
     virtual void calculateStandardErrorOfEffectSize() = 0;
     virtual QVector<QVariant> calculateTestDescriptivesValues() = 0;
 
-    // Every calculatePValue() ends with this: NaN stays NaN, anything below the smallest normal
-    // double (0 included) becomes that double, anything above 1 becomes 1.
-    static double floorPValue(double p);
 
     double d_effectSize;
 

@@ -18,6 +18,14 @@ bool isConstant(const QVector<double> &values)
     return true;
 }
 
+bool holdsNaN(const QVector<double> &values)
+{
+    for (const double value : values)
+        if (std::isnan(value))
+            return true;
+    return false;
+}
+
 double clampCoefficient(double r)
 {
     if (r > 1.0)

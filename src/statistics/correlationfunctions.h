@@ -11,6 +11,9 @@ namespace CorrelationFunctions {
 // Every value equal to the first: such a profile has no correlation. Empty counts as constant.
 bool isConstant(const QVector<double> &values);
 
+// Any NaN among the values.
+bool holdsNaN(const QVector<double> &values);
+
 // r limited to [-1, 1]; rounding can leave collinear data one ulp outside.
 double clampCoefficient(double r);
 

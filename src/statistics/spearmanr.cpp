@@ -42,10 +42,16 @@ SpearmanR<T>::SpearmanR(const QVector<T> &x, QVector<T> &y, bool yAlreadyRanked,
     , d_y(&y)
     , d_xTieSum(0.0)
     , d_yTieSum(0.0)
+    , d_holdsNaN(false)
 {
     if (removeNonFinite) {
         CorrelationFunctions::keepPairs(x, y, true, d_x, d_ownY);
         d_y = &d_ownY;
+    } else if (CorrelationFunctions::holdsNaN(x) || CorrelationFunctions::holdsNaN(y)) {
+        // A NaN has no rank: ranking would give a number where Pearson's r is NaN. y is left
+        // unranked, so that a caller who passes the same y to the next test still has its NaN.
+        d_holdsNaN = true;
+        return;
     }
     if (yAlreadyRanked)
         d_yTieSum = yTieSum;
@@ -73,7 +79,7 @@ template <typename T> void SpearmanR<T>::calculateStatistic()
     const double b = double(n) * n * n - n;
     // A tie sum of n^3 - n means every rank is tied: a constant profile has no rank correlation.
     // This also covers fewer than two pairs, where b is 0.
-    if (n != y.size() || d_xTieSum == b || d_yTieSum == b) {
+    if (d_holdsNaN || n != y.size() || d_xTieSum == b || d_yTieSum == b) {
         d_statistic = std::numeric_limits<double>::quiet_NaN();
         return;
     }

@@ -8,7 +8,8 @@
 // Spearman's rank correlation with the correction for ties, tested like Pearson's r. Unless y is
 // already ranked or pairs are removed, the constructor replaces the caller's y by its ranks in
 // place, so no other thread may touch y meanwhile; ranking ranks again gives the same ranks, so
-// one y may serve many tests. x is never changed.
+// one y may serve many tests. x is never changed. Without pair removal a NaN in x or y makes
+// the coefficient and its p-value NaN, as in Pearson's r; y is then not ranked.
 template <typename T> class SpearmanR : public BaseStatisticalTest
 {
 public:
@@ -43,6 +44,7 @@ private:
     QVector<T> d_ownY;
     double d_xTieSum;
     double d_yTieSum;
+    bool d_holdsNaN;
 };
 
 extern template class SpearmanR<double>;

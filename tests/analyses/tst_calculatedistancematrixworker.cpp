@@ -1,6 +1,8 @@
 #include "../io/recordedworkerrun.h"
 #include "calculatedistancematrixworkerclass.h"
 #include "dataset.h"
+#include "pearsonr.h"
+#include "spearmanr.h"
 #include "result.h"
 #include "tableresultitem.h"
 
@@ -11,6 +13,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <random>
 
 using Worker = CalculateDistanceMatrixWorkerClass;
 using Parameters = CalculateDistanceMatrixWorkerClass::Parameters;
@@ -118,6 +122,9 @@ private slots:
     void matching();
     void measures_data();
     void measures();
+    void spearmanNaNInEveryPair();
+    void wholeTableMatchesPerPairTests_data();
+    void wholeTableMatchesPerPairTests();
     void orientationAndSameDataset();
     void parameterLines_data();
     void parameterLines();
@@ -229,6 +236,13 @@ void TestCalculateDistanceMatrixWorker::measures_data()
         << "Pearson (pairwise complete method)" << QVector<double> { 1, notANumber, 3, 4, 5 }
         << QVector<double> { 2, 4, 5, 4, 5 } << true << 0.8280786712108252
         << 0.17192132878917477;
+    // Without pair removal a NaN gives NaN, as Pearson does; the complete pairs rise together.
+    QTest::newRow("Spearman with NaN")
+        << "Spearman" << one2five << QVector<double> { 1, notANumber, 3, 4, 5 } << true
+        << notANumber << notANumber;
+    QTest::newRow("Spearman pairwise with NaN")
+        << "Spearman (pairwise complete method)" << one2five
+        << QVector<double> { 1, notANumber, 3, 4, 5 } << true << 1.0 << smallestPValue;
     QTest::newRow("dCor constant y") << "Distance correlation" << one2four
                                      << QVector<double> { 2, 2, 2, 2 } << true << notANumber
                                      << notANumber;
@@ -271,6 +285,116 @@ void TestCalculateDistanceMatrixWorker::measures()
         QVERIFY2(p >= smallestPValue && p <= 1.0, qPrintable(QString::number(p, 'g', 17)));
     else
         QVERIFY2(sameValue(p, pValue), qPrintable(QString::number(p, 'g', 17)));
+}
+
+void TestCalculateDistanceMatrixWorker::spearmanNaNInEveryPair()
+{
+    // One dataset-1 variable meets every dataset-2 variable: its NaN must reach each pair, not
+    // only the first, and a NaN in a dataset-2 variable reaches every row.
+    const QStringList items { "a", "b", "c", "d", "e" };
+    const auto d1 = makeDataset("D1", items,
+        Rows { { 1, notANumber, 3, 4, 5 }, { 5, 3, 4, 1, 2 } });
+    const auto d2 = makeDataset("D2", items,
+        Rows { { 1, 2, 3, 4, 5 }, { 2, 1, 4, 3, 5 }, { 1, 2, notANumber, 4, 5 } }, "w");
+    const Outcome outcome = runWorker(parametersOver(d1, d2, "Spearman", true));
+    QVERIFY(outcome.run.finished);
+    const auto statistics = tableAt(outcome.run, 0);
+    const auto pTable = tableAt(outcome.run, 1);
+    QVERIFY(statistics && pTable);
+    // By hand, row v1 = (5, 3, 4, 1, 2) against w0 = ranks 1..5: D = 16+1+1+9+9 = 36,
+    // rho = 1 - 6 * 36 / 120 = -0.8; against w1 (2, 1, 4, 3, 5): D = 9+4+0+4+9 = 26, rho = -0.3.
+    const Rows expected { { notANumber, notANumber, notANumber }, { -0.8, -0.3, notANumber } };
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const double value = statistics->data().at(r).at(c).toDouble();
+            QVERIFY2(sameValue(value, expected.at(r).at(c)),
+                qPrintable(QStringLiteral("row %1 column %2: %3").arg(r).arg(c).arg(value)));
+            QCOMPARE(std::isnan(pTable->data().at(r).at(c).toDouble()),
+                std::isnan(expected.at(r).at(c)));
+        }
+}
+
+void TestCalculateDistanceMatrixWorker::wholeTableMatchesPerPairTests_data()
+{
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<bool>("pValues");
+    QTest::newRow("Pearson") << "Pearson" << false;
+    QTest::newRow("Pearson with p") << "Pearson" << true;
+    QTest::newRow("Spearman") << "Spearman" << false;
+    QTest::newRow("Spearman with p") << "Spearman" << true;
+}
+
+void TestCalculateDistanceMatrixWorker::wholeTableMatchesPerPairTests()
+{
+    QFETCH(QString, function);
+    QFETCH(bool, pValues);
+
+    // Enough variables for several blocks of rows, with the vectors that need care: a constant
+    // one, a NaN, an infinity, one collinear with another (|r| = 1 up to rounding), and small
+    // integers, which tie, for the ranks.
+    const int items = 41;
+    std::mt19937 generator(61u);
+    std::normal_distribution<double> normal(3.0, 2.0);
+    std::uniform_int_distribution<int> smallInteger(0, 6);
+    const auto randomRows = [&](int count, bool integers) {
+        Rows rows(count, QVector<double>(items));
+        for (QVector<double> &row : rows)
+            for (double &value : row)
+                value = integers ? double(smallInteger(generator)) : normal(generator);
+        return rows;
+    };
+    Rows rows1 = randomRows(23, false) + randomRows(6, true);
+    Rows rows2 = randomRows(14, false) + randomRows(5, true);
+    rows1[2] = QVector<double>(items, 0.25);
+    rows1[3][7] = notANumber;
+    rows2[4][0] = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < items; ++i) {
+        rows1[5][i] = -2.5 * rows2.at(1).at(i) + 3.0;
+        rows2[6][i] = rows1.at(8).at(i) * 1e-3;
+    }
+    QStringList itemNames;
+    for (int i = 0; i < items; ++i)
+        itemNames.append(QStringLiteral("i%1").arg(i));
+    const Outcome outcome = runWorker(parametersOver(makeDataset("D1", itemNames, rows1),
+        makeDataset("D2", itemNames, rows2, "w"), function, pValues));
+    QVERIFY(outcome.run.finished);
+    const auto statistics = tableAt(outcome.run, 0);
+    QVERIFY(statistics);
+    const auto pTable = tableAt(outcome.run, 1);
+    QCOMPARE(bool(pTable), pValues);
+
+    const bool spearman = function == "Spearman";
+    int defined = 0;
+    for (int r = 0; r < rows1.count(); ++r) {
+        for (int c = 0; c < rows2.count(); ++c) {
+            QVector<double> y = rows1.at(r);
+            std::unique_ptr<BaseStatisticalTest> test;
+            if (spearman)
+                test = std::make_unique<SpearmanR<double>>(rows2.at(c), y, false, 0.0, false);
+            else
+                test = std::make_unique<PearsonR<double>>(rows2.at(c), y, false);
+            const double expected = test->statistic();
+            const double actual = statistics->data().at(r).at(c).toDouble();
+            const QString where = QStringLiteral("row %1 column %2: %3 against %4")
+                                      .arg(r)
+                                      .arg(c)
+                                      .arg(actual, 0, 'g', 17)
+                                      .arg(expected, 0, 'g', 17);
+            QCOMPARE(std::isnan(actual), std::isnan(expected));
+            if (std::isnan(expected))
+                continue;
+            ++defined;
+            QVERIFY2(std::fabs(actual - expected) <= 1e-12 * std::fabs(expected), qPrintable(where));
+            if (!pValues)
+                continue;
+            const double expectedP = test->pValue();
+            const double actualP = pTable->data().at(r).at(c).toDouble();
+            QVERIFY2(std::fabs(actualP - expectedP) <= 1e-12 * expectedP,
+                qPrintable(where + QStringLiteral(", p %1 against %2").arg(actualP).arg(expectedP)));
+        }
+    }
+    // The NaN, infinite and constant vectors take out at most three rows and one column.
+    QVERIFY(defined >= (rows1.count() - 3) * (rows2.count() - 1));
 }
 
 void TestCalculateDistanceMatrixWorker::orientationAndSameDataset()

@@ -23,6 +23,8 @@ private slots:
     void guards();
     void hypergeometric_data();
     void hypergeometric();
+    void tails_data();
+    void tails();
 };
 
 void TestDistributions::guards_data()
@@ -181,6 +183,66 @@ void TestDistributions::hypergeometric()
     else
         QVERIFY2(std::fabs(actual - expected) <= 1e-13 * std::max(1.0, expected),
                  qPrintable(QString::number(actual, 'g', 17)));
+}
+
+void TestDistributions::tails_data()
+{
+    using namespace Distributions;
+    QTest::addColumn<Call>("call");
+    QTest::addColumn<double>("expected");
+
+    // Deep tails, fractional and large degrees of freedom, computed in double precision.
+    // Reference: mpmath 1.2 at 40 digits, from the regularised incomplete beta and gamma
+    // (t: I_{df/(df+t^2)}(df/2, 1/2); chi-squared: Q(df/2, x/2); F: I_{d2/(d2+d1 x)}(d2/2, d1/2);
+    // normal: erfc(x/sqrt 2)/2).
+    QTest::newRow("t 0.7, 3") << Call([] { return studentTTwoSidedPValue(0.7, 3.0); })
+                              << 0.53432699830476365;
+    QTest::newRow("t 2.5, 17.25") << Call([] { return studentTTwoSidedPValue(-2.5, 17.25); })
+                                  << 0.022780363362745573;
+    QTest::newRow("t 12, 8") << Call([] { return studentTTwoSidedPValue(12.0, 8.0); })
+                             << 2.1438667476887712e-6;
+    QTest::newRow("t 40, 10") << Call([] { return studentTTwoSidedPValue(40.0, 10.0); })
+                              << 2.2808577430857546e-12;
+    QTest::newRow("t 1.3, 250000") << Call([] { return studentTTwoSidedPValue(1.3, 250000.0); })
+                                   << 0.19360216772189382;
+    QTest::newRow("t 6, 98") << Call([] { return studentTTwoSidedPValue(6.0, 98.0); })
+                             << 3.3223100442692591e-8;
+    QTest::newRow("t 0.01, 2") << Call([] { return studentTTwoSidedPValue(0.01, 2.0); })
+                               << 0.99292910895820097;
+    QTest::newRow("normal 3.5") << Call([] { return normalUpperTail(3.5); })
+                                << 0.00023262907903552504;
+    QTest::newRow("normal 9") << Call([] { return normalUpperTail(9.0); })
+                              << 1.1285884059538406e-19;
+    // Far out the tail's relative error is that of x itself times about x^2 (1e-13 at x = 25),
+    // whatever the precision inside.
+    QTest::newRow("normal 12") << Call([] { return normalUpperTail(12.0); })
+                               << 1.776482112077679e-33;
+    QTest::newRow("chi2 0.5, 3") << Call([] { return chiSquaredUpperTail(0.5, 3.0); })
+                                 << 0.91889141165467586;
+    QTest::newRow("chi2 40, 12") << Call([] { return chiSquaredUpperTail(40.0, 12.0); })
+                                 << 7.1908840528428926e-5;
+    QTest::newRow("chi2 300, 150") << Call([] { return chiSquaredUpperTail(300.0, 150.0); })
+                                   << 4.5398243814756492e-12;
+    QTest::newRow("chi2 1000, 3.5") << Call([] { return chiSquaredUpperTail(1000.0, 3.5); })
+                                    << 8.2090352765742367e-216;
+    QTest::newRow("F 1.7, 2, 7") << Call([] { return fisherFUpperTail(1.7, 2.0, 7.0); })
+                                 << 0.250164944714056;
+    QTest::newRow("F 25, 3, 40") << Call([] { return fisherFUpperTail(25.0, 3.0, 40.0); })
+                                 << 2.8237151815513317e-9;
+    QTest::newRow("F 0.2, 12, 5.5") << Call([] { return fisherFUpperTail(0.2, 12.0, 5.5); })
+                                    << 0.99049435200656784;
+    QTest::newRow("F 80, 1, 2000") << Call([] { return fisherFUpperTail(80.0, 1.0, 2000.0); })
+                                   << 8.3225121231552723e-19;
+}
+
+void TestDistributions::tails()
+{
+    QFETCH(Call, call);
+    QFETCH(double, expected);
+
+    const double actual = call();
+    QVERIFY2(std::fabs(actual - expected) <= 1e-13 * expected,
+             qPrintable(QString::number(actual, 'g', 17)));
 }
 
 QTEST_APPLESS_MAIN(TestDistributions)

@@ -3,6 +3,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -47,6 +48,8 @@ private slots:
     void spearmanRanksTheCallersY();
     void pairRemoval_data();
     void pairRemoval();
+    void spearmanWithNaN_data();
+    void spearmanWithNaN();
     void collinearProfiles();
     void descriptors();
     void noException_data();
@@ -178,6 +181,48 @@ void TestCorrelationTests::pairRemoval()
         QVERIFY(std::isnan(keeping->statistic()));
         QVERIFY(std::isnan(keeping->pValue()));
     }
+}
+
+void TestCorrelationTests::spearmanWithNaN_data()
+{
+    QTest::addColumn<Values>("x");
+    QTest::addColumn<Values>("y");
+
+    QTest::newRow("NaN in y") << Values { 1, 2, 3, 4, 5 } << Values { 1, NaN, 3, 4, 5 };
+    QTest::newRow("NaN in x") << Values { 1, NaN, 3, 4, 5 } << Values { 1, 2, 3, 4, 5 };
+    QTest::newRow("NaN last") << Values { 1, 2, 3, 4, 5 } << Values { 1, 2, 3, 4, NaN };
+}
+
+void TestCorrelationTests::spearmanWithNaN()
+{
+    QFETCH(Values, x);
+    QFETCH(Values, y);
+
+    // Without pair removal a NaN has no rank: NaN as Pearson gives, even where ranking the NaN
+    // last would leave the ranks of y = x (the last row).
+    Values plainY = y;
+    PearsonR<double> pearson(x, plainY, false);
+    QVERIFY(std::isnan(pearson.statistic()));
+    SpearmanR<double> plain(x, plainY, false, 0.0, false);
+    QVERIFY(std::isnan(plain.statistic()));
+    QVERIFY(std::isnan(plain.pValue()));
+    QVERIFY(std::isnan(plain.effectSize()));
+    QCOMPARE(plain.samplesDescriptiveValues().at(0).toInt(), 5);
+    // y keeps its NaN, so the same y passed to the next test is NaN again.
+    QCOMPARE(int(std::count_if(plainY.begin(), plainY.end(), [](double v) { return std::isnan(v); })),
+        int(std::count_if(y.begin(), y.end(), [](double v) { return std::isnan(v); })));
+    SpearmanR<double> again(x, plainY, false, 0.0, false);
+    QVERIFY(std::isnan(again.statistic()));
+    Values rankedY = y;
+    SpearmanR<double> alreadyRanked(x, rankedY, true, 0.0, false);
+    QVERIFY(std::isnan(alreadyRanked.statistic()));
+
+    // The four complete pairs rise together: rho 1 (by hand).
+    Values completeY = y;
+    SpearmanR<double> complete(x, completeY, false, 0.0, true);
+    QCOMPARE(complete.statistic(), 1.0);
+    QCOMPARE(complete.samplesDescriptiveValues().at(0).toInt(), 4);
+    QCOMPARE(complete.pValue(), Floor);
 }
 
 void TestCorrelationTests::collinearProfiles()
