@@ -1,5 +1,7 @@
-// Saving and opening a 20000 x 200 double dataset file through the save and open workers,
-// against writing and reading the same doubles one by one with QDataStream in the same run.
+// Saving and opening a 20000 x 500 double dataset file through the save and open workers,
+// against the physical floor in the same run: fwrite of the same doubles in one block and
+// fsync (the save worker's file reaches the disk before it replaces the old one), and fread of
+// that file into a buffer whose pages were touched before.
 #include "basedataset.h"
 #include "dataset.h"
 #include "opendatasetworkerclass.h"
@@ -15,14 +17,17 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <random>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int rows = 20000;
-constexpr int columns = 200;
+constexpr int columns = 500;
 
 QTemporaryDir &directory()
 {
@@ -87,12 +92,14 @@ void saveDataset()
 
 void saveReference()
 {
-    QSaveFile file(referencePath());
-    file.open(QIODevice::WriteOnly);
-    QDataStream out(&file);
-    for (double x : values())
-        out << x;
-    file.commit();
+    const QByteArray path = QFile::encodeName(referencePath());
+    std::FILE *file = std::fopen(path.constData(), "wb");
+    if (!file)
+        return;
+    std::fwrite(values().constData(), sizeof(double), size_t(values().size()), file);
+    std::fflush(file);
+    fsync(fileno(file));
+    std::fclose(file);
 }
 
 void report(benchmark::State &state, double ours, double reference, double bytes)
@@ -121,6 +128,7 @@ void BM_OpenDataset(benchmark::State &state)
 {
     saveDataset();
     saveReference();
+    // Made, and so touched, once: the floor pays no page faults.
     QVector<double> target(rows * columns);
     double ours = 0.0;
     double reference = 0.0;
@@ -139,11 +147,13 @@ void BM_OpenDataset(benchmark::State &state)
         }
         opened.reset();
         reference += seconds([&target] {
-            QFile file(referencePath());
-            file.open(QIODevice::ReadOnly);
-            QDataStream in(&file);
-            for (double &x : target)
-                in >> x;
+            const QByteArray path = QFile::encodeName(referencePath());
+            std::FILE *file = std::fopen(path.constData(), "rb");
+            if (!file)
+                return;
+            benchmark::DoNotOptimize(
+                std::fread(target.data(), sizeof(double), size_t(target.size()), file));
+            std::fclose(file);
         });
         benchmark::DoNotOptimize(target.data());
         ours += t;
@@ -162,6 +172,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     // The workers hand their objects to the application's thread.
     QCoreApplication application(argc, argv);
+    // Each case reports ratio_to_reference: its own time over the floor's in the same
+    // iterations.
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

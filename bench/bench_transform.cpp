@@ -1,7 +1,9 @@
 // The transform pass "X = X + #a" over a 20,000 x 500 double matrix, by rows and by columns at
 // the ideal thread count, against a single-threaded plain loop x += a over the same rows; the
 // outlier score against its n x n distance-matrix form; and the score's peak resident growth
-// for n = 20,000 against the 3.2 GB that form needs.
+// for n = 20,000 against the 3.2 GB that form needs. And "X = Log#a(X)" with a = 2 over a
+// 20,000 x 200 matrix by rows, at one thread and at all, against the floor: one thread running
+// glibc's vector log2 in place over the same rows (what NumPy's np.log2(X, out=X) does).
 #include "benchratioreporter.h"
 #include "benchworkerrun.h"
 
@@ -18,9 +20,13 @@
 
 #include <sys/resource.h>
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -220,6 +226,128 @@ void outlierScorePeakMemory(benchmark::State &state)
     state.counters["fractionOfDistanceMatrix"] = growth / distanceMatrix;
 }
 
+const int logRows = 20000;
+const int logColumns = 200;
+
+// Positive values over several decades, as expression levels are before a log transform.
+const QVector<QVector<double>> &logValues()
+{
+    static const QVector<QVector<double>> values = [] {
+        std::mt19937 generator(62);
+        std::uniform_real_distribution<double> exponent(-3.0, 5.0);
+        QVector<QVector<double>> rows(logRows, QVector<double>(logColumns));
+        for (QVector<double> &row : rows)
+            for (double &value : row)
+                value = std::pow(10.0, exponent(generator));
+        return rows;
+    }();
+    return values;
+}
+
+QSharedPointer<BaseDataset> &logDataset()
+{
+    static QSharedPointer<BaseDataset> shared = [] {
+        QSharedPointer<BaseDataset> made(new Dataset<double>());
+        QStringList identifiers;
+        for (int c = 0; c < logColumns; ++c)
+            identifiers.append(QStringLiteral("c%1").arg(c));
+        made->header(BaseMatrix::column).append(identifiers);
+        for (int r = 0; r < logRows; ++r)
+            made->appendVector<double>(QStringLiteral("r%1").arg(r), logValues().at(r), BaseMatrix::row);
+        return made;
+    }();
+    return shared;
+}
+
+// The matrix's own rows, unshared, put back to the original values between runs.
+QVector<QVector<double>> &logMatrixRows()
+{
+    auto *matrix = static_cast<Matrix<double> *>(logDataset()->baseMatrix());
+    matrix->detach();
+    return const_cast<QVector<QVector<double>> &>(matrix->elements());
+}
+
+void restoreLogValues()
+{
+    QVector<QVector<double>> &rows = logMatrixRows();
+    for (int r = 0; r < logRows; ++r)
+        std::memcpy(rows[r].data(), logValues().at(r).constData(), sizeof(double) * logColumns);
+}
+
+void logTransformByRows(benchmark::State &state)
+{
+    QThreadPool::globalInstance()->setMaxThreadCount(int(state.range(0)));
+    TransformSequenceUtils::TransformFunctionList list;
+    list.d_transformFunctions.at(6)->parameterValueChanged(0, QStringLiteral("2"));
+    TransformDataMatrixWorkerClass::Parameters p;
+    p.baseDataset = logDataset();
+    p.orientation = BaseMatrix::row;
+    p.variablesIdentifiersAndIndexes = allIndexes(logRows);
+    p.itemsIdentifiersAndIndexes = allIndexes(logColumns);
+    p.transformFunctions = { list.d_transformFunctions.at(6)->func() };
+    p.transformFunctionDescriptions = QStringList(QStringLiteral("X = Log2(X)"));
+    double cpuSeconds = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        restoreLogValues();
+        state.ResumeTiming();
+        const double cpuBefore = processCpuSeconds();
+        runWorkerInThread(new TransformDataMatrixWorkerClass(nullptr, &p));
+        cpuSeconds += processCpuSeconds() - cpuBefore;
+    }
+    state.counters["processCpuMs"]
+        = benchmark::Counter(1e3 * cpuSeconds, benchmark::Counter::kAvgIterations);
+}
+
+} // namespace
+
+extern "C" {
+__m256d _ZGVdN4v_log2(__m256d x);
+__m512d _ZGVeN8v_log2(__m512d x);
+}
+
+namespace {
+
+__attribute__((target("avx512f"))) void vectorLog2Avx512(double *x, int n)
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm512_storeu_pd(x + i, _ZGVeN8v_log2(_mm512_loadu_pd(x + i)));
+    for (; i < n; ++i)
+        x[i] = std::log2(x[i]);
+}
+
+__attribute__((target("avx2"))) void vectorLog2Avx2(double *x, int n)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm256_storeu_pd(x + i, _ZGVdN4v_log2(_mm256_loadu_pd(x + i)));
+    for (; i < n; ++i)
+        x[i] = std::log2(x[i]);
+}
+
+void vectorLog2Floor(benchmark::State &state)
+{
+    const bool avx512 = __builtin_cpu_supports("avx512f");
+    double cpuSeconds = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        restoreLogValues();
+        state.ResumeTiming();
+        const double cpuBefore = processCpuSeconds();
+        for (QVector<double> &row : logMatrixRows()) {
+            if (avx512)
+                vectorLog2Avx512(row.data(), row.size());
+            else
+                vectorLog2Avx2(row.data(), row.size());
+        }
+        benchmark::ClobberMemory();
+        cpuSeconds += processCpuSeconds() - cpuBefore;
+    }
+    state.counters["processCpuMs"]
+        = benchmark::Counter(1e3 * cpuSeconds, benchmark::Counter::kAvgIterations);
+}
+
 } // namespace
 
 BENCHMARK(outlierScorePeakMemory)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -230,6 +358,12 @@ BENCHMARK(transformByRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(transformByColumns)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(transformByRowsOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(transformByColumnsOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(vectorLog2Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(logTransformByRows)
+    ->Arg(1)
+    ->Arg(QThread::idealThreadCount())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 int main(int argc, char **argv)
 {
@@ -242,6 +376,9 @@ int main(int argc, char **argv)
             { "transformByRowsOneThread/real_time", "plainLoop/real_time" },
             { "transformByColumnsOneThread/real_time", "plainLoop/real_time" },
             { "outlierScore/2000", "outlierScoreOfDistanceMatrix/2000" },
+            { "logTransformByRows/1/real_time", "vectorLog2Floor/real_time" },
+            { "logTransformByRows/" + std::to_string(QThread::idealThreadCount()) + "/real_time",
+                "vectorLog2Floor/real_time" },
         },
         true, "processCpuMs");
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -2,6 +2,7 @@
 
 #include "componentanalysisfunctions.h"
 #include "functionsformultithreading.h"
+#include "matrix.h"
 #include "matrixoperations.h"
 #include "result.h"
 #include "vectoroperations.h"
@@ -10,6 +11,7 @@
 #include <QThread>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -33,6 +35,50 @@ const char *const associationNames[]
 QString capitalized(const QString &text)
 {
     return text.left(1).toUpper() + text.mid(1);
+}
+
+// The selected variables of a double matrix as rows over the selected items, each row made once
+// at its full length. Column variables are gathered by blocks of items: the block's source rows
+// stay in cache while every variable takes its elements from them, where a whole column at a
+// time would miss the cache at every element. progress(done) follows the items done.
+template <typename Progress>
+QVector<QVector<double>> gatheredVariables(const QVector<QVector<double>> &elements,
+    const QList<int> &variables, const QList<int> &items, BaseMatrix::Orientation orientation,
+    const Progress &progress)
+{
+    const int n = variables.count();
+    const int m = items.count();
+    QVector<QVector<double>> rows(n);
+    QVector<double *> targets(n);
+    for (int v = 0; v < n; ++v) {
+        rows[v].resize(m);
+        targets[v] = rows[v].data();
+    }
+    if (orientation == BaseMatrix::row) {
+        for (int v = 0; v < n; ++v) {
+            const double *source = elements.at(variables.at(v)).constData();
+            double *target = targets.at(v);
+            for (int i = 0; i < m; ++i)
+                target[i] = source[items.at(i)];
+            progress(v + 1, n);
+        }
+        return rows;
+    }
+    const int blockItems = 256;
+    const double *sources[blockItems];
+    for (int first = 0; first < m; first += blockItems) {
+        const int length = std::min(blockItems, m - first);
+        for (int i = 0; i < length; ++i)
+            sources[i] = elements.at(items.at(first + i)).constData();
+        for (int v = 0; v < n; ++v) {
+            const int column = variables.at(v);
+            double *target = targets.at(v) + first;
+            for (int i = 0; i < length; ++i)
+                target[i] = sources[i][column];
+        }
+        progress(first + length, m);
+    }
+    return rows;
 }
 
 } // namespace
@@ -104,6 +150,16 @@ QVector<QVector<double>> PrincipalComponentAnalysisWorkerClass::fetchData()
     const BaseMatrix *matrix = static_cast<const BaseDataset &>(*p.d_dataset).baseMatrix();
 
     emit startProgress(0, QStringLiteral("Fetching data"), 0.0, double(variables.count()));
+    if (matrix->metaTypeIdentifier() == QMetaType::Double) {
+        const double n = variables.count();
+        QVector<QVector<double>> rows = gatheredVariables(
+            static_cast<const Matrix<double> *>(matrix)->elements(), variables, items,
+            p.d_orientation, [this, n](int done, int total) {
+                emit updateProgress(0, n * done / total);
+            });
+        emit stopProgress(0);
+        return rows;
+    }
     QVector<QVector<double>> rows;
     rows.reserve(variables.count());
     for (const int variable : variables) {

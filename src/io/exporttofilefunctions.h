@@ -1,6 +1,9 @@
 #ifndef EXPORTTOFILEFUNCTIONS_H
 #define EXPORTTOFILEFUNCTIONS_H
 
+#include "exportcelltext.h"
+
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QFileDevice>
 #include <QIODevice>
@@ -8,12 +11,14 @@
 #include <QSaveFile>
 #include <QString>
 #include <QStringList>
+#include <QTextCodec>
 #include <QTextStream>
 #include <QVariant>
 #include <QVector>
 
 #include <cerrno>
 #include <cstring>
+#include <type_traits>
 
 #include <unistd.h>
 
@@ -89,19 +94,63 @@ inline void writeHeaderLine(QTextStream &out, const QStringList &columnLabels)
     out << '\n';
 }
 
+namespace detail {
+
+// Appends a row line's bytes when the label and every cell text are ASCII, which a codec that
+// keeps ASCII as it is encodes to the same bytes; otherwise leaves out as it was and returns
+// false. Doubles are written straight into the buffer, in the room made for their longest text.
 template <typename T>
-inline void writeRowLine(
-    QTextStream &out, const QString &rowLabel, const QVector<T> &rowValues, int numberOfColumns)
+inline bool appendAsciiRowLine(
+    QByteArray &out, const QString &rowLabel, const QVector<T> &rowValues, int numberOfColumns)
 {
-    out << rowLabel;
-    for (int column = 0; column < numberOfColumns; ++column)
-        out << '\t' << detail::cellText(rowValues.at(column));
-    out << '\n';
+    const int start = out.size();
+    if (!appendAscii(out, rowLabel))
+        return false;
+    if constexpr (std::is_same<T, double>::value) {
+        const int labelEnd = out.size();
+        out.resize(labelEnd + numberOfColumns * (1 + maxTextLength) + 1);
+        char *bytes = out.data() + labelEnd;
+        const double *values = rowValues.constData();
+        for (int column = 0; column < numberOfColumns; ++column) {
+            *bytes++ = '\t';
+            bytes = writeText(bytes, values[column]);
+        }
+        *bytes++ = '\n';
+        out.resize(int(bytes - out.constData()));
+        return true;
+    } else {
+        for (int column = 0; column < numberOfColumns; ++column) {
+            out += '\t';
+            if (!appendAscii(out, cellText(rowValues.at(column)))) {
+                out.resize(start);
+                return false;
+            }
+        }
+        out += '\n';
+        return true;
+    }
 }
+
+template <typename T>
+inline void appendRowLine(
+    QString &out, const QString &rowLabel, const QVector<T> &rowValues, int numberOfColumns)
+{
+    out += rowLabel;
+    for (int column = 0; column < numberOfColumns; ++column) {
+        out += QLatin1Char('\t');
+        out += cellText(rowValues.at(column));
+    }
+    out += QLatin1Char('\n');
+}
+
+} // namespace detail
 
 // Writes a header line with a tab before each column label, then per row label the label and,
 // for each column label's position, a tab and the cell's text. The file is written aside and
 // replaces the old one only when everything was written, so a failure never destroys it.
+// The bytes are those of a QTextStream with the locale's codec on the file, but the text goes
+// straight into a byte buffer: whole lines are encoded by themselves, which the codecs allow, and
+// an ASCII line needs no encoding at all.
 template <typename T>
 bool exportToFile_tabDelimited(const QString &path, const QStringList &columnLabels,
     const QStringList &rowLabels, QVector<QVector<T>> values, QString &errorMessage)
@@ -113,13 +162,39 @@ bool exportToFile_tabDelimited(const QString &path, const QStringList &columnLab
         return false;
     }
 
-    QTextStream out(&file);
-    writeHeaderLine(out, columnLabels);
+    QTextCodec *codec = QTextCodec::codecForLocale();
+    const bool asciiAsItIs = keepsAscii(codec);
+    const int flushBytes = 1 << 20;
+    QByteArray bytes;
+    // Reserved, so that emptying it after each write keeps its memory.
+    bytes.reserve(flushBytes + 64 * 1024);
+    bool written = true;
+    {
+        QString header;
+        for (const QString &columnLabel : columnLabels)
+            header += QLatin1Char('\t') + columnLabel;
+        header += QLatin1Char('\n');
+        if (!asciiAsItIs || !appendAscii(bytes, header))
+            bytes += codec->fromUnicode(header);
+    }
+
     const int numberOfColumns = columnLabels.count();
-    for (int row = 0; row < rowLabels.count(); ++row)
-        writeRowLine(out, rowLabels.at(row), values.at(row), numberOfColumns);
-    out.flush();
-    return commitWholeFile(file, out.status() == QTextStream::Ok, errorMessage);
+    QString line;
+    for (int row = 0; row < rowLabels.count(); ++row) {
+        const QVector<T> &rowValues = values.at(row);
+        if (!asciiAsItIs
+            || !detail::appendAsciiRowLine(bytes, rowLabels.at(row), rowValues, numberOfColumns)) {
+            line.clear();
+            detail::appendRowLine(line, rowLabels.at(row), rowValues, numberOfColumns);
+            bytes += codec->fromUnicode(line);
+        }
+        if (bytes.size() >= flushBytes) {
+            written = written && file.write(bytes) == bytes.size();
+            bytes.resize(0);
+        }
+    }
+    written = written && file.write(bytes) == bytes.size();
+    return commitWholeFile(file, written, errorMessage);
 }
 
 } // namespace ExportToFileFunctions

@@ -1,6 +1,6 @@
 #include "logtransformvector.h"
 
-#include <cmath>
+#include "vectorlogarithms.h"
 
 namespace TransformSequenceUtils {
 
@@ -19,10 +19,8 @@ TransformCallable LogTransformVector::func()
 {
     const double a = parameterValue(0);
     return [a](QVector<double> &x) {
-        const double logarithmOfBase = std::log(a);
-        double *data = x.data();
-        for (int i = 0; i < x.size(); ++i)
-            data[i] = std::log(data[i]) / logarithmOfBase;
+        if (!x.isEmpty())
+            VectorLogarithms::logOfBase_inplace(x.data(), x.size(), a);
     };
 }
 

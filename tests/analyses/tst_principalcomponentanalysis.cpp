@@ -206,7 +206,94 @@ private slots:
     void stopEndsAtTheNextCheck();
     void finishesOnASmallOrBusyPool_data();
     void finishesOnASmallOrBusyPool();
+    void gatherOfASelectionMatchesTheGenericPath_data();
+    void gatherOfASelectionMatchesTheGenericPath();
 };
+
+namespace {
+
+// 5 variables over 600 items, values k / 8 so that float holds them exactly; the variables along
+// the given orientation.
+template <typename T>
+QSharedPointer<BaseDataset> eighthsDataset(BaseMatrix::Orientation variables)
+{
+    const int variableCount = 5;
+    const int itemCount = 600;
+    QRandomGenerator generator(62);
+    Rows values(variableCount, QVector<double>(itemCount));
+    for (QVector<double> &row : values)
+        for (double &value : row)
+            value = double(generator.bounded(-400, 400)) / 8.0;
+    auto dataset = QSharedPointer<BaseDataset>(new Dataset<T>());
+    QStringList variableNames;
+    for (int v = 0; v < variableCount; ++v)
+        variableNames << QStringLiteral("v%1").arg(v);
+    QStringList itemNames;
+    for (int i = 0; i < itemCount; ++i)
+        itemNames << QStringLiteral("i%1").arg(i);
+    if (variables == BaseMatrix::row) {
+        dataset->header(BaseMatrix::column).append(itemNames);
+        for (int v = 0; v < variableCount; ++v) {
+            QVector<T> row;
+            for (double value : qAsConst(values.at(v)))
+                row.append(T(value));
+            dataset->template appendVector<T>(variableNames.at(v), row, BaseMatrix::row);
+        }
+    } else {
+        dataset->header(BaseMatrix::column).append(variableNames);
+        for (int i = 0; i < itemCount; ++i) {
+            QVector<T> row;
+            for (int v = 0; v < variableCount; ++v)
+                row.append(T(values.at(v).at(i)));
+            dataset->template appendVector<T>(itemNames.at(i), row, BaseMatrix::row);
+        }
+    }
+    return dataset;
+}
+
+} // namespace
+
+// Double matrices are gathered by blocks of items; float ones, holding the same values, one
+// variable at a time. A selection out of order, with gaps, over more than two blocks must give
+// the same tables to the last bit.
+void TestPrincipalComponentAnalysis::gatherOfASelectionMatchesTheGenericPath_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::newRow("variables are rows") << int(BaseMatrix::row);
+    QTest::newRow("variables are columns") << int(BaseMatrix::column);
+}
+
+void TestPrincipalComponentAnalysis::gatherOfASelectionMatchesTheGenericPath()
+{
+    QFETCH(int, orientation);
+    const auto variables = BaseMatrix::Orientation(orientation);
+    QPair<QStringList, QList<int>> selectedVariables { { "v3", "v0", "v4" }, { 3, 0, 4 } };
+    QPair<QStringList, QList<int>> selectedItems;
+    for (int i = 599; i >= 0; --i) {
+        if (i % 7 == 3)
+            continue;
+        selectedItems.first << QStringLiteral("i%1").arg(i);
+        selectedItems.second << i;
+    }
+    QMap<QString, Rows> tables[2];
+    const QSharedPointer<BaseDataset> datasets[2]
+        = { eighthsDataset<double>(variables), eighthsDataset<float>(variables) };
+    for (int d = 0; d < 2; ++d) {
+        Parameters p = parametersFor(datasets[d], variables, 0, 3);
+        p.d_selectedVariableIdentifiersAndIndexes = selectedVariables;
+        p.d_selectedItemIdentifiersAndIndexes = selectedItems;
+        const Outcome outcome = runWorker(p);
+        QVERIFY(outcome.run.linesOfType(LogListModel::Error).isEmpty());
+        for (const QString &name : { "Covariance matrix", "Eigenvectors",
+                 "principal component scores" }) {
+            const TableResultItem *item = table(outcome.run, name);
+            QVERIFY2(item, qPrintable(name));
+            tables[d].insert(name, valuesOf(item));
+        }
+    }
+    QCOMPARE(tables[0].value("principal component scores").size(), selectedItems.second.size());
+    QCOMPARE(tables[0], tables[1]);
+}
 
 void TestPrincipalComponentAnalysis::init()
 {

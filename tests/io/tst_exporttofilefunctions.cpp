@@ -19,6 +19,8 @@ private slots:
     void layoutOfDoubles_data();
     void layoutOfDoubles();
     void variantCellsAreRaw();
+    void bytesAreThoseOfATextStream_data();
+    void bytesAreThoseOfATextStream();
     void textsOfNumbersAreThoseOfQVariant_data();
     void textsOfNumbersAreThoseOfQVariant();
     void textsOfRandomDoublesAreThoseOfQVariant();
@@ -153,6 +155,105 @@ void TestExportToFileFunctions::failedWriteKeepsOldFile()
 }
 
 QTEST_GUILESS_MAIN(TestExportToFileFunctions)
+namespace {
+
+using VariantTable = QVector<QVector<QVariant>>;
+
+// The layout written the plain way: a QTextStream with its default codec and every cell through
+// QVariant::toString.
+template <typename T>
+QByteArray textStreamBytes(const QStringList &columnLabels, const QStringList &rowLabels,
+    const QVector<QVector<T>> &values)
+{
+    QByteArray bytes;
+    QTextStream out(&bytes, QIODevice::WriteOnly);
+    for (const QString &label : columnLabels)
+        out << '\t' << label;
+    out << Qt::endl;
+    for (int r = 0; r < rowLabels.size(); ++r) {
+        out << rowLabels.at(r);
+        for (int c = 0; c < columnLabels.size(); ++c)
+            out << '\t' << QVariant::fromValue(values.at(r).at(c)).toString();
+        out << '\n';
+    }
+    out.flush();
+    return bytes;
+}
+
+QStringList labels(const QString &stem, int count)
+{
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list << stem + QString::number(i);
+    return list;
+}
+
+// Random bit patterns: every exponent, subnormals, NaN and infinities, both signs of zero.
+Table randomTable(int rows, int columns, unsigned seed)
+{
+    std::mt19937_64 generator(seed);
+    Table table(rows, QVector<double>(columns));
+    for (QVector<double> &row : table)
+        for (double &value : row) {
+            const quint64 bits = generator();
+            std::memcpy(&value, &bits, sizeof value);
+        }
+    table[0][0] = -0.0;
+    return table;
+}
+
+} // namespace
+
+void TestExportToFileFunctions::bytesAreThoseOfATextStream_data()
+{
+    QTest::addColumn<QStringList>("columnLabels");
+    QTest::addColumn<QStringList>("rowLabels");
+    QTest::addColumn<Table>("values");
+
+    QTest::newRow("random doubles") << labels("c", 7) << labels("r", 40) << randomTable(40, 7, 1);
+    QStringList rows = labels("r", 3);
+    rows[1] = QStringLiteral("\u00e9t\u00e9 \u2603");
+    QTest::newRow("non-ASCII row label") << labels("c", 3) << rows << randomTable(3, 3, 2);
+    QStringList columns = labels("c", 3);
+    columns[2] = QStringLiteral("\u03bc");
+    QTest::newRow("non-ASCII column label") << columns << labels("r", 2) << randomTable(2, 3, 3);
+    rows[1] = QStringLiteral("a\tb\nc");
+    QTest::newRow("tab and line feed in a label") << labels("c", 2) << rows << randomTable(3, 2, 4);
+    // More than the megabyte the writer gathers before it writes, and a non-ASCII line after
+    // the first write.
+    rows = labels("probe", 5000);
+    rows[4000] = QStringLiteral("\u00fc");
+    QTest::newRow("several writes") << labels("s", 12) << rows << randomTable(5000, 12, 5);
+}
+
+void TestExportToFileFunctions::bytesAreThoseOfATextStream()
+{
+    QFETCH(QStringList, columnLabels);
+    QFETCH(QStringList, rowLabels);
+    QFETCH(Table, values);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString errorMessage;
+    const QString doublesPath = dir.filePath(QStringLiteral("d.txt"));
+    QVERIFY(ExportToFileFunctions::exportToFile_tabDelimited<double>(
+        doublesPath, columnLabels, rowLabels, values, errorMessage));
+    QCOMPARE(readFile(doublesPath), textStreamBytes(columnLabels, rowLabels, values));
+
+    // The same cells as variants, with a text, an integer and an empty cell among them.
+    VariantTable variants(values.size());
+    for (int r = 0; r < values.size(); ++r)
+        for (double value : qAsConst(values.at(r)))
+            variants[r].append(value);
+    variants[0][0] = QStringLiteral("\u00e4");
+    variants.last()[0] = 12;
+    variants.last().last() = QVariant();
+    const QString variantsPath = dir.filePath(QStringLiteral("v.txt"));
+    QVERIFY(ExportToFileFunctions::exportToFile_tabDelimited<QVariant>(
+        variantsPath, columnLabels, rowLabels, variants, errorMessage));
+    QCOMPARE(readFile(variantsPath), textStreamBytes(columnLabels, rowLabels, variants));
+}
+
 // Texts by hand from the shortest digits that read back as each value (python3 repr agrees)
 // and the layout Qt gives them.
 void TestExportToFileFunctions::textsOfNumbersAreThoseOfQVariant_data()
