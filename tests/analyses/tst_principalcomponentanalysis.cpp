@@ -440,6 +440,15 @@ void TestPrincipalComponentAnalysis::fixtureInEveryMode()
         const TableResultItem *loadingTable = table(run, "Factorloadings");
         QCOMPARE(loadingTable->verticalHeaderLabels(), QStringList({ "x", "y" }));
         QVERIFY(columnsEqualUpToSign(valuesOf(loadingTable), loadings, 1e-10));
+        // With the eigenvectors' own signs, not up to sign: each loading is its eigenvector's
+        // entry times the square root of the component's eigenvalue.
+        const Rows vectors = valuesOf(eigenvectors);
+        const Rows eigenvalues = valuesOf(summaryTable);
+        Rows signedLoadings = vectors;
+        for (int r = 0; r < vectors.size(); ++r)
+            for (int c = 0; c < vectors.at(r).size(); ++c)
+                signedLoadings[r][c] = vectors.at(r).at(c) * std::sqrt(eigenvalues.at(c).at(0));
+        QVERIFY(equal(valuesOf(loadingTable), signedLoadings, 1e-10));
     }
 }
 
