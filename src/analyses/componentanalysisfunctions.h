@@ -1,6 +1,8 @@
 #ifndef COMPONENTANALYSISFUNCTIONS_H
 #define COMPONENTANALYSISFUNCTIONS_H
 
+#include "basedataset.h"
+#include "basematrix.h"
 #include "loglistmodel.h"
 #include "matrixoperations.h"
 #include "vectoroperations.h"
@@ -63,6 +65,19 @@ QPair<LogListModel::Type, QString> eigenSolverOutcome(int info);
 QStringList undefinedAssociationErrors(const QVector<QVector<double>> &S,
     const QStringList &variableLabels, const QString &association,
     const std::function<QVector<double>(int v)> &valuesOf);
+
+// The same over the selection of a component analysis's parameters (its dataset, orientation,
+// selected variables and items).
+template <typename Parameters>
+QStringList undefinedAssociationErrorsOfSelection(const QVector<QVector<double>> &S,
+    const QStringList &variableLabels, const QString &association, const Parameters &p)
+{
+    const BaseMatrix *matrix = static_cast<const BaseDataset &>(*p.d_dataset).baseMatrix();
+    return undefinedAssociationErrors(S, variableLabels, association, [&](int v) {
+        return matrix->vectorOfDouble(p.d_selectedVariableIdentifiersAndIndexes.second.at(v),
+            p.d_selectedItemIdentifiersAndIndexes.second, p.d_orientation);
+    });
+}
 
 } // namespace ComponentAnalysisFunctions
 

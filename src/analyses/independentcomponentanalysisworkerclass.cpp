@@ -362,12 +362,8 @@ bool IndependentComponentAnalysisWorkerClass::associationMatrix(
         return false;
     emit stopProgress(0);
 
-    const BaseMatrix *matrix = static_cast<const BaseDataset &>(*p.d_dataset).baseMatrix();
-    const QStringList errors = ComponentAnalysisFunctions::undefinedAssociationErrors(
-        S, variableIdentifiers, association, [&](int v) {
-            return matrix->vectorOfDouble(p.d_selectedVariableIdentifiersAndIndexes.second.at(v),
-                p.d_selectedItemIdentifiersAndIndexes.second, p.d_orientation);
-        });
+    const QStringList errors = ComponentAnalysisFunctions::undefinedAssociationErrorsOfSelection(
+        S, variableIdentifiers, association, p);
     if (!errors.isEmpty()) {
         for (const QString &error : errors)
             emit appendLogItem(LogListModel::Error, error);
