@@ -292,8 +292,13 @@ void ExportPlotToFile::_startExportingPlotToFile(
     } else if (dpi < 1) {
         *d_errorMessage = resolutionError(path);
     } else {
-        const Geometry g = geometryOf(widthInMillimeters, heightInMillimeters, dpi,
-            view->sceneRect(), view->chart()->effectiveSizeHint(Qt::MinimumSize));
+        // A page smaller than the view in points is laid out as the view shows the chart and
+        // drawn smaller, so that the size pre-filled from the view gives what is on screen and
+        // the view keeps its layout after the export.
+        const QSizeF minimum = view->chart()->effectiveSizeHint(Qt::MinimumSize).expandedTo(
+            QSizeF(view->viewport()->size()));
+        const Geometry g = geometryOf(
+            widthInMillimeters, heightInMillimeters, dpi, view->sceneRect(), minimum);
         view->chart()->setGeometry(g.logical);
         view->setSceneRect(g.logical);
         layOut(view->chart());

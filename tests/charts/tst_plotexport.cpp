@@ -175,6 +175,7 @@ private slots:
     void titleKeepsItsShareOfThePage_data();
     void titleKeepsItsShareOfThePage();
     void viewFormRendersTheWholePlot();
+    void sizeFromTheViewGivesWhatIsOnScreen();
     void viewClosedBeforeTheExport();
     void workerLines_data();
     void workerLines();
@@ -508,6 +509,45 @@ void TestPlotExport::viewFormRendersTheWholePlot()
     for (int q = 0; q < 4; ++q)
         QVERIFY2(std::abs(a[q] - b[q]) < 0.05,
             qPrintable(QStringLiteral("quadrant %1: %2 against %3").arg(q).arg(a[q]).arg(b[q])));
+}
+
+// The export dialog pre-fills view pixels / dpi * 25.4 mm; exported at that dpi, the image has
+// about the view's pixels and must look like the view, not like a chart squeezed onto 60 pt.
+void TestPlotExport::sizeFromTheViewGivesWhatIsOnScreen()
+{
+    QTemporaryDir dir;
+    std::unique_ptr<QChart> owned(lineChart("What the view shows"));
+    owned->setBackgroundVisible(false);
+    owned->legend()->hide();
+    auto *view = new QChartView(owned.release());
+    std::unique_ptr<QChartView> owner(view);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setBackgroundBrush(Qt::white);
+    view->resize(1024, 680);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QTRY_VERIFY_WITH_TIMEOUT(view->chart()->geometry().width() > 1000, 10000);
+    const QImage shown = view->grab().toImage();
+    const double shownShare = double(firstInkBandHeight(shown)) / shown.height();
+    QVERIFY2(shownShare > 0.0 && shownShare < 0.25, qPrintable(QString::number(shownShare)));
+
+    // 1024 / 1200 * 25.4 = 21.67 -> 21 mm, 680 -> 14.39 -> 14 mm; at 1200 dpi 992.1 x 661.4 px.
+    const QString path = dir.filePath("prefilled.png");
+    const Outcome outcome = exportView(QPointer<QChartView>(view), path, 21, 14, 1200);
+    QVERIFY2(!outcome.error, qPrintable(outcome.message));
+    const QImage picture(path);
+    QCOMPARE(picture.size(), QSize(992, 661));
+    // The title's rows, scaled by 661 / 680, within two rows of antialiasing; squeezed onto the
+    // page in points it took about six times as many.
+    const int title = firstInkBandHeight(picture);
+    const double expected = shownShare * picture.height();
+    QVERIFY2(std::abs(title - expected) <= 2.0,
+        qPrintable(QStringLiteral("%1 rows against %2 on screen").arg(title).arg(expected)));
+
+    // The page of 21 x 14 mm (1.5 : 1) is laid out around the view's 1024 x 680 pixels, so the
+    // view still shows its chart whole: 1024 wide, 1024 / 1.5 = 682.67 high.
+    QVERIFY(std::abs(view->chart()->geometry().width() - 1024) < 1e-6);
+    QVERIFY(std::abs(view->chart()->geometry().height() - 1024 / 1.5) < 1e-6);
 }
 
 void TestPlotExport::viewClosedBeforeTheExport()
