@@ -17,7 +17,6 @@
 #include "studentt.h"
 #include "welcht.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
@@ -543,9 +542,7 @@ void CreateGeneNetworkWorkerClass::doWork()
         const QVector<QSet<QString>> &members = d_geneSetMembers.at(j);
         const int numberOfGeneSets = identifiers.count();
 
-        const QString dataBaseName = QStringLiteral("dataBase_") + QString::number(j + 1);
-        QDir(p.d_exportDirectory).mkpath(dataBaseName);
-        const QString dataBaseDirectory = p.d_exportDirectory + QLatin1Char('/') + dataBaseName;
+        const QString dataBaseDirectory = makeDataBaseDirectory(j);
 
         emit startProgress(1, QStringLiteral("Constructing default enrichment vectors"), 0.0,
             double(numberOfGeneSets));
@@ -605,9 +602,7 @@ void CreateGeneNetworkWorkerClass::doWork()
                 end();
                 return;
             }
-            geneSetIndex.writeEntry(
-                identifiers.at(m) + QStringLiteral(" \\\\\\ ") + descriptions.at(m), m,
-                jsonLabel({ identifiers.at(m), descriptions.at(m) }), m + 1);
+            writeGeneSetIndexEntry(geneSetIndex, identifiers, descriptions, m);
             sortByDescendingAbsoluteZ(results[m]);
             if (json)
                 writePredictionsForIndividualGeneSetToFile_json(

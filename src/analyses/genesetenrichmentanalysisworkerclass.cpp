@@ -9,7 +9,6 @@
 #include "studentt.h"
 #include "welcht.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QThread>
@@ -777,9 +776,7 @@ void GeneSetEnrichmentAnalysisWorkerClass::doWork()
     for (int d = 0; d < d_geneSetMembers.count(); ++d) {
         const QStringList &identifiers = d_geneSetIdentifiers.at(d);
         const QStringList &descriptions = d_geneSetDescriptions.at(d);
-        const QString dataBaseName = QStringLiteral("dataBase_") + QString::number(d + 1);
-        QDir(p.d_exportDirectory).mkpath(dataBaseName);
-        const QString dataBaseDirectory = p.d_exportDirectory + QLatin1Char('/') + dataBaseName;
+        const QString dataBaseDirectory = makeDataBaseDirectory(d);
 
         QVector<int> geneSetIndexes(identifiers.count());
         for (int s = 0; s < geneSetIndexes.count(); ++s)
@@ -809,9 +806,7 @@ void GeneSetEnrichmentAnalysisWorkerClass::doWork()
             }
             GeneSetIndexFileWriter index(indexFile.stream(), json);
             for (int s = 0; s < identifiers.count(); ++s)
-                index.writeEntry(
-                    identifiers.at(s) + QStringLiteral(" \\\\\\ ") + descriptions.at(s), s,
-                    jsonLabel({ identifiers.at(s), descriptions.at(s) }), s + 1);
+                writeGeneSetIndexEntry(index, identifiers, descriptions, s);
             index.finish();
             if (!indexFile.commit()) {
                 end();

@@ -6,6 +6,7 @@
 #include "jsontext.h"
 #include "repeatedmembers.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QThread>
 
@@ -297,6 +298,21 @@ bool GeneSetWorkerBase::setUpGeneSets(const QString &progressText, const IndexEn
         return false;
     emit stopProgress(0);
     return true;
+}
+
+QString GeneSetWorkerBase::makeDataBaseDirectory(int dataBaseIndex) const
+{
+    const QString &exportDirectory = geneSetParameters().d_exportDirectory;
+    const QString dataBaseName = QStringLiteral("dataBase_") + QString::number(dataBaseIndex + 1);
+    QDir(exportDirectory).mkpath(dataBaseName);
+    return exportDirectory + QLatin1Char('/') + dataBaseName;
+}
+
+void GeneSetWorkerBase::writeGeneSetIndexEntry(GeneSetIndexFileWriter &index,
+    const QStringList &identifiers, const QStringList &descriptions, int s)
+{
+    index.writeEntry(identifiers.at(s) + QStringLiteral(" \\\\\\ ") + descriptions.at(s), s,
+        jsonLabel({ identifiers.at(s), descriptions.at(s) }), s + 1);
 }
 
 bool GeneSetWorkerBase::failCheck(const QString &text)

@@ -123,6 +123,11 @@ protected:
     using IndexEntry
         = std::function<void(GeneSetIndexFileWriter &index, const QString &file, int position)>;
     bool setUpGeneSets(const QString &progressText, const IndexEntry &entry);
+    // Makes "dataBase_<dataBaseIndex + 1>" in the export directory and gives its path.
+    QString makeDataBaseDirectory(int dataBaseIndex) const;
+    // The entry of gene set s of a database in its "geneSetToIndex" file.
+    static void writeGeneSetIndexEntry(GeneSetIndexFileWriter &index,
+        const QStringList &identifiers, const QStringList &descriptions, int s);
 
     // Logs text as an error and gives false, for the parameter checks.
     bool failCheck(const QString &text);
