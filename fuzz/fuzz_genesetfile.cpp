@@ -14,9 +14,9 @@ class GeneSetFileReader : public GeneSetWorkerBase
 {
 public:
     GeneSetFileReader(int minimum, int maximum)
-        : d_minimum(minimum)
-        , d_maximum(maximum)
     {
+        d_parameters.d_minimumSizeOfGeneSet = minimum;
+        d_parameters.d_maximumSizeOfGeneSet = maximum;
         for (const char *key : { "A", "B", "C", "D", "E", "F", "G", "H" })
             d_identifierToIndex.insert(QLatin1String(key), d_identifierToIndex.count());
     }
@@ -27,26 +27,21 @@ public:
 
     int minimum() const
     {
-        return d_minimum;
+        return d_parameters.d_minimumSizeOfGeneSet;
     }
     int maximum() const
     {
-        return d_maximum;
+        return d_parameters.d_maximumSizeOfGeneSet;
     }
 
 protected:
-    int minimumSizeOfGeneSet() const override
+    const GeneSetParameters &geneSetParameters() const override
     {
-        return d_minimum;
-    }
-    int maximumSizeOfGeneSet() const override
-    {
-        return d_maximum;
+        return d_parameters;
     }
 
 private:
-    int d_minimum;
-    int d_maximum;
+    GeneSetParameters d_parameters;
 };
 
 void checkCollections(const GeneSetFileReader &reader, bool read)

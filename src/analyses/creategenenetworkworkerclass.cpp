@@ -17,7 +17,6 @@
 #include "studentt.h"
 #include "welcht.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
@@ -263,45 +262,19 @@ void CreateGeneNetworkWorkerClass::setMemoryBudget(qint64 bytes)
     d_memoryBudgetInBytes = bytes;
 }
 
-int CreateGeneNetworkWorkerClass::minimumSizeOfGeneSet() const
+const GeneSetWorkerBase::GeneSetParameters &CreateGeneNetworkWorkerClass::geneSetParameters() const
 {
-    return d_parameters.d_minimumSizeOfGeneSet;
-}
-
-int CreateGeneNetworkWorkerClass::maximumSizeOfGeneSet() const
-{
-    return d_parameters.d_maximumSizeOfGeneSet;
+    return d_parameters;
 }
 
 bool CreateGeneNetworkWorkerClass::checkInputParameters()
 {
     const Parameters &p = d_parameters;
 
-    if (p.d_exportDirectory.isEmpty() || !QFileInfo(p.d_exportDirectory).isDir())
-        return failCheck(
-            QStringLiteral("no valid export directory : ") + quoted(p.d_exportDirectory));
-    if (p.d_selectedVariableIdentifiersAndIndexes.first.isEmpty())
-        return failCheck(QStringLiteral("no components selected"));
-    const QStringList &probes = p.d_selectedItemIdentifiersAndIndexes.first;
-    if (probes.isEmpty())
-        return failCheck(QStringLiteral("no probes/genes selected"));
-    if (p.d_geneSetFiles.isEmpty())
-        return failCheck(QStringLiteral("no gene set files selected"));
-    for (const QString &file : p.d_geneSetFiles)
-        if (!QFileInfo::exists(file))
-            return failCheck(QStringLiteral("no valid gene set file : ") + quoted(file));
-    if (p.d_minimumSizeOfGeneSet > p.d_maximumSizeOfGeneSet)
-        return failCheck(
-            QStringLiteral("minimum number of genes in a gene set can not be higher than "
-                           "the maximum number of genes"));
-    if (QSet<QString>(probes.begin(), probes.end()).count() != probes.count())
-        return failCheck(QStringLiteral("duplicate probe/gene identifiers are not allowed"));
-    if (qint64(probes.count()) < 2 * qint64(p.d_minimumSizeOfGeneSet))
-        return failCheck(
-            QStringLiteral("number of probe/gene identifiers should be at least a factor 2 "
-                           "higher than the minimum number of genes in a gene set"));
-    if (probes.count() <= 3)
-        return failCheck(QStringLiteral("number of probe/gene identifiers should be at least 4"));
+    if (!checkCommonParameters({ QStringLiteral("no components selected"),
+            QStringLiteral("no gene set files selected"),
+            QStringLiteral("no valid gene set file : ") }))
+        return false;
     if (p.d_annotationLabelsDefiningSearchableKeys.isEmpty())
         return failCheck(QStringLiteral("at least one searchable key needs to be defined"));
 
@@ -478,55 +451,17 @@ void CreateGeneNetworkWorkerClass::doWork()
         + quoted(p.d_distanceMeasurementForGuiltByAssociation));
     parameter(QStringLiteral("annotation labels defining searchable keys = ")
         + ConvertFunctions::toString(p.d_annotationLabelsDefiningSearchableKeys));
-    parameter(QStringLiteral("permutation mode: ")
-        + (p.d_performPermutations ? QStringLiteral("enabled") : QStringLiteral("disabled")));
-    if (p.d_performPermutations)
-        parameter(QStringLiteral("number of permutation rounds: ")
-            + QString::number(p.d_numberOfPermutations));
-    parameter(QStringLiteral("output format: ") + quoted(p.d_outputFormat));
-    parameter(QStringLiteral("export directory: ") + quoted(p.d_exportDirectory));
+    logPermutationAndOutputParameters();
 
-    const BaseDataset &dataset = *p.d_dataset;
-    const BaseMatrix::Orientation probeOrientation = BaseMatrix::switchOrientation(p.d_orientation);
-    if (!mapProbesToKeys(dataset, probeIndexes, p.d_annotationLabelUsedToMatch,
-            p.d_annotationLabelsDefiningSearchableKeys, probeOrientation)) {
+    const bool json = p.d_outputFormat == QLatin1String("JSON");
+    if (!setUpGeneSets(QStringLiteral("Importing gene set files"),
+            [](GeneSetIndexFileWriter &index, const QString &file, int f) {
+                index.writeEntry(file, f, JsonText::stringLiteral(file), f + 1);
+            })) {
         end();
         return;
     }
-
-    const bool json = p.d_outputFormat == QLatin1String("JSON");
-    if (json)
-        writeGeneSearchableKeysToIndex_json(p.d_exportDirectory);
-    else
-        writeGeneSearchableKeysToIndex_tabDelimited(p.d_exportDirectory);
-
-    emit startProgress(
-        0, QStringLiteral("Importing gene set files"), 0.0, double(p.d_geneSetFiles.count()));
-    {
-        GeneSetOutputFile dataBaseIndexFile(this);
-        if (!dataBaseIndexFile.open(
-                p.d_exportDirectory + QStringLiteral("/dataBaseToIndex") + extension(json))) {
-            end();
-            return;
-        }
-        GeneSetIndexFileWriter dataBaseIndex(dataBaseIndexFile.stream(), json);
-        for (int f = 0; f < p.d_geneSetFiles.count(); ++f) {
-            const QString &file = p.d_geneSetFiles.at(f);
-            // The index of a run that ends here is not committed: the earlier file stays.
-            if (!readGeneSetFile(file)) {
-                end();
-                return;
-            }
-            dataBaseIndex.writeEntry(file, f, JsonText::stringLiteral(file), f + 1);
-            emit updateProgress(0, double(f + 1));
-        }
-        dataBaseIndex.finish();
-        if (!dataBaseIndexFile.commit()) {
-            end();
-            return;
-        }
-    }
-    emit stopProgress(0);
+    const BaseDataset &dataset = *p.d_dataset;
 
     // The estimate comes before anything large is built: under overcommit a too large
     // allocation succeeds and the process is killed later.
@@ -607,9 +542,7 @@ void CreateGeneNetworkWorkerClass::doWork()
         const QVector<QSet<QString>> &members = d_geneSetMembers.at(j);
         const int numberOfGeneSets = identifiers.count();
 
-        const QString dataBaseName = QStringLiteral("dataBase_") + QString::number(j + 1);
-        QDir(p.d_exportDirectory).mkpath(dataBaseName);
-        const QString dataBaseDirectory = p.d_exportDirectory + QLatin1Char('/') + dataBaseName;
+        const QString dataBaseDirectory = makeDataBaseDirectory(j);
 
         emit startProgress(1, QStringLiteral("Constructing default enrichment vectors"), 0.0,
             double(numberOfGeneSets));
@@ -669,9 +602,7 @@ void CreateGeneNetworkWorkerClass::doWork()
                 end();
                 return;
             }
-            geneSetIndex.writeEntry(
-                identifiers.at(m) + QStringLiteral(" \\\\\\ ") + descriptions.at(m), m,
-                jsonLabel({ identifiers.at(m), descriptions.at(m) }), m + 1);
+            writeGeneSetIndexEntry(geneSetIndex, identifiers, descriptions, m);
             sortByDescendingAbsoluteZ(results[m]);
             if (json)
                 writePredictionsForIndividualGeneSetToFile_json(

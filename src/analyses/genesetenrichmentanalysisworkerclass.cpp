@@ -9,7 +9,6 @@
 #include "studentt.h"
 #include "welcht.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QThread>
@@ -529,45 +528,20 @@ QHash<int, QVector<QVector<double>>> GeneSetEnrichmentAnalysisWorkerClass::joinN
     return joined;
 }
 
-int GeneSetEnrichmentAnalysisWorkerClass::minimumSizeOfGeneSet() const
+const GeneSetWorkerBase::GeneSetParameters &
+GeneSetEnrichmentAnalysisWorkerClass::geneSetParameters() const
 {
-    return d_parameters.d_minimumSizeOfGeneSet;
-}
-
-int GeneSetEnrichmentAnalysisWorkerClass::maximumSizeOfGeneSet() const
-{
-    return d_parameters.d_maximumSizeOfGeneSet;
+    return d_parameters;
 }
 
 bool GeneSetEnrichmentAnalysisWorkerClass::checkInputParameters()
 {
     const Parameters &p = d_parameters;
 
-    if (p.d_exportDirectory.isEmpty() || !QFileInfo(p.d_exportDirectory).isDir())
-        return failCheck(
-            QStringLiteral("no valid export directory : ") + quoted(p.d_exportDirectory));
-    if (p.d_selectedVariableIdentifiersAndIndexes.first.isEmpty())
-        return failCheck(QStringLiteral("no ranked gene lists selected"));
-    const QStringList &probes = p.d_selectedItemIdentifiersAndIndexes.first;
-    if (probes.isEmpty())
-        return failCheck(QStringLiteral("no probes/genes selected"));
-    if (p.d_geneSetFiles.isEmpty())
-        return failCheck(QStringLiteral("no gene set definitions files selected"));
-    for (const QString &file : p.d_geneSetFiles)
-        if (!QFileInfo::exists(file))
-            return failCheck(QStringLiteral("no valid gene set definition file : ") + quoted(file));
-    if (p.d_maximumSizeOfGeneSet < p.d_minimumSizeOfGeneSet)
-        return failCheck(
-            QStringLiteral("minimum number of genes in a gene set can not be higher than "
-                           "the maximum number of genes"));
-    if (QSet<QString>(probes.begin(), probes.end()).count() != probes.count())
-        return failCheck(QStringLiteral("duplicate probe/gene identifiers are not allowed"));
-    if (qint64(probes.count()) < 2 * qint64(p.d_minimumSizeOfGeneSet))
-        return failCheck(
-            QStringLiteral("number of probe/gene identifiers should be at least a factor 2 "
-                           "higher than the minimum number of genes in a gene set"));
-    if (probes.count() < 4)
-        return failCheck(QStringLiteral("number of probe/gene identifiers should be at least 4"));
+    if (!checkCommonParameters({ QStringLiteral("no ranked gene lists selected"),
+            QStringLiteral("no gene set definitions files selected"),
+            QStringLiteral("no valid gene set definition file : ") }))
+        return false;
 
     const BaseMatrix::Orientation probeOrientation = BaseMatrix::switchOrientation(p.d_orientation);
     if (!matchKeysAreUnique(*p.d_dataset, p.d_selectedItemIdentifiersAndIndexes.second,
@@ -676,56 +650,18 @@ void GeneSetEnrichmentAnalysisWorkerClass::doWork()
         + QString::number(p.d_minimumSizeOfGeneSet));
     parameter(QStringLiteral("maximum number of genes in a gene set: ")
         + QString::number(p.d_maximumSizeOfGeneSet));
-    parameter(QStringLiteral("permutation mode: ")
-        + (p.d_performPermutations ? QStringLiteral("enabled") : QStringLiteral("disabled")));
-    if (p.d_performPermutations)
-        parameter(QStringLiteral("number of permutation rounds: ")
-            + QString::number(p.d_numberOfPermutations));
-    parameter(QStringLiteral("output format: ") + quoted(p.d_outputFormat));
-    parameter(QStringLiteral("export directory: ") + quoted(p.d_exportDirectory));
+    logPermutationAndOutputParameters();
 
-    const BaseDataset &dataset = *p.d_dataset;
-    const BaseMatrix::Orientation probeOrientation = BaseMatrix::switchOrientation(p.d_orientation);
-    if (!mapProbesToKeys(dataset, probeIndexes, p.d_annotationLabelUsedToMatch,
-            p.d_annotationLabelsDefiningSearchableKeys, probeOrientation)) {
+    const bool json = p.d_outputFormat == QLatin1String("JSON");
+    if (!setUpGeneSets(QStringLiteral("Importing gene set definitions files"),
+            [](GeneSetIndexFileWriter &index, const QString &file, int f) {
+                const QString label = QFileInfo(file).fileName().section(QLatin1Char('.'), 0, 0);
+                index.writeEntry(label, f + 1, JsonText::stringLiteral(label), f + 1);
+            })) {
         end();
         return;
     }
-
-    const bool json = p.d_outputFormat == QLatin1String("JSON");
-    if (json)
-        writeGeneSearchableKeysToIndex_json(p.d_exportDirectory);
-    else
-        writeGeneSearchableKeysToIndex_tabDelimited(p.d_exportDirectory);
-
-    emit startProgress(0, QStringLiteral("Importing gene set definitions files"), 0.0,
-        double(p.d_geneSetFiles.count()));
-    {
-        GeneSetOutputFile indexFile(this);
-        if (!indexFile.open(
-                p.d_exportDirectory + QStringLiteral("/dataBaseToIndex") + extension(json))) {
-            end();
-            return;
-        }
-        GeneSetIndexFileWriter index(indexFile.stream(), json);
-        for (int f = 0; f < p.d_geneSetFiles.count(); ++f) {
-            const QString &file = p.d_geneSetFiles.at(f);
-            // The index of a run that ends here is not committed: the earlier file stays.
-            if (!readGeneSetFile(file)) {
-                end();
-                return;
-            }
-            const QString label = QFileInfo(file).fileName().section(QLatin1Char('.'), 0, 0);
-            index.writeEntry(label, f + 1, JsonText::stringLiteral(label), f + 1);
-            emit updateProgress(0, double(f + 1));
-        }
-        index.finish();
-        if (!indexFile.commit()) {
-            end();
-            return;
-        }
-    }
-    emit stopProgress(0);
+    const BaseDataset &dataset = *p.d_dataset;
 
     emit startProgress(
         0, QStringLiteral("Exporting ranked genes list identifier to index"), 0.0, double(lists));
@@ -840,9 +776,7 @@ void GeneSetEnrichmentAnalysisWorkerClass::doWork()
     for (int d = 0; d < d_geneSetMembers.count(); ++d) {
         const QStringList &identifiers = d_geneSetIdentifiers.at(d);
         const QStringList &descriptions = d_geneSetDescriptions.at(d);
-        const QString dataBaseName = QStringLiteral("dataBase_") + QString::number(d + 1);
-        QDir(p.d_exportDirectory).mkpath(dataBaseName);
-        const QString dataBaseDirectory = p.d_exportDirectory + QLatin1Char('/') + dataBaseName;
+        const QString dataBaseDirectory = makeDataBaseDirectory(d);
 
         QVector<int> geneSetIndexes(identifiers.count());
         for (int s = 0; s < geneSetIndexes.count(); ++s)
@@ -872,9 +806,7 @@ void GeneSetEnrichmentAnalysisWorkerClass::doWork()
             }
             GeneSetIndexFileWriter index(indexFile.stream(), json);
             for (int s = 0; s < identifiers.count(); ++s)
-                index.writeEntry(
-                    identifiers.at(s) + QStringLiteral(" \\\\\\ ") + descriptions.at(s), s,
-                    jsonLabel({ identifiers.at(s), descriptions.at(s) }), s + 1);
+                writeGeneSetIndexEntry(index, identifiers, descriptions, s);
             index.finish();
             if (!indexFile.commit()) {
                 end();

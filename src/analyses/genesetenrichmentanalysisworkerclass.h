@@ -26,21 +26,9 @@ class GeneSetEnrichmentAnalysisWorkerClass : public GeneSetWorkerBase
     Q_OBJECT
 
 public:
-    struct Parameters
+    // The record both commands share, and this command's own fields.
+    struct Parameters : GeneSetParameters
     {
-        QStringList d_annotationLabelsDefiningSearchableKeys;
-        QString d_annotationLabelUsedToMatch;
-        QSharedPointer<BaseDataset> d_dataset;
-        QString d_exportDirectory;
-        QStringList d_geneSetFiles;
-        int d_maximumSizeOfGeneSet = 500;
-        int d_minimumSizeOfGeneSet = 10;
-        int d_numberOfPermutations = 1000;
-        BaseMatrix::Orientation d_orientation = BaseMatrix::row;
-        QString d_outputFormat;
-        bool d_performPermutations = false;
-        QPair<QStringList, QList<int>> d_selectedItemIdentifiersAndIndexes;
-        QPair<QStringList, QList<int>> d_selectedVariableIdentifiersAndIndexes;
         QString d_testToDefineEnrichment;
     };
 
@@ -167,8 +155,7 @@ public slots:
     void doWork() override;
 
 protected:
-    int minimumSizeOfGeneSet() const override;
-    int maximumSizeOfGeneSet() const override;
+    const GeneSetParameters &geneSetParameters() const override;
 
 private:
     struct NullTask;

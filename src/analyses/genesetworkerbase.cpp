@@ -6,6 +6,8 @@
 #include "jsontext.h"
 #include "repeatedmembers.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -205,6 +207,112 @@ quint32 GeneSetWorkerBase::randomSeed() const
 bool GeneSetWorkerBase::stopRequested() const
 {
     return d_workerThread && d_workerThread->isInterruptionRequested();
+}
+
+int GeneSetWorkerBase::minimumSizeOfGeneSet() const
+{
+    return geneSetParameters().d_minimumSizeOfGeneSet;
+}
+
+int GeneSetWorkerBase::maximumSizeOfGeneSet() const
+{
+    return geneSetParameters().d_maximumSizeOfGeneSet;
+}
+
+bool GeneSetWorkerBase::checkCommonParameters(const CheckTexts &texts)
+{
+    const GeneSetParameters &p = geneSetParameters();
+
+    if (p.d_exportDirectory.isEmpty() || !QFileInfo(p.d_exportDirectory).isDir())
+        return failCheck(
+            QStringLiteral("no valid export directory : ") + quoted(p.d_exportDirectory));
+    if (p.d_selectedVariableIdentifiersAndIndexes.first.isEmpty())
+        return failCheck(texts.noVariablesSelected);
+    const QStringList &probes = p.d_selectedItemIdentifiersAndIndexes.first;
+    if (probes.isEmpty())
+        return failCheck(QStringLiteral("no probes/genes selected"));
+    if (p.d_geneSetFiles.isEmpty())
+        return failCheck(texts.noGeneSetFilesSelected);
+    for (const QString &file : p.d_geneSetFiles)
+        if (!QFileInfo::exists(file))
+            return failCheck(texts.invalidGeneSetFile + quoted(file));
+    if (p.d_minimumSizeOfGeneSet > p.d_maximumSizeOfGeneSet)
+        return failCheck(
+            QStringLiteral("minimum number of genes in a gene set can not be higher than "
+                           "the maximum number of genes"));
+    if (QSet<QString>(probes.begin(), probes.end()).count() != probes.count())
+        return failCheck(QStringLiteral("duplicate probe/gene identifiers are not allowed"));
+    if (qint64(probes.count()) < 2 * qint64(p.d_minimumSizeOfGeneSet))
+        return failCheck(
+            QStringLiteral("number of probe/gene identifiers should be at least a factor 2 "
+                           "higher than the minimum number of genes in a gene set"));
+    if (probes.count() < 4)
+        return failCheck(QStringLiteral("number of probe/gene identifiers should be at least 4"));
+    return true;
+}
+
+void GeneSetWorkerBase::logPermutationAndOutputParameters()
+{
+    const GeneSetParameters &p = geneSetParameters();
+    const auto parameter
+        = [this](const QString &text) { emit appendLogItem(LogListModel::Parameter, text); };
+    parameter(QStringLiteral("permutation mode: ")
+        + (p.d_performPermutations ? QStringLiteral("enabled") : QStringLiteral("disabled")));
+    if (p.d_performPermutations)
+        parameter(QStringLiteral("number of permutation rounds: ")
+            + QString::number(p.d_numberOfPermutations));
+    parameter(QStringLiteral("output format: ") + quoted(p.d_outputFormat));
+    parameter(QStringLiteral("export directory: ") + quoted(p.d_exportDirectory));
+}
+
+bool GeneSetWorkerBase::setUpGeneSets(const QString &progressText, const IndexEntry &entry)
+{
+    const GeneSetParameters &p = geneSetParameters();
+    if (!mapProbesToKeys(*p.d_dataset, p.d_selectedItemIdentifiersAndIndexes.second,
+            p.d_annotationLabelUsedToMatch, p.d_annotationLabelsDefiningSearchableKeys,
+            BaseMatrix::switchOrientation(p.d_orientation)))
+        return false;
+
+    const bool json = p.d_outputFormat == QLatin1String("JSON");
+    if (json)
+        writeGeneSearchableKeysToIndex_json(p.d_exportDirectory);
+    else
+        writeGeneSearchableKeysToIndex_tabDelimited(p.d_exportDirectory);
+
+    emit startProgress(0, progressText, 0.0, double(p.d_geneSetFiles.count()));
+    GeneSetOutputFile indexFile(this);
+    if (!indexFile.open(p.d_exportDirectory + QStringLiteral("/dataBaseToIndex")
+            + (json ? QStringLiteral(".json") : QStringLiteral(".txt"))))
+        return false;
+    GeneSetIndexFileWriter index(indexFile.stream(), json);
+    for (int f = 0; f < p.d_geneSetFiles.count(); ++f) {
+        const QString &file = p.d_geneSetFiles.at(f);
+        // The index of a run that ends here is not committed: the earlier file stays.
+        if (!readGeneSetFile(file))
+            return false;
+        entry(index, file, f);
+        emit updateProgress(0, double(f + 1));
+    }
+    index.finish();
+    if (!indexFile.commit())
+        return false;
+    emit stopProgress(0);
+    return true;
+}
+
+QString GeneSetWorkerBase::makeDataBaseDirectory(int dataBaseIndex) const
+{
+    const QString &exportDirectory = geneSetParameters().d_exportDirectory;
+    const QString dataBaseName = QStringLiteral("dataBase_") + QString::number(dataBaseIndex + 1);
+    QDir(exportDirectory).mkpath(dataBaseName);
+    return exportDirectory + QLatin1Char('/') + dataBaseName;
+}
+
+void GeneSetWorkerBase::writeGeneSetIndexEntry(GeneSetIndexFileWriter &index,
+    const QStringList &identifiers, const QStringList &descriptions, int s)
+{
+    index.writeEntry(identifiers.at(s) + QStringLiteral(" \\\\\\ ") + descriptions.at(s), s,
+        jsonLabel({ identifiers.at(s), descriptions.at(s) }), s + 1);
 }
 
 bool GeneSetWorkerBase::failCheck(const QString &text)

@@ -8,14 +8,18 @@
 #include <QFile>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QSet>
+#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 #include <atomic>
+#include <functional>
 
 class BaseDataset;
+class GeneSetIndexFileWriter;
 class QThread;
 
 // What the gene-set commands share: the reader of gene-set definition files with the
@@ -26,6 +30,24 @@ class GeneSetWorkerBase : public BaseWorkerClass
     Q_OBJECT
 
 public:
+    // The fields both commands' records carry; each record adds its own tests.
+    struct GeneSetParameters
+    {
+        QStringList d_annotationLabelsDefiningSearchableKeys;
+        QString d_annotationLabelUsedToMatch;
+        QSharedPointer<BaseDataset> d_dataset;
+        QString d_exportDirectory;
+        QStringList d_geneSetFiles;
+        int d_maximumSizeOfGeneSet = 500;
+        int d_minimumSizeOfGeneSet = 10;
+        int d_numberOfPermutations = 1000;
+        BaseMatrix::Orientation d_orientation = BaseMatrix::row;
+        QString d_outputFormat;
+        bool d_performPermutations = false;
+        QPair<QStringList, QList<int>> d_selectedItemIdentifiersAndIndexes;
+        QPair<QStringList, QList<int>> d_selectedVariableIdentifiersAndIndexes;
+    };
+
     explicit GeneSetWorkerBase(QObject *parent = nullptr);
     ~GeneSetWorkerBase() override;
 
@@ -79,8 +101,33 @@ public slots:
     void updateFileProgress();
 
 protected:
-    virtual int minimumSizeOfGeneSet() const = 0;
-    virtual int maximumSizeOfGeneSet() const = 0;
+    // The subclass's record, read for the size limits, the checks and the set-up.
+    virtual const GeneSetParameters &geneSetParameters() const = 0;
+    int minimumSizeOfGeneSet() const;
+    int maximumSizeOfGeneSet() const;
+
+    // The checks both commands make first, in this order; the texts name what the command
+    // calls its variables and its gene-set files.
+    struct CheckTexts
+    {
+        QString noVariablesSelected;
+        QString noGeneSetFilesSelected;
+        QString invalidGeneSetFile;
+    };
+    bool checkCommonParameters(const CheckTexts &texts);
+    // The parameter lines from "permutation mode" to "export directory".
+    void logPermutationAndOutputParameters();
+    // Maps the selected probes/genes to their keys, writes "geneToIndex", then reads every
+    // gene-set file with progress in slot 0 under progressText and writes "dataBaseToIndex",
+    // one entry(writer, file, position) per file. False when the run is to end.
+    using IndexEntry
+        = std::function<void(GeneSetIndexFileWriter &index, const QString &file, int position)>;
+    bool setUpGeneSets(const QString &progressText, const IndexEntry &entry);
+    // Makes "dataBase_<dataBaseIndex + 1>" in the export directory and gives its path.
+    QString makeDataBaseDirectory(int dataBaseIndex) const;
+    // The entry of gene set s of a database in its "geneSetToIndex" file.
+    static void writeGeneSetIndexEntry(GeneSetIndexFileWriter &index,
+        const QStringList &identifiers, const QStringList &descriptions, int s);
 
     // Logs text as an error and gives false, for the parameter checks.
     bool failCheck(const QString &text);

@@ -9,45 +9,17 @@
 #include <cmath>
 #include <limits>
 
-template<typename T>
-const QString BrownForsytheF<T>::d_nameOfStatisticalTest = QStringLiteral("Brown-Forsythe F");
-template<typename T>
-const QStringList BrownForsytheF<T>::d_testDescriptiveLabels = {
-    QStringLiteral("Brown-Forsythe F"),
-    QStringLiteral("Degree of freedom 1"),
-    QStringLiteral("Degree of freedom 2"),
-    QStringLiteral("Significance (2-tailed)")
-};
-template<typename T>
-const QStringList BrownForsytheF<T>::d_sampleDescriptiveLabels = { QStringLiteral("Count"), QStringLiteral("Mean"), QStringLiteral("Variance") };
-template<typename T>
-const bool BrownForsytheF<T>::d_rankedBased = false;
-template<typename T>
-const QString BrownForsytheF<T>::d_nameOfEffectSize = QStringLiteral("NA");
-template<typename T>
-const BaseStatisticalTest::EffectSizeTransformation BrownForsytheF<T>::d_effectSizeTransformation =
-        BaseStatisticalTest::NoTransformation;
-template<typename T>
-const bool BrownForsytheF<T>::d_hasEffectSize = false;
-template<typename T>
-const QString BrownForsytheF<T>::d_nameOfTransformedEffectSize = QStringLiteral("NA");
-template<typename T>
-const int BrownForsytheF<T>::d_maximumNumberOfSamples = 2147483647;
-template<typename T>
-const int BrownForsytheF<T>::d_minimumNumberOfItemsPerSample = 2;
-template<typename T>
-const int BrownForsytheF<T>::d_minimumNumberOfSamples = 2;
+TestDescriptors BrownForsytheFDescriptors::make()
+{
+    return VarianceTestFunctions::descriptors(QStringLiteral("Brown-Forsythe F"),
+                                              QStringLiteral("Brown-Forsythe F"), 2147483647);
+}
 
-#define BROWNFORSYTHEF_DESCRIPTORS \
-    d_nameOfStatisticalTest, d_testDescriptiveLabels, d_sampleDescriptiveLabels, d_rankedBased, \
-            d_nameOfEffectSize, d_effectSizeTransformation, d_hasEffectSize, \
-            d_nameOfTransformedEffectSize, d_maximumNumberOfSamples, \
-            d_minimumNumberOfItemsPerSample, d_minimumNumberOfSamples
+template class DescribedStatisticalTest<BrownForsytheFDescriptors>;
 
 template<typename T>
 BrownForsytheF<T>::BrownForsytheF()
-    : BaseStatisticalTest(BROWNFORSYTHEF_DESCRIPTORS),
-      d_sampleNumbers(d_ownSampleNumbers),
+    : d_sampleNumbers(d_ownSampleNumbers),
       d_degreesOfFreedom1(std::numeric_limits<double>::quiet_NaN()),
       d_degreesOfFreedom2(std::numeric_limits<double>::quiet_NaN())
 {
@@ -55,8 +27,7 @@ BrownForsytheF<T>::BrownForsytheF()
 
 template<typename T>
 BrownForsytheF<T>::BrownForsytheF(const QVector<T> &values, QVector<unsigned int> &sampleNumbers)
-    : BaseStatisticalTest(BROWNFORSYTHEF_DESCRIPTORS),
-      d_sampleNumbers(sampleNumbers),
+    : d_sampleNumbers(sampleNumbers),
       d_values(values),
       d_degreesOfFreedom1(std::numeric_limits<double>::quiet_NaN()),
       d_degreesOfFreedom2(std::numeric_limits<double>::quiet_NaN())

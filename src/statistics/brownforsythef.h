@@ -1,15 +1,21 @@
 #ifndef BROWNFORSYTHEF_H
 #define BROWNFORSYTHEF_H
 
-#include "basestatisticaltest.h"
+#include "describedstatisticaltest.h"
 
 #include <QPair>
 #include <QVector>
 
+// The values of the static descriptors of BrownForsytheF.
+struct BrownForsytheFDescriptors
+{
+    static TestDescriptors make();
+};
+
 // Brown-Forsythe k-sample test of equal variances: Levene's analysis of variance on the absolute
 // deviations from the sample medians. No effect size.
 template<typename T>
-class BrownForsytheF : public BaseStatisticalTest
+class BrownForsytheF : public DescribedStatisticalTest<BrownForsytheFDescriptors>
 {
 public:
     // Descriptors only: the object groups nothing.
@@ -19,18 +25,6 @@ public:
     ~BrownForsytheF() override;
 
     void createStructuredMeasurements();
-
-    static const QString d_nameOfStatisticalTest;
-    static const QStringList d_testDescriptiveLabels;
-    static const QStringList d_sampleDescriptiveLabels;
-    static const bool d_rankedBased;
-    static const QString d_nameOfEffectSize;
-    static const BaseStatisticalTest::EffectSizeTransformation d_effectSizeTransformation;
-    static const bool d_hasEffectSize;
-    static const QString d_nameOfTransformedEffectSize;
-    static const int d_maximumNumberOfSamples;
-    static const int d_minimumNumberOfItemsPerSample;
-    static const int d_minimumNumberOfSamples;
 
 protected:
     void _reset() override;
@@ -50,6 +44,7 @@ private:
     double d_degreesOfFreedom2;
 };
 
+extern template class DescribedStatisticalTest<BrownForsytheFDescriptors>;
 extern template class BrownForsytheF<double>;
 
 #endif // BROWNFORSYTHEF_H

@@ -8,41 +8,28 @@
 #include <cmath>
 #include <limits>
 
-template <typename T>
-const QString DistanceCorrelation<T>::d_nameOfStatisticalTest = QStringLiteral("Distance R");
-template <typename T>
-const QStringList DistanceCorrelation<T>::d_testDescriptiveLabels
-    = { QStringLiteral("Fisher's z' transformation"),
-          QStringLiteral("Standard error Fisher's z' transformation"), QStringLiteral("Distance R"),
-          QStringLiteral("Lower bound 95% confidence interval of Distance R"),
-          QStringLiteral("Upper bound 95% confidence interval of Distance R"),
-          QStringLiteral("Statistic"), QStringLiteral("Significance") };
-template <typename T>
-const QStringList DistanceCorrelation<T>::d_sampleDescriptiveLabels = { QStringLiteral("Count") };
-template <typename T> const bool DistanceCorrelation<T>::d_rankedBased = false;
-template <typename T>
-const QString DistanceCorrelation<T>::d_nameOfEffectSize
-    = QStringLiteral("Fisher's z' transformation");
-template <typename T>
-const BaseStatisticalTest::EffectSizeTransformation
-    DistanceCorrelation<T>::d_effectSizeTransformation
-    = BaseStatisticalTest::FisherZTransformation;
-template <typename T> const bool DistanceCorrelation<T>::d_hasEffectSize = true;
-template <typename T>
-const QString DistanceCorrelation<T>::d_nameOfTransformedEffectSize
-    = QStringLiteral("Fisher's z' transformation");
-template <typename T> const int DistanceCorrelation<T>::d_maximumNumberOfSamples = 1;
-template <typename T> const int DistanceCorrelation<T>::d_minimumNumberOfItemsPerSample = 2;
-template <typename T> const int DistanceCorrelation<T>::d_minimumNumberOfSamples = 1;
+TestDescriptors DistanceCorrelationDescriptors::make()
+{
+    TestDescriptors d = DistanceTestFunctions::descriptors(QStringLiteral("Distance R"),
+        { QStringLiteral("Fisher's z' transformation"),
+            QStringLiteral("Standard error Fisher's z' transformation"),
+            QStringLiteral("Distance R"),
+            QStringLiteral("Lower bound 95% confidence interval of Distance R"),
+            QStringLiteral("Upper bound 95% confidence interval of Distance R"),
+            QStringLiteral("Statistic"), QStringLiteral("Significance") });
+    d.nameOfEffectSize = QStringLiteral("Fisher's z' transformation");
+    d.effectSizeTransformation = BaseStatisticalTest::FisherZTransformation;
+    d.hasEffectSize = true;
+    d.nameOfTransformedEffectSize = QStringLiteral("Fisher's z' transformation");
+    return d;
+}
+
+template class DescribedStatisticalTest<DistanceCorrelationDescriptors>;
 
 template <typename T>
 DistanceCorrelation<T>::DistanceCorrelation(
     const QVector<T> &x, QVector<T> &y, bool removeNonFinite)
-    : BaseStatisticalTest(d_nameOfStatisticalTest, d_testDescriptiveLabels,
-        d_sampleDescriptiveLabels, d_rankedBased, d_nameOfEffectSize, d_effectSizeTransformation,
-        d_hasEffectSize, d_nameOfTransformedEffectSize, d_maximumNumberOfSamples,
-        d_minimumNumberOfItemsPerSample, d_minimumNumberOfSamples)
-    , d_x(x)
+    : d_x(x)
     , d_y(&y)
     , d_numberOfPermutations(1000)
 {
@@ -55,11 +42,7 @@ DistanceCorrelation<T>::DistanceCorrelation(
 template <typename T>
 DistanceCorrelation<T>::DistanceCorrelation(
     const QVector<T> &x, QVector<T> &y, int numberOfPermutations, bool removeNonFinite)
-    : BaseStatisticalTest(d_nameOfStatisticalTest, d_testDescriptiveLabels,
-        d_sampleDescriptiveLabels, d_rankedBased, d_nameOfEffectSize, d_effectSizeTransformation,
-        d_hasEffectSize, d_nameOfTransformedEffectSize, d_maximumNumberOfSamples,
-        d_minimumNumberOfItemsPerSample, d_minimumNumberOfSamples)
-    , d_x(x)
+    : d_x(x)
     , d_y(&y)
     , d_numberOfPermutations(numberOfPermutations)
 {

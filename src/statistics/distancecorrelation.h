@@ -1,15 +1,22 @@
 #ifndef DISTANCECORRELATION_H
 #define DISTANCECORRELATION_H
 
-#include "basestatisticaltest.h"
+#include "describedstatisticaltest.h"
 
 #include <QVector>
+
+// The values of the static descriptors of DistanceCorrelation.
+struct DistanceCorrelationDescriptors
+{
+    static TestDescriptors make();
+};
 
 // Tests the dependence of the pairs (x[i], y[i]) by their distance correlation ("Distance R").
 // The statistic is n times the biased squared distance covariance; the p-value comes from a
 // permutation null of distance correlations smoothed by a Gaussian kernel density. Without pair
 // removal the caller's y is borrowed, not copied, must outlive the test and is never written.
-template <typename T> class DistanceCorrelation : public BaseStatisticalTest
+template <typename T>
+class DistanceCorrelation : public DescribedStatisticalTest<DistanceCorrelationDescriptors>
 {
 public:
     // 1000 permutations; with removeNonFinite, pairs with a NaN or infinite member are dropped.
@@ -18,18 +25,6 @@ public:
     DistanceCorrelation(
         const QVector<T> &x, QVector<T> &y, int numberOfPermutations, bool removeNonFinite);
     ~DistanceCorrelation() override;
-
-    static const QString d_nameOfStatisticalTest;
-    static const QStringList d_testDescriptiveLabels;
-    static const QStringList d_sampleDescriptiveLabels;
-    static const bool d_rankedBased;
-    static const QString d_nameOfEffectSize;
-    static const BaseStatisticalTest::EffectSizeTransformation d_effectSizeTransformation;
-    static const bool d_hasEffectSize;
-    static const QString d_nameOfTransformedEffectSize;
-    static const int d_maximumNumberOfSamples;
-    static const int d_minimumNumberOfItemsPerSample;
-    static const int d_minimumNumberOfSamples;
 
     // Empty until the statistic is computed, then the biased squared distance covariance D and
     // the squared distance variances Vx and Vy.
@@ -54,6 +49,7 @@ private:
     int d_numberOfPermutations;
 };
 
+extern template class DescribedStatisticalTest<DistanceCorrelationDescriptors>;
 extern template class DistanceCorrelation<double>;
 
 #endif // DISTANCECORRELATION_H

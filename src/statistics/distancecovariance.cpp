@@ -7,33 +7,18 @@
 #include <cmath>
 #include <limits>
 
-template <typename T>
-const QString DistanceCovariance<T>::d_nameOfStatisticalTest
-    = QStringLiteral("Distance covariance");
-template <typename T>
-const QStringList DistanceCovariance<T>::d_testDescriptiveLabels = { QStringLiteral("Covariance R"),
-    QStringLiteral("Statistic"), QStringLiteral("Significance") };
-template <typename T>
-const QStringList DistanceCovariance<T>::d_sampleDescriptiveLabels = { QStringLiteral("Count") };
-template <typename T> const bool DistanceCovariance<T>::d_rankedBased = false;
-template <typename T> const QString DistanceCovariance<T>::d_nameOfEffectSize;
-template <typename T>
-const BaseStatisticalTest::EffectSizeTransformation
-    DistanceCovariance<T>::d_effectSizeTransformation
-    = BaseStatisticalTest::NoTransformation;
-template <typename T> const bool DistanceCovariance<T>::d_hasEffectSize = false;
-template <typename T> const QString DistanceCovariance<T>::d_nameOfTransformedEffectSize;
-template <typename T> const int DistanceCovariance<T>::d_maximumNumberOfSamples = 1;
-template <typename T> const int DistanceCovariance<T>::d_minimumNumberOfItemsPerSample = 2;
-template <typename T> const int DistanceCovariance<T>::d_minimumNumberOfSamples = 1;
+TestDescriptors DistanceCovarianceDescriptors::make()
+{
+    return DistanceTestFunctions::descriptors(QStringLiteral("Distance covariance"),
+        { QStringLiteral("Covariance R"), QStringLiteral("Statistic"),
+            QStringLiteral("Significance") });
+}
+
+template class DescribedStatisticalTest<DistanceCovarianceDescriptors>;
 
 template <typename T>
 DistanceCovariance<T>::DistanceCovariance(const QVector<T> &x, QVector<T> &y, bool removeNonFinite)
-    : BaseStatisticalTest(d_nameOfStatisticalTest, d_testDescriptiveLabels,
-        d_sampleDescriptiveLabels, d_rankedBased, d_nameOfEffectSize, d_effectSizeTransformation,
-        d_hasEffectSize, d_nameOfTransformedEffectSize, d_maximumNumberOfSamples,
-        d_minimumNumberOfItemsPerSample, d_minimumNumberOfSamples)
-    , d_x(x)
+    : d_x(x)
     , d_y(&y)
     , d_numberOfPermutations(1000)
 {
@@ -46,11 +31,7 @@ DistanceCovariance<T>::DistanceCovariance(const QVector<T> &x, QVector<T> &y, bo
 template <typename T>
 DistanceCovariance<T>::DistanceCovariance(
     const QVector<T> &x, QVector<T> &y, int numberOfPermutations, bool removeNonFinite)
-    : BaseStatisticalTest(d_nameOfStatisticalTest, d_testDescriptiveLabels,
-        d_sampleDescriptiveLabels, d_rankedBased, d_nameOfEffectSize, d_effectSizeTransformation,
-        d_hasEffectSize, d_nameOfTransformedEffectSize, d_maximumNumberOfSamples,
-        d_minimumNumberOfItemsPerSample, d_minimumNumberOfSamples)
-    , d_x(x)
+    : d_x(x)
     , d_y(&y)
     , d_numberOfPermutations(numberOfPermutations)
 {

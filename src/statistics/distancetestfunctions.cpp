@@ -54,6 +54,21 @@ void shuffle(QVector<double> &values, std::mt19937 &generator)
 
 namespace DistanceTestFunctions {
 
+TestDescriptors descriptors(const QString &name, const QStringList &testDescriptiveLabels)
+{
+    TestDescriptors d;
+    d.nameOfStatisticalTest = name;
+    d.testDescriptiveLabels = testDescriptiveLabels;
+    d.sampleDescriptiveLabels = QStringList { QStringLiteral("Count") };
+    d.rankedBased = false;
+    d.effectSizeTransformation = BaseStatisticalTest::NoTransformation;
+    d.hasEffectSize = false;
+    d.maximumNumberOfSamples = 1;
+    d.minimumNumberOfItemsPerSample = 2;
+    d.minimumNumberOfSamples = 1;
+    return d;
+}
+
 QVector<double> permutationValues(
     const QVector<double> &x, const QVector<double> &y, int numberOfPermutations, bool correlation)
 {

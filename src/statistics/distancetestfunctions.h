@@ -1,10 +1,17 @@
 #ifndef DISTANCETESTFUNCTIONS_H
 #define DISTANCETESTFUNCTIONS_H
 
+#include "describedstatisticaltest.h"
+
 #include <QVector>
 
-// The permutation null that the distance covariance and distance correlation tests share.
+// What the distance covariance and distance correlation tests share: the descriptors and the
+// permutation null.
 namespace DistanceTestFunctions {
+
+// The descriptors of a distance test of one pair of variables named name: the count as the only
+// sample descriptive, at least two items, no effect size (the caller adds one).
+TestDescriptors descriptors(const QString &name, const QStringList &testDescriptiveLabels);
 
 // Distance correlation (correlation true) or distance covariance of x with numberOfPermutations
 // shuffles of a copy of y, each drawn again while it equals y. The generator is an MT19937 seeded

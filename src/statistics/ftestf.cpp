@@ -9,45 +9,17 @@
 #include <cmath>
 #include <limits>
 
-template<typename T>
-const QString FTestF<T>::d_nameOfStatisticalTest = QStringLiteral("F-test F");
-template<typename T>
-const QStringList FTestF<T>::d_testDescriptiveLabels = {
-    QStringLiteral("F-test F"),
-    QStringLiteral("Degree of freedom 1"),
-    QStringLiteral("Degree of freedom 2"),
-    QStringLiteral("Significance (2-tailed)")
-};
-template<typename T>
-const QStringList FTestF<T>::d_sampleDescriptiveLabels = { QStringLiteral("Count"), QStringLiteral("Mean"), QStringLiteral("Variance") };
-template<typename T>
-const bool FTestF<T>::d_rankedBased = false;
-template<typename T>
-const QString FTestF<T>::d_nameOfEffectSize = QStringLiteral("NA");
-template<typename T>
-const BaseStatisticalTest::EffectSizeTransformation FTestF<T>::d_effectSizeTransformation =
-        BaseStatisticalTest::NoTransformation;
-template<typename T>
-const bool FTestF<T>::d_hasEffectSize = false;
-template<typename T>
-const QString FTestF<T>::d_nameOfTransformedEffectSize = QStringLiteral("NA");
-template<typename T>
-const int FTestF<T>::d_maximumNumberOfSamples = 2;
-template<typename T>
-const int FTestF<T>::d_minimumNumberOfItemsPerSample = 2;
-template<typename T>
-const int FTestF<T>::d_minimumNumberOfSamples = 2;
+TestDescriptors FTestFDescriptors::make()
+{
+    return VarianceTestFunctions::descriptors(QStringLiteral("F-test F"),
+                                              QStringLiteral("F-test F"), 2);
+}
 
-#define FTESTF_DESCRIPTORS \
-    d_nameOfStatisticalTest, d_testDescriptiveLabels, d_sampleDescriptiveLabels, d_rankedBased, \
-            d_nameOfEffectSize, d_effectSizeTransformation, d_hasEffectSize, \
-            d_nameOfTransformedEffectSize, d_maximumNumberOfSamples, \
-            d_minimumNumberOfItemsPerSample, d_minimumNumberOfSamples
+template class DescribedStatisticalTest<FTestFDescriptors>;
 
 template<typename T>
 FTestF<T>::FTestF()
-    : BaseStatisticalTest(FTESTF_DESCRIPTORS),
-      d_sampleNumbers(d_ownSampleNumbers),
+    : d_sampleNumbers(d_ownSampleNumbers),
       d_degreesOfFreedom1(std::numeric_limits<double>::quiet_NaN()),
       d_degreesOfFreedom2(std::numeric_limits<double>::quiet_NaN())
 {
@@ -55,8 +27,7 @@ FTestF<T>::FTestF()
 
 template<typename T>
 FTestF<T>::FTestF(const QVector<T> &values, QVector<unsigned int> &sampleNumbers)
-    : BaseStatisticalTest(FTESTF_DESCRIPTORS),
-      d_sampleNumbers(sampleNumbers),
+    : d_sampleNumbers(sampleNumbers),
       d_values(values),
       d_degreesOfFreedom1(std::numeric_limits<double>::quiet_NaN()),
       d_degreesOfFreedom2(std::numeric_limits<double>::quiet_NaN())

@@ -1,15 +1,21 @@
 #ifndef FTESTF_H
 #define FTESTF_H
 
-#include "basestatisticaltest.h"
+#include "describedstatisticaltest.h"
 
 #include <QPair>
 #include <QVector>
 
+// The values of the static descriptors of FTestF.
+struct FTestFDescriptors
+{
+    static TestDescriptors make();
+};
+
 // Two-sample variance-ratio test: the larger sample variance over the smaller, referred to
 // Fisher's F (upper tail). It reads samples 0 and 1 only. No effect size.
 template<typename T>
-class FTestF : public BaseStatisticalTest
+class FTestF : public DescribedStatisticalTest<FTestFDescriptors>
 {
 public:
     // Descriptors only: the object groups nothing.
@@ -19,18 +25,6 @@ public:
     ~FTestF() override;
 
     void createStructuredMeasurements();
-
-    static const QString d_nameOfStatisticalTest;
-    static const QStringList d_testDescriptiveLabels;
-    static const QStringList d_sampleDescriptiveLabels;
-    static const bool d_rankedBased;
-    static const QString d_nameOfEffectSize;
-    static const BaseStatisticalTest::EffectSizeTransformation d_effectSizeTransformation;
-    static const bool d_hasEffectSize;
-    static const QString d_nameOfTransformedEffectSize;
-    static const int d_maximumNumberOfSamples;
-    static const int d_minimumNumberOfItemsPerSample;
-    static const int d_minimumNumberOfSamples;
 
 protected:
     void _reset() override;
@@ -51,6 +45,7 @@ private:
     double d_degreesOfFreedom2;
 };
 
+extern template class DescribedStatisticalTest<FTestFDescriptors>;
 extern template class FTestF<double>;
 
 #endif // FTESTF_H

@@ -10,44 +10,16 @@
 #include <cmath>
 #include <limits>
 
-template<typename T>
-const QString KruskalWallisChiSquared<T>::d_nameOfStatisticalTest = QStringLiteral("Kruskal-Wallis chi-squared");
-template<typename T>
-const QStringList KruskalWallisChiSquared<T>::d_testDescriptiveLabels = {
-    QStringLiteral("Kruskal-Wallis chi-squared"),
-    QStringLiteral("degree of freedoms"),
-    QStringLiteral("Significance (2-tailed)")
-};
-template<typename T>
-const QStringList KruskalWallisChiSquared<T>::d_sampleDescriptiveLabels = { QStringLiteral("Count"), QStringLiteral("Mean rank"), QStringLiteral("Sum of ranks") };
-template<typename T>
-const bool KruskalWallisChiSquared<T>::d_rankedBased = true;
-template<typename T>
-const QString KruskalWallisChiSquared<T>::d_nameOfEffectSize = QStringLiteral("Not applicable");
-template<typename T>
-const BaseStatisticalTest::EffectSizeTransformation KruskalWallisChiSquared<T>::d_effectSizeTransformation =
-        BaseStatisticalTest::NoTransformation;
-template<typename T>
-const bool KruskalWallisChiSquared<T>::d_hasEffectSize = false;
-template<typename T>
-const QString KruskalWallisChiSquared<T>::d_nameOfTransformedEffectSize = QStringLiteral("Not applicable");
-template<typename T>
-const int KruskalWallisChiSquared<T>::d_maximumNumberOfSamples = 2147483647;
-template<typename T>
-const int KruskalWallisChiSquared<T>::d_minimumNumberOfItemsPerSample = 2;
-template<typename T>
-const int KruskalWallisChiSquared<T>::d_minimumNumberOfSamples = 2;
+TestDescriptors KruskalWallisChiSquaredDescriptors::make()
+{
+    return RankTestFunctions::descriptors(QStringLiteral("Kruskal-Wallis chi-squared"));
+}
 
-#define KRUSKALWALLISCHISQUARED_DESCRIPTORS \
-    d_nameOfStatisticalTest, d_testDescriptiveLabels, d_sampleDescriptiveLabels, d_rankedBased, \
-            d_nameOfEffectSize, d_effectSizeTransformation, d_hasEffectSize, \
-            d_nameOfTransformedEffectSize, d_maximumNumberOfSamples, \
-            d_minimumNumberOfItemsPerSample, d_minimumNumberOfSamples
+template class DescribedStatisticalTest<KruskalWallisChiSquaredDescriptors>;
 
 template<typename T>
 KruskalWallisChiSquared<T>::KruskalWallisChiSquared()
-    : BaseStatisticalTest(KRUSKALWALLISCHISQUARED_DESCRIPTORS),
-      d_sampleNumbers(d_ownSampleNumbers),
+    : d_sampleNumbers(d_ownSampleNumbers),
       d_degreesOfFreedom(std::numeric_limits<double>::quiet_NaN()),
       d_tieSum(0.0),
       d_numberOfSamples(0)
@@ -56,8 +28,7 @@ KruskalWallisChiSquared<T>::KruskalWallisChiSquared()
 
 template<typename T>
 KruskalWallisChiSquared<T>::KruskalWallisChiSquared(const QVector<T> &values, QVector<unsigned int> &sampleNumbers)
-    : BaseStatisticalTest(KRUSKALWALLISCHISQUARED_DESCRIPTORS),
-      d_sampleNumbers(sampleNumbers),
+    : d_sampleNumbers(sampleNumbers),
       d_values(values),
       d_degreesOfFreedom(std::numeric_limits<double>::quiet_NaN()),
       d_tieSum(0.0),

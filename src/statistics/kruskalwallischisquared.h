@@ -1,16 +1,22 @@
 #ifndef KRUSKALWALLISCHISQUARED_H
 #define KRUSKALWALLISCHISQUARED_H
 
-#include "basestatisticaltest.h"
+#include "describedstatisticaltest.h"
 
 #include <QPair>
 #include <QVector>
+
+// The values of the static descriptors of KruskalWallisChiSquared.
+struct KruskalWallisChiSquaredDescriptors
+{
+    static TestDescriptors make();
+};
 
 // Kruskal-Wallis H test of k samples, corrected for ties, referred to chi-squared with k - 1
 // degrees of freedom. The values are ranked and k is fixed once, in the constructor; a reset only
 // regroups the ranks. No effect size.
 template<typename T>
-class KruskalWallisChiSquared : public BaseStatisticalTest
+class KruskalWallisChiSquared : public DescribedStatisticalTest<KruskalWallisChiSquaredDescriptors>
 {
 public:
     // Descriptors only: the object groups nothing.
@@ -20,18 +26,6 @@ public:
     ~KruskalWallisChiSquared() override;
 
     void createStructuredMeasurements();
-
-    static const QString d_nameOfStatisticalTest;
-    static const QStringList d_testDescriptiveLabels;
-    static const QStringList d_sampleDescriptiveLabels;
-    static const bool d_rankedBased;
-    static const QString d_nameOfEffectSize;
-    static const BaseStatisticalTest::EffectSizeTransformation d_effectSizeTransformation;
-    static const bool d_hasEffectSize;
-    static const QString d_nameOfTransformedEffectSize;
-    static const int d_maximumNumberOfSamples;
-    static const int d_minimumNumberOfItemsPerSample;
-    static const int d_minimumNumberOfSamples;
 
 protected:
     void _reset() override;
@@ -52,6 +46,7 @@ private:
     int d_numberOfSamples;
 };
 
+extern template class DescribedStatisticalTest<KruskalWallisChiSquaredDescriptors>;
 extern template class KruskalWallisChiSquared<double>;
 
 #endif // KRUSKALWALLISCHISQUARED_H

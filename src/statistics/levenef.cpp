@@ -9,45 +9,17 @@
 #include <cmath>
 #include <limits>
 
-template<typename T>
-const QString LeveneF<T>::d_nameOfStatisticalTest = QStringLiteral("Levene F");
-template<typename T>
-const QStringList LeveneF<T>::d_testDescriptiveLabels = {
-    QStringLiteral("Levene's F"),
-    QStringLiteral("Degree of freedom 1"),
-    QStringLiteral("Degree of freedom 2"),
-    QStringLiteral("Significance (2-tailed)")
-};
-template<typename T>
-const QStringList LeveneF<T>::d_sampleDescriptiveLabels = { QStringLiteral("Count"), QStringLiteral("Mean"), QStringLiteral("Variance") };
-template<typename T>
-const bool LeveneF<T>::d_rankedBased = false;
-template<typename T>
-const QString LeveneF<T>::d_nameOfEffectSize = QStringLiteral("NA");
-template<typename T>
-const BaseStatisticalTest::EffectSizeTransformation LeveneF<T>::d_effectSizeTransformation =
-        BaseStatisticalTest::NoTransformation;
-template<typename T>
-const bool LeveneF<T>::d_hasEffectSize = false;
-template<typename T>
-const QString LeveneF<T>::d_nameOfTransformedEffectSize = QStringLiteral("NA");
-template<typename T>
-const int LeveneF<T>::d_maximumNumberOfSamples = 2147483647;
-template<typename T>
-const int LeveneF<T>::d_minimumNumberOfItemsPerSample = 2;
-template<typename T>
-const int LeveneF<T>::d_minimumNumberOfSamples = 2;
+TestDescriptors LeveneFDescriptors::make()
+{
+    return VarianceTestFunctions::descriptors(QStringLiteral("Levene F"),
+                                              QStringLiteral("Levene's F"), 2147483647);
+}
 
-#define LEVENEF_DESCRIPTORS \
-    d_nameOfStatisticalTest, d_testDescriptiveLabels, d_sampleDescriptiveLabels, d_rankedBased, \
-            d_nameOfEffectSize, d_effectSizeTransformation, d_hasEffectSize, \
-            d_nameOfTransformedEffectSize, d_maximumNumberOfSamples, \
-            d_minimumNumberOfItemsPerSample, d_minimumNumberOfSamples
+template class DescribedStatisticalTest<LeveneFDescriptors>;
 
 template<typename T>
 LeveneF<T>::LeveneF()
-    : BaseStatisticalTest(LEVENEF_DESCRIPTORS),
-      d_sampleNumbers(d_ownSampleNumbers),
+    : d_sampleNumbers(d_ownSampleNumbers),
       d_degreesOfFreedom1(std::numeric_limits<double>::quiet_NaN()),
       d_degreesOfFreedom2(std::numeric_limits<double>::quiet_NaN())
 {
@@ -55,8 +27,7 @@ LeveneF<T>::LeveneF()
 
 template<typename T>
 LeveneF<T>::LeveneF(const QVector<T> &values, QVector<unsigned int> &sampleNumbers)
-    : BaseStatisticalTest(LEVENEF_DESCRIPTORS),
-      d_sampleNumbers(sampleNumbers),
+    : d_sampleNumbers(sampleNumbers),
       d_values(values),
       d_degreesOfFreedom1(std::numeric_limits<double>::quiet_NaN()),
       d_degreesOfFreedom2(std::numeric_limits<double>::quiet_NaN())

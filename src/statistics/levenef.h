@@ -1,16 +1,22 @@
 #ifndef LEVENEF_H
 #define LEVENEF_H
 
-#include "basestatisticaltest.h"
+#include "describedstatisticaltest.h"
 
 #include <QPair>
 #include <QVector>
+
+// The values of the static descriptors of LeveneF.
+struct LeveneFDescriptors
+{
+    static TestDescriptors make();
+};
 
 // Levene's k-sample test of equal variances: a one-way analysis of variance of the absolute
 // deviations from the sample means, referred to Fisher's F with k - 1 and N - k degrees of
 // freedom. No effect size.
 template<typename T>
-class LeveneF : public BaseStatisticalTest
+class LeveneF : public DescribedStatisticalTest<LeveneFDescriptors>
 {
 public:
     // Descriptors only: the object groups nothing.
@@ -20,18 +26,6 @@ public:
     ~LeveneF() override;
 
     void createStructuredMeasurements();
-
-    static const QString d_nameOfStatisticalTest;
-    static const QStringList d_testDescriptiveLabels;
-    static const QStringList d_sampleDescriptiveLabels;
-    static const bool d_rankedBased;
-    static const QString d_nameOfEffectSize;
-    static const BaseStatisticalTest::EffectSizeTransformation d_effectSizeTransformation;
-    static const bool d_hasEffectSize;
-    static const QString d_nameOfTransformedEffectSize;
-    static const int d_maximumNumberOfSamples;
-    static const int d_minimumNumberOfItemsPerSample;
-    static const int d_minimumNumberOfSamples;
 
 protected:
     void _reset() override;
@@ -52,6 +46,7 @@ private:
     double d_degreesOfFreedom2;
 };
 
+extern template class DescribedStatisticalTest<LeveneFDescriptors>;
 extern template class LeveneF<double>;
 
 #endif // LEVENEF_H

@@ -8,6 +8,25 @@
 
 namespace RankTestFunctions {
 
+TestDescriptors descriptors(const QString &name)
+{
+    TestDescriptors d;
+    d.nameOfStatisticalTest = name;
+    d.testDescriptiveLabels = QStringList { name, QStringLiteral("degree of freedoms"),
+                                            QStringLiteral("Significance (2-tailed)") };
+    d.sampleDescriptiveLabels = QStringList { QStringLiteral("Count"), QStringLiteral("Mean rank"),
+                                              QStringLiteral("Sum of ranks") };
+    d.rankedBased = true;
+    d.nameOfEffectSize = QStringLiteral("Not applicable");
+    d.effectSizeTransformation = BaseStatisticalTest::NoTransformation;
+    d.hasEffectSize = false;
+    d.nameOfTransformedEffectSize = QStringLiteral("Not applicable");
+    d.maximumNumberOfSamples = 2147483647;
+    d.minimumNumberOfItemsPerSample = 2;
+    d.minimumNumberOfSamples = 2;
+    return d;
+}
+
 double rankKeepingNaN(const QVector<double> &values, QVector<double> &ranks)
 {
     const double tieSum = VectorOperations::crank(ranks);

@@ -1,6 +1,5 @@
 #include "studentt.h"
 
-#include "distributions.h"
 #include "mathdescriptives.h"
 #include "samplegrouping.h"
 #include "ttestfunctions.h"
@@ -8,60 +7,18 @@
 #include <cmath>
 #include <limits>
 
-template<typename T>
-const QString StudentT<T>::d_nameOfStatisticalTest = QStringLiteral("Student T");
-template<typename T>
-const QStringList StudentT<T>::d_testDescriptiveLabels = {
-    QStringLiteral("Mean difference"),
-    QStringLiteral("Standard error difference"),
-    QStringLiteral("Lower bound 95% confidence interval of the difference"),
-    QStringLiteral("Upper bound 95% confidence interval of the difference"),
-    QStringLiteral("Point-biserial R"),
-    QStringLiteral("Eta squared"),
-    QStringLiteral("Omega squared"),
-    QStringLiteral("Cohen's D"),
-    QStringLiteral("Standard error Cohen's D"),
-    QStringLiteral("Glass's Delta"),
-    QStringLiteral("Standard error Glass's Delta"),
-    QStringLiteral("Hedges's G*"),
-    QStringLiteral("Standard error Hedges's G*"),
-    QStringLiteral("Student T"),
-    QStringLiteral("Degree of freedom"),
-    QStringLiteral("Significance (2-tailed)")
-};
-template<typename T>
-const QStringList StudentT<T>::d_sampleDescriptiveLabels = {
-    QStringLiteral("Count"), QStringLiteral("Mean"), QStringLiteral("Standard deviation"),
-    QStringLiteral("Standard error of the mean")
-};
-template<typename T>
-const bool StudentT<T>::d_rankedBased = false;
-template<typename T>
-const QString StudentT<T>::d_nameOfEffectSize = QStringLiteral("Hedges's G");
-template<typename T>
-const BaseStatisticalTest::EffectSizeTransformation StudentT<T>::d_effectSizeTransformation =
-        BaseStatisticalTest::NoTransformation;
-template<typename T>
-const bool StudentT<T>::d_hasEffectSize = true;
-template<typename T>
-const QString StudentT<T>::d_nameOfTransformedEffectSize = QStringLiteral("Hedges's G");
-template<typename T>
-const int StudentT<T>::d_maximumNumberOfSamples = 2;
-template<typename T>
-const int StudentT<T>::d_minimumNumberOfItemsPerSample = 2;
-template<typename T>
-const int StudentT<T>::d_minimumNumberOfSamples = 2;
+TestDescriptors StudentTDescriptors::make()
+{
+    return TTestFunctions::descriptors(QStringLiteral("Student T"), QStringLiteral("Hedges's G"),
+                                       QStringLiteral("Glass's Delta"),
+                                       QStringLiteral("Hedges's G*"));
+}
 
-#define STUDENTT_DESCRIPTORS                                                                       \
-    d_nameOfStatisticalTest, d_testDescriptiveLabels, d_sampleDescriptiveLabels, d_rankedBased,    \
-            d_nameOfEffectSize, d_effectSizeTransformation, d_hasEffectSize,                       \
-            d_nameOfTransformedEffectSize, d_maximumNumberOfSamples,                               \
-            d_minimumNumberOfItemsPerSample, d_minimumNumberOfSamples
+template class DescribedStatisticalTest<StudentTDescriptors>;
 
 template<typename T>
 StudentT<T>::StudentT()
-    : BaseStatisticalTest(STUDENTT_DESCRIPTORS),
-      d_cohensD(std::numeric_limits<double>::quiet_NaN()),
+    : d_cohensD(std::numeric_limits<double>::quiet_NaN()),
       d_sampleNumbers(d_ownSampleNumbers),
       d_mean1(0.0),
       d_variance1(0.0),
@@ -77,8 +34,7 @@ StudentT<T>::StudentT()
 
 template<typename T>
 StudentT<T>::StudentT(const QVector<T> &values, QVector<unsigned int> &sampleNumbers)
-    : BaseStatisticalTest(STUDENTT_DESCRIPTORS),
-      d_cohensD(std::numeric_limits<double>::quiet_NaN()),
+    : d_cohensD(std::numeric_limits<double>::quiet_NaN()),
       d_sampleNumbers(sampleNumbers),
       d_mean1(0.0),
       d_variance1(0.0),
@@ -162,28 +118,19 @@ QVector<QVariant> StudentT<T>::calculateSamplesDescriptivesValues()
 template<typename T>
 QVector<QVariant> StudentT<T>::calculateTestDescriptivesValues()
 {
-    // The 97.5% quantile of the standard normal distribution.
-    const double c = std::sqrt(2.0) * Distributions::erfcInverse(0.05);
-    const double t = d_statistic;
-    const double t2 = t * t;
-    const double n = d_n1 + d_n2;
-    const double glassDelta = d_meanDifference / std::sqrt(d_variance2);
-    return { d_meanDifference,
-             d_standardErrorOfDifference,
-             d_meanDifference - c * d_standardErrorOfDifference,
-             c * d_standardErrorOfDifference + d_meanDifference,
-             std::sqrt(t2 / (t2 + d_sampleSize - 2.0)),
-             t2 / (t2 + d_sampleSize - 2.0),
-             (t2 - 1.0) / (t2 + d_n1 + d_n2 - 1.0),
-             d_cohensD,
-             std::sqrt(n / (d_n1 * d_n2) + d_cohensD * d_cohensD / (2.0 * (n - 2.0)) * n / (n - 2.0)),
-             glassDelta,
-             std::sqrt(n / (d_n1 * d_n2) + glassDelta * glassDelta / (2.0 * (d_n2 - 1.0))),
-             d_effectSize,
-             d_standardErrorOfEffectSize,
-             t,
-             d_n1 + d_n2 - 2.0,
-             d_pValue };
+    TTestFunctions::TestDescriptiveInputs in;
+    in.n1 = d_n1;
+    in.n2 = d_n2;
+    in.sampleSize = d_sampleSize;
+    in.meanDifference = d_meanDifference;
+    in.standardErrorOfDifference = d_standardErrorOfDifference;
+    in.t = d_statistic;
+    in.degreesOfFreedom = d_n1 + d_n2 - 2.0;
+    in.pValue = d_pValue;
+    in.cohensD = d_cohensD;
+    in.glassDelta = d_meanDifference / std::sqrt(d_variance2);
+    in.hedgesG = d_effectSize;
+    return TTestFunctions::testDescriptiveValues(in);
 }
 
 template class StudentT<double>;

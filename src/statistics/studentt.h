@@ -1,13 +1,19 @@
 #ifndef STUDENTT_H
 #define STUDENTT_H
 
-#include "basestatisticaltest.h"
+#include "describedstatisticaltest.h"
 
 #include <QVector>
 
+// The values of the static descriptors of StudentT.
+struct StudentTDescriptors
+{
+    static TestDescriptors make();
+};
+
 // Pooled-variance two-sample t-test of sample 0 against sample 1; its effect size is Hedges's G.
 template<typename T>
-class StudentT : public BaseStatisticalTest
+class StudentT : public DescribedStatisticalTest<StudentTDescriptors>
 {
 public:
     // Descriptors only: the object groups nothing and computes nothing useful.
@@ -17,18 +23,6 @@ public:
     ~StudentT() override;
 
     void createStructuredMeasurements();
-
-    static const QString d_nameOfStatisticalTest;
-    static const QStringList d_testDescriptiveLabels;
-    static const QStringList d_sampleDescriptiveLabels;
-    static const bool d_rankedBased;
-    static const QString d_nameOfEffectSize;
-    static const BaseStatisticalTest::EffectSizeTransformation d_effectSizeTransformation;
-    static const bool d_hasEffectSize;
-    static const QString d_nameOfTransformedEffectSize;
-    static const int d_maximumNumberOfSamples;
-    static const int d_minimumNumberOfItemsPerSample;
-    static const int d_minimumNumberOfSamples;
 
 protected:
     void _reset() override;
@@ -56,6 +50,7 @@ private:
     QVector<QVector<T>> d_structuredMeasurements;
 };
 
+extern template class DescribedStatisticalTest<StudentTDescriptors>;
 extern template class StudentT<double>;
 
 #endif // STUDENTT_H

@@ -7,6 +7,43 @@
 
 namespace TTestFunctions {
 
+TestDescriptors descriptors(const QString &name, const QString &effectSize,
+                            const QString &glassDeltaLabel, const QString &hedgesGLabel)
+{
+    TestDescriptors d;
+    d.nameOfStatisticalTest = name;
+    d.testDescriptiveLabels = QStringList {
+        QStringLiteral("Mean difference"),
+        QStringLiteral("Standard error difference"),
+        QStringLiteral("Lower bound 95% confidence interval of the difference"),
+        QStringLiteral("Upper bound 95% confidence interval of the difference"),
+        QStringLiteral("Point-biserial R"),
+        QStringLiteral("Eta squared"),
+        QStringLiteral("Omega squared"),
+        QStringLiteral("Cohen's D"),
+        QStringLiteral("Standard error Cohen's D"),
+        glassDeltaLabel,
+        QStringLiteral("Standard error ") + glassDeltaLabel,
+        hedgesGLabel,
+        QStringLiteral("Standard error ") + hedgesGLabel,
+        QStringLiteral("Student T"),
+        QStringLiteral("Degree of freedom"),
+        QStringLiteral("Significance (2-tailed)")
+    };
+    d.sampleDescriptiveLabels = QStringList { QStringLiteral("Count"), QStringLiteral("Mean"),
+                                              QStringLiteral("Standard deviation"),
+                                              QStringLiteral("Standard error of the mean") };
+    d.rankedBased = false;
+    d.nameOfEffectSize = effectSize;
+    d.effectSizeTransformation = BaseStatisticalTest::NoTransformation;
+    d.hasEffectSize = true;
+    d.nameOfTransformedEffectSize = effectSize;
+    d.maximumNumberOfSamples = 2;
+    d.minimumNumberOfItemsPerSample = 2;
+    d.minimumNumberOfSamples = 2;
+    return d;
+}
+
 double twoSidedPValue(double t, double degreesOfFreedom)
 {
     if (std::isnan(t))
@@ -26,6 +63,35 @@ QVector<QVariant> sampleDescriptiveValues(double n1, double mean1, double varian
     const double s1 = std::sqrt(variance1);
     const double s2 = std::sqrt(variance2);
     return { n1, mean1, s1, s1 / std::sqrt(n1), n2, mean2, s2, s2 / std::sqrt(n2) };
+}
+
+QVector<QVariant> testDescriptiveValues(const TestDescriptiveInputs &in)
+{
+    // The 97.5% quantile of the standard normal distribution.
+    const double c = std::sqrt(2.0) * Distributions::erfcInverse(0.05);
+    const double md = in.meanDifference;
+    const double se = in.standardErrorOfDifference;
+    const double t2 = in.t * in.t;
+    const double n = in.n1 + in.n2;
+    const double d = in.cohensD;
+    const double g = in.glassDelta;
+    const double h = in.hedgesG;
+    return { md,
+             se,
+             md - c * se,
+             c * se + md,
+             std::sqrt(t2 / (t2 + in.sampleSize - 2.0)),
+             t2 / (t2 + in.sampleSize - 2.0),
+             (t2 - 1.0) / (t2 + in.n1 + in.n2 - 1.0),
+             d,
+             std::sqrt(n / (in.n1 * in.n2) + d * d / (2.0 * (n - 2.0)) * n / (n - 2.0)),
+             g,
+             std::sqrt(n / (in.n1 * in.n2) + g * g / (2.0 * (in.n2 - 1.0))),
+             h,
+             std::sqrt(n / (in.n1 * in.n2) + h * h / (2.0 * n)),
+             in.t,
+             in.degreesOfFreedom,
+             in.pValue };
 }
 
 } // namespace TTestFunctions

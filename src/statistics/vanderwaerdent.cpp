@@ -10,44 +10,16 @@
 #include <cmath>
 #include <limits>
 
-template<typename T>
-const QString VanDerWaerdenT<T>::d_nameOfStatisticalTest = QStringLiteral("van der Waerden T");
-template<typename T>
-const QStringList VanDerWaerdenT<T>::d_testDescriptiveLabels = {
-    QStringLiteral("van der Waerden T"),
-    QStringLiteral("degree of freedoms"),
-    QStringLiteral("Significance (2-tailed)")
-};
-template<typename T>
-const QStringList VanDerWaerdenT<T>::d_sampleDescriptiveLabels = { QStringLiteral("Count"), QStringLiteral("Mean rank"), QStringLiteral("Sum of ranks") };
-template<typename T>
-const bool VanDerWaerdenT<T>::d_rankedBased = true;
-template<typename T>
-const QString VanDerWaerdenT<T>::d_nameOfEffectSize = QStringLiteral("Not applicable");
-template<typename T>
-const BaseStatisticalTest::EffectSizeTransformation VanDerWaerdenT<T>::d_effectSizeTransformation =
-        BaseStatisticalTest::NoTransformation;
-template<typename T>
-const bool VanDerWaerdenT<T>::d_hasEffectSize = false;
-template<typename T>
-const QString VanDerWaerdenT<T>::d_nameOfTransformedEffectSize = QStringLiteral("Not applicable");
-template<typename T>
-const int VanDerWaerdenT<T>::d_maximumNumberOfSamples = 2147483647;
-template<typename T>
-const int VanDerWaerdenT<T>::d_minimumNumberOfItemsPerSample = 2;
-template<typename T>
-const int VanDerWaerdenT<T>::d_minimumNumberOfSamples = 2;
+TestDescriptors VanDerWaerdenTDescriptors::make()
+{
+    return RankTestFunctions::descriptors(QStringLiteral("van der Waerden T"));
+}
 
-#define VANDERWAERDENT_DESCRIPTORS \
-    d_nameOfStatisticalTest, d_testDescriptiveLabels, d_sampleDescriptiveLabels, d_rankedBased, \
-            d_nameOfEffectSize, d_effectSizeTransformation, d_hasEffectSize, \
-            d_nameOfTransformedEffectSize, d_maximumNumberOfSamples, \
-            d_minimumNumberOfItemsPerSample, d_minimumNumberOfSamples
+template class DescribedStatisticalTest<VanDerWaerdenTDescriptors>;
 
 template<typename T>
 VanDerWaerdenT<T>::VanDerWaerdenT()
-    : BaseStatisticalTest(VANDERWAERDENT_DESCRIPTORS),
-      d_sampleNumbers(d_ownSampleNumbers),
+    : d_sampleNumbers(d_ownSampleNumbers),
       d_degreesOfFreedom(std::numeric_limits<double>::quiet_NaN()),
       d_tieSum(0.0),
       d_numberOfSamples(0)
@@ -56,8 +28,7 @@ VanDerWaerdenT<T>::VanDerWaerdenT()
 
 template<typename T>
 VanDerWaerdenT<T>::VanDerWaerdenT(const QVector<T> &values, QVector<unsigned int> &sampleNumbers)
-    : BaseStatisticalTest(VANDERWAERDENT_DESCRIPTORS),
-      d_sampleNumbers(sampleNumbers),
+    : d_sampleNumbers(sampleNumbers),
       d_values(values),
       d_degreesOfFreedom(std::numeric_limits<double>::quiet_NaN()),
       d_tieSum(0.0),

@@ -1,16 +1,22 @@
 #ifndef VANDERWAERDENT_H
 #define VANDERWAERDENT_H
 
-#include "basestatisticaltest.h"
+#include "describedstatisticaltest.h"
 
 #include <QPair>
 #include <QVector>
+
+// The values of the static descriptors of VanDerWaerdenT.
+struct VanDerWaerdenTDescriptors
+{
+    static TestDescriptors make();
+};
 
 // van der Waerden normal-scores test of k samples: each rank becomes the normal quantile of
 // rank/(N + 1), referred to chi-squared with k - 1 degrees of freedom. Ranks, scores and k are
 // computed once, in the constructor; a reset only regroups the scores. No effect size.
 template<typename T>
-class VanDerWaerdenT : public BaseStatisticalTest
+class VanDerWaerdenT : public DescribedStatisticalTest<VanDerWaerdenTDescriptors>
 {
 public:
     // Descriptors only: the object groups nothing.
@@ -20,18 +26,6 @@ public:
     ~VanDerWaerdenT() override;
 
     void createStructuredMeasurements();
-
-    static const QString d_nameOfStatisticalTest;
-    static const QStringList d_testDescriptiveLabels;
-    static const QStringList d_sampleDescriptiveLabels;
-    static const bool d_rankedBased;
-    static const QString d_nameOfEffectSize;
-    static const BaseStatisticalTest::EffectSizeTransformation d_effectSizeTransformation;
-    static const bool d_hasEffectSize;
-    static const QString d_nameOfTransformedEffectSize;
-    static const int d_maximumNumberOfSamples;
-    static const int d_minimumNumberOfItemsPerSample;
-    static const int d_minimumNumberOfSamples;
 
 protected:
     void _reset() override;
@@ -55,6 +49,7 @@ private:
     QVector<T> d_scores;
 };
 
+extern template class DescribedStatisticalTest<VanDerWaerdenTDescriptors>;
 extern template class VanDerWaerdenT<double>;
 
 #endif // VANDERWAERDENT_H

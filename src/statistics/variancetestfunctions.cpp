@@ -6,6 +6,27 @@
 
 namespace VarianceTestFunctions {
 
+TestDescriptors descriptors(const QString &name, const QString &statisticLabel,
+                            int maximumNumberOfSamples)
+{
+    TestDescriptors d;
+    d.nameOfStatisticalTest = name;
+    d.testDescriptiveLabels = QStringList { statisticLabel, QStringLiteral("Degree of freedom 1"),
+                                            QStringLiteral("Degree of freedom 2"),
+                                            QStringLiteral("Significance (2-tailed)") };
+    d.sampleDescriptiveLabels = QStringList { QStringLiteral("Count"), QStringLiteral("Mean"),
+                                              QStringLiteral("Variance") };
+    d.rankedBased = false;
+    d.nameOfEffectSize = QStringLiteral("NA");
+    d.effectSizeTransformation = BaseStatisticalTest::NoTransformation;
+    d.hasEffectSize = false;
+    d.nameOfTransformedEffectSize = QStringLiteral("NA");
+    d.maximumNumberOfSamples = maximumNumberOfSamples;
+    d.minimumNumberOfItemsPerSample = 2;
+    d.minimumNumberOfSamples = 2;
+    return d;
+}
+
 double oneWayAnovaF(const QVector<QVector<double>> &groups, int numberOfValues)
 {
     const int k = groups.size();

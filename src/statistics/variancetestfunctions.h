@@ -1,13 +1,20 @@
 #ifndef VARIANCETESTFUNCTIONS_H
 #define VARIANCETESTFUNCTIONS_H
 
+#include "describedstatisticaltest.h"
+
 #include <QPair>
 #include <QVariant>
 #include <QVector>
 
-// What the tests of equal variances share: the one-way analysis of variance of the grouped
-// deviations and the per-sample descriptives.
+// What the tests of equal variances share: the descriptors, the one-way analysis of variance of
+// the grouped deviations and the per-sample descriptives.
 namespace VarianceTestFunctions {
+
+// The descriptors of a test of equal variances: its statistic labelled statisticLabel with two
+// degrees of freedom, count, mean and variance per sample, no effect size.
+TestDescriptors descriptors(const QString &name, const QString &statisticLabel,
+                            int maximumNumberOfSamples);
 
 // One-way analysis of variance F of the groups, whose sizes add up to numberOfValues:
 // (N - k) / (k - 1) times the between-group over the within-group sum of squares.

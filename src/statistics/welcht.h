@@ -1,14 +1,20 @@
 #ifndef WELCHT_H
 #define WELCHT_H
 
-#include "basestatisticaltest.h"
+#include "describedstatisticaltest.h"
 
 #include <QVector>
+
+// The values of the static descriptors of WelchT.
+struct WelchTDescriptors
+{
+    static TestDescriptors make();
+};
 
 // Welch's unequal-variance two-sample t-test of sample 0 against sample 1; its effect size is
 // Glass's Delta.
 template<typename T>
-class WelchT : public BaseStatisticalTest
+class WelchT : public DescribedStatisticalTest<WelchTDescriptors>
 {
 public:
     // Descriptors only: the object groups nothing and computes nothing useful.
@@ -18,18 +24,6 @@ public:
     ~WelchT() override;
 
     void createStructuredMeasurements();
-
-    static const QString d_nameOfStatisticalTest;
-    static const QStringList d_testDescriptiveLabels;
-    static const QStringList d_sampleDescriptiveLabels;
-    static const bool d_rankedBased;
-    static const QString d_nameOfEffectSize;
-    static const BaseStatisticalTest::EffectSizeTransformation d_effectSizeTransformation;
-    static const bool d_hasEffectSize;
-    static const QString d_nameOfTransformedEffectSize;
-    static const int d_maximumNumberOfSamples;
-    static const int d_minimumNumberOfItemsPerSample;
-    static const int d_minimumNumberOfSamples;
 
 protected:
     void _reset() override;
@@ -56,6 +50,7 @@ private:
     QVector<QVector<T>> d_structuredMeasurements;
 };
 
+extern template class DescribedStatisticalTest<WelchTDescriptors>;
 extern template class WelchT<double>;
 
 #endif // WELCHT_H

@@ -133,6 +133,8 @@ private slots:
     void checks_data();
     void checks();
     void stopDuringDistancesGivesNoTables();
+    void pairwiseCompleteDropsIncompletePairs_data();
+    void pairwiseCompleteDropsIncompletePairs();
 };
 
 void TestCalculateDistanceMatrixWorker::matching_data()
@@ -579,6 +581,65 @@ void TestCalculateDistanceMatrixWorker::stopDuringDistancesGivesNoTables()
     QVERIFY(outcome.run.resultItems.isEmpty());
     for (const QString &entry : outcome.run.progress)
         QVERIFY2(!entry.contains("Collecting distances"), qPrintable(entry));
+}
+
+void TestCalculateDistanceMatrixWorker::pairwiseCompleteDropsIncompletePairs_data()
+{
+    QTest::addColumn<QString>("measure");
+    QTest::addColumn<bool>("pValues");
+    QTest::addColumn<double>("statistic");
+    QTest::addColumn<double>("pValue");
+    // The complete pairs are x = (1, 2, 3, 4) and y = (1, 3, 2, 4). By hand: centred products
+    // 2.25 - 0.25 - 0.25 + 2.25 = 4 over squares 5 give r = 0.8; the ranks are the values, so
+    // rho = 1 - 6 * 2 / 60 = 0.8; with 2 degrees of freedom the two-sided p is 1 - |r| = 0.2.
+    // reference: the double-centred distance matrices of the two, in plain Python:
+    // dCov^2 = 0.5625, dCor = 0.8320502943378437.
+    for (const bool pValues : { false, true }) {
+        const char *suffix = pValues ? ", p" : "";
+        QTest::addRow("Pearson%s", suffix) << "Pearson" << pValues << 0.8 << 0.2;
+        QTest::addRow("Spearman%s", suffix) << "Spearman" << pValues << 0.8 << 0.2;
+        QTest::addRow("dCov%s", suffix) << "Distance covariance" << pValues << 0.75 << inRange;
+        QTest::addRow("dCor%s", suffix)
+            << "Distance correlation" << pValues << 0.8320502943378437 << inRange;
+    }
+}
+
+void TestCalculateDistanceMatrixWorker::pairwiseCompleteDropsIncompletePairs()
+{
+    QFETCH(QString, measure);
+    QFETCH(bool, pValues);
+    QFETCH(double, statistic);
+    QFETCH(double, pValue);
+
+    // A NaN in each variable, at different items: only items 0, 2, 3 and 5 are complete.
+    const QStringList items { "i0", "i1", "i2", "i3", "i4", "i5" };
+    const auto d1 = makeDataset("D1", items, Rows { { 1, 5, 3, 2, notANumber, 4 } });
+    const auto d2 = makeDataset("D2", items, Rows { { 1, notANumber, 2, 3, 9, 4 } }, "w");
+    const auto valuesOf = [&](const QString &function) {
+        const Outcome outcome = runWorker(parametersOver(d1, d2, function, pValues, 100));
+        const auto statistics = tableAt(outcome.run, 0);
+        const auto pTable = tableAt(outcome.run, 1);
+        if (!outcome.run.finished || !statistics || (pValues && !pTable))
+            return qMakePair(-42.0, -42.0);
+        return qMakePair(statistics->data().at(0).at(0).toDouble(),
+            pValues ? pTable->data().at(0).at(0).toDouble() : 0.0);
+    };
+
+    const QPair<double, double> pairwise
+        = valuesOf(measure + QStringLiteral(" (pairwise complete method)"));
+    QVERIFY2(sameValue(pairwise.first, statistic),
+        qPrintable(QString::number(pairwise.first, 'g', 17)));
+    if (pValues && pValue == inRange)
+        QVERIFY2(pairwise.second >= smallestPValue && pairwise.second <= 1.0,
+            qPrintable(QString::number(pairwise.second, 'g', 17)));
+    else if (pValues)
+        QVERIFY2(sameValue(pairwise.second, pValue),
+            qPrintable(QString::number(pairwise.second, 'g', 17)));
+
+    // The plain form keeps the incomplete pairs and so gives something else.
+    const QPair<double, double> plain = valuesOf(measure);
+    QVERIFY2(plain.first != -42.0 && !sameValue(plain.first, statistic),
+        qPrintable(QString::number(plain.first, 'g', 17)));
 }
 
 QTEST_MAIN(TestCalculateDistanceMatrixWorker)

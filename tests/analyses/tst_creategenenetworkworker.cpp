@@ -1,6 +1,7 @@
 #include "creategenenetworkworkerclass.h"
 #include "dataset.h"
 #include "genesetoutputfile.h"
+#include "genesetworkerfixture.h"
 #include "jsontext.h"
 
 #include "io/filesizelimit.h"
@@ -48,23 +49,6 @@ QSharedPointer<BaseDataset> makeDataset(
     return dataset;
 }
 
-QString writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QString();
-    file.write(content);
-    return path;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return file.readAll();
-}
-
 struct Run
 {
     QTemporaryDir directory;
@@ -73,22 +57,9 @@ struct Run
 
     Run()
     {
-        parameters.d_dataset = makeDataset();
-        parameters.d_annotationLabelsDefiningSearchableKeys = QStringList { "symbol", "name" };
-        parameters.d_annotationLabelUsedToMatch = "symbol";
+        setUpGeneSetRun(parameters, makeDataset(), directory, "sets.txt", "S1\td1\tA\tB\tC\n",
+            { { "c1", "c2", "c3" }, { 0, 1, 2 } });
         parameters.d_distanceMeasurementForGuiltByAssociation = "Pearson";
-        parameters.d_exportDirectory = directory.path();
-        parameters.d_geneSetFiles
-            = QStringList { writeFile(directory.filePath("sets.txt"), "S1\td1\tA\tB\tC\n") };
-        parameters.d_minimumSizeOfGeneSet = 2;
-        parameters.d_maximumSizeOfGeneSet = 3;
-        parameters.d_numberOfPermutations = 20;
-        parameters.d_orientation = BaseMatrix::row;
-        parameters.d_outputFormat = "Tab-delimited";
-        parameters.d_performPermutations = false;
-        parameters.d_selectedItemIdentifiersAndIndexes
-            = { { "p1", "p2", "p3", "p4", "p5", "p6" }, { 0, 1, 2, 3, 4, 5 } };
-        parameters.d_selectedVariableIdentifiersAndIndexes = { { "c1", "c2", "c3" }, { 0, 1, 2 } };
         parameters.d_testToDefineEnrichmentVector = "Mean";
     }
 

@@ -76,6 +76,76 @@ struct Estimation
     }
 };
 
+// B (BᵀB)^(-1/2) of a 2 × 2 matrix: the orthogonal matrix nearest to B, a rotation when
+// det B > 0 and a reflection otherwise, each in its closed form.
+Rows polarFactor(const Rows &B)
+{
+    const double a = B[0][0], b = B[0][1], c = B[1][0], d = B[1][1];
+    if (a * d - b * c > 0) {
+        const double t = std::atan2(c - b, a + d);
+        return { { std::cos(t), -std::sin(t) }, { std::sin(t), std::cos(t) } };
+    }
+    const double t = std::atan2(b + c, a - d);
+    return { { std::cos(t), std::sin(t) }, { std::sin(t), -std::cos(t) } };
+}
+
+// The left singular vectors of a 2 × 2 matrix B, as orthogonalisation starts from them: the
+// eigenvectors of B Bᵀ, the one of the larger eigenvalue first, at half the angle of its
+// off-diagonal over its diagonal difference. Their signs do not matter: the estimation and its
+// test are the same for a column and its negative.
+Rows leftSingularVectors(const Rows &B)
+{
+    const double p = B[0][0] * B[0][0] + B[0][1] * B[0][1];
+    const double q = B[0][0] * B[1][0] + B[0][1] * B[1][1];
+    const double r = B[1][0] * B[1][0] + B[1][1] * B[1][1];
+    const double t = 0.5 * std::atan2(2.0 * q, p - r);
+    return { { std::cos(t), -std::sin(t) }, { std::sin(t), std::cos(t) } };
+}
+
+struct ReferenceRun
+{
+    int convergedAfter = -1; // -1: the limit came first
+    double smallestMargin = INFINITY; // of |(1 − cos) − epsilon| over the tests made
+};
+
+// The basic power-3 estimation of two components as the fixed-point formulas state it: from the
+// left singular vectors of the initial matrix, decorrelate, test 1 − min_j |(BᵀB_back)_jj| < epsilon with B_back the estimate lag
+// iterations back (0 before there is one), then B ← Z (ZᵀB)³ / N − 3 B.
+ReferenceRun referenceConvergence(const Rows &Z, const Rows &initial, double epsilon, int lag,
+                                  int maximumIterations)
+{
+    const int N = Z[0].size();
+    const Rows zero(2, QVector<double>(2, 0.0));
+    QList<Rows> history { zero, zero };
+    Rows B = leftSingularVectors(initial);
+    ReferenceRun run;
+    for (int i = 0; i < maximumIterations - 1; ++i) {
+        B = polarFactor(B);
+        const Rows &back = history.at(lag - 1);
+        double minAbsCos = INFINITY;
+        for (int j = 0; j < 2; ++j)
+            minAbsCos = std::min(minAbsCos, std::abs(B[0][j] * back[0][j] + B[1][j] * back[1][j]));
+        run.smallestMargin = std::min(run.smallestMargin, std::abs(1.0 - minAbsCos - epsilon));
+        if (epsilon > 1.0 - minAbsCos) {
+            run.convergedAfter = i;
+            return run;
+        }
+        history = { B, history.at(0) };
+        Rows next(2, QVector<double>(2, 0.0));
+        for (int t = 0; t < N; ++t) {
+            for (int j = 0; j < 2; ++j) {
+                const double y = Z[0][t] * B[0][j] + Z[1][t] * B[1][j];
+                next[0][j] += Z[0][t] * y * y * y;
+                next[1][j] += Z[1][t] * y * y * y;
+            }
+        }
+        for (int k = 0; k < 2; ++k)
+            for (int j = 0; j < 2; ++j)
+                B[k][j] = next[k][j] / N - 3.0 * B[k][j];
+    }
+    return run;
+}
+
 } // namespace
 
 class TestFastICAControl : public QObject
@@ -100,6 +170,8 @@ private slots:
     void multiThreadedSignalsStayInTheCallingThread();
     void simultaneousEstimationsFinish();
     void defaultInitialMatricesDiffer();
+    void convergenceIsTestedAgainstThePreviousEstimate_data();
+    void convergenceIsTestedAgainstThePreviousEstimate();
 };
 
 void TestFastICAControl::iterationLimit_data()
@@ -439,6 +511,51 @@ void TestFastICAControl::defaultInitialMatricesDiffer()
         for (int b = a + 1; b < 8; ++b)
             QVERIFY(matrices[a] != matrices[b]);
     }
+}
+
+void TestFastICAControl::convergenceIsTestedAgainstThePreviousEstimate_data()
+{
+    QTest::addColumn<bool>("pool");
+    QTest::addColumn<int>("second"); // the kind of the second source beside a uniform one
+    QTest::addColumn<unsigned>("seed");
+    QTest::addColumn<double>("angle");
+    QTest::addColumn<double>("epsilon");
+    const int sign = int(Kind::sign);
+    const int laplace = int(Kind::laplace);
+    QTest::newRow("calling thread, uniform and sign") << false << sign << 3u << 0.5 << 1e-6;
+    QTest::newRow("pool, uniform and sign") << true << sign << 3u << 0.5 << 1e-6;
+    QTest::newRow("calling thread, uniform and Laplace") << false << laplace << 11u << 1.1 << 1e-8;
+    QTest::newRow("pool, uniform and Laplace") << true << laplace << 11u << 1.1 << 1e-8;
+}
+
+void TestFastICAControl::convergenceIsTestedAgainstThePreviousEstimate()
+{
+    QFETCH(bool, pool);
+    QFETCH(int, second);
+    QFETCH(unsigned, seed);
+    QFETCH(double, angle);
+    QFETCH(double, epsilon);
+    const Rows mixing { { std::cos(angle), -std::sin(angle) },
+                        { std::sin(angle), std::cos(angle) } };
+    Estimation e;
+    e.pool = pool;
+    e.Z = product(mixing, sources({ Kind::uniform, Kind(second) }, 1000, seed));
+    e.W = identity(2);
+    e.D = identity(2);
+    e.initial = { { 0.3, -0.2 }, { 0.05, 0.4 } };
+    e.epsilon = epsilon;
+    e.maximumIterations = 200;
+
+    const ReferenceRun expected = referenceConvergence(e.Z, e.initial, epsilon, 1, 200);
+    const ReferenceRun twoBack = referenceConvergence(e.Z, e.initial, epsilon, 2, 200);
+    // The case tells the two bounds apart, and no test lies within rounding of epsilon.
+    QVERIFY(expected.convergedAfter > 1);
+    QVERIFY(twoBack.convergedAfter != expected.convergedAfter);
+    QVERIFY(expected.smallestMargin > 1e-3 * epsilon);
+
+    e.run();
+    QVERIFY(e.result);
+    QCOMPARE(e.record.convergedAfter(), expected.convergedAfter);
 }
 
 QTEST_GUILESS_MAIN(TestFastICAControl)

@@ -1,6 +1,7 @@
 #include "dataset.h"
 #include "genesetenrichmentanalysisworkerclass.h"
 #include "genesetoutputfile.h"
+#include "genesetworkerfixture.h"
 
 #include "io/filesizelimit.h"
 #include "io/recordedworkerrun.h"
@@ -52,23 +53,6 @@ QSharedPointer<BaseDataset> makeDataset(const QVector<QVector<double>> &lists,
     return dataset;
 }
 
-QString writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QString();
-    file.write(content);
-    return path;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return file.readAll();
-}
-
 struct Run
 {
     QTemporaryDir directory;
@@ -77,21 +61,8 @@ struct Run
 
     Run()
     {
-        parameters.d_dataset = makeDataset({ { 1, 2, 3, 4, 5, 6 }, { 6, 5, 4, 3, 2, 1 } });
-        parameters.d_annotationLabelsDefiningSearchableKeys = QStringList { "symbol", "name" };
-        parameters.d_annotationLabelUsedToMatch = "symbol";
-        parameters.d_exportDirectory = directory.path();
-        parameters.d_geneSetFiles
-            = QStringList { writeFile(directory.filePath("c2.cp.gmt"), "S1\td1\tD\tE\tF\n") };
-        parameters.d_minimumSizeOfGeneSet = 2;
-        parameters.d_maximumSizeOfGeneSet = 3;
-        parameters.d_numberOfPermutations = 20;
-        parameters.d_orientation = BaseMatrix::row;
-        parameters.d_outputFormat = "Tab-delimited";
-        parameters.d_performPermutations = false;
-        parameters.d_selectedItemIdentifiersAndIndexes
-            = { { "p1", "p2", "p3", "p4", "p5", "p6" }, { 0, 1, 2, 3, 4, 5 } };
-        parameters.d_selectedVariableIdentifiersAndIndexes = { { "l1", "l2" }, { 0, 1 } };
+        setUpGeneSetRun(parameters, makeDataset({ { 1, 2, 3, 4, 5, 6 }, { 6, 5, 4, 3, 2, 1 } }),
+            directory, "c2.cp.gmt", "S1\td1\tD\tE\tF\n", { { "l1", "l2" }, { 0, 1 } });
         parameters.d_testToDefineEnrichment = "Student T";
     }
 

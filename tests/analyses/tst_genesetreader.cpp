@@ -27,9 +27,9 @@ public:
     ReaderWorker(const QStringList &files, int minimum, int maximum, Collections *out)
         : d_out(out)
         , d_files(files)
-        , d_minimum(minimum)
-        , d_maximum(maximum)
     {
+        d_parameters.d_minimumSizeOfGeneSet = minimum;
+        d_parameters.d_maximumSizeOfGeneSet = maximum;
         for (const char *key : { "A", "B", "C", "D", "E", "F", "G" })
             d_identifierToIndex.insert(key, d_identifierToIndex.count());
     }
@@ -59,17 +59,12 @@ public:
     Collections *d_out;
     QStringList d_files;
     QList<bool> d_results;
-    int d_minimum;
-    int d_maximum;
+    GeneSetParameters d_parameters;
 
 protected:
-    int minimumSizeOfGeneSet() const override
+    const GeneSetParameters &geneSetParameters() const override
     {
-        return d_minimum;
-    }
-    int maximumSizeOfGeneSet() const override
-    {
-        return d_maximum;
+        return d_parameters;
     }
 };
 
