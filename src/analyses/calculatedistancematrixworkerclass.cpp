@@ -8,6 +8,7 @@
 #include "pearsonr.h"
 #include "result.h"
 #include "spearmanr.h"
+#include "tableresultitem.h"
 #include "vectoroperations.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -397,6 +399,24 @@ void CalculateDistanceMatrixWorkerClass::doWork()
     std::atomic<double> counter { 0.0 };
     const BaseMatrix::Orientation orientation1 = p.d_orientationDataset1;
     const bool withPValues = p.d_calculatePValues;
+    // A table for the result view is stored as cells. Each row becomes cells as soon as it is
+    // done, on the thread that computed it and while it is in cache, and its doubles are freed
+    // for the rows that follow; an exported table is written from the doubles.
+    const bool asCells = p.d_exportDirectory.isEmpty();
+    QVector<QVector<QVariant>> statisticCells(asCells ? rows : 0);
+    QVector<QVector<QVariant>> pValueCells(asCells && withPValues ? rows : 0);
+    QVector<QVariant> *statisticCellRows = statisticCells.data();
+    QVector<QVariant> *pValueCellRows = pValueCells.data();
+    const auto finishRow = [&](int r) {
+        if (!asCells)
+            return;
+        statisticCellRows[r] = TableResultItem::cellsOf(statisticRows[r]);
+        statisticRows[r] = QVector<double>();
+        if (withPValues) {
+            pValueCellRows[r] = TableResultItem::cellsOf(pValueRows[r]);
+            pValueRows[r] = QVector<double>();
+        }
+    };
     const auto rowTask = [&](int r) {
         QVector<double> y = matrix1->vectorOfDouble(variables1.at(r), matched1, orientation1);
         QVector<double> rowStatistics;
@@ -416,6 +436,7 @@ void CalculateDistanceMatrixWorkerClass::doWork()
         statisticRows[r] = rowStatistics;
         if (withPValues)
             pValueRows[r] = rowPValues;
+        finishRow(r);
     };
 
     const int functionIndex = distanceFunctionNames().indexOf(p.d_distanceFunction);
@@ -453,33 +474,41 @@ void CalculateDistanceMatrixWorkerClass::doWork()
         MatrixOperations::Detail::parallelFor(blocks, [&](int block) {
             const int first = block * blockRows;
             const int last = std::min(rows, first + blockRows);
-            // The cross sums land in the statistics rows and are turned into coefficients there.
-            MatrixOperations::rowsTimesMatrix(rows1.constData(), first, last, columns2,
-                statisticRows);
-            for (int r = first; r < last; ++r) {
-                double *row = statisticRows[r].data();
-                double *pRow = nullptr;
-                if (withPValues) {
-                    pValueRows[r] = QVector<double>(columns);
-                    pRow = pValueRows[r].data();
-                }
-                QVector<double> y;
-                for (int c = 0; c < columns; ++c) {
-                    bool perPair = false;
-                    double statistic = correlations.coefficient(
-                        prepared2.at(c), prepared1.at(r), row[c], perPair);
-                    double pValue = std::numeric_limits<double>::quiet_NaN();
-                    if (perPair) {
-                        y = raw1.at(r);
-                        const QPair<double, double> value = measure(table2.at(c), y);
-                        statistic = value.first;
-                        pValue = value.second;
-                    } else if (withPValues && !std::isnan(statistic)) {
-                        pValue = correlations.pValue(statistic);
+            // In parts of the 128 rows that the product packs together anyway, so that the
+            // doubles of rows already turned into cells are reused by the next part's.
+            constexpr int PartRows = 128;
+            for (int part = first; part < last; part += PartRows) {
+                const int partEnd = std::min(last, part + PartRows);
+                // The cross sums land in the statistics rows and are turned into coefficients
+                // there.
+                MatrixOperations::rowsTimesMatrix(rows1.constData(), part, partEnd, columns2,
+                    statisticRows);
+                for (int r = part; r < partEnd; ++r) {
+                    double *row = statisticRows[r].data();
+                    double *pRow = nullptr;
+                    if (withPValues) {
+                        pValueRows[r] = QVector<double>(columns);
+                        pRow = pValueRows[r].data();
                     }
-                    row[c] = statistic;
-                    if (pRow)
-                        pRow[c] = pValue;
+                    QVector<double> y;
+                    for (int c = 0; c < columns; ++c) {
+                        bool perPair = false;
+                        double statistic = correlations.coefficient(
+                            prepared2.at(c), prepared1.at(r), row[c], perPair);
+                        double pValue = std::numeric_limits<double>::quiet_NaN();
+                        if (perPair) {
+                            y = raw1.at(r);
+                            const QPair<double, double> value = measure(table2.at(c), y);
+                            statistic = value.first;
+                            pValue = value.second;
+                        } else if (withPValues && !std::isnan(statistic)) {
+                            pValue = correlations.pValue(statistic);
+                        }
+                        row[c] = statistic;
+                        if (pRow)
+                            pRow[c] = pValue;
+                    }
+                    finishRow(r);
                 }
             }
             addToCounter(counter, double(last - first) * double(columns));
@@ -498,9 +527,10 @@ void CalculateDistanceMatrixWorkerClass::doWork()
     }
 
     const auto collectAndExport = [&](const QString &collectLabel, const QString &exportLabel,
-                                      const QString &title, const QVector<QVector<double>> &rowsOf) {
+                                      const QString &title, const auto &rowsOf) {
+        using Row = std::decay_t<decltype(rowsOf.at(0))>;
         emit startProgress(0, collectLabel, 0, rowsOf.count());
-        QVector<QVector<double>> table;
+        QVector<Row> table;
         table.reserve(rowsOf.count());
         for (int r = 0; r < rowsOf.count(); ++r) {
             table.append(rowsOf.at(r));
@@ -513,20 +543,29 @@ void CalculateDistanceMatrixWorkerClass::doWork()
         emit stopProgress(0);
         emit startProgress(0, exportLabel, 0, 0);
         // On failure processTableResult has logged the error and quit the thread.
-        if (!processTableResult<double>(title, p.d_variables2.first, p.d_variables1.first, table,
-                p.d_exportDirectory))
+        if (!processTableResult<typename Row::value_type>(title, p.d_variables2.first,
+                p.d_variables1.first, table, p.d_exportDirectory))
             return false;
         emit stopProgress(0);
         return true;
     };
-    if (!collectAndExport(QStringLiteral("Collecting distances (statistics) "),
+    const auto collectAndExportEither = [&](const QString &collectLabel,
+                                            const QString &exportLabel, const QString &title,
+                                            const QVector<QVector<double>> &values,
+                                            const QVector<QVector<QVariant>> &cells) {
+        return asCells ? collectAndExport(collectLabel, exportLabel, title, cells)
+                       : collectAndExport(collectLabel, exportLabel, title, values);
+    };
+    if (!collectAndExportEither(QStringLiteral("Collecting distances (statistics) "),
             QStringLiteral("Exporting distances"),
-            QStringLiteral("Distance - statistics - ") + p.d_distanceFunction, statistics))
+            QStringLiteral("Distance - statistics - ") + p.d_distanceFunction, statistics,
+            statisticCells))
         return;
     if (withPValues
-        && !collectAndExport(QStringLiteral("Collecting distances (p-values) "),
+        && !collectAndExportEither(QStringLiteral("Collecting distances (p-values) "),
             QStringLiteral("Exporting p-values"),
-            QStringLiteral("Distance - p-values - ") + p.d_distanceFunction, pValues))
+            QStringLiteral("Distance - p-values - ") + p.d_distanceFunction, pValues,
+            pValueCells))
         return;
     thread->quit();
 }

@@ -394,55 +394,99 @@ struct PoolExecutor
 
 typedef double v4d __attribute__((vector_size(32)));
 
-// o[j] = r[j]·s + o[j] (or r[j]·s + 0.0 to start a sum) in vectors of four: one rounding per
-// product and per addition as in the scalar loop, since contraction is off.
-template<bool Start>
-[[gnu::always_inline]] inline void axpy(const double *r, double s, double *o, int q)
+// Columns [j0, j0 + 4·V) of pre(a)·R for two rows a0, a1 of length K, the sums held in 2·V
+// vector registers over all k: each element still adds its terms for k ascending from +0.0, and
+// the two rows share every load of R. With a1 null only a0's row is computed.
+template<int V, typename Pre>
+[[gnu::always_inline]] inline void rowTimesTile(const double *a0, const double *a1, int K,
+                                                const Table &R, int j0, double *out0,
+                                                double *out1, const Pre &pre)
 {
-    int j = 0;
-    for (; j + 4 <= q; j += 4) {
-        v4d rv;
-        v4d ov;
-        std::memcpy(&rv, r + j, sizeof rv);
-        if (Start)
-            ov = v4d { 0.0, 0.0, 0.0, 0.0 };
-        else
-            std::memcpy(&ov, o + j, sizeof ov);
-        ov = rv * s + ov;
-        std::memcpy(o + j, &ov, sizeof ov);
+    v4d s0[V];
+    v4d s1[V];
+#pragma GCC unroll 8
+    for (int v = 0; v < V; ++v) {
+        s0[v] = v4d { 0.0, 0.0, 0.0, 0.0 };
+        s1[v] = v4d { 0.0, 0.0, 0.0, 0.0 };
     }
-    for (; j < q; ++j)
-        o[j] = r[j] * s + (Start ? 0.0 : o[j]);
+    for (int k = 0; k < K; ++k) {
+        const double *r = R.row(k) + j0;
+        const double x0 = pre(a0[k]);
+        const double x1 = a1 ? pre(a1[k]) : 0.0;
+#pragma GCC unroll 8
+        for (int v = 0; v < V; ++v) {
+            v4d rv;
+            std::memcpy(&rv, r + 4 * v, sizeof rv);
+            s0[v] = rv * x0 + s0[v];
+            s1[v] = rv * x1 + s1[v];
+        }
+    }
+#pragma GCC unroll 8
+    for (int v = 0; v < V; ++v) {
+        std::memcpy(out0 + j0 + 4 * v, &s0[v], sizeof s0[v]);
+        if (a1)
+            std::memcpy(out1 + j0 + 4 * v, &s1[v], sizeof s1[v]);
+    }
+}
+
+// pre(a0)·R (and pre(a1)·R) in tiles of sixteen columns, then of four, then one by one.
+template<typename Pre>
+[[gnu::always_inline]] inline void rowTimesPair(const double *a0, const double *a1, int K,
+                                                const Table &R, double *out0, double *out1,
+                                                const Pre &pre)
+{
+    const int q = R.columns();
+    int j = 0;
+    for (; j + 16 <= q; j += 16)
+        rowTimesTile<4>(a0, a1, K, R, j, out0, out1, pre);
+    switch ((q - j) / 4) {
+    case 3: rowTimesTile<3>(a0, a1, K, R, j, out0, out1, pre); break;
+    case 2: rowTimesTile<2>(a0, a1, K, R, j, out0, out1, pre); break;
+    case 1: rowTimesTile<1>(a0, a1, K, R, j, out0, out1, pre); break;
+    default: break;
+    }
+    j += (q - j) / 4 * 4;
+    for (; j < q; ++j) {
+        double s0 = 0.0;
+        double s1 = 0.0;
+        for (int k = 0; k < K; ++k) {
+            s0 = R.row(k)[j] * pre(a0[k]) + s0;
+            if (a1)
+                s1 = R.row(k)[j] * pre(a1[k]) + s1;
+        }
+        out0[j] = s0;
+        if (a1)
+            out1[j] = s1;
+    }
 }
 
 // out = post(pre(a)·R) for a row a of length K and R of K rows of q, with the row kernel's
 // order: every element the sum of its terms for k ascending from +0.0, one rounding per product
 // and per addition, so each executor gives bitwise what the library's products give.
 template<typename Pre, typename Post>
-[[gnu::always_inline]] inline void rowTimes(const double *a, int K, const Table &R, double *out, const Pre &pre,
-                     const Post &post)
+[[gnu::always_inline]] inline void rowTimes(const double *a, int K, const Table &R, double *out,
+                                            const Pre &pre, const Post &post)
 {
     const int q = R.columns();
-    if (K <= 0) {
-        for (int j = 0; j < q; ++j)
-            out[j] = post(0.0);
-        return;
-    }
     // The first term is added to +0.0 as in the row kernel, which makes a −0.0 product +0.0.
-    axpy<true>(R.row(0), pre(a[0]), out, q);
-    for (int k = 1; k < K; ++k)
-        axpy<false>(R.row(k), pre(a[k]), out, q);
+    rowTimesPair(a, nullptr, std::max(K, 0), R, out, nullptr, pre);
     for (int j = 0; j < q; ++j)
         out[j] = post(out[j]);
 }
 
-// Rows [first, last) of pre(A)·R into out, A's rows being those of a matrix of samples.
+// Rows [first, last) of pre(A)·R into out, A's rows being those of a matrix of samples, two at
+// a time.
 template<typename Pre>
 [[gnu::always_inline]] inline void productRowsBody(const Matrix &A, int first, int last,
                                                    const Table &R, Table &out, const Pre &pre)
 {
-    for (int t = first; t < last; ++t)
-        rowTimes(A.at(t).constData(), R.rows(), R, out.row(t), pre, Identity());
+    const int K = R.rows();
+    int t = first;
+    for (; t + 2 <= last; t += 2)
+        rowTimesPair(A.at(t).constData(), A.at(t + 1).constData(), K, R, out.row(t),
+                     out.row(t + 1), pre);
+    if (t < last)
+        rowTimesPair(A.at(t).constData(), nullptr, K, R, out.row(t), nullptr, pre);
 }
 
 template<typename Pre>
@@ -463,23 +507,88 @@ void productRows(const Matrix &A, int first, int last, const Table &R, Table &ou
         productRowsBody(A, first, last, R, out, pre);
 }
 
+// Sums rows [a0, a0 + Rows) × columns [j0, j0 + 4·V) of Aᵀ·R over the samples [t0, t1) into
+// sums (q columns a row, row 0 being a0), in Rows·V vector registers: each element adds
+// A(t, a)·R(t, j) for t ascending, and a stretch of samples ends with one store.
+template<int Rows, int V, typename Element>
+[[gnu::always_inline]] inline void transposedTile(int t0, int t1, int a0, const Element &A,
+                                                  const Table &R, int j0, double *sums, int q)
+{
+    v4d acc[Rows][V];
+#pragma GCC unroll 8
+    for (int i = 0; i < Rows; ++i)
+#pragma GCC unroll 8
+        for (int v = 0; v < V; ++v)
+            std::memcpy(&acc[i][v], sums + static_cast<size_t>(i) * q + j0 + 4 * v,
+                        sizeof acc[i][v]);
+    for (int t = t0; t < t1; ++t) {
+        const double *r = R.row(t) + j0;
+        v4d rv[V];
+#pragma GCC unroll 8
+        for (int v = 0; v < V; ++v)
+            std::memcpy(&rv[v], r + 4 * v, sizeof rv[v]);
+#pragma GCC unroll 8
+        for (int i = 0; i < Rows; ++i) {
+            const double x = A(t, a0 + i);
+#pragma GCC unroll 8
+            for (int v = 0; v < V; ++v)
+                acc[i][v] = rv[v] * x + acc[i][v];
+        }
+    }
+#pragma GCC unroll 8
+    for (int i = 0; i < Rows; ++i)
+#pragma GCC unroll 8
+        for (int v = 0; v < V; ++v)
+            std::memcpy(sums + static_cast<size_t>(i) * q + j0 + 4 * v, &acc[i][v],
+                        sizeof acc[i][v]);
+}
+
+template<int Rows, typename Element>
+[[gnu::always_inline]] inline void transposedRows(int t0, int t1, int a0, const Element &A,
+                                                  const Table &R, double *sums, int q)
+{
+    int j = 0;
+    for (; j + 8 <= q; j += 8)
+        transposedTile<Rows, 2>(t0, t1, a0, A, R, j, sums, q);
+    if (j + 4 <= q) {
+        transposedTile<Rows, 1>(t0, t1, a0, A, R, j, sums, q);
+        j += 4;
+    }
+    for (; j < q; ++j)
+        for (int i = 0; i < Rows; ++i) {
+            double s = sums[static_cast<size_t>(i) * q + j];
+            for (int t = t0; t < t1; ++t)
+                s = R.row(t)[j] * A(t, a0 + i) + s;
+            sums[static_cast<size_t>(i) * q + j] = s;
+        }
+}
+
 // Rows [first, last) of Aᵀ·R for A of n rows (samples) of c, R of n rows of q: out row a sums
-// A(t, a)·R(t, ·) over t ascending from +0.0, the row kernel's order for the rows of Aᵀ. One
-// pass over the samples serves all rows of the block. The sums grow in the task's own buffer:
-// rows of out share cache lines with other blocks' rows, which every sample would move between
-// cores.
+// A(t, a)·R(t, ·) over t ascending from +0.0, the row kernel's order for the rows of Aᵀ. The
+// samples go in stretches that stay in cache while every tile of the block passes over them.
+// The sums grow in the task's own buffer: rows of out share cache lines with other blocks'
+// rows, which every sample would move between cores.
 template<typename Element>
 [[gnu::always_inline]] inline void transposedTimesBody(int first, int last, int n,
                                                        const Element &A, const Table &R,
                                                        Table &out)
 {
+    constexpr int Stretch = 256;
     const int q = R.columns();
     const int rows = last - first;
     std::vector<double> sums(static_cast<size_t>(rows) * static_cast<size_t>(q), 0.0);
-    for (int t = 0; t < n; ++t) {
-        const double *r = R.row(t);
-        for (int a = 0; a < rows; ++a)
-            axpy<false>(r, A(t, first + a), sums.data() + static_cast<size_t>(a) * q, q);
+    for (int t0 = 0; t0 < n; t0 += Stretch) {
+        const int t1 = std::min(t0 + Stretch, n);
+        int a = 0;
+        for (; a + 4 <= rows; a += 4)
+            transposedRows<4>(t0, t1, first + a, A, R, sums.data() + static_cast<size_t>(a) * q, q);
+        double *rest = sums.data() + static_cast<size_t>(a) * q;
+        switch (rows - a) {
+        case 3: transposedRows<3>(t0, t1, first + a, A, R, rest, q); break;
+        case 2: transposedRows<2>(t0, t1, first + a, A, R, rest, q); break;
+        case 1: transposedRows<1>(t0, t1, first + a, A, R, rest, q); break;
+        default: break;
+        }
     }
     for (int a = 0; a < rows; ++a)
         std::copy_n(sums.data() + static_cast<size_t>(a) * q, q, out.row(first + a));

@@ -31,14 +31,18 @@ void TableResultItem::setTableData<double>(const QStringList &horizontalHeaderLa
     // parallel command that does not scale.
     d_data = QVector<QVector<QVariant>>(data.size());
     QVector<QVariant> *rows = d_data.data();
-    MatrixOperations::Detail::parallelFor(data.size(), [rows, &data](int r) {
-        const QVector<double> &row = data.at(r);
-        QVector<QVariant> cells(row.size());
-        QVariant *out = cells.data();
-        for (int c = 0; c < row.size(); ++c)
-            out[c] = QVariant(row.at(c));
-        rows[r] = std::move(cells);
-    });
+    MatrixOperations::Detail::parallelFor(data.size(),
+                                          [rows, &data](int r) { rows[r] = cellsOf(data.at(r)); });
+}
+
+QVector<QVariant> TableResultItem::cellsOf(const QVector<double> &row)
+{
+    // Built in place: default cells overwritten one by one would write every cell twice.
+    QVector<QVariant> cells;
+    cells.reserve(row.size());
+    for (const double value : row)
+        cells.append(QVariant(value));
+    return cells;
 }
 
 void TableResultItem::appendHorizontalHeaderLabel(const QString &label)

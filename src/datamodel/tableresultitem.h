@@ -31,6 +31,9 @@ public:
     void appendColumn(const QVector<QVariant> &column);
 
     const QVector<QVector<QVariant>> &data() const;
+
+    // The cells that setTableData stores for a row of doubles.
+    static QVector<QVariant> cellsOf(const QVector<double> &row);
     const QStringList &horizontalHeaderLabels() const;
     const QStringList &verticalHeaderLabels() const;
 

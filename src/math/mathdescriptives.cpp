@@ -135,6 +135,59 @@ QPair<double, double> meanAndVariance(const QVector<double> &x)
     return x.size() < 2 ? qMakePair(NaN, NaN) : meanAndVarianceOf(x);
 }
 
+void meanAndVarianceOfTwo(const QVector<double> &x, const QVector<double> &y,
+                          QPair<double, double> &ofX, QPair<double, double> &ofY)
+{
+    if (x.size() < 2 || y.size() < 2) {
+        ofX = meanAndVariance(x);
+        ofY = meanAndVariance(y);
+        return;
+    }
+    const int nx = x.size();
+    const int ny = y.size();
+    const int both = std::min(nx, ny);
+    const double *a = x.constData();
+    const double *b = y.constData();
+    // The same additions in the same order as meanAndVarianceOf, for each sample.
+    long double sx = 0.0L;
+    long double sy = 0.0L;
+    int i = 0;
+    for (; i < both; ++i) {
+        sx += a[i];
+        sy += b[i];
+    }
+    for (int j = i; j < nx; ++j)
+        sx += a[j];
+    for (int j = i; j < ny; ++j)
+        sy += b[j];
+    const double mx = static_cast<double>(sx) / nx;
+    const double my = static_cast<double>(sy) / ny;
+    double x1 = 0.0;
+    double x2 = 0.0;
+    double y1 = 0.0;
+    double y2 = 0.0;
+    for (i = 0; i < both; ++i) {
+        const double d = a[i] - mx;
+        x2 += d * d;
+        x1 += d;
+        const double e = b[i] - my;
+        y2 += e * e;
+        y1 += e;
+    }
+    for (int j = i; j < nx; ++j) {
+        const double d = a[j] - mx;
+        x2 += d * d;
+        x1 += d;
+    }
+    for (int j = i; j < ny; ++j) {
+        const double e = b[j] - my;
+        y2 += e * e;
+        y1 += e;
+    }
+    ofX = qMakePair(mx, (x2 - x1 * x1 / nx) / (nx - 1));
+    ofY = qMakePair(my, (y2 - y1 * y1 / ny) / (ny - 1));
+}
+
 QPair<double, double> meanAndStandardDeviation(const QVector<double> &x)
 {
     if (x.size() < 2)

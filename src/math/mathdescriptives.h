@@ -37,6 +37,10 @@ double median(QVector<double> x);
 double variance(const QVector<double> &x);
 double standardDeviation(const QVector<double> &x);
 QPair<double, double> meanAndVariance(const QVector<double> &x);
+// meanAndVariance of x and of y, bitwise, with the two samples' sums interleaved: each sum is a
+// chain of dependent additions, and two chains run side by side in the time of one.
+void meanAndVarianceOfTwo(const QVector<double> &x, const QVector<double> &y,
+                          QPair<double, double> &ofX, QPair<double, double> &ofY);
 QPair<double, double> meanAndStandardDeviation(const QVector<double> &x);
 double minimum(const QVector<double> &x);
 double minimumOfAbsoluteValues(const QVector<double> &x);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <vector>
 
 // Grouping of a test's own values by the caller's sample numbers. The sample numbers are read
 // through const access only: several tests, possibly in several threads, share one vector, and
@@ -21,6 +23,51 @@ inline int numberOfGroups(const QVector<unsigned int> &sampleNumbers)
     return static_cast<int>(*std::max_element(begin, begin + sampleNumbers.size()) + 1u);
 }
 
+// The two-group split of the last sample numbers that this thread grouped by: every variable
+// of a comparison, and of each of its permutation rounds, is grouped by the same numbers, and
+// gathering by index has no chain of cursor updates between the values.
+struct TwoGroupOrder
+{
+    std::vector<unsigned int> sampleNumbers;
+    // The indexes of group 0, then those of group 1, each ascending.
+    std::vector<int> indexes;
+    int zeros = 0;
+    int ones = 0;
+};
+
+inline const TwoGroupOrder &twoGroupOrderOf(const unsigned int *s, int n)
+{
+    thread_local TwoGroupOrder order;
+    const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(unsigned int);
+    if (order.sampleNumbers.size() == static_cast<std::size_t>(n)
+        && (n == 0 || std::memcmp(order.sampleNumbers.data(), s, bytes) == 0))
+        return order;
+    order.sampleNumbers.assign(s, s + n);
+    int zeros = 0;
+    int ones = 0;
+    for (int i = 0; i < n; ++i) {
+        zeros += s[i] == 0u;
+        ones += s[i] == 1u;
+    }
+    // A spare slot behind each group takes the writes that no cursor keeps.
+    order.indexes.assign(static_cast<std::size_t>(zeros + ones + 2), 0);
+    int *out0 = order.indexes.data();
+    int *out1 = out0 + zeros + 1;
+    for (int i = 0; i < n; ++i) {
+        const unsigned int code = s[i];
+        *out0 = i;
+        *out1 = i;
+        out0 += code == 0u;
+        out1 += code == 1u;
+    }
+    // Close the gap of group 0's spare slot.
+    std::copy(order.indexes.begin() + zeros + 1, order.indexes.begin() + zeros + 1 + ones,
+              order.indexes.begin() + zeros);
+    order.zeros = zeros;
+    order.ones = ones;
+    return order;
+}
+
 // Makes numberOfGroups groups and puts value i into the group of sample number i, in value
 // order. The groups keep their storage (a QVector that shrinks keeps its capacity), so a
 // regrouping after a permutation allocates nothing. A value without a sample number, or whose number has no
@@ -32,50 +79,31 @@ inline void group(const QVector<double> &values, const QVector<unsigned int> &sa
     const int n = std::min(values.size(), sampleNumbers.size());
     const double *v = values.constData();
     const unsigned int *s = sampleNumbers.constData();
+    if (numberOfGroups == 2) {
+        const TwoGroupOrder &order = twoGroupOrderOf(s, n);
+        groups[0].resize(order.zeros);
+        groups[1].resize(order.ones);
+        const int *index = order.indexes.data();
+        double *out0 = groups[0].data();
+        for (int i = 0; i < order.zeros; ++i)
+            out0[i] = v[index[i]];
+        index += order.zeros;
+        double *out1 = groups[1].data();
+        for (int i = 0; i < order.ones; ++i)
+            out1[i] = v[index[i]];
+        return;
+    }
     const unsigned int k = static_cast<unsigned int>(numberOfGroups);
     // Count first, then write through raw pointers: cheaper than one append per value.
     QVarLengthArray<int, 16> sizes(numberOfGroups);
     std::fill(sizes.begin(), sizes.end(), 0);
-    if (numberOfGroups == 2) {
-        int ones = 0;
-        int zeros = 0;
-        for (int i = 0; i < n; ++i) {
-            ones += s[i] == 1u;
-            zeros += s[i] == 0u;
-        }
-        sizes[0] = zeros;
-        sizes[1] = ones;
-    } else {
+    {
         // Bin k collects the values without a group; a select, not a branch, picks the bin.
         QVarLengthArray<int, 17> counts(numberOfGroups + 1);
         std::fill(counts.begin(), counts.end(), 0);
         for (int i = 0; i < n; ++i)
             ++counts[static_cast<int>(s[i] < k ? s[i] : k)];
         std::copy(counts.begin(), counts.begin() + numberOfGroups, sizes.begin());
-    }
-    if (numberOfGroups == 2) {
-        // Branch-free for the two-sample tests, whose codes are random after a permutation:
-        // the value goes to both cursors and only its own group's cursor moves. The spare slot
-        // at the end of each group takes the last write that no cursor keeps.
-        groups[0].reserve(sizes[0] + 1);
-        groups[1].reserve(sizes[1] + 1);
-        groups[0].resize(sizes[0]);
-        groups[1].resize(sizes[1]);
-        double *out0 = groups[0].data();
-        double *out1 = groups[1].data();
-        for (int i = 0; i < n; ++i) {
-            const double x = v[i];
-            const unsigned int code = s[i];
-            *out0 = x;
-            *out1 = x;
-            // Code 0 moves cursor 0 and code 1 cursor 1, by arithmetic, not by a branch that
-            // random codes would mispredict.
-            const std::size_t isZero = ((code | (0u - code)) >> 31) ^ 1u;
-            const std::size_t isOne = (((code ^ 1u) | (0u - (code ^ 1u))) >> 31) ^ 1u;
-            out0 += isZero;
-            out1 += isOne;
-        }
-        return;
     }
     QVarLengthArray<double *, 17> out(numberOfGroups + 1);
     for (int g = 0; g < numberOfGroups; ++g) {

@@ -75,8 +75,9 @@ void StudentT<T>::calculateStatistic()
     d_n1 = group0.size();
     d_n2 = group1.size();
     d_sampleSize = d_values.size();
-    const QPair<double, double> meanAndVariance1 = MathDescriptives::meanAndVariance(group0);
-    const QPair<double, double> meanAndVariance2 = MathDescriptives::meanAndVariance(group1);
+    QPair<double, double> meanAndVariance1;
+    QPair<double, double> meanAndVariance2;
+    MathDescriptives::meanAndVarianceOfTwo(group0, group1, meanAndVariance1, meanAndVariance2);
     d_mean1 = meanAndVariance1.first;
     d_variance1 = meanAndVariance1.second;
     d_mean2 = meanAndVariance2.first;

@@ -164,6 +164,8 @@ private slots:
     void formulaUpdate();
     void poolFormOnManySamples_data();
     void poolFormOnManySamples();
+    void skewnessUpdateKeepsEachSumsOrder_data();
+    void skewnessUpdateKeepsEachSumsOrder();
     void poolFormFinishesOnABusyPool();
     void fineTuningStepAddsOneHundredthOfTheIncrement();
     void unknownCodeChangesNothing();
@@ -334,6 +336,56 @@ void TestFastICAEstimation::poolFormOnManySamples()
     pool->setMaxThreadCount(saved);
     // Only the order in which the pool adds the block partials of its column sums differs.
     compareRelative(B, single, 1e-12);
+}
+
+void TestFastICAEstimation::skewnessUpdateKeepsEachSumsOrder_data()
+{
+    QTest::addColumn<int>("components");
+    QTest::addColumn<int>("samples");
+    // Component counts below, at and past the vector widths; sample counts past the stretches
+    // in which the products walk the samples, odd and even.
+    const QList<QPair<int, int>> shapes { { 1, 7 },    { 2, 1 },    { 3, 300 }, { 5, 513 },
+                                         { 7, 64 },   { 8, 257 },  { 9, 129 }, { 13, 600 },
+                                         { 16, 255 }, { 17, 2 },   { 20, 777 }, { 23, 301 } };
+    for (const auto &shape : shapes)
+        QTest::addRow("%d x %d", shape.first, shape.second) << shape.first << shape.second;
+}
+
+// The plain skewness update is nothing but products and one division: the formula's loops, which
+// add every element's terms in index order from 0, give the same bits.
+void TestFastICAEstimation::skewnessUpdateKeepsEachSumsOrder()
+{
+    QFETCH(int, components);
+    QFETCH(int, samples);
+
+    std::mt19937 engine(components * 1000 + samples);
+    std::uniform_real_distribution<double> value(-2.0, 2.0);
+    Rows Z(components, QVector<double>(samples));
+    for (auto &row : Z)
+        for (double &x : row)
+            x = value(engine);
+    Rows B0(components, QVector<double>(components));
+    for (auto &row : B0)
+        for (double &x : row)
+            x = value(engine);
+    const Rows expected = updateByFormula(40, Z, B0, 1.0);
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int saved = pool->maxThreadCount();
+    for (int threads : { 1, 8 }) {
+        pool->setMaxThreadCount(threads);
+        for (Executor executor : { Executor::callingThread, Executor::pool }) {
+            Rows B = B0;
+            FastICAEstimation::update(executor, 40, Z, transposed(Z), B, 1.0);
+            for (int i = 0; i < components; ++i)
+                for (int j = 0; j < components; ++j)
+                    QVERIFY2(B[i][j] == expected[i][j],
+                             qPrintable(QString("%1 threads, (%2, %3): %4 vs %5")
+                                                .arg(threads).arg(i).arg(j)
+                                                .arg(B[i][j], 0, 'g', 17)
+                                                .arg(expected[i][j], 0, 'g', 17)));
+        }
+    }
+    pool->setMaxThreadCount(saved);
 }
 
 void TestFastICAEstimation::poolFormFinishesOnABusyPool()

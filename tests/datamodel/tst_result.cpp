@@ -6,6 +6,10 @@
 #include <QPointer>
 #include <QtTest>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+
 namespace {
 
 QString shortId(const QUuid &uuid)
@@ -49,6 +53,8 @@ private slots:
     void resultListSignals();
     void ownership();
     void tableItem();
+    void cellsOfDoubles_data();
+    void cellsOfDoubles();
     void kinds();
 };
 
@@ -202,6 +208,33 @@ void TestResult::tableItem()
     }
     QCOMPARE(doubles.data().at(1).at(2).toDouble(), 6.5);
     QCOMPARE(doubles.verticalHeaderLabels(), QStringList({ "r", "s" }));
+}
+
+void TestResult::cellsOfDoubles_data()
+{
+    QTest::addColumn<QVector<double>>("row");
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("empty") << QVector<double>();
+    QTest::newRow("plain") << QVector<double>({ 1.0, -2.5, 1e300 });
+    QTest::newRow("special") << QVector<double>({ std::nan(""), -0.0, inf, -inf, 4.9e-324 });
+}
+
+// The worker-side conversion and the table's own must store the same cells, bit for bit.
+void TestResult::cellsOfDoubles()
+{
+    QFETCH(QVector<double>, row);
+    const QVector<QVariant> cells = TableResultItem::cellsOf(row);
+    TableResultItem table(nullptr, "T");
+    table.setTableData<double>({}, {}, { row });
+    QCOMPARE(cells.size(), row.size());
+    QCOMPARE(table.data().at(0).size(), row.size());
+    for (int c = 0; c < row.size(); ++c) {
+        for (const QVariant &cell : { cells.at(c), table.data().at(0).at(c) }) {
+            QCOMPARE(cell.userType(), int(QMetaType::Double));
+            const double value = cell.toDouble();
+            QCOMPARE(std::memcmp(&value, &row.at(c), sizeof value), 0);
+        }
+    }
 }
 
 void TestResult::kinds()

@@ -10,6 +10,8 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <random>
+#include <cstring>
 
 namespace {
 const double NaN = std::numeric_limits<double>::quiet_NaN();
@@ -67,6 +69,8 @@ private slots:
     void vectorFunctions_data();
     void vectorFunctions();
     void pairs();
+    void twoSamplesAtOnce_data();
+    void twoSamplesAtOnce();
     void medianKeepsCallersOrder();
     void matrixFunctions();
     void columnSums_data();
@@ -190,6 +194,50 @@ void TestMathDescriptives::pairs()
     QCOMPARE(mm.second, 7.0);
     QVERIFY(std::isnan(minimumAndMaximum(Vec()).first));
     QVERIFY(std::isnan(minimumAndMaximum(Vec()).second));
+}
+
+void TestMathDescriptives::twoSamplesAtOnce_data()
+{
+    QTest::addColumn<Vec>("x");
+    QTest::addColumn<Vec>("y");
+    QTest::newRow("by hand") << Vec { 1.0, 2.0, 3.0, 4.0 } << Vec { 2.0, 4.0, 6.0 };
+    QTest::newRow("one too short") << Vec { 5.0 } << Vec { 1.0, 2.0 };
+    QTest::newRow("other empty") << Vec { 1.0, 2.0, 4.0 } << Vec();
+    QTest::newRow("NaN in one") << Vec { 1.0, NaN, 3.0 } << Vec { 1.0, 3.0, 8.0, 9.0 };
+    // Sums that a double accumulator would lose: the extended sum keeps the small terms.
+    QTest::newRow("cancellation") << Vec { 1e17, 1.0, -1e17, 1.0, 3.0 }
+                                  << Vec { 1.0, 1e17, 1.0, -1e17 };
+    std::mt19937 engine(3);
+    std::normal_distribution<double> normal(100.0, 1e-3);
+    for (const auto sizes : { qMakePair(50, 50), qMakePair(2, 97), qMakePair(131, 3) }) {
+        Vec x(sizes.first);
+        Vec y(sizes.second);
+        for (double &v : x)
+            v = normal(engine);
+        for (double &v : y)
+            v = normal(engine);
+        QTest::addRow("random %d and %d", sizes.first, sizes.second) << x << y;
+    }
+}
+
+// Both samples at once must give each sample's meanAndVariance to the bit, whatever the lengths.
+void TestMathDescriptives::twoSamplesAtOnce()
+{
+    QFETCH(Vec, x);
+    QFETCH(Vec, y);
+    QPair<double, double> ofX(-1.0, -1.0);
+    QPair<double, double> ofY(-1.0, -1.0);
+    MathDescriptives::meanAndVarianceOfTwo(x, y, ofX, ofY);
+    const QPair<double, double> expectedX = MathDescriptives::meanAndVariance(x);
+    const QPair<double, double> expectedY = MathDescriptives::meanAndVariance(y);
+    for (const auto &pair : { qMakePair(ofX, expectedX), qMakePair(ofY, expectedY) }) {
+        QCOMPARE(std::memcmp(&pair.first.first, &pair.second.first, sizeof(double)), 0);
+        QCOMPARE(std::memcmp(&pair.first.second, &pair.second.second, sizeof(double)), 0);
+    }
+    if (QTest::currentDataTag() == QByteArray("by hand")) {
+        QCOMPARE(ofX, qMakePair(2.5, 5.0 / 3.0));
+        QCOMPARE(ofY, qMakePair(4.0, 4.0));
+    }
 }
 
 void TestMathDescriptives::medianKeepsCallersOrder()
