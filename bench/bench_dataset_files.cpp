@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
@@ -112,6 +114,7 @@ void report(benchmark::State &state, double ours, double reference, double bytes
 
 void BM_SaveDataset(benchmark::State &state)
 {
+    QThreadPool::globalInstance()->setMaxThreadCount(int(state.range(0)));
     dataset();
     double ours = 0.0;
     double reference = 0.0;
@@ -126,6 +129,7 @@ void BM_SaveDataset(benchmark::State &state)
 
 void BM_OpenDataset(benchmark::State &state)
 {
+    QThreadPool::globalInstance()->setMaxThreadCount(int(state.range(0)));
     saveDataset();
     saveReference();
     // Made, and so touched, once: the floor pays no page faults.
@@ -164,8 +168,19 @@ void BM_OpenDataset(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_SaveDataset)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
-BENCHMARK(BM_OpenDataset)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+// The argument is the pool's thread count: one, and the machine's.
+BENCHMARK(BM_SaveDataset)
+    ->Arg(1)
+    ->Arg(QThread::idealThreadCount())
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(2.0);
+BENCHMARK(BM_OpenDataset)
+    ->Arg(1)
+    ->Arg(QThread::idealThreadCount())
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(2.0);
 
 int main(int argc, char **argv)
 {

@@ -1,8 +1,8 @@
 // Writing a 20 000 x 200 table of doubles: the tab-delimited writer against plain std::ofstream
 // with std::to_chars (shortest round trip, the same text as QVariant::toString). And the export
 // of a 200 000 x 200 data matrix on show through its worker, snapshot included, against saving
-// the same dataset through the save worker; the snapshot's time in the GUI thread is reported
-// with it.
+// the same dataset through the save worker, and against the physical floor of its own bytes
+// (written in one call and synced); the snapshot's time in the GUI thread is reported with it.
 #include "benchratioreporter.h"
 
 #include "dataset.h"
@@ -12,15 +12,22 @@
 #include "savedatasetworkerclass.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 
 #include <charconv>
+#include <cstdio>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -124,6 +131,7 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 
 void BM_exportDataMatrixThroughWorker(benchmark::State &state)
 {
+    QThreadPool::globalInstance()->setMaxThreadCount(int(state.range(0)));
     DatasetWidget page(nullptr, largeDataset());
     QTemporaryDir dir;
     double guiThreadSeconds = 0.0;
@@ -153,12 +161,56 @@ void BM_saveDatasetThroughWorker(benchmark::State &state)
     }
 }
 
+// The physical floor of the export: the bytes it writes, already made, written in one call and
+// synced to the disk, as the export's file is before it replaces the old one.
+void BM_reference_writeExportedBytes(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    QByteArray bytes;
+    {
+        DatasetWidget page(nullptr, largeDataset());
+        ExportToTabDelimitedTextFileWorkerClass::Parameters parameters;
+        parameters.pathToFile = dir.filePath(QStringLiteral("matrix.txt"));
+        parameters.table
+            = ExportToTabDelimitedTextFileWorkerClass::snapshotOfModel(page.currentTableModel());
+        ExportToTabDelimitedTextFileWorkerClass worker(nullptr, &parameters);
+        worker.doWork();
+        QFile file(parameters.pathToFile);
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("export failed");
+            return;
+        }
+        bytes = file.readAll();
+        QFile::remove(parameters.pathToFile);
+    }
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("reference.txt")));
+    for (auto _ : state) {
+        std::FILE *file = std::fopen(path.constData(), "wb");
+        if (!file) {
+            state.SkipWithError("reference file did not open");
+            break;
+        }
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file);
+        std::fflush(file);
+        fsync(fileno(file));
+        std::fclose(file);
+    }
+    state.counters["MB"] = double(bytes.size()) / 1e6;
+}
+
 } // namespace
 
 BENCHMARK(BM_reference_ofstream_to_chars)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_exportToFile_tabDelimited)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_saveDatasetThroughWorker)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_reference_writeExportedBytes)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
+// The argument is the pool's thread count: one, and the machine's.
 BENCHMARK(BM_exportDataMatrixThroughWorker)
+    ->Arg(1)
+    ->Arg(QThread::idealThreadCount())
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);
@@ -172,8 +224,16 @@ int main(int argc, char **argv)
     BenchRatioReporter reporter(
         {
             { "BM_exportToFile_tabDelimited", "BM_reference_ofstream_to_chars" },
-            { "BM_exportDataMatrixThroughWorker/iterations:2/real_time",
+            { "BM_exportDataMatrixThroughWorker/1/iterations:2/real_time",
                 "BM_saveDatasetThroughWorker/iterations:2/real_time" },
+            { "BM_exportDataMatrixThroughWorker/" + std::to_string(QThread::idealThreadCount())
+                    + "/iterations:2/real_time",
+                "BM_saveDatasetThroughWorker/iterations:2/real_time" },
+            { "BM_exportDataMatrixThroughWorker/1/iterations:2/real_time",
+                "BM_reference_writeExportedBytes/iterations:2/real_time" },
+            { "BM_exportDataMatrixThroughWorker/" + std::to_string(QThread::idealThreadCount())
+                    + "/iterations:2/real_time",
+                "BM_reference_writeExportedBytes/iterations:2/real_time" },
         },
         true);
     benchmark::RunSpecifiedBenchmarks(&reporter);

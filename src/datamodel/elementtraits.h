@@ -46,12 +46,30 @@ template <int Bytes> void swapInPlace(char *data, qint64 count)
 }
 
 // Decoding count values of Bytes bytes each, as stored, into data.
+// Swapped, the values are copied and swapped in one pass rather than copied and then swapped.
 template <int Bytes>
 void decodeRaw(const QDataStream &in, const char *bytes, void *data, qint64 count)
 {
-    std::memcpy(data, bytes, size_t(count * Bytes));
-    if (Bytes > 1 && swapped(in))
-        swapInPlace<Bytes>(static_cast<char *>(data), count);
+    if (Bytes == 1 || !swapped(in)) {
+        std::memcpy(data, bytes, size_t(count * Bytes));
+        return;
+    }
+    using Unsigned = typename QIntegerForSize<Bytes>::Unsigned;
+    char *out = static_cast<char *>(data);
+    qint64 i = 0;
+    for (; i + 4 <= count; i += 4) {
+        Unsigned values[4];
+        std::memcpy(values, bytes + i * Bytes, sizeof values);
+        for (Unsigned &value : values)
+            value = qbswap(value);
+        std::memcpy(out + i * Bytes, values, sizeof values);
+    }
+    for (; i < count; ++i) {
+        Unsigned value;
+        std::memcpy(&value, bytes + i * Bytes, Bytes);
+        value = qbswap(value);
+        std::memcpy(out + i * Bytes, &value, Bytes);
+    }
 }
 
 template <int Bytes> void writeRaw(QDataStream &out, const void *data, qint64 count)

@@ -570,7 +570,9 @@ bool Matrix<T>::readFixedSizeRows(QDataStream &in, quint32 rows, QVector<QVector
                 return false;
             }
             const qint64 rowBytes = qint64(length) * bytesEach;
-            QVector<T> elementsOfRow(int(length), ElementTraits<T>::zero());
+            // Value-initialised (cleared in one memset), which for these types is their zero;
+            // the fill constructor stores one element at a time.
+            QVector<T> elementsOfRow(static_cast<int>(length));
             T *data = elementsOfRow.data();
 
             if (rowBytes > blockBytes / 2 || !seekable || r + 1 == rows) {
@@ -609,7 +611,7 @@ bool Matrix<T>::readFixedSizeRows(QDataStream &in, quint32 rows, QVector<QVector
                     break;
                 }
                 offset += 4;
-                QVector<T> following(int(length), ElementTraits<T>::zero());
+                QVector<T> following(static_cast<int>(length));
                 ElementTraits<T>::decode(in, bytes + offset, following.data(), length);
                 readRows.append(std::move(following));
                 ++r;

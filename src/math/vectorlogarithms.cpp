@@ -66,6 +66,14 @@ __attribute__((target("avx512f"))) inline __m512d accurateLog8(__m512d v)
         _mm512_add_pd(_mm512_add_pd(klo, _mm512_add_pd(slo, slo)), t), sumError);
     __m512d result = _mm512_add_pd(sum, low);
 
+    // Positive finite values, the rule, need none of the corrections below.
+    const __mmask8 ordinary
+        = _mm512_cmp_pd_mask(v, _mm512_setzero_pd(), _CMP_GT_OQ)
+        & _mm512_cmp_pd_mask(v, _mm512_set1_pd(std::numeric_limits<double>::infinity()),
+            _CMP_LT_OQ);
+    if (ordinary == 0xff)
+        return result;
+
     // As the scalar log: 0 gives -infinity, +infinity itself, NaN itself, anything else below 0
     // the default NaN.
     const __m512d zero = _mm512_setzero_pd();

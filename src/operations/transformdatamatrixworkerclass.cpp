@@ -204,10 +204,25 @@ inline bool isNonFinite(double x)
     return (bits & exponentBits) == exponentBits;
 }
 
+// Values are finite as a rule: one pass of ORs in groups of lanes, which the compiler
+// vectorises as it does the copies above, settles that; only a vector that holds a NaN or an
+// infinity is counted one value at a time.
 int countNonFinite(const double *values, int n)
 {
+    quint64 any[lanes] = {};
+    int i = 0;
+    for (; i + lanes <= n; i += lanes)
+        for (int j = 0; j < lanes; ++j)
+            any[j] |= nonFiniteBit(values[i + j]);
+    quint64 all = 0;
+    for (; i < n; ++i)
+        all |= nonFiniteBit(values[i]);
+    for (int j = 0; j < lanes; ++j)
+        all |= any[j];
+    if (!(all & signBit))
+        return 0;
     int count = 0;
-    for (int i = 0; i < n; ++i)
+    for (i = 0; i < n; ++i)
         count += isNonFinite(values[i]);
     return count;
 }
@@ -216,10 +231,9 @@ int countNonFinite(const double *values, int n)
 // from finite into NaN or an infinity: a step that wipes a vector (a mean over a NaN, say) would
 // otherwise do so silently.
 void runSteps(const TransformDataMatrixWorkerClass::Parameters &p, QVector<double> &vector,
-    TransformDataMatrixWorkerClass::StepTally &tally)
+    TransformDataMatrixWorkerClass::StepTally &tally, int nonFinite)
 {
     thread_local QVector<char> wasNonFinite;
-    int nonFinite = countNonFinite(vector.constData(), vector.size());
     for (int step = 0; step < p.transformFunctions.size(); ++step) {
         const int sizeBefore = vector.size();
         if (nonFinite > 0) {
@@ -243,6 +257,29 @@ void runSteps(const TransformDataMatrixWorkerClass::Parameters &p, QVector<doubl
             tally.add(step, turned);
         nonFinite = after;
     }
+}
+
+void runSteps(const TransformDataMatrixWorkerClass::Parameters &p, QVector<double> &vector,
+    TransformDataMatrixWorkerClass::StepTally &tally)
+{
+    runSteps(p, vector, tally, countNonFinite(vector.constData(), vector.size()));
+}
+
+// A double row whose items are all its elements in order, transformed where it lies: the steps
+// take the row itself, so nothing is copied out and back. False, with the row untouched, when an
+// element must be skipped.
+bool processWholeDoubleRow(const TransformDataMatrixWorkerClass::Parameters &p,
+    TransformDataMatrixWorkerClass::StepTally &tally, QVector<double> &row)
+{
+    const int size = row.size();
+    const int nonFinite = countNonFinite(row.constData(), size);
+    if (p.processOnlyValidNumbers && nonFinite > 0)
+        return false;
+    runSteps(p, row, tally, nonFinite);
+    // The steps keep a vector's length; should one not, the matrix keeps its shape.
+    if (row.size() != size)
+        row.resize(size);
+    return true;
 }
 
 // A double row that holds no element to skip: read in one copy, transformed, written back.
@@ -273,12 +310,17 @@ bool processDoubleRow(const TransformDataMatrixWorkerClass::Parameters &p,
 // One row: its elements lie together, so they are read and written in a plain loop.
 template <typename T>
 qint64 processRow(const TransformDataMatrixWorkerClass::Parameters &p,
-    TransformDataMatrixWorkerClass::StepTally &tally, VectorBuffers &buffers, T *row,
+    TransformDataMatrixWorkerClass::StepTally &tally, VectorBuffers &buffers, QVector<T> &wholeRow,
     const int *items, int firstItem)
 {
+    T *row = wholeRow.data();
     if constexpr (std::is_same<T, double>::value) {
-        if (processDoubleRow(p, tally, buffers, row, items, firstItem))
+        if (firstItem == 0 && buffers.size == wholeRow.size()) {
+            if (processWholeDoubleRow(p, tally, wholeRow))
+                return 0;
+        } else if (processDoubleRow(p, tally, buffers, row, items, firstItem)) {
             return 0;
+        }
     }
     const int size = buffers.size;
     const bool onlyValidNumbers = p.processOnlyValidNumbers;
@@ -660,6 +702,8 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
     QVector<T *> rows(elements.size());
     for (int r = 0; r < rows.size(); ++r)
         rows[r] = const_cast<T *>(elements.at(r).constData());
+    // The rows themselves, for the steps to take a whole row where it lies.
+    QVector<T> *rowVectors = const_cast<QVector<T> *>(elements.constData());
     const QVector<int> variables = p.variablesIdentifiersAndIndexes.second.toVector();
     const QVector<int> items = p.itemsIdentifiersAndIndexes.second.toVector();
     T *const *rowPointers = rows.constData();
@@ -697,7 +741,7 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
                 if (byRow) {
                     for (int v = first; v < last; ++v)
                         failed += processRow<T>(p, d_stepTally, buffers,
-                            rowPointers[variables.at(v)], itemIndexes, firstItem);
+                            rowVectors[variables.at(v)], itemIndexes, firstItem);
                     if (failed)
                         d_numberOfFailedConversions += failed;
                     addToCounter(done, double(last - first));

@@ -238,6 +238,8 @@ private slots:
     void fileStartsWithBeginMarker_data();
     void fileStartsWithBeginMarker();
     void saveReplacesLongerFile();
+    void savedBytesAreTheStreamedRecord_data();
+    void savedBytesAreTheStreamedRecord();
     void failedWriteKeepsOldFile_data();
     void failedWriteKeepsOldFile();
     void saveBelowRegularFile_data();
@@ -442,14 +444,55 @@ void TestRecordFiles::saveReplacesLongerFile()
     QCOMPARE(readAll(path), record);
 }
 
+void TestRecordFiles::savedBytesAreTheStreamedRecord_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    // The file is written in blocks of 4 MiB.
+    QTest::newRow("3 x 4") << 3 << 4;
+    QTest::newRow("5300 x 100, over a block") << 5300 << 100;
+    QTest::newRow("one row of 600000, longer than a block") << 1 << 600000;
+}
+
+void TestRecordFiles::savedBytesAreTheStreamedRecord()
+{
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    auto *made = new Dataset<double>();
+    made->setName(QStringLiteral("blocks"));
+    made->header(BaseMatrix::column).append(Header::randomIdentifiers(8, columns));
+    QVector<double> values(columns);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c)
+            values[c] = r * 1000.5 + c * 0.25;
+        made->appendVector<double>(QString::number(r), values, BaseMatrix::row);
+    }
+    const QSharedPointer<BaseDataset> dataset(made);
+
+    QByteArray expected;
+    {
+        QBuffer buffer(&expected);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QDataStream out(&buffer);
+        out << *dataset;
+        QCOMPARE(out.status(), QDataStream::Ok);
+    }
+    const QString path = d_dir.filePath(QStringLiteral("blocks.dfile"));
+    saveDataset(path, dataset);
+    const QByteArray saved = readAll(path);
+    QCOMPARE(saved.size(), expected.size());
+    QVERIFY(saved == expected);
+}
+
 void TestRecordFiles::failedWriteKeepsOldFile_data()
 {
     QTest::addColumn<bool>("project");
     QTest::addColumn<int>("rows"); // of 100 doubles (800 bytes) each; a project: its name length
     QTest::addColumn<int>("oldSize");
     QTest::addColumn<int>("limit");
-    // Beyond QSaveFile's 16 KiB buffer the stream itself fails; below it only the final flush.
+    // Beyond the saver's 4 MiB block the stream itself fails; below it only the final flush.
     QTest::newRow("80 kB dataset, 16 KiB limit") << false << 100 << 17 << 16384;
+    QTest::newRow("4.8 MB dataset, 1 MiB limit") << false << 6000 << 17 << 1048576;
     QTest::newRow("10 kB dataset over a 20 kB file, 4 KiB limit") << false << 12 << 20000 << 4096;
     QTest::newRow("7 kB project, 4 KiB limit") << true << 3500 << 20000 << 4096;
 }
