@@ -2,6 +2,7 @@
 
 #include "mathdescriptives.h"
 #include "samplegrouping.h"
+#include "variancetestfunctions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,21 +10,13 @@
 
 TestDescriptors KolmogorovsmirnovZDescriptors::make()
 {
-    TestDescriptors d;
-    d.nameOfStatisticalTest = QStringLiteral("Kolmogorov-Smirnov Z");
+    // The samples are described as in the tests of equal variances; only the rows of the test
+    // differ.
+    TestDescriptors d = VarianceTestFunctions::descriptors(QStringLiteral("Kolmogorov-Smirnov Z"),
+                                                           QStringLiteral("D"), 2);
     d.testDescriptiveLabels = QStringList { QStringLiteral("D"),
                                             QStringLiteral("Kolmogorov-Smirnov Z"),
                                             QStringLiteral("Significance (2-tailed)") };
-    d.sampleDescriptiveLabels = QStringList { QStringLiteral("Count"), QStringLiteral("Mean"),
-                                              QStringLiteral("Variance") };
-    d.rankedBased = false;
-    d.nameOfEffectSize = QStringLiteral("NA");
-    d.effectSizeTransformation = BaseStatisticalTest::NoTransformation;
-    d.hasEffectSize = false;
-    d.nameOfTransformedEffectSize = QStringLiteral("NA");
-    d.maximumNumberOfSamples = 2;
-    d.minimumNumberOfItemsPerSample = 2;
-    d.minimumNumberOfSamples = 2;
     return d;
 }
 
