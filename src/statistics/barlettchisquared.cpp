@@ -9,52 +9,30 @@
 #include <cmath>
 #include <limits>
 
-template<typename T>
-const QString BarlettChiSquared<T>::d_nameOfStatisticalTest = QStringLiteral("Barlett chi-squared");
-template<typename T>
-const QStringList BarlettChiSquared<T>::d_testDescriptiveLabels = {
-    QStringLiteral("Barlett chi-squared"),
-    QStringLiteral("Degree of freedom"),
-    QStringLiteral("Significance (2-tailed)")
-};
-template<typename T>
-const QStringList BarlettChiSquared<T>::d_sampleDescriptiveLabels = { QStringLiteral("Count"), QStringLiteral("Mean"), QStringLiteral("Variance") };
-template<typename T>
-const bool BarlettChiSquared<T>::d_rankedBased = false;
-template<typename T>
-const QString BarlettChiSquared<T>::d_nameOfEffectSize = QStringLiteral("NA");
-template<typename T>
-const BaseStatisticalTest::EffectSizeTransformation BarlettChiSquared<T>::d_effectSizeTransformation =
-        BaseStatisticalTest::NoTransformation;
-template<typename T>
-const bool BarlettChiSquared<T>::d_hasEffectSize = false;
-template<typename T>
-const QString BarlettChiSquared<T>::d_nameOfTransformedEffectSize = QStringLiteral("NA");
-template<typename T>
-const int BarlettChiSquared<T>::d_maximumNumberOfSamples = 2147483647;
-template<typename T>
-const int BarlettChiSquared<T>::d_minimumNumberOfItemsPerSample = 2;
-template<typename T>
-const int BarlettChiSquared<T>::d_minimumNumberOfSamples = 2;
+TestDescriptors BarlettChiSquaredDescriptors::make()
+{
+    TestDescriptors d = VarianceTestFunctions::descriptors(QStringLiteral("Barlett chi-squared"),
+                                                           QStringLiteral("Barlett chi-squared"),
+                                                           2147483647);
+    // A chi-squared statistic: one degree of freedom where the F tests have two.
+    d.testDescriptiveLabels = QStringList { QStringLiteral("Barlett chi-squared"),
+                                            QStringLiteral("Degree of freedom"),
+                                            QStringLiteral("Significance (2-tailed)") };
+    return d;
+}
 
-#define BARLETTCHISQUARED_DESCRIPTORS \
-    d_nameOfStatisticalTest, d_testDescriptiveLabels, d_sampleDescriptiveLabels, d_rankedBased, \
-            d_nameOfEffectSize, d_effectSizeTransformation, d_hasEffectSize, \
-            d_nameOfTransformedEffectSize, d_maximumNumberOfSamples, \
-            d_minimumNumberOfItemsPerSample, d_minimumNumberOfSamples
+template class DescribedStatisticalTest<BarlettChiSquaredDescriptors>;
 
 template<typename T>
 BarlettChiSquared<T>::BarlettChiSquared()
-    : BaseStatisticalTest(BARLETTCHISQUARED_DESCRIPTORS),
-      d_sampleNumbers(d_ownSampleNumbers),
+    : d_sampleNumbers(d_ownSampleNumbers),
       d_degreesOfFreedom(std::numeric_limits<double>::quiet_NaN())
 {
 }
 
 template<typename T>
 BarlettChiSquared<T>::BarlettChiSquared(const QVector<T> &values, QVector<unsigned int> &sampleNumbers)
-    : BaseStatisticalTest(BARLETTCHISQUARED_DESCRIPTORS),
-      d_sampleNumbers(sampleNumbers),
+    : d_sampleNumbers(sampleNumbers),
       d_values(values),
       d_degreesOfFreedom(std::numeric_limits<double>::quiet_NaN())
 {

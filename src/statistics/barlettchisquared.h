@@ -1,15 +1,21 @@
 #ifndef BARLETTCHISQUARED_H
 #define BARLETTCHISQUARED_H
 
-#include "basestatisticaltest.h"
+#include "describedstatisticaltest.h"
 
 #include <QPair>
 #include <QVector>
 
+// The values of the static descriptors of BarlettChiSquared.
+struct BarlettChiSquaredDescriptors
+{
+    static TestDescriptors make();
+};
+
 // Bartlett's k-sample test of equal variances, a chi-squared statistic with k - 1 degrees of
 // freedom. No effect size.
 template<typename T>
-class BarlettChiSquared : public BaseStatisticalTest
+class BarlettChiSquared : public DescribedStatisticalTest<BarlettChiSquaredDescriptors>
 {
 public:
     // Descriptors only: the object groups nothing.
@@ -19,18 +25,6 @@ public:
     ~BarlettChiSquared() override;
 
     void createStructuredMeasurements();
-
-    static const QString d_nameOfStatisticalTest;
-    static const QStringList d_testDescriptiveLabels;
-    static const QStringList d_sampleDescriptiveLabels;
-    static const bool d_rankedBased;
-    static const QString d_nameOfEffectSize;
-    static const BaseStatisticalTest::EffectSizeTransformation d_effectSizeTransformation;
-    static const bool d_hasEffectSize;
-    static const QString d_nameOfTransformedEffectSize;
-    static const int d_maximumNumberOfSamples;
-    static const int d_minimumNumberOfItemsPerSample;
-    static const int d_minimumNumberOfSamples;
 
 protected:
     void _reset() override;
@@ -50,6 +44,7 @@ private:
     double d_degreesOfFreedom;
 };
 
+extern template class DescribedStatisticalTest<BarlettChiSquaredDescriptors>;
 extern template class BarlettChiSquared<double>;
 
 #endif // BARLETTCHISQUARED_H

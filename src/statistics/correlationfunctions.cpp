@@ -7,6 +7,29 @@
 
 namespace CorrelationFunctions {
 
+TestDescriptors descriptors(const QString &name, bool rankedBased)
+{
+    TestDescriptors d;
+    d.nameOfStatisticalTest = name;
+    d.testDescriptiveLabels = QStringList {
+        QStringLiteral("Fisher's z' transformation"),
+        QStringLiteral("Standard error Fisher's z' transformation"), name,
+        QStringLiteral("Lower bound 95% confidence interval of ") + name,
+        QStringLiteral("Upper bound 95% confidence interval of ") + name,
+        QStringLiteral("Significance (2-tailed)")
+    };
+    d.sampleDescriptiveLabels = QStringList { QStringLiteral("Count") };
+    d.rankedBased = rankedBased;
+    d.nameOfEffectSize = QStringLiteral("Fisher's z' transformation");
+    d.effectSizeTransformation = BaseStatisticalTest::FisherZTransformation;
+    d.hasEffectSize = true;
+    d.nameOfTransformedEffectSize = QStringLiteral("Fisher's z' transformation");
+    d.maximumNumberOfSamples = 1;
+    d.minimumNumberOfItemsPerSample = 4;
+    d.minimumNumberOfSamples = 1;
+    return d;
+}
+
 bool isConstant(const QVector<double> &values)
 {
     const double *begin = values.constData();

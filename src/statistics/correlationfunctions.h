@@ -1,12 +1,20 @@
 #ifndef CORRELATIONFUNCTIONS_H
 #define CORRELATIONFUNCTIONS_H
 
+#include "describedstatisticaltest.h"
+
+#include <QString>
 #include <QVariant>
 #include <QVector>
 
-// What the correlation and distance tests share: the coefficient's p-value, Fisher's z' and the
-// 95% interval of the coefficient.
+// What the correlation and distance tests share: the descriptors of the correlation tests, the
+// coefficient's p-value, Fisher's z' and the 95% interval of the coefficient.
 namespace CorrelationFunctions {
+
+// The descriptors of a correlation test of one pair of variables whose coefficient is named name:
+// Fisher's z' as the effect size, the coefficient's 95% interval and p-value, the count as the
+// only sample descriptive, at least four pairs.
+TestDescriptors descriptors(const QString &name, bool rankedBased);
 
 // Every value equal to the first: such a profile has no correlation. Empty counts as constant.
 bool isConstant(const QVector<double> &values);

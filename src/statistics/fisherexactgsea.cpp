@@ -5,33 +5,29 @@
 #include <cmath>
 #include <limits>
 
-template <typename T>
-const QString FisherExactGSEA<T>::d_nameOfStatisticalTest = QStringLiteral("Fisher's exact");
-template <typename T>
-const QStringList FisherExactGSEA<T>::d_testDescriptiveLabels = { QStringLiteral("Total count"),
-    QStringLiteral("Fisher's Exact Threshold"), QStringLiteral("Significance (2-tailed)") };
-template <typename T>
-const QStringList FisherExactGSEA<T>::d_sampleDescriptiveLabels
-    = { QStringLiteral("Count p"), QStringLiteral("Count n") };
-template <typename T> const bool FisherExactGSEA<T>::d_rankedBased = false;
-template <typename T> const QString FisherExactGSEA<T>::d_nameOfEffectSize;
-template <typename T>
-const BaseStatisticalTest::EffectSizeTransformation FisherExactGSEA<T>::d_effectSizeTransformation
-    = BaseStatisticalTest::NoTransformation;
-template <typename T> const bool FisherExactGSEA<T>::d_hasEffectSize = true;
-template <typename T> const QString FisherExactGSEA<T>::d_nameOfTransformedEffectSize;
-template <typename T> const int FisherExactGSEA<T>::d_maximumNumberOfSamples = 2;
-template <typename T> const int FisherExactGSEA<T>::d_minimumNumberOfItemsPerSample = 0;
-template <typename T> const int FisherExactGSEA<T>::d_minimumNumberOfSamples = 2;
+TestDescriptors FisherExactGSEADescriptors::make()
+{
+    TestDescriptors d;
+    d.nameOfStatisticalTest = QStringLiteral("Fisher's exact");
+    d.testDescriptiveLabels = QStringList { QStringLiteral("Total count"),
+        QStringLiteral("Fisher's Exact Threshold"), QStringLiteral("Significance (2-tailed)") };
+    d.sampleDescriptiveLabels = QStringList { QStringLiteral("Count p"), QStringLiteral("Count n") };
+    d.rankedBased = false;
+    // The effect size has no name: both names stay null strings.
+    d.effectSizeTransformation = BaseStatisticalTest::NoTransformation;
+    d.hasEffectSize = true;
+    d.maximumNumberOfSamples = 2;
+    d.minimumNumberOfItemsPerSample = 0;
+    d.minimumNumberOfSamples = 2;
+    return d;
+}
+
+template class DescribedStatisticalTest<FisherExactGSEADescriptors>;
 
 template <typename T>
 FisherExactGSEA<T>::FisherExactGSEA(
     const QVector<T> &values, QVector<unsigned int> &sampleNumbers, double threshold)
-    : BaseStatisticalTest(d_nameOfStatisticalTest, d_testDescriptiveLabels,
-        d_sampleDescriptiveLabels, d_rankedBased, d_nameOfEffectSize, d_effectSizeTransformation,
-        d_hasEffectSize, d_nameOfTransformedEffectSize, d_maximumNumberOfSamples,
-        d_minimumNumberOfItemsPerSample, d_minimumNumberOfSamples)
-    , d_sampleNumbers(sampleNumbers)
+    : d_sampleNumbers(sampleNumbers)
     , d_values(values)
     , d_structuredMeasurements(2, QVector<unsigned int>(2, 0u))
     , d_threshold(threshold)

@@ -1,14 +1,21 @@
 #ifndef FISHEREXACTGSEA_H
 #define FISHEREXACTGSEA_H
 
-#include "basestatisticaltest.h"
+#include "describedstatisticaltest.h"
 
 #include <QVector>
+
+// The values of the static descriptors of FisherExactGSEA.
+struct FisherExactGSEADescriptors
+{
+    static TestDescriptors make();
+};
 
 // Two-sided Fisher's exact test of a 2x2 table: the two samples against the number of their
 // values that pass a threshold (at or above it for a threshold of 0 or more, at or below it for a
 // negative one). The statistic is always 1.
-template <typename T> class FisherExactGSEA : public BaseStatisticalTest
+template <typename T>
+class FisherExactGSEA : public DescribedStatisticalTest<FisherExactGSEADescriptors>
 {
 public:
     // Keeps a reference to sampleNumbers, which it only reads; the caller keeps it alive.
@@ -17,18 +24,6 @@ public:
     ~FisherExactGSEA() override;
 
     void createStructuredMeasurements();
-
-    static const QString d_nameOfStatisticalTest;
-    static const QStringList d_testDescriptiveLabels;
-    static const QStringList d_sampleDescriptiveLabels;
-    static const bool d_rankedBased;
-    static const QString d_nameOfEffectSize;
-    static const BaseStatisticalTest::EffectSizeTransformation d_effectSizeTransformation;
-    static const bool d_hasEffectSize;
-    static const QString d_nameOfTransformedEffectSize;
-    static const int d_maximumNumberOfSamples;
-    static const int d_minimumNumberOfItemsPerSample;
-    static const int d_minimumNumberOfSamples;
 
 protected:
     void _reset() override;
@@ -47,6 +42,7 @@ private:
     double d_threshold;
 };
 
+extern template class DescribedStatisticalTest<FisherExactGSEADescriptors>;
 extern template class FisherExactGSEA<double>;
 
 #endif // FISHEREXACTGSEA_H

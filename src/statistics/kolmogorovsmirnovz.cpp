@@ -2,51 +2,29 @@
 
 #include "mathdescriptives.h"
 #include "samplegrouping.h"
+#include "variancetestfunctions.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-template<typename T>
-const QString KolmogorovsmirnovZ<T>::d_nameOfStatisticalTest =
-        QStringLiteral("Kolmogorov-Smirnov Z");
-template<typename T>
-const QStringList KolmogorovsmirnovZ<T>::d_testDescriptiveLabels = {
-    QStringLiteral("D"), QStringLiteral("Kolmogorov-Smirnov Z"),
-    QStringLiteral("Significance (2-tailed)")
-};
-template<typename T>
-const QStringList KolmogorovsmirnovZ<T>::d_sampleDescriptiveLabels = {
-    QStringLiteral("Count"), QStringLiteral("Mean"), QStringLiteral("Variance")
-};
-template<typename T>
-const bool KolmogorovsmirnovZ<T>::d_rankedBased = false;
-template<typename T>
-const QString KolmogorovsmirnovZ<T>::d_nameOfEffectSize = QStringLiteral("NA");
-template<typename T>
-const BaseStatisticalTest::EffectSizeTransformation
-        KolmogorovsmirnovZ<T>::d_effectSizeTransformation = BaseStatisticalTest::NoTransformation;
-template<typename T>
-const bool KolmogorovsmirnovZ<T>::d_hasEffectSize = false;
-template<typename T>
-const QString KolmogorovsmirnovZ<T>::d_nameOfTransformedEffectSize = QStringLiteral("NA");
-template<typename T>
-const int KolmogorovsmirnovZ<T>::d_maximumNumberOfSamples = 2;
-template<typename T>
-const int KolmogorovsmirnovZ<T>::d_minimumNumberOfItemsPerSample = 2;
-template<typename T>
-const int KolmogorovsmirnovZ<T>::d_minimumNumberOfSamples = 2;
+TestDescriptors KolmogorovsmirnovZDescriptors::make()
+{
+    // The samples are described as in the tests of equal variances; only the rows of the test
+    // differ.
+    TestDescriptors d = VarianceTestFunctions::descriptors(QStringLiteral("Kolmogorov-Smirnov Z"),
+                                                           QStringLiteral("D"), 2);
+    d.testDescriptiveLabels = QStringList { QStringLiteral("D"),
+                                            QStringLiteral("Kolmogorov-Smirnov Z"),
+                                            QStringLiteral("Significance (2-tailed)") };
+    return d;
+}
 
-#define KOLMOGOROVSMIRNOVZ_DESCRIPTORS                                                             \
-    d_nameOfStatisticalTest, d_testDescriptiveLabels, d_sampleDescriptiveLabels, d_rankedBased,    \
-            d_nameOfEffectSize, d_effectSizeTransformation, d_hasEffectSize,                       \
-            d_nameOfTransformedEffectSize, d_maximumNumberOfSamples,                               \
-            d_minimumNumberOfItemsPerSample, d_minimumNumberOfSamples
+template class DescribedStatisticalTest<KolmogorovsmirnovZDescriptors>;
 
 template<typename T>
 KolmogorovsmirnovZ<T>::KolmogorovsmirnovZ()
-    : BaseStatisticalTest(KOLMOGOROVSMIRNOVZ_DESCRIPTORS),
-      d_sampleNumbers(d_ownSampleNumbers),
+    : d_sampleNumbers(d_ownSampleNumbers),
       d_d(std::numeric_limits<double>::quiet_NaN())
 {
 }
@@ -54,8 +32,7 @@ KolmogorovsmirnovZ<T>::KolmogorovsmirnovZ()
 template<typename T>
 KolmogorovsmirnovZ<T>::KolmogorovsmirnovZ(const QVector<T> &values,
                                           QVector<unsigned int> &sampleNumbers)
-    : BaseStatisticalTest(KOLMOGOROVSMIRNOVZ_DESCRIPTORS),
-      d_sampleNumbers(sampleNumbers),
+    : d_sampleNumbers(sampleNumbers),
       d_values(values),
       d_d(std::numeric_limits<double>::quiet_NaN())
 {

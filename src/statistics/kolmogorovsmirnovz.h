@@ -1,15 +1,21 @@
 #ifndef KOLMOGOROVSMIRNOVZ_H
 #define KOLMOGOROVSMIRNOVZ_H
 
-#include "basestatisticaltest.h"
+#include "describedstatisticaltest.h"
 
 #include <QVector>
+
+// The values of the static descriptors of KolmogorovsmirnovZ.
+struct KolmogorovsmirnovZDescriptors
+{
+    static TestDescriptors make();
+};
 
 // Two-sample Kolmogorov-Smirnov test: D is the largest distance between the two empirical
 // distribution functions, Z = sqrt(n0 n1 / (n0 + n1)) D, and the p-value is the asymptotic
 // Kolmogorov upper tail at Z. No effect size.
 template<typename T>
-class KolmogorovsmirnovZ : public BaseStatisticalTest
+class KolmogorovsmirnovZ : public DescribedStatisticalTest<KolmogorovsmirnovZDescriptors>
 {
 public:
     // Descriptors only: the object groups nothing and computes nothing useful.
@@ -19,18 +25,6 @@ public:
     ~KolmogorovsmirnovZ() override;
 
     void createStructuredMeasurements();
-
-    static const QString d_nameOfStatisticalTest;
-    static const QStringList d_testDescriptiveLabels;
-    static const QStringList d_sampleDescriptiveLabels;
-    static const bool d_rankedBased;
-    static const QString d_nameOfEffectSize;
-    static const BaseStatisticalTest::EffectSizeTransformation d_effectSizeTransformation;
-    static const bool d_hasEffectSize;
-    static const QString d_nameOfTransformedEffectSize;
-    static const int d_maximumNumberOfSamples;
-    static const int d_minimumNumberOfItemsPerSample;
-    static const int d_minimumNumberOfSamples;
 
 protected:
     void _reset() override;
@@ -49,6 +43,7 @@ private:
     double d_d;
 };
 
+extern template class DescribedStatisticalTest<KolmogorovsmirnovZDescriptors>;
 extern template class KolmogorovsmirnovZ<double>;
 
 #endif // KOLMOGOROVSMIRNOVZ_H

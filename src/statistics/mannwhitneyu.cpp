@@ -9,51 +9,37 @@
 #include <cmath>
 #include <limits>
 
-template<typename T>
-const QString MannWhitneyU<T>::d_nameOfStatisticalTest = QStringLiteral("Mann-Whitney U");
-template<typename T>
-const QStringList MannWhitneyU<T>::d_testDescriptiveLabels = {
-    QStringLiteral("Point-biserial R"),
-    QStringLiteral("Fisher's point-biserial R to Z"),
-    QStringLiteral("Standard error Fisher's point-biserial R to Z"),
-    QStringLiteral("Area under the curve (AUC)"),
-    QStringLiteral("Z"),
-    QStringLiteral("Mann-Whitney U"),
-    QStringLiteral("Significance (2-tailed)")
-};
-template<typename T>
-const QStringList MannWhitneyU<T>::d_sampleDescriptiveLabels = {
-    QStringLiteral("Count"), QStringLiteral("Mean rank"), QStringLiteral("Sum of ranks")
-};
-template<typename T>
-const bool MannWhitneyU<T>::d_rankedBased = true;
-template<typename T>
-const QString MannWhitneyU<T>::d_nameOfEffectSize = QStringLiteral("Fisher's z' transformation");
-template<typename T>
-const BaseStatisticalTest::EffectSizeTransformation MannWhitneyU<T>::d_effectSizeTransformation =
-        BaseStatisticalTest::FisherZTransformation;
-template<typename T>
-const bool MannWhitneyU<T>::d_hasEffectSize = true;
-template<typename T>
-const QString MannWhitneyU<T>::d_nameOfTransformedEffectSize =
-        QStringLiteral("Fisher's z' transformation");
-template<typename T>
-const int MannWhitneyU<T>::d_maximumNumberOfSamples = 2;
-template<typename T>
-const int MannWhitneyU<T>::d_minimumNumberOfItemsPerSample = 2;
-template<typename T>
-const int MannWhitneyU<T>::d_minimumNumberOfSamples = 2;
+TestDescriptors MannWhitneyUDescriptors::make()
+{
+    TestDescriptors d;
+    d.nameOfStatisticalTest = QStringLiteral("Mann-Whitney U");
+    d.testDescriptiveLabels = QStringList {
+        QStringLiteral("Point-biserial R"),
+        QStringLiteral("Fisher's point-biserial R to Z"),
+        QStringLiteral("Standard error Fisher's point-biserial R to Z"),
+        QStringLiteral("Area under the curve (AUC)"),
+        QStringLiteral("Z"),
+        QStringLiteral("Mann-Whitney U"),
+        QStringLiteral("Significance (2-tailed)")
+    };
+    d.sampleDescriptiveLabels = QStringList { QStringLiteral("Count"), QStringLiteral("Mean rank"),
+                                              QStringLiteral("Sum of ranks") };
+    d.rankedBased = true;
+    d.nameOfEffectSize = QStringLiteral("Fisher's z' transformation");
+    d.effectSizeTransformation = BaseStatisticalTest::FisherZTransformation;
+    d.hasEffectSize = true;
+    d.nameOfTransformedEffectSize = QStringLiteral("Fisher's z' transformation");
+    d.maximumNumberOfSamples = 2;
+    d.minimumNumberOfItemsPerSample = 2;
+    d.minimumNumberOfSamples = 2;
+    return d;
+}
 
-#define MANNWHITNEYU_DESCRIPTORS                                                                   \
-    d_nameOfStatisticalTest, d_testDescriptiveLabels, d_sampleDescriptiveLabels, d_rankedBased,    \
-            d_nameOfEffectSize, d_effectSizeTransformation, d_hasEffectSize,                       \
-            d_nameOfTransformedEffectSize, d_maximumNumberOfSamples,                               \
-            d_minimumNumberOfItemsPerSample, d_minimumNumberOfSamples
+template class DescribedStatisticalTest<MannWhitneyUDescriptors>;
 
 template<typename T>
 MannWhitneyU<T>::MannWhitneyU()
-    : BaseStatisticalTest(MANNWHITNEYU_DESCRIPTORS),
-      d_sampleNumbers(d_ownSampleNumbers),
+    : d_sampleNumbers(d_ownSampleNumbers),
       d_nA(0.0),
       d_nB(0.0),
       d_z(std::numeric_limits<double>::quiet_NaN()),
@@ -66,8 +52,7 @@ MannWhitneyU<T>::MannWhitneyU()
 
 template<typename T>
 MannWhitneyU<T>::MannWhitneyU(const QVector<T> &values, QVector<unsigned int> &sampleNumbers)
-    : BaseStatisticalTest(MANNWHITNEYU_DESCRIPTORS),
-      d_sampleNumbers(sampleNumbers),
+    : d_sampleNumbers(sampleNumbers),
       d_values(values),
       d_nA(0.0),
       d_nB(0.0),
@@ -96,8 +81,7 @@ MannWhitneyU<T>::MannWhitneyU(const QVector<T> &values, QVector<unsigned int> &s
 
 template<typename T>
 MannWhitneyU<T>::MannWhitneyU(const MannWhitneyU &ranked, QVector<unsigned int> &sampleNumbers)
-    : BaseStatisticalTest(MANNWHITNEYU_DESCRIPTORS),
-      d_sampleNumbers(sampleNumbers),
+    : d_sampleNumbers(sampleNumbers),
       d_values(ranked.d_values),
       d_nA(0.0),
       d_nB(0.0),

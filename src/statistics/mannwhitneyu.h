@@ -1,15 +1,21 @@
 #ifndef MANNWHITNEYU_H
 #define MANNWHITNEYU_H
 
-#include "basestatisticaltest.h"
+#include "describedstatisticaltest.h"
 
 #include <QVector>
+
+// The values of the static descriptors of MannWhitneyU.
+struct MannWhitneyUDescriptors
+{
+    static TestDescriptors make();
+};
 
 // Rank-sum test of two samples, normal approximation corrected for ties. The values are ranked
 // once, in the constructor; a reset only regroups the ranks. Its effect size is Fisher's z of
 // r = |Z|/sqrt(N).
 template<typename T>
-class MannWhitneyU : public BaseStatisticalTest
+class MannWhitneyU : public DescribedStatisticalTest<MannWhitneyUDescriptors>
 {
 public:
     // Descriptors only: the object groups nothing and computes nothing useful.
@@ -22,18 +28,6 @@ public:
     ~MannWhitneyU() override;
 
     void createStructuredMeasurements();
-
-    static const QString d_nameOfStatisticalTest;
-    static const QStringList d_testDescriptiveLabels;
-    static const QStringList d_sampleDescriptiveLabels;
-    static const bool d_rankedBased;
-    static const QString d_nameOfEffectSize;
-    static const BaseStatisticalTest::EffectSizeTransformation d_effectSizeTransformation;
-    static const bool d_hasEffectSize;
-    static const QString d_nameOfTransformedEffectSize;
-    static const int d_maximumNumberOfSamples;
-    static const int d_minimumNumberOfItemsPerSample;
-    static const int d_minimumNumberOfSamples;
 
 protected:
     void _reset() override;
@@ -63,6 +57,7 @@ private:
     bool d_hasNaN;
 };
 
+extern template class DescribedStatisticalTest<MannWhitneyUDescriptors>;
 extern template class MannWhitneyU<double>;
 
 #endif // MANNWHITNEYU_H

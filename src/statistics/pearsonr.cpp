@@ -5,38 +5,16 @@
 #include <cmath>
 #include <limits>
 
-template <typename T>
-const QString PearsonR<T>::d_nameOfStatisticalTest = QStringLiteral("Pearson R");
-template <typename T>
-const QStringList PearsonR<T>::d_testDescriptiveLabels
-    = { QStringLiteral("Fisher's z' transformation"),
-          QStringLiteral("Standard error Fisher's z' transformation"), QStringLiteral("Pearson R"),
-          QStringLiteral("Lower bound 95% confidence interval of Pearson R"),
-          QStringLiteral("Upper bound 95% confidence interval of Pearson R"),
-          QStringLiteral("Significance (2-tailed)") };
-template <typename T>
-const QStringList PearsonR<T>::d_sampleDescriptiveLabels = { QStringLiteral("Count") };
-template <typename T> const bool PearsonR<T>::d_rankedBased = false;
-template <typename T>
-const QString PearsonR<T>::d_nameOfEffectSize = QStringLiteral("Fisher's z' transformation");
-template <typename T>
-const BaseStatisticalTest::EffectSizeTransformation PearsonR<T>::d_effectSizeTransformation
-    = BaseStatisticalTest::FisherZTransformation;
-template <typename T> const bool PearsonR<T>::d_hasEffectSize = true;
-template <typename T>
-const QString PearsonR<T>::d_nameOfTransformedEffectSize
-    = QStringLiteral("Fisher's z' transformation");
-template <typename T> const int PearsonR<T>::d_maximumNumberOfSamples = 1;
-template <typename T> const int PearsonR<T>::d_minimumNumberOfItemsPerSample = 4;
-template <typename T> const int PearsonR<T>::d_minimumNumberOfSamples = 1;
+TestDescriptors PearsonRDescriptors::make()
+{
+    return CorrelationFunctions::descriptors(QStringLiteral("Pearson R"), false);
+}
+
+template class DescribedStatisticalTest<PearsonRDescriptors>;
 
 template <typename T>
 PearsonR<T>::PearsonR(const QVector<T> &x, QVector<T> &y, bool removeNonFinite)
-    : BaseStatisticalTest(d_nameOfStatisticalTest, d_testDescriptiveLabels,
-        d_sampleDescriptiveLabels, d_rankedBased, d_nameOfEffectSize, d_effectSizeTransformation,
-        d_hasEffectSize, d_nameOfTransformedEffectSize, d_maximumNumberOfSamples,
-        d_minimumNumberOfItemsPerSample, d_minimumNumberOfSamples)
-    , d_x(&x)
+    : d_x(&x)
     , d_y(&y)
 {
     if (removeNonFinite) {

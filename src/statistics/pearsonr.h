@@ -1,31 +1,26 @@
 #ifndef PEARSONR_H
 #define PEARSONR_H
 
-#include "basestatisticaltest.h"
+#include "describedstatisticaltest.h"
 
 #include <QVector>
+
+// The values of the static descriptors of PearsonR.
+struct PearsonRDescriptors
+{
+    static TestDescriptors make();
+};
 
 // Pearson's product-moment correlation of the pairs (x[i], y[i]) with its two-sided t-test,
 // Fisher's z' as its effect size and the 95% interval of r. Without removeNonFinite the caller's x
 // and y are borrowed, not copied, and must outlive the test: a copy of x would count references
 // on a vector that many threads share.
-template <typename T> class PearsonR : public BaseStatisticalTest
+template <typename T>
+class PearsonR : public DescribedStatisticalTest<PearsonRDescriptors>
 {
 public:
     PearsonR(const QVector<T> &x, QVector<T> &y, bool removeNonFinite);
     ~PearsonR() override;
-
-    static const QString d_nameOfStatisticalTest;
-    static const QStringList d_testDescriptiveLabels;
-    static const QStringList d_sampleDescriptiveLabels;
-    static const bool d_rankedBased;
-    static const QString d_nameOfEffectSize;
-    static const BaseStatisticalTest::EffectSizeTransformation d_effectSizeTransformation;
-    static const bool d_hasEffectSize;
-    static const QString d_nameOfTransformedEffectSize;
-    static const int d_maximumNumberOfSamples;
-    static const int d_minimumNumberOfItemsPerSample;
-    static const int d_minimumNumberOfSamples;
 
 protected:
     void _reset() override;
@@ -43,6 +38,7 @@ private:
     QVector<T> d_ownY;
 };
 
+extern template class DescribedStatisticalTest<PearsonRDescriptors>;
 extern template class PearsonR<double>;
 
 #endif // PEARSONR_H

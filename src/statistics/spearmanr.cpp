@@ -6,39 +6,17 @@
 #include <cmath>
 #include <limits>
 
-template <typename T>
-const QString SpearmanR<T>::d_nameOfStatisticalTest = QStringLiteral("Spearman R");
-template <typename T>
-const QStringList SpearmanR<T>::d_testDescriptiveLabels
-    = { QStringLiteral("Fisher's z' transformation"),
-          QStringLiteral("Standard error Fisher's z' transformation"), QStringLiteral("Spearman R"),
-          QStringLiteral("Lower bound 95% confidence interval of Spearman R"),
-          QStringLiteral("Upper bound 95% confidence interval of Spearman R"),
-          QStringLiteral("Significance (2-tailed)") };
-template <typename T>
-const QStringList SpearmanR<T>::d_sampleDescriptiveLabels = { QStringLiteral("Count") };
-template <typename T> const bool SpearmanR<T>::d_rankedBased = true;
-template <typename T>
-const QString SpearmanR<T>::d_nameOfEffectSize = QStringLiteral("Fisher's z' transformation");
-template <typename T>
-const BaseStatisticalTest::EffectSizeTransformation SpearmanR<T>::d_effectSizeTransformation
-    = BaseStatisticalTest::FisherZTransformation;
-template <typename T> const bool SpearmanR<T>::d_hasEffectSize = true;
-template <typename T>
-const QString SpearmanR<T>::d_nameOfTransformedEffectSize
-    = QStringLiteral("Fisher's z' transformation");
-template <typename T> const int SpearmanR<T>::d_maximumNumberOfSamples = 1;
-template <typename T> const int SpearmanR<T>::d_minimumNumberOfItemsPerSample = 4;
-template <typename T> const int SpearmanR<T>::d_minimumNumberOfSamples = 1;
+TestDescriptors SpearmanRDescriptors::make()
+{
+    return CorrelationFunctions::descriptors(QStringLiteral("Spearman R"), true);
+}
+
+template class DescribedStatisticalTest<SpearmanRDescriptors>;
 
 template <typename T>
 SpearmanR<T>::SpearmanR(const QVector<T> &x, QVector<T> &y, bool yAlreadyRanked,
     const double &yTieSum, bool removeNonFinite)
-    : BaseStatisticalTest(d_nameOfStatisticalTest, d_testDescriptiveLabels,
-        d_sampleDescriptiveLabels, d_rankedBased, d_nameOfEffectSize, d_effectSizeTransformation,
-        d_hasEffectSize, d_nameOfTransformedEffectSize, d_maximumNumberOfSamples,
-        d_minimumNumberOfItemsPerSample, d_minimumNumberOfSamples)
-    , d_x(x)
+    : d_x(x)
     , d_y(&y)
     , d_xTieSum(0.0)
     , d_yTieSum(0.0)
