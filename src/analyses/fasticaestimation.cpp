@@ -209,6 +209,9 @@ class StageCrew
 public:
     explicit StageCrew(int helpers) : d_running(std::max(0, helpers))
     {
+        // Orders the members' construction before the helpers' first load, in a form a thread
+        // sanitizer sees: the pool hands them over through futexes.
+        d_epoch.store(0, std::memory_order_release);
         for (int h = 0; h < helpers; ++h)
             d_helpers.append(QtConcurrent::run([this]() {
                 help();

@@ -5,6 +5,8 @@
 #include <QPair>
 #include <QVector>
 
+#include <atomic>
+
 // Cutting work into jobs for the global thread pool, and preparing a matrix for concurrent
 // writes. k is the number of jobs, normally QThreadPool::globalInstance()->maxThreadCount().
 namespace FunctionsForMultiThreading {
@@ -36,6 +38,39 @@ template <typename T> QVector<QVector<T>> &detachMatrix(QVector<QVector<T>> &mat
         matrix.detach();
     return matrix;
 }
+
+// The handshake of a hand-off to pool tasks in a form a thread sanitizer sees: Qt's pool, its
+// futures and its locks wait on futexes in uninstrumented code. The caller opens it once it has
+// written everything the tasks read, their closures included, and before it starts them; each
+// task enters first, through a reference in the closure handed to Qt, and leaves after its last
+// access to the caller's data; the caller collects after waiting.
+class TaskHandOff
+{
+public:
+    TaskHandOff() = default;
+    TaskHandOff(const TaskHandOff &) = delete;
+    TaskHandOff &operator=(const TaskHandOff &) = delete;
+
+    void open()
+    {
+        d_clock.store(0, std::memory_order_release);
+    }
+    void enter() const
+    {
+        d_clock.load(std::memory_order_acquire);
+    }
+    void leave()
+    {
+        d_clock.fetch_add(1, std::memory_order_release);
+    }
+    void collect() const
+    {
+        d_clock.load(std::memory_order_acquire);
+    }
+
+private:
+    std::atomic<unsigned> d_clock;
+};
 
 } // namespace FunctionsForMultiThreading
 

@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <shared_mutex>
 #include <type_traits>
 #include <utility>
 
@@ -102,11 +103,15 @@ template <typename T> QVector<QVector<T>> &transpose_inplace_multiThreaded(QVect
     const int tileRows = (m + tile - 1) / tile;
     const QVector<QVector<int>> lists
         = FunctionsForMultiThreading::createIndexSchedulerForMultiThreading(tileRows, k);
+    FunctionsForMultiThreading::TaskHandOff handOff;
+    handOff.open();
     QFutureSynchronizer<void> synchronizer;
-    for (const QVector<int> &list : lists) {
-        if (list.isEmpty())
+    for (int task = 0; task < lists.size(); ++task) {
+        if (lists.at(task).isEmpty())
             continue;
-        synchronizer.addFuture(QtConcurrent::run([list, R, m, n]() {
+        synchronizer.addFuture(QtConcurrent::run([&handOff, &lists, task, R, m, n]() {
+            handOff.enter();
+            const QVector<int> &list = lists.at(task);
             using std::swap;
             const int square = std::min(m, n);
             for (int t : list) {
@@ -135,9 +140,11 @@ template <typename T> QVector<QVector<T>> &transpose_inplace_multiThreaded(QVect
                     }
                 }
             }
+            handOff.leave();
         }));
     }
     synchronizer.waitForFinished();
+    handOff.collect();
 
     if (m < n) {
         for (int r = 0; r < m; ++r)
@@ -214,9 +221,12 @@ QVector<QVector<T>> transpose_multiThreaded(const QVector<QVector<T>> &M)
     const int k = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
     const QList<QPair<int, int>> blocks =
             FunctionsForMultiThreading::createIndexBlocksForMultiThreading(n, k);
+    FunctionsForMultiThreading::TaskHandOff handOff;
+    handOff.open();
     QFutureSynchronizer<void> synchronizer;
     for (const QPair<int, int> &block : blocks) {
-        synchronizer.addFuture(QtConcurrent::run([&M, R, block]() {
+        synchronizer.addFuture(QtConcurrent::run([&handOff, &M, R, block]() {
+            handOff.enter();
             // Tiles of source rows keep the scattered writes of one column within cache.
             constexpr int tile = 32;
             for (int i0 = block.first; i0 < block.second; i0 += tile) {
@@ -231,9 +241,11 @@ QVector<QVector<T>> transpose_multiThreaded(const QVector<QVector<T>> &M)
                     }
                 }
             }
+            handOff.leave();
         }));
     }
     synchronizer.waitForFinished();
+    handOff.collect();
     return result;
 }
 
@@ -321,22 +333,26 @@ QVector<QVector<double>> &createSymmetricMatrix_inplace_multiThreaded(QVector<QV
         && Detail::symmetricDotProducts(M, Detail::dividesByLengthMinusOne<F>(), true, &counter))
         return M;
     Detail::RowGate gate;
-    QReadWriteLock lock;
+    // A lock the thread sanitizer sees, unlike QReadWriteLock.
+    std::shared_mutex lock;
     const int k = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
     const QVector<QVector<int>> lists =
             FunctionsForMultiThreading::createIndexSchedulerForMultiThreading(n, k);
 
+    FunctionsForMultiThreading::TaskHandOff handOff;
+    handOff.open();
     {
         QThreadPool pool;
         pool.setMaxThreadCount(std::max(1, std::min(k, n)));
         QFutureSynchronizer<void> synchronizer;
-        for (const QVector<int> &list : lists) {
-            if (list.isEmpty())
+        for (int task = 0; task < lists.size(); ++task) {
+            if (lists.at(task).isEmpty())
                 continue;
-            synchronizer.addFuture(QtConcurrent::run(&pool, [&, list]() {
-                for (const int i : list) {
+            synchronizer.addFuture(QtConcurrent::run(&pool, [&, task]() {
+                handOff.enter();
+                for (const int i : lists.at(task)) {
                     gate.waitUntilOpenFor(i);
-                    lock.lockForRead();
+                    lock.lock_shared();
                     QVector<double> row(n, 0.0);
                     const QVector<double> &rowI = M.at(i);
                     row[i] = static_cast<double>(f(rowI, rowI));
@@ -346,29 +362,36 @@ QVector<QVector<double>> &createSymmetricMatrix_inplace_multiThreaded(QVector<QV
                     }
                     for (int j = i + 2; j < n; ++j)
                         row[j] = static_cast<double>(f(rowI, M.at(j)));
-                    lock.unlock();
-                    lock.lockForWrite();
+                    lock.unlock_shared();
+                    lock.lock();
                     M.data()[i] = row;
                     counter.store(counter.load() + (n - i - 1));
                     lock.unlock();
                 }
+                handOff.leave();
             }));
         }
         synchronizer.waitForFinished();
     }
+    handOff.collect();
 
     QVector<double> *rows = M.data();
+    FunctionsForMultiThreading::TaskHandOff mirrorHandOff;
+    mirrorHandOff.open();
     QFutureSynchronizer<void> mirror;
-    for (const QVector<int> &list : lists) {
-        mirror.addFuture(QtConcurrent::run([rows, list]() {
-            for (const int i : list) {
+    for (int task = 0; task < lists.size(); ++task) {
+        mirror.addFuture(QtConcurrent::run([&mirrorHandOff, &lists, rows, task]() {
+            mirrorHandOff.enter();
+            for (const int i : lists.at(task)) {
                 double *row = rows[i].data();
                 for (int j = 0; j < i; ++j)
                     row[j] = rows[j].at(i);
             }
+            mirrorHandOff.leave();
         }));
     }
     mirror.waitForFinished();
+    mirrorHandOff.collect();
     return M;
 }
 
@@ -489,10 +512,17 @@ void parallelFor(int count, const Body &body)
         for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1))
             body(i);
     };
+    FunctionsForMultiThreading::TaskHandOff handOff;
+    handOff.open();
     QFutureSynchronizer<void> synchronizer;
     for (int t = 0; t < tasks; ++t)
-        synchronizer.addFuture(QtConcurrent::run(work));
+        synchronizer.addFuture(QtConcurrent::run([&handOff, &work]() {
+            handOff.enter();
+            work();
+            handOff.leave();
+        }));
     synchronizer.waitForFinished();
+    handOff.collect();
 }
 
 // result[i] = rowFunction(i) for i in [0, rows), rows in order, computed over the global pool.

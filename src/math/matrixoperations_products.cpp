@@ -654,22 +654,26 @@ Matrix &matrix_x_diagonalizedScalars_x_matrixTranspose_inplace_multiThreaded(
     if (n == 0)
         return M;
     Detail::RowGate gate;
-    QReadWriteLock lock;
+    // A lock the thread sanitizer sees, unlike QReadWriteLock.
+    std::shared_mutex lock;
     const int k = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
     const QVector<QVector<int>> lists =
             FunctionsForMultiThreading::createIndexSchedulerForMultiThreading(n, k);
+    FunctionsForMultiThreading::TaskHandOff handOff;
+    handOff.open();
     {
         // The row gate needs every job running at once: a pool of its own guarantees it.
         QThreadPool pool;
         pool.setMaxThreadCount(std::max(1, std::min(k, n)));
         QFutureSynchronizer<void> synchronizer;
-        for (const QVector<int> &list : lists) {
-            if (list.isEmpty())
+        for (int task = 0; task < lists.size(); ++task) {
+            if (lists.at(task).isEmpty())
                 continue;
-            synchronizer.addFuture(QtConcurrent::run(&pool, [&, list]() {
-                for (const int p : list) {
+            synchronizer.addFuture(QtConcurrent::run(&pool, [&, task]() {
+                handOff.enter();
+                for (const int p : lists.at(task)) {
                     gate.waitUntilOpenFor(p);
-                    lock.lockForRead();
+                    lock.lock_shared();
                     QVector<double> q(n, 0.0);
                     const QVector<double> w = weightedRow(M.at(p), s);
                     q[p] = static_cast<double>(VectorOperations::dotProduct(w, M.at(p)));
@@ -679,15 +683,17 @@ Matrix &matrix_x_diagonalizedScalars_x_matrixTranspose_inplace_multiThreaded(
                     }
                     for (int j = p + 2; j < n; ++j)
                         q[j] = static_cast<double>(VectorOperations::dotProduct(w, M.at(j)));
-                    lock.unlock();
-                    lock.lockForWrite();
+                    lock.unlock_shared();
+                    lock.lock();
                     M.data()[p] = q;
                     lock.unlock();
                 }
+                handOff.leave();
             }));
         }
         synchronizer.waitForFinished();
     }
+    handOff.collect();
     mirrorUpperTriangle(M);
     return M;
 }

@@ -6,6 +6,22 @@
 
 #include <exception>
 
+namespace {
+
+std::atomic<unsigned> handOffClock { 0 };
+
+} // namespace
+
+void BaseWorkerClass::handOver()
+{
+    handOffClock.fetch_add(1, std::memory_order_release);
+}
+
+void BaseWorkerClass::takeOver()
+{
+    handOffClock.load(std::memory_order_acquire);
+}
+
 BaseWorkerClass::BaseWorkerClass(QObject *parent)
     : QObject(parent)
     , d_progressTimer(new QTimer)
@@ -14,12 +30,16 @@ BaseWorkerClass::BaseWorkerClass(QObject *parent)
     d_progressTimer->moveToThread(&d_progressThread);
     connect(&d_progressThread, &QThread::started, d_progressTimer, QOverload<>::of(&QTimer::start));
     connect(&d_progressThread, &QThread::finished, d_progressTimer, &QTimer::stop);
+    // Runs in the progress thread as it ends; its waiters take over.
+    connect(&d_progressThread, &QThread::finished, d_progressTimer, &BaseWorkerClass::handOver,
+        Qt::DirectConnection);
 }
 
 BaseWorkerClass::~BaseWorkerClass()
 {
     d_progressThread.quit();
     d_progressThread.wait();
+    takeOver();
     delete d_progressTimer;
 }
 
@@ -27,6 +47,7 @@ void BaseWorkerClass::stopProgressThread()
 {
     d_progressThread.quit();
     d_progressThread.wait();
+    takeOver();
     disconnect(d_progressTimer, nullptr, nullptr, nullptr);
 }
 
@@ -46,6 +67,7 @@ void BaseWorkerClass::announceDataset(BaseDataset *baseDataset)
         moveToGuiThread(baseDataset->baseMatrix());
         moveToGuiThread(baseDataset);
     }
+    handOver();
     emit datasetAvailable(baseDataset);
 }
 
@@ -58,6 +80,7 @@ void BaseWorkerClass::announceProject(Project *project)
         }
         moveToGuiThread(project);
     }
+    handOver();
     emit projectAvailable(project);
 }
 
@@ -68,12 +91,14 @@ void BaseWorkerClass::announceResult(Result *result)
             moveToGuiThread(result->baseResultItemAt(i).data());
         moveToGuiThread(result);
     }
+    handOver();
     emit resultAvailable(result);
 }
 
 void BaseWorkerClass::announceResultItem(BaseResultItem *baseResultItem)
 {
     moveToGuiThread(baseResultItem);
+    handOver();
     emit resultItemAvailable(baseResultItem);
 }
 
@@ -126,6 +151,7 @@ void BaseWorkerClass::runDoWork()
     QString failure;
     try {
         doWork();
+        handOver();
         return;
     } catch (const std::exception &exception) {
         failure = QStringLiteral("process stopped after an error: \"%1\"")
@@ -136,4 +162,5 @@ void BaseWorkerClass::runDoWork()
     emit appendLogItem(LogListModel::Error, failure);
     stopProgressThread();
     QThread::currentThread()->quit();
+    handOver();
 }

@@ -66,6 +66,13 @@ public:
         const QString &fallbackName = QStringLiteral("table"),
         const QString &kindWord = QStringLiteral("table"));
 
+    // The handshake of what a worker hands to another thread, in a form a thread sanitizer
+    // sees: queued signals and a thread's end pass through Qt's own locks, which it cannot see.
+    // A worker hands over after writing what it announces and when its work ends; the receiver
+    // takes over before it reads.
+    static void handOver();
+    static void takeOver();
+
 signals:
     void addToRecentlyOpenedFiles(const QString &name, const QString &path);
     void annotationsBeginChange(const QUuid &uuid, BaseMatrix::Orientation orientation);

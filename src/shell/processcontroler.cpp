@@ -159,6 +159,7 @@ void ProcessControler::_emitLogBatch()
 void ProcessControler::deleteCurrentBaseWorkerClass()
 {
     BaseWorkerClass *worker = d_currentBaseWorkerClass;
+    BaseWorkerClass::takeOver();
     if (worker)
         disconnect(worker, nullptr, nullptr, nullptr);
     disconnect(d_workerThread, nullptr, nullptr, nullptr);

@@ -135,10 +135,14 @@ inline RecordedRun runRecorded(BaseWorkerClass *worker,
         direct);
 
     worker->moveToThread(&thread);
-    QObject::connect(&thread, &QThread::started, worker, &BaseWorkerClass::doWork);
+    QObject::connect(&thread, &QThread::started, worker, [worker]() {
+        worker->doWork();
+        BaseWorkerClass::handOver();
+    });
     thread.start();
     const bool finished
         = spinEventLoop ? workerThreadFinishesSpinning(thread) : workerThreadFinishes(thread);
+    BaseWorkerClass::takeOver();
     delete worker;
     const QMutexLocker locker(&mutex);
     run.finished = finished;
