@@ -165,12 +165,10 @@ QVector<double> columnSumsOnThreadPool(int rowCount, int columnCount, const AddR
     // Waiting on a future whose task has not started runs it in the waiting thread, so the call
     // also finishes on a busy pool and from inside a pool task.
     FunctionsForMultiThreading::TaskHandOff handOff;
-    handOff.open();
     QFutureSynchronizer<void> synchronizer;
     for (const QPair<int, int> &block : blocks) {
         synchronizer.addFuture(
-            QtConcurrent::run([&handOff, &addRows, &mutex, out, columnCount, block]() {
-                handOff.enter();
+            handOff.run([&addRows, &mutex, out, columnCount, block]() {
                 std::vector<long double> partial(static_cast<size_t>(columnCount), 0.0L);
                 addRows(block.first, block.second, partial.data());
                 {
@@ -178,7 +176,6 @@ QVector<double> columnSumsOnThreadPool(int rowCount, int columnCount, const AddR
                     for (int j = 0; j < columnCount; ++j)
                         out[j] = static_cast<double>(partial[static_cast<size_t>(j)] + out[j]);
                 }
-                handOff.leave();
             }));
     }
     synchronizer.waitForFinished();

@@ -104,13 +104,11 @@ template <typename T> QVector<QVector<T>> &transpose_inplace_multiThreaded(QVect
     const QVector<QVector<int>> lists
         = FunctionsForMultiThreading::createIndexSchedulerForMultiThreading(tileRows, k);
     FunctionsForMultiThreading::TaskHandOff handOff;
-    handOff.open();
     QFutureSynchronizer<void> synchronizer;
     for (int task = 0; task < lists.size(); ++task) {
         if (lists.at(task).isEmpty())
             continue;
-        synchronizer.addFuture(QtConcurrent::run([&handOff, &lists, task, R, m, n]() {
-            handOff.enter();
+        synchronizer.addFuture(handOff.run([&lists, task, R, m, n]() {
             const QVector<int> &list = lists.at(task);
             using std::swap;
             const int square = std::min(m, n);
@@ -140,7 +138,6 @@ template <typename T> QVector<QVector<T>> &transpose_inplace_multiThreaded(QVect
                     }
                 }
             }
-            handOff.leave();
         }));
     }
     synchronizer.waitForFinished();
@@ -222,11 +219,9 @@ QVector<QVector<T>> transpose_multiThreaded(const QVector<QVector<T>> &M)
     const QList<QPair<int, int>> blocks =
             FunctionsForMultiThreading::createIndexBlocksForMultiThreading(n, k);
     FunctionsForMultiThreading::TaskHandOff handOff;
-    handOff.open();
     QFutureSynchronizer<void> synchronizer;
     for (const QPair<int, int> &block : blocks) {
-        synchronizer.addFuture(QtConcurrent::run([&handOff, &M, R, block]() {
-            handOff.enter();
+        synchronizer.addFuture(handOff.run([&M, R, block]() {
             // Tiles of source rows keep the scattered writes of one column within cache.
             constexpr int tile = 32;
             for (int i0 = block.first; i0 < block.second; i0 += tile) {
@@ -241,7 +236,6 @@ QVector<QVector<T>> transpose_multiThreaded(const QVector<QVector<T>> &M)
                     }
                 }
             }
-            handOff.leave();
         }));
     }
     synchronizer.waitForFinished();
@@ -340,7 +334,6 @@ QVector<QVector<double>> &createSymmetricMatrix_inplace_multiThreaded(QVector<QV
             FunctionsForMultiThreading::createIndexSchedulerForMultiThreading(n, k);
 
     FunctionsForMultiThreading::TaskHandOff handOff;
-    handOff.open();
     {
         QThreadPool pool;
         pool.setMaxThreadCount(std::max(1, std::min(k, n)));
@@ -348,8 +341,7 @@ QVector<QVector<double>> &createSymmetricMatrix_inplace_multiThreaded(QVector<QV
         for (int task = 0; task < lists.size(); ++task) {
             if (lists.at(task).isEmpty())
                 continue;
-            synchronizer.addFuture(QtConcurrent::run(&pool, [&, task]() {
-                handOff.enter();
+            synchronizer.addFuture(handOff.run([&, task]() {
                 for (const int i : lists.at(task)) {
                     gate.waitUntilOpenFor(i);
                     lock.lock_shared();
@@ -368,8 +360,7 @@ QVector<QVector<double>> &createSymmetricMatrix_inplace_multiThreaded(QVector<QV
                     counter.store(counter.load() + (n - i - 1));
                     lock.unlock();
                 }
-                handOff.leave();
-            }));
+            }, &pool));
         }
         synchronizer.waitForFinished();
     }
@@ -377,17 +368,14 @@ QVector<QVector<double>> &createSymmetricMatrix_inplace_multiThreaded(QVector<QV
 
     QVector<double> *rows = M.data();
     FunctionsForMultiThreading::TaskHandOff mirrorHandOff;
-    mirrorHandOff.open();
     QFutureSynchronizer<void> mirror;
     for (int task = 0; task < lists.size(); ++task) {
-        mirror.addFuture(QtConcurrent::run([&mirrorHandOff, &lists, rows, task]() {
-            mirrorHandOff.enter();
+        mirror.addFuture(mirrorHandOff.run([&lists, rows, task]() {
             for (const int i : lists.at(task)) {
                 double *row = rows[i].data();
                 for (int j = 0; j < i; ++j)
                     row[j] = rows[j].at(i);
             }
-            mirrorHandOff.leave();
         }));
     }
     mirror.waitForFinished();
@@ -513,14 +501,9 @@ void parallelFor(int count, const Body &body)
             body(i);
     };
     FunctionsForMultiThreading::TaskHandOff handOff;
-    handOff.open();
     QFutureSynchronizer<void> synchronizer;
     for (int t = 0; t < tasks; ++t)
-        synchronizer.addFuture(QtConcurrent::run([&handOff, &work]() {
-            handOff.enter();
-            work();
-            handOff.leave();
-        }));
+        synchronizer.addFuture(handOff.run([&work]() { work(); }));
     synchronizer.waitForFinished();
     handOff.collect();
 }

@@ -2,10 +2,10 @@
 
 #include "vectoroperations.h"
 
-#include <QMutex>
 
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace MatrixOperations {
@@ -462,10 +462,11 @@ QVector<double> rowVector_x_matrix_multiThreaded(const QVector<double> &v, const
 {
     // Scaled rows are added to the sum one at a time, in the order their jobs finish.
     QVector<double> sum(M.isEmpty() ? 0 : M.at(0).size(), 0.0);
-    QMutex mutex;
+    // A lock the thread sanitizer sees, unlike QMutex.
+    std::mutex mutex;
     Detail::parallelFor(v.size(), [&](int i) {
         const QVector<double> scaled = VectorOperations::vsMul(M.at(i), v.at(i));
-        QMutexLocker locker(&mutex);
+        const std::lock_guard<std::mutex> locker(mutex);
         VectorOperations::vsMul_vsMul_vvAdd_inplace(sum, 1.0, scaled, 1.0);
     });
     return sum;
@@ -660,7 +661,6 @@ Matrix &matrix_x_diagonalizedScalars_x_matrixTranspose_inplace_multiThreaded(
     const QVector<QVector<int>> lists =
             FunctionsForMultiThreading::createIndexSchedulerForMultiThreading(n, k);
     FunctionsForMultiThreading::TaskHandOff handOff;
-    handOff.open();
     {
         // The row gate needs every job running at once: a pool of its own guarantees it.
         QThreadPool pool;
@@ -669,8 +669,7 @@ Matrix &matrix_x_diagonalizedScalars_x_matrixTranspose_inplace_multiThreaded(
         for (int task = 0; task < lists.size(); ++task) {
             if (lists.at(task).isEmpty())
                 continue;
-            synchronizer.addFuture(QtConcurrent::run(&pool, [&, task]() {
-                handOff.enter();
+            synchronizer.addFuture(handOff.run([&, task]() {
                 for (const int p : lists.at(task)) {
                     gate.waitUntilOpenFor(p);
                     lock.lock_shared();
@@ -688,8 +687,7 @@ Matrix &matrix_x_diagonalizedScalars_x_matrixTranspose_inplace_multiThreaded(
                     M.data()[p] = q;
                     lock.unlock();
                 }
-                handOff.leave();
-            }));
+            }, &pool));
         }
         synchronizer.waitForFinished();
     }

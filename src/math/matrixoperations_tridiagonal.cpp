@@ -90,14 +90,9 @@ template <typename Body> void parallelItems(int items, int tasks, const Body &bo
             body(task, item);
     };
     FunctionsForMultiThreading::TaskHandOff handOff;
-    handOff.open();
     QFutureSynchronizer<void> synchronizer;
     for (int t = 1; t < tasks; ++t)
-        synchronizer.addFuture(QtConcurrent::run([&handOff, &work, t]() {
-            handOff.enter();
-            work(t);
-            handOff.leave();
-        }));
+        synchronizer.addFuture(handOff.run([&work, t]() { work(t); }));
     work(0);
     synchronizer.waitForFinished();
     handOff.collect();
