@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QMutexLocker>
 
 #include <exception>
 
@@ -125,7 +124,7 @@ QString BaseWorkerClass::exportFilePath(const QString &title, const QString &exp
         path = exportDirectory + QLatin1Char('/') + fileName;
     }
 
-    QMutexLocker locker(&d_exportFileNamesMutex);
+    const std::lock_guard<std::mutex> locker(d_exportFileNamesMutex);
     QString key = QDir::cleanPath(directory + QLatin1Char('/') + fileName);
     if (d_exportFilePaths.contains(key)) {
         const QString takenFileName = fileName;

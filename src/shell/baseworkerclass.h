@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFuture>
 #include <QFutureWatcher>
-#include <QMutex>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -15,6 +14,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <mutex>
 
 #include "basedataset.h"
 #include "basematrix.h"
@@ -112,7 +112,7 @@ private:
     static void moveToGuiThread(QObject *object);
     void runDoWork();
 
-    QMutex d_exportFileNamesMutex;
+    std::mutex d_exportFileNamesMutex;
     QSet<QString> d_exportFilePaths;
 };
 
