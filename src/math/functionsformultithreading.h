@@ -48,7 +48,8 @@ template <typename T> QVector<QVector<T>> &detachMatrix(QVector<QVector<T>> &mat
 // locks wait on futexes in uninstrumented code. run() starts a task as QtConcurrent::run does,
 // after a release that covers what the caller wrote, the task object and its closure included;
 // the task acquires before it reads its closure and releases after its last access, and the
-// caller collects after waiting for the futures. One atomic operation each, in any build.
+// caller collects after waiting for the futures, which the hand-off must outlive. One atomic
+// operation each, in any build.
 class TaskHandOff
 {
 public:
