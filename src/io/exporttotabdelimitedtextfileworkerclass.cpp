@@ -381,6 +381,8 @@ void ExportToTabDelimitedTextFileWorkerClass::doWork()
                 emit updateProgress(0, double(row + 1));
                 if (QThread::currentThread()->isInterruptionRequested()) {
                     formatting.waitForFinished();
+                    // The buffers the round wrote are freed on the way out.
+                    handOff.collect();
                     // A partial table under the chosen name would look complete: keep the
                     // earlier file.
                     file.cancelWriting();
