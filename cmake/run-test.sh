@@ -16,7 +16,7 @@ export LC_ALL=C.UTF-8
 # Read by sanitizer builds only: Qt's own leaks and thread hand-overs are suppressed, undefined behaviour fails the test.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/lsan-qt.supp:print_suppressions=0}"
-export TSAN_OPTIONS="${TSAN_OPTIONS:-suppressions=$here/tsan-qt.supp}"
+export TSAN_OPTIONS="${TSAN_OPTIONS:-suppressions=$here/tsan-qt.supp:history_size=4}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 cd "$home" || exit 1
 "$@"

@@ -4,6 +4,7 @@
 #include "correlationfunctions.h"
 #include "distancecorrelation.h"
 #include "distancecovariance.h"
+#include "functionsformultithreading.h"
 #include "matrixoperations.h"
 #include "pearsonr.h"
 #include "result.h"
@@ -377,11 +378,13 @@ void CalculateDistanceMatrixWorkerClass::doWork()
             tableRows[v] = matrix2->vectorOfDouble(variables2.at(v), matched2, orientation2);
             addToCounter(collected, 1.0);
         };
-        const QFuture<void> future = QtConcurrent::run(
+        FunctionsForMultiThreading::TaskHandOff handOff;
+        const QFuture<void> future = handOff.run(
             [columns, &collect] { MatrixOperations::Detail::parallelFor(columns, collect); });
         monitorFutureAndWaitForFinish(future, 0,
             QStringLiteral("Collecting alligned data from dataset 2"), collected, 0.0,
             double(columns));
+        handOff.collect();
     }
     if (interruptionRequested()) {
         thread->quit();
@@ -515,12 +518,14 @@ void CalculateDistanceMatrixWorkerClass::doWork()
         });
     };
     // The pairs are not cancelled by a stop: the run waits for them, then ends.
-    const QFuture<void> future = prepared ? QtConcurrent::run(preparedTask)
-                                          : QtConcurrent::run([rows, &rowTask] {
+    FunctionsForMultiThreading::TaskHandOff handOff;
+    const QFuture<void> future = prepared ? handOff.run(preparedTask)
+                                          : handOff.run([rows, &rowTask] {
                                                 MatrixOperations::Detail::parallelFor(rows, rowTask);
                                             });
     monitorFutureAndWaitForFinish(future, 0, QStringLiteral("Calculating distances"), counter, 0.0,
         double(rows) * double(table2.count()));
+    handOff.collect();
     if (interruptionRequested()) {
         thread->quit();
         return;

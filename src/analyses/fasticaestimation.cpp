@@ -210,7 +210,7 @@ public:
     explicit StageCrew(int helpers) : d_running(std::max(0, helpers))
     {
         for (int h = 0; h < helpers; ++h)
-            d_helpers.append(QtConcurrent::run([this]() {
+            d_helpers.append(d_handOff.run([this]() {
                 help();
                 // The last touch of the crew: the destructor waits for it as well as for the
                 // futures, so that the crew's end does not rest on the futures' own locking.
@@ -230,6 +230,7 @@ public:
             helper.waitForFinished();
         while (d_running.load() > 0)
             pause();
+        d_handOff.collect();
     }
     StageCrew(const StageCrew &) = delete;
     StageCrew &operator=(const StageCrew &) = delete;
@@ -319,6 +320,7 @@ private:
         }
     }
 
+    FunctionsForMultiThreading::TaskHandOff d_handOff;
     QList<QFuture<void>> d_helpers;
     std::atomic<Stage *> d_current { nullptr };
     std::atomic<unsigned> d_epoch { 0 };

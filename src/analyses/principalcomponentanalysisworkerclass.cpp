@@ -177,13 +177,15 @@ bool PrincipalComponentAnalysisWorkerClass::transformRows(QVector<QVector<double
     QVector<double> *data = rows.data();
     const int count = rows.count();
     std::atomic<double> counter { 0.0 };
-    const QFuture<void> future = QtConcurrent::run([data, count, &rowFunction, &counter] {
+    FunctionsForMultiThreading::TaskHandOff handOff;
+    const QFuture<void> future = handOff.run([data, count, &rowFunction, &counter] {
         MatrixOperations::Detail::parallelFor(count, [data, &rowFunction, &counter](int i) {
             rowFunction(data[i]);
             addToCounter(counter, 1.0);
         });
     });
     monitorFutureAndWaitForFinish(future, 0, label, counter, 0.0, double(count));
+    handOff.collect();
     if (QThread::currentThread()->isInterruptionRequested()) {
         QThread::currentThread()->quit();
         return false;
@@ -239,28 +241,29 @@ void PrincipalComponentAnalysisWorkerClass::doWork()
 
     // The association matrix S replaces X.
     std::atomic<double> counter { 0.0 };
+    FunctionsForMultiThreading::TaskHandOff handOff;
     QFuture<void> future;
     switch (mode) {
     case 0:
-        future = QtConcurrent::run([&X, &counter] {
+        future = handOff.run([&X, &counter] {
             MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(
                 X, ComponentAnalysisFunctions::covarianceFunction, counter);
         });
         break;
     case 1:
-        future = QtConcurrent::run([&X, &counter] {
+        future = handOff.run([&X, &counter] {
             MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(
                 X, VectorOperations::dotProduct, counter);
         });
         break;
     case 2:
-        future = QtConcurrent::run([&X, &counter] {
+        future = handOff.run([&X, &counter] {
             MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(
                 X, ComponentAnalysisFunctions::distanceCovarianceFunction, counter);
         });
         break;
     default:
-        future = QtConcurrent::run([&X, &counter] {
+        future = handOff.run([&X, &counter] {
             MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(
                 X, ComponentAnalysisFunctions::componentDistanceCorrelation, counter);
         });
@@ -269,6 +272,7 @@ void PrincipalComponentAnalysisWorkerClass::doWork()
     monitorFutureAndWaitForFinish(future, 0,
         QStringLiteral("Calculating ") + association + QStringLiteral(" matrix"), counter, 0.0,
         (double(n) * n - n) * 0.5);
+    handOff.collect();
 
     double totalVariance = n;
     if (!correlationMode) {
@@ -297,11 +301,12 @@ void PrincipalComponentAnalysisWorkerClass::doWork()
     QVector<double> d;
     QVector<double> e;
     const double nd = n;
-    future = QtConcurrent::run(
+    future = handOff.run(
         [&X, &d, &e, &counter] { MatrixOperations::tred2_multiThreaded(X, d, e, counter); });
     monitorFutureAndWaitForFinish(future, 0,
         QStringLiteral("Performing Householder transformation"), counter, 0.0,
         (7.0 * nd * nd * nd - 918.0 * nd * nd + 93605.0 * nd - 182388.0) / 6.0);
+    handOff.collect();
 
     emit startProgress(0,
         QStringLiteral("Calculating eigenvalues and eigenvectors of real tridiagonal matrix"), 0.0,

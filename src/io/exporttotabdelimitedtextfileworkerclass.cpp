@@ -7,6 +7,7 @@
 #include "elementtypedispatch.h"
 #include "header.h"
 #include "io/exportcelltext.h"
+#include "functionsformultithreading.h"
 #include "io/exporttofilefunctions.h"
 #include "matrix.h"
 #include "matrixoperations.h"
@@ -361,13 +362,15 @@ void ExportToTabDelimitedTextFileWorkerClass::doWork()
 
     // Waiting on it runs it here when no pool thread has taken it, so a busy pool cannot stall
     // the export.
+    FunctionsForMultiThreading::TaskHandOff handOff;
     QFuture<void> formatting;
     if (rounds > 0)
-        formatting = QtConcurrent::run([&formatRound] { formatRound(0); });
+        formatting = handOff.run([&formatRound] { formatRound(0); });
     for (int round = 0; round < rounds; ++round) {
         formatting.waitForFinished();
+        handOff.collect();
         if (round + 1 < rounds)
-            formatting = QtConcurrent::run([&formatRound, round] { formatRound(round + 1); });
+            formatting = handOff.run([&formatRound, round] { formatRound(round + 1); });
         const QByteArray *const set = blockBytes + (round % 2) * blocksPerRound;
         for (int block = 0; block < blocksOfRound(round); ++block) {
             const QByteArray &bytes = set[block];
@@ -378,6 +381,8 @@ void ExportToTabDelimitedTextFileWorkerClass::doWork()
                 emit updateProgress(0, double(row + 1));
                 if (QThread::currentThread()->isInterruptionRequested()) {
                     formatting.waitForFinished();
+                    // The buffers the round wrote are freed on the way out.
+                    handOff.collect();
                     // A partial table under the chosen name would look complete: keep the
                     // earlier file.
                     file.cancelWriting();

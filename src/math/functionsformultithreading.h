@@ -1,9 +1,16 @@
 #ifndef FUNCTIONSFORMULTITHREADING_H
 #define FUNCTIONSFORMULTITHREADING_H
 
+#include <QFuture>
 #include <QList>
 #include <QPair>
+#include <QThreadPool>
 #include <QVector>
+#include <QtConcurrent/qtconcurrentrunbase.h>
+#include <QtConcurrent/qtconcurrentstoredfunctioncall.h>
+
+#include <atomic>
+#include <utility>
 
 // Cutting work into jobs for the global thread pool, and preparing a matrix for concurrent
 // writes. k is the number of jobs, normally QThreadPool::globalInstance()->maxThreadCount().
@@ -36,6 +43,43 @@ template <typename T> QVector<QVector<T>> &detachMatrix(QVector<QVector<T>> &mat
         matrix.detach();
     return matrix;
 }
+
+// Pool tasks started with a handshake a thread sanitizer sees: Qt's pool, its futures and its
+// locks wait on futexes in uninstrumented code. run() starts a task as QtConcurrent::run does,
+// after a release that covers what the caller wrote, the task object and its closure included;
+// the task acquires before it reads its closure and releases after its last access, and the
+// caller collects after waiting for the futures, which the hand-off must outlive. One atomic
+// operation each, in any build.
+class TaskHandOff
+{
+public:
+    TaskHandOff() = default;
+    TaskHandOff(const TaskHandOff &) = delete;
+    TaskHandOff &operator=(const TaskHandOff &) = delete;
+
+    template <typename Functor>
+    QFuture<void> run(Functor functor, QThreadPool *pool = QThreadPool::globalInstance())
+    {
+        auto task = [this, functor = std::move(functor)]() {
+            s_startClock.load(std::memory_order_acquire);
+            functor();
+            d_clock.fetch_add(1, std::memory_order_release);
+        };
+        using Stored = QtConcurrent::StoredFunctorCall0<void, decltype(task)>;
+        Stored *stored = new Stored(std::move(task));
+        s_startClock.fetch_add(1, std::memory_order_release);
+        return stored->start(pool);
+    }
+    void collect() const
+    {
+        d_clock.load(std::memory_order_acquire);
+    }
+
+private:
+    // Shared by all hand-offs: a task cannot reach its own before it has acquired.
+    inline static std::atomic<unsigned> s_startClock { 0 };
+    std::atomic<unsigned> d_clock { 0 };
+};
 
 } // namespace FunctionsForMultiThreading
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <tuple>
 #include <vector>
 
@@ -159,24 +160,30 @@ QVector<double> columnSumsOnThreadPool(int rowCount, int columnCount, const AddR
         return QVector<double>();
     QVector<double> result(columnCount, 0.0);
     double *out = result.data();
-    QMutex mutex;
+    // A lock the thread sanitizer sees, unlike QMutex.
+    std::mutex mutex;
     // Qt lets maxThreadCount fall below 1; work is still split into at least one block.
     const int k = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
     const QList<QPair<int, int>> blocks =
             FunctionsForMultiThreading::createIndexBlocksForMultiThreading(rowCount, k);
     // Waiting on a future whose task has not started runs it in the waiting thread, so the call
     // also finishes on a busy pool and from inside a pool task.
+    FunctionsForMultiThreading::TaskHandOff handOff;
     QFutureSynchronizer<void> synchronizer;
     for (const QPair<int, int> &block : blocks) {
-        synchronizer.addFuture(QtConcurrent::run([&addRows, &mutex, out, columnCount, block]() {
-            std::vector<long double> partial(static_cast<size_t>(columnCount), 0.0L);
-            addRows(block.first, block.second, partial.data());
-            QMutexLocker locker(&mutex);
-            for (int j = 0; j < columnCount; ++j)
-                out[j] = static_cast<double>(partial[static_cast<size_t>(j)] + out[j]);
-        }));
+        synchronizer.addFuture(
+            handOff.run([&addRows, &mutex, out, columnCount, block]() {
+                std::vector<long double> partial(static_cast<size_t>(columnCount), 0.0L);
+                addRows(block.first, block.second, partial.data());
+                {
+                    const std::lock_guard<std::mutex> locker(mutex);
+                    for (int j = 0; j < columnCount; ++j)
+                        out[j] = static_cast<double>(partial[static_cast<size_t>(j)] + out[j]);
+                }
+            }));
     }
     synchronizer.waitForFinished();
+    handOff.collect();
     return result;
 }
 

@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <shared_mutex>
 #include <type_traits>
 #include <utility>
 
@@ -102,11 +103,13 @@ template <typename T> QVector<QVector<T>> &transpose_inplace_multiThreaded(QVect
     const int tileRows = (m + tile - 1) / tile;
     const QVector<QVector<int>> lists
         = FunctionsForMultiThreading::createIndexSchedulerForMultiThreading(tileRows, k);
+    FunctionsForMultiThreading::TaskHandOff handOff;
     QFutureSynchronizer<void> synchronizer;
-    for (const QVector<int> &list : lists) {
-        if (list.isEmpty())
+    for (int task = 0; task < lists.size(); ++task) {
+        if (lists.at(task).isEmpty())
             continue;
-        synchronizer.addFuture(QtConcurrent::run([list, R, m, n]() {
+        synchronizer.addFuture(handOff.run([&lists, task, R, m, n]() {
+            const QVector<int> &list = lists.at(task);
             using std::swap;
             const int square = std::min(m, n);
             for (int t : list) {
@@ -138,6 +141,7 @@ template <typename T> QVector<QVector<T>> &transpose_inplace_multiThreaded(QVect
         }));
     }
     synchronizer.waitForFinished();
+    handOff.collect();
 
     if (m < n) {
         for (int r = 0; r < m; ++r)
@@ -214,9 +218,10 @@ QVector<QVector<T>> transpose_multiThreaded(const QVector<QVector<T>> &M)
     const int k = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
     const QList<QPair<int, int>> blocks =
             FunctionsForMultiThreading::createIndexBlocksForMultiThreading(n, k);
+    FunctionsForMultiThreading::TaskHandOff handOff;
     QFutureSynchronizer<void> synchronizer;
     for (const QPair<int, int> &block : blocks) {
-        synchronizer.addFuture(QtConcurrent::run([&M, R, block]() {
+        synchronizer.addFuture(handOff.run([&M, R, block]() {
             // Tiles of source rows keep the scattered writes of one column within cache.
             constexpr int tile = 32;
             for (int i0 = block.first; i0 < block.second; i0 += tile) {
@@ -234,6 +239,7 @@ QVector<QVector<T>> transpose_multiThreaded(const QVector<QVector<T>> &M)
         }));
     }
     synchronizer.waitForFinished();
+    handOff.collect();
     return result;
 }
 
@@ -321,22 +327,24 @@ QVector<QVector<double>> &createSymmetricMatrix_inplace_multiThreaded(QVector<QV
         && Detail::symmetricDotProducts(M, Detail::dividesByLengthMinusOne<F>(), true, &counter))
         return M;
     Detail::RowGate gate;
-    QReadWriteLock lock;
+    // A lock the thread sanitizer sees, unlike QReadWriteLock.
+    std::shared_mutex lock;
     const int k = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
     const QVector<QVector<int>> lists =
             FunctionsForMultiThreading::createIndexSchedulerForMultiThreading(n, k);
 
+    FunctionsForMultiThreading::TaskHandOff handOff;
     {
         QThreadPool pool;
         pool.setMaxThreadCount(std::max(1, std::min(k, n)));
         QFutureSynchronizer<void> synchronizer;
-        for (const QVector<int> &list : lists) {
-            if (list.isEmpty())
+        for (int task = 0; task < lists.size(); ++task) {
+            if (lists.at(task).isEmpty())
                 continue;
-            synchronizer.addFuture(QtConcurrent::run(&pool, [&, list]() {
-                for (const int i : list) {
+            synchronizer.addFuture(handOff.run([&, task]() {
+                for (const int i : lists.at(task)) {
                     gate.waitUntilOpenFor(i);
-                    lock.lockForRead();
+                    lock.lock_shared();
                     QVector<double> row(n, 0.0);
                     const QVector<double> &rowI = M.at(i);
                     row[i] = static_cast<double>(f(rowI, rowI));
@@ -346,22 +354,24 @@ QVector<QVector<double>> &createSymmetricMatrix_inplace_multiThreaded(QVector<QV
                     }
                     for (int j = i + 2; j < n; ++j)
                         row[j] = static_cast<double>(f(rowI, M.at(j)));
-                    lock.unlock();
-                    lock.lockForWrite();
+                    lock.unlock_shared();
+                    lock.lock();
                     M.data()[i] = row;
                     counter.store(counter.load() + (n - i - 1));
                     lock.unlock();
                 }
-            }));
+            }, &pool));
         }
         synchronizer.waitForFinished();
     }
+    handOff.collect();
 
     QVector<double> *rows = M.data();
+    FunctionsForMultiThreading::TaskHandOff mirrorHandOff;
     QFutureSynchronizer<void> mirror;
-    for (const QVector<int> &list : lists) {
-        mirror.addFuture(QtConcurrent::run([rows, list]() {
-            for (const int i : list) {
+    for (int task = 0; task < lists.size(); ++task) {
+        mirror.addFuture(mirrorHandOff.run([&lists, rows, task]() {
+            for (const int i : lists.at(task)) {
                 double *row = rows[i].data();
                 for (int j = 0; j < i; ++j)
                     row[j] = rows[j].at(i);
@@ -369,6 +379,7 @@ QVector<QVector<double>> &createSymmetricMatrix_inplace_multiThreaded(QVector<QV
         }));
     }
     mirror.waitForFinished();
+    mirrorHandOff.collect();
     return M;
 }
 
@@ -489,10 +500,12 @@ void parallelFor(int count, const Body &body)
         for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1))
             body(i);
     };
+    FunctionsForMultiThreading::TaskHandOff handOff;
     QFutureSynchronizer<void> synchronizer;
     for (int t = 0; t < tasks; ++t)
-        synchronizer.addFuture(QtConcurrent::run(work));
+        synchronizer.addFuture(handOff.run([&work]() { work(); }));
     synchronizer.waitForFinished();
+    handOff.collect();
 }
 
 // result[i] = rowFunction(i) for i in [0, rows), rows in order, computed over the global pool.

@@ -2,10 +2,10 @@
 
 #include "vectoroperations.h"
 
-#include <QMutex>
 
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace MatrixOperations {
@@ -462,10 +462,11 @@ QVector<double> rowVector_x_matrix_multiThreaded(const QVector<double> &v, const
 {
     // Scaled rows are added to the sum one at a time, in the order their jobs finish.
     QVector<double> sum(M.isEmpty() ? 0 : M.at(0).size(), 0.0);
-    QMutex mutex;
+    // A lock the thread sanitizer sees, unlike QMutex.
+    std::mutex mutex;
     Detail::parallelFor(v.size(), [&](int i) {
         const QVector<double> scaled = VectorOperations::vsMul(M.at(i), v.at(i));
-        QMutexLocker locker(&mutex);
+        const std::lock_guard<std::mutex> locker(mutex);
         VectorOperations::vsMul_vsMul_vvAdd_inplace(sum, 1.0, scaled, 1.0);
     });
     return sum;
@@ -654,22 +655,24 @@ Matrix &matrix_x_diagonalizedScalars_x_matrixTranspose_inplace_multiThreaded(
     if (n == 0)
         return M;
     Detail::RowGate gate;
-    QReadWriteLock lock;
+    // A lock the thread sanitizer sees, unlike QReadWriteLock.
+    std::shared_mutex lock;
     const int k = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
     const QVector<QVector<int>> lists =
             FunctionsForMultiThreading::createIndexSchedulerForMultiThreading(n, k);
+    FunctionsForMultiThreading::TaskHandOff handOff;
     {
         // The row gate needs every job running at once: a pool of its own guarantees it.
         QThreadPool pool;
         pool.setMaxThreadCount(std::max(1, std::min(k, n)));
         QFutureSynchronizer<void> synchronizer;
-        for (const QVector<int> &list : lists) {
-            if (list.isEmpty())
+        for (int task = 0; task < lists.size(); ++task) {
+            if (lists.at(task).isEmpty())
                 continue;
-            synchronizer.addFuture(QtConcurrent::run(&pool, [&, list]() {
-                for (const int p : list) {
+            synchronizer.addFuture(handOff.run([&, task]() {
+                for (const int p : lists.at(task)) {
                     gate.waitUntilOpenFor(p);
-                    lock.lockForRead();
+                    lock.lock_shared();
                     QVector<double> q(n, 0.0);
                     const QVector<double> w = weightedRow(M.at(p), s);
                     q[p] = static_cast<double>(VectorOperations::dotProduct(w, M.at(p)));
@@ -679,15 +682,16 @@ Matrix &matrix_x_diagonalizedScalars_x_matrixTranspose_inplace_multiThreaded(
                     }
                     for (int j = p + 2; j < n; ++j)
                         q[j] = static_cast<double>(VectorOperations::dotProduct(w, M.at(j)));
-                    lock.unlock();
-                    lock.lockForWrite();
+                    lock.unlock_shared();
+                    lock.lock();
                     M.data()[p] = q;
                     lock.unlock();
                 }
-            }));
+            }, &pool));
         }
         synchronizer.waitForFinished();
     }
+    handOff.collect();
     mirrorUpperTriangle(M);
     return M;
 }

@@ -84,20 +84,18 @@ template <typename Body> void parallelItems(int items, int tasks, const Body &bo
             body(0, item);
         return;
     }
-    // Every task starts and ends on the counter, so what the caller wrote before and reads after
-    // is ordered by it as well, in a form a thread sanitizer sees: Qt's own waits use futexes.
-    std::atomic<int> next;
-    next.store(0, std::memory_order_release);
+    std::atomic<int> next { 0 };
     auto work = [&next, items, &body](int task) {
         for (int item = next.fetch_add(1); item < items; item = next.fetch_add(1))
             body(task, item);
     };
+    FunctionsForMultiThreading::TaskHandOff handOff;
     QFutureSynchronizer<void> synchronizer;
     for (int t = 1; t < tasks; ++t)
-        synchronizer.addFuture(QtConcurrent::run([&work, t]() { work(t); }));
+        synchronizer.addFuture(handOff.run([&work, t]() { work(t); }));
     work(0);
     synchronizer.waitForFinished();
-    next.load(std::memory_order_acquire);
+    handOff.collect();
 }
 
 // The right operand of the products is packed in strips of 8 columns: strip q holds row t of

@@ -2,9 +2,24 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QMutexLocker>
 
 #include <exception>
+
+namespace {
+
+std::atomic<unsigned> handOffClock { 0 };
+
+} // namespace
+
+void BaseWorkerClass::handOver()
+{
+    handOffClock.fetch_add(1, std::memory_order_release);
+}
+
+void BaseWorkerClass::takeOver()
+{
+    handOffClock.load(std::memory_order_acquire);
+}
 
 BaseWorkerClass::BaseWorkerClass(QObject *parent)
     : QObject(parent)
@@ -14,12 +29,16 @@ BaseWorkerClass::BaseWorkerClass(QObject *parent)
     d_progressTimer->moveToThread(&d_progressThread);
     connect(&d_progressThread, &QThread::started, d_progressTimer, QOverload<>::of(&QTimer::start));
     connect(&d_progressThread, &QThread::finished, d_progressTimer, &QTimer::stop);
+    // Runs in the progress thread as it ends; its waiters take over.
+    connect(&d_progressThread, &QThread::finished, d_progressTimer, &BaseWorkerClass::handOver,
+        Qt::DirectConnection);
 }
 
 BaseWorkerClass::~BaseWorkerClass()
 {
     d_progressThread.quit();
     d_progressThread.wait();
+    takeOver();
     delete d_progressTimer;
 }
 
@@ -27,6 +46,7 @@ void BaseWorkerClass::stopProgressThread()
 {
     d_progressThread.quit();
     d_progressThread.wait();
+    takeOver();
     disconnect(d_progressTimer, nullptr, nullptr, nullptr);
 }
 
@@ -46,6 +66,7 @@ void BaseWorkerClass::announceDataset(BaseDataset *baseDataset)
         moveToGuiThread(baseDataset->baseMatrix());
         moveToGuiThread(baseDataset);
     }
+    handOver();
     emit datasetAvailable(baseDataset);
 }
 
@@ -58,6 +79,7 @@ void BaseWorkerClass::announceProject(Project *project)
         }
         moveToGuiThread(project);
     }
+    handOver();
     emit projectAvailable(project);
 }
 
@@ -68,12 +90,14 @@ void BaseWorkerClass::announceResult(Result *result)
             moveToGuiThread(result->baseResultItemAt(i).data());
         moveToGuiThread(result);
     }
+    handOver();
     emit resultAvailable(result);
 }
 
 void BaseWorkerClass::announceResultItem(BaseResultItem *baseResultItem)
 {
     moveToGuiThread(baseResultItem);
+    handOver();
     emit resultItemAvailable(baseResultItem);
 }
 
@@ -100,7 +124,7 @@ QString BaseWorkerClass::exportFilePath(const QString &title, const QString &exp
         path = exportDirectory + QLatin1Char('/') + fileName;
     }
 
-    QMutexLocker locker(&d_exportFileNamesMutex);
+    const std::lock_guard<std::mutex> locker(d_exportFileNamesMutex);
     QString key = QDir::cleanPath(directory + QLatin1Char('/') + fileName);
     if (d_exportFilePaths.contains(key)) {
         const QString takenFileName = fileName;
@@ -126,6 +150,7 @@ void BaseWorkerClass::runDoWork()
     QString failure;
     try {
         doWork();
+        handOver();
         return;
     } catch (const std::exception &exception) {
         failure = QStringLiteral("process stopped after an error: \"%1\"")
@@ -136,4 +161,5 @@ void BaseWorkerClass::runDoWork()
     emit appendLogItem(LogListModel::Error, failure);
     stopProgressThread();
     QThread::currentThread()->quit();
+    handOver();
 }

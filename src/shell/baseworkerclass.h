@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFuture>
 #include <QFutureWatcher>
-#include <QMutex>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -15,6 +14,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <mutex>
 
 #include "basedataset.h"
 #include "basematrix.h"
@@ -66,6 +66,13 @@ public:
         const QString &fallbackName = QStringLiteral("table"),
         const QString &kindWord = QStringLiteral("table"));
 
+    // The handshake of what a worker hands to another thread, in a form a thread sanitizer
+    // sees: queued signals and a thread's end pass through Qt's own locks, which it cannot see.
+    // A worker hands over after writing what it announces and when its work ends; the receiver
+    // takes over before it reads.
+    static void handOver();
+    static void takeOver();
+
 signals:
     void addToRecentlyOpenedFiles(const QString &name, const QString &path);
     void annotationsBeginChange(const QUuid &uuid, BaseMatrix::Orientation orientation);
@@ -105,7 +112,7 @@ private:
     static void moveToGuiThread(QObject *object);
     void runDoWork();
 
-    QMutex d_exportFileNamesMutex;
+    std::mutex d_exportFileNamesMutex;
     QSet<QString> d_exportFilePaths;
 };
 

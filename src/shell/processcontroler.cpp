@@ -4,7 +4,6 @@
 
 #include <QEventLoop>
 #include <QMetaMethod>
-#include <QMutexLocker>
 #include <QThread>
 
 namespace {
@@ -122,7 +121,7 @@ void ProcessControler::queueLogLine(LogListModel::Type type, const QString &text
 {
     bool post = false;
     {
-        QMutexLocker locker(&d_logBatchMutex);
+        const std::lock_guard<std::mutex> locker(d_logBatchMutex);
         if (!d_logBatchOpen || d_logBatches.isEmpty()
             || d_logBatches.last().size() >= maximumLinesPerBatch) {
             d_logBatches.append(QVector<QPair<LogListModel::Type, QString>>());
@@ -137,7 +136,7 @@ void ProcessControler::queueLogLine(LogListModel::Type type, const QString &text
 
 void ProcessControler::_closeLogBatch()
 {
-    QMutexLocker locker(&d_logBatchMutex);
+    const std::lock_guard<std::mutex> locker(d_logBatchMutex);
     d_logBatchOpen = false;
 }
 
@@ -145,7 +144,7 @@ void ProcessControler::_emitLogBatch()
 {
     QVector<QPair<LogListModel::Type, QString>> batch;
     {
-        QMutexLocker locker(&d_logBatchMutex);
+        const std::lock_guard<std::mutex> locker(d_logBatchMutex);
         if (d_logBatches.isEmpty())
             return;
         batch = d_logBatches.takeFirst();
@@ -159,6 +158,7 @@ void ProcessControler::_emitLogBatch()
 void ProcessControler::deleteCurrentBaseWorkerClass()
 {
     BaseWorkerClass *worker = d_currentBaseWorkerClass;
+    BaseWorkerClass::takeOver();
     if (worker)
         disconnect(worker, nullptr, nullptr, nullptr);
     disconnect(d_workerThread, nullptr, nullptr, nullptr);

@@ -2,12 +2,13 @@
 #define PROCESSCONTROLER_H
 
 #include <QList>
-#include <QMutex>
 #include <QObject>
 #include <QPair>
 #include <QString>
 #include <QUuid>
 #include <QVector>
+
+#include <mutex>
 
 #include "basematrix.h"
 #include "loglistmodel.h"
@@ -75,7 +76,8 @@ private:
     QThread *d_workerThread;
     // A flood of lines from the worker as one posted event per batch rather than per line:
     // thousands of events in a row keep the GUI thread from its timers and input.
-    QMutex d_logBatchMutex;
+    // A lock the thread sanitizer sees, unlike QMutex: the lines cross to the GUI thread.
+    std::mutex d_logBatchMutex;
     QList<QVector<QPair<LogListModel::Type, QString>>> d_logBatches;
     bool d_logBatchOpen = false;
 };

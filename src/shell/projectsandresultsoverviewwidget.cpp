@@ -2,6 +2,7 @@
 
 #include "basedataset.h"
 #include "baseresultitem.h"
+#include "baseworkerclass.h"
 #include "plotresultitem.h"
 #include "projectlistmodel.h"
 #include "projectlistmodelitem.h"
@@ -210,6 +211,7 @@ void ProjectsAndResultsOverviewWidget::showOverview(int index)
 
 void ProjectsAndResultsOverviewWidget::addProject(Project *project)
 {
+    BaseWorkerClass::takeOver();
     if (!project)
         return;
     const int row = d_projectListModel->rowCount();
@@ -220,6 +222,7 @@ void ProjectsAndResultsOverviewWidget::addProject(Project *project)
 
 void ProjectsAndResultsOverviewWidget::addDataset(BaseDataset *baseDataset)
 {
+    BaseWorkerClass::takeOver();
     if (!baseDataset)
         return;
     QModelIndex projectIndex = d_treeViewProjects->currentIndex();
@@ -238,6 +241,7 @@ void ProjectsAndResultsOverviewWidget::addDataset(BaseDataset *baseDataset)
 
 void ProjectsAndResultsOverviewWidget::addResult(Result *result)
 {
+    BaseWorkerClass::takeOver();
     if (!result)
         return;
     const int row = d_resultListModel->rowCount();
@@ -248,6 +252,7 @@ void ProjectsAndResultsOverviewWidget::addResult(Result *result)
 
 void ProjectsAndResultsOverviewWidget::addResultItem(BaseResultItem *baseResultItem)
 {
+    BaseWorkerClass::takeOver();
     if (!baseResultItem)
         return;
     QModelIndex resultIndex = d_treeViewResults->currentIndex();

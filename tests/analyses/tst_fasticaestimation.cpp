@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 using Rows = QVector<QVector<double>>;
 using FastICAEstimation::Executor;
@@ -399,20 +400,23 @@ void TestFastICAEstimation::poolFormFinishesOnABusyPool()
     QThreadPool *pool = QThreadPool::globalInstance();
     const int saved = pool->maxThreadCount();
     pool->setMaxThreadCount(8);
-    QList<QFuture<Rows>> futures;
+    FunctionsForMultiThreading::TaskHandOff handOff;
+    std::vector<Rows> results(8);
+    QList<QFuture<void>> futures;
     for (int k = 0; k < 8; ++k)
-        futures.append(QtConcurrent::run([&Z, &ZT]() {
+        futures.append(handOff.run([&Z, &ZT, &results, k]() {
             Rows B = rotatedB();
             FastICAEstimation::update(Executor::pool, 21, Z, ZT, B, 0.75);
-            return B;
+            results[k] = B;
         }));
     bool finished = true;
-    for (const QFuture<Rows> &future : futures)
+    for (const QFuture<void> &future : futures)
         finished = finishesWithin(60000, future) && finished;
     pool->setMaxThreadCount(saved);
     QVERIFY(finished);
-    for (const QFuture<Rows> &future : futures)
-        compareRelative(future.result(), expected, 1e-12);
+    handOff.collect();
+    for (const Rows &result : results)
+        compareRelative(result, expected, 1e-12);
 }
 
 void TestFastICAEstimation::fineTuningStepAddsOneHundredthOfTheIncrement()

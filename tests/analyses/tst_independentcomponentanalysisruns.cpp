@@ -12,8 +12,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QThread>
 #include <QThreadPool>
 #include <QtTest>
@@ -23,6 +21,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <mutex>
 
 using Rows = QVector<QVector<double>>;
 using Parameters = IndependentComponentAnalysisWorkerClass::Parameters;
@@ -72,7 +71,8 @@ Parameters parametersFor(int runs, const QString &mode)
 // Signals arrive from the worker and from pool threads at once.
 struct Record
 {
-    QMutex mutex;
+    // A lock the thread sanitizer sees, unlike QMutex.
+    std::mutex mutex;
     QStringList lines;
     QStringList progress;
     QList<QSharedPointer<BaseResultItem>> items;
@@ -124,27 +124,27 @@ void run(Record &record, Parameters p, const std::function<void(Worker *)> &prep
     const auto direct = Qt::DirectConnection;
     QObject::connect(worker, &BaseWorkerClass::appendLogItem, worker,
         [&record](LogListModel::Type type, const QString &text) {
-            QMutexLocker locker(&record.mutex);
+            const std::lock_guard<std::mutex> locker(record.mutex);
             record.lines.append(QString::number(int(type)) + QLatin1Char('|') + text);
         }, direct);
     QObject::connect(worker, &BaseWorkerClass::startProgress, worker,
         [&record](int index, const QString &label, double, double maximum) {
-            QMutexLocker locker(&record.mutex);
+            const std::lock_guard<std::mutex> locker(record.mutex);
             record.progress.append(QStringLiteral("start %1 %2 %3").arg(index).arg(label).arg(maximum));
         }, direct);
     QObject::connect(worker, &BaseWorkerClass::stopProgress, worker,
         [&record](int index) {
-            QMutexLocker locker(&record.mutex);
+            const std::lock_guard<std::mutex> locker(record.mutex);
             record.progress.append(QStringLiteral("stop %1").arg(index));
         }, direct);
     QObject::connect(worker, &BaseWorkerClass::updateProgress, worker,
         [&record](int index, double value) {
-            QMutexLocker locker(&record.mutex);
+            const std::lock_guard<std::mutex> locker(record.mutex);
             record.progress.append(QStringLiteral("update %1 %2").arg(index).arg(value));
         }, direct);
     QObject::connect(worker, &BaseWorkerClass::resultItemAvailable, worker,
         [&record](BaseResultItem *item) {
-            QMutexLocker locker(&record.mutex);
+            const std::lock_guard<std::mutex> locker(record.mutex);
             if (item->thread() != record.gui)
                 record.itemsInGuiThread = false;
             record.items.append(QSharedPointer<BaseResultItem>(item));
@@ -176,7 +176,7 @@ void stub(Worker *worker, Record &record,
         int n;
         int onRow = 0;
         {
-            QMutexLocker locker(&record.mutex);
+            const std::lock_guard<std::mutex> locker(record.mutex);
             n = record.calls.size();
             for (const Worker::EstimationCall &earlier : qAsConst(record.calls))
                 if (earlier.progressIndex == call.progressIndex)
@@ -640,7 +640,7 @@ void TestIndependentComponentAnalysisRuns::laterBlocksFinishingFirstKeepRunOrder
     QThreadPool::globalInstance()->setMaxThreadCount(3);
     Record record;
     const auto finishedOnRow = [&record](int row) {
-        QMutexLocker locker(&record.mutex);
+        const std::lock_guard<std::mutex> locker(record.mutex);
         return record.progress.count(QStringLiteral("stop %1").arg(row));
     };
     run(record, parametersFor(6, simultaneous), [&](Worker *w) {

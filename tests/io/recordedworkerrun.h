@@ -9,13 +9,13 @@
 #include "finisheswithin.h"
 
 #include <QList>
-#include <QMutex>
 #include <QSharedPointer>
 #include <QStringList>
 #include <QThread>
 #include <QtTest>
 
 #include <functional>
+#include <mutex>
 
 struct RecordedRun
 {
@@ -50,24 +50,25 @@ inline RecordedRun runRecorded(BaseWorkerClass *worker,
     // Direct connections, so that the record keeps the order of emission, under one lock: the
     // worker thread, its progress thread and pool tasks all emit. Recursive, for an onProgress
     // that makes the worker emit again.
-    QRecursiveMutex mutex;
+    // A lock the thread sanitizer sees, unlike QRecursiveMutex.
+    std::recursive_mutex mutex;
     const auto direct = Qt::DirectConnection;
     QObject::connect(
         worker, &BaseWorkerClass::processStarted, worker,
         [&run, &mutex](const QString &title) {
-            const QMutexLocker locker(&mutex);
+            const std::lock_guard<std::recursive_mutex> locker(mutex);
             run.title = title;
         },
         direct);
     QObject::connect(
         worker, &BaseWorkerClass::appendLogItem, worker,
         [&run, &mutex](LogListModel::Type type, const QString &text) {
-            const QMutexLocker locker(&mutex);
+            const std::lock_guard<std::recursive_mutex> locker(mutex);
             run.lines.append(QString::number(int(type)) + QLatin1Char('|') + text);
         },
         direct);
     const auto progressed = [&run, &mutex, &onProgress](const QString &entry) {
-        const QMutexLocker locker(&mutex);
+        const std::lock_guard<std::recursive_mutex> locker(mutex);
         run.progress.append(entry);
         if (onProgress)
             onProgress(run);
@@ -94,18 +95,18 @@ inline RecordedRun runRecorded(BaseWorkerClass *worker,
     QObject::connect(
         worker, &BaseWorkerClass::resultItemAvailable, worker,
         [&run, &mutex](BaseResultItem *item) {
-            const QMutexLocker locker(&mutex);
+            const std::lock_guard<std::recursive_mutex> locker(mutex);
             run.resultItems.append(QSharedPointer<BaseResultItem>(item));
         },
         direct);
 
     const auto changed = [&run, &mutex](const char *signal, const QUuid &uuid) {
-        const QMutexLocker locker(&mutex);
+        const std::lock_guard<std::recursive_mutex> locker(mutex);
         run.changes.append(QLatin1String(signal) + QLatin1Char(' ') + uuid.toString());
     };
     const auto annotationsChanged = [&run, &mutex](const char *signal, const QUuid &uuid,
                                         BaseMatrix::Orientation orientation) {
-        const QMutexLocker locker(&mutex);
+        const std::lock_guard<std::recursive_mutex> locker(mutex);
         run.changes.append(QLatin1String(signal) + QLatin1Char(' ') + uuid.toString()
             + QLatin1Char(' ') + BaseMatrix::orientationToString(orientation));
     };
@@ -135,12 +136,16 @@ inline RecordedRun runRecorded(BaseWorkerClass *worker,
         direct);
 
     worker->moveToThread(&thread);
-    QObject::connect(&thread, &QThread::started, worker, &BaseWorkerClass::doWork);
+    QObject::connect(&thread, &QThread::started, worker, [worker]() {
+        worker->doWork();
+        BaseWorkerClass::handOver();
+    });
     thread.start();
     const bool finished
         = spinEventLoop ? workerThreadFinishesSpinning(thread) : workerThreadFinishes(thread);
+    BaseWorkerClass::takeOver();
     delete worker;
-    const QMutexLocker locker(&mutex);
+    const std::lock_guard<std::recursive_mutex> locker(mutex);
     run.finished = finished;
     return run;
 }

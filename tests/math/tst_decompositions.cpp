@@ -1,4 +1,5 @@
 #include "finisheswithin.h"
+#include "functionsformultithreading.h"
 #include "matrixoperations.h"
 
 #include <QtConcurrent>
@@ -427,9 +428,10 @@ void TestDecompositions::noHang()
         PoolSize pool(3);
         QSemaphore release;
         QSemaphore started;
+        FunctionsForMultiThreading::TaskHandOff handOff;
         QList<QFuture<void>> blockers;
         for (int i = 0; i < 3; ++i)
-            blockers << QtConcurrent::run([&]() {
+            blockers << handOff.run([&]() {
                 started.release();
                 release.tryAcquire(1, 60000);
             });
@@ -438,10 +440,17 @@ void TestDecompositions::noHang()
         release.release(3);
         for (QFuture<void> &f : blockers)
             f.waitForFinished();
+        handOff.collect();
         QVERIFY(finished);
     } else {
         PoolSize pool(2);
-        QVERIFY(finishesWithin(30000, [&]() { ok = QtConcurrent::run(reduceAndDecompose).result(); }));
+        QVERIFY(finishesWithin(30000, [&]() {
+            bool inner = false;
+            FunctionsForMultiThreading::TaskHandOff outerHandOff;
+            outerHandOff.run([&]() { inner = reduceAndDecompose(); }).waitForFinished();
+            outerHandOff.collect();
+            ok = inner;
+        }));
     }
     QVERIFY(ok);
 }

@@ -1,6 +1,8 @@
 #include "finisheswithin.h"
 #include "mathdescriptives.h"
 
+#include "functionsformultithreading.h"
+
 #include <QtConcurrent>
 #include <QtTest>
 
@@ -356,9 +358,10 @@ void TestMathDescriptives::columnSumsDoNotHang()
         PoolSize pool(4);
         QSemaphore release;
         QSemaphore started;
+        FunctionsForMultiThreading::TaskHandOff handOff;
         QList<QFuture<void>> blockers;
         for (int i = 0; i < 4; ++i)
-            blockers << QtConcurrent::run([&]() {
+            blockers << handOff.run([&]() {
                 started.release();
                 release.tryAcquire(1, 60000);
             });
@@ -367,12 +370,16 @@ void TestMathDescriptives::columnSumsDoNotHang()
         release.release(4);
         for (QFuture<void> &f : blockers)
             f.waitForFinished();
+        handOff.collect();
         QVERIFY(finished);
     } else {
         PoolSize pool(2);
         QVERIFY(finishesWithin(10000, [&]() {
-            QFuture<bool> outer = QtConcurrent::run(compute);
-            ok = outer.result();
+            bool inner = false;
+            FunctionsForMultiThreading::TaskHandOff outerHandOff;
+            outerHandOff.run([&]() { inner = compute(); }).waitForFinished();
+            outerHandOff.collect();
+            ok = inner;
         }));
     }
     QVERIFY(ok);

@@ -1,4 +1,5 @@
 #include "finisheswithin.h"
+#include "functionsformultithreading.h"
 #include "matrixoperations.h"
 #include "vectoroperations.h"
 
@@ -714,9 +715,10 @@ void TestMatrixKernels::noHang()
         PoolSize pool(3);
         QSemaphore release;
         QSemaphore started;
+        FunctionsForMultiThreading::TaskHandOff handOff;
         QList<QFuture<void>> blockers;
         for (int i = 0; i < 3; ++i)
-            blockers << QtConcurrent::run([&]() {
+            blockers << handOff.run([&]() {
                 started.release();
                 release.tryAcquire(1, 60000);
             });
@@ -725,10 +727,17 @@ void TestMatrixKernels::noHang()
         release.release(3);
         for (QFuture<void> &f : blockers)
             f.waitForFinished();
+        handOff.collect();
         QVERIFY(finished);
     } else {
         PoolSize pool(2);
-        QVERIFY(finishesWithin(30000, [&]() { ok = QtConcurrent::run(everything).result(); }));
+        QVERIFY(finishesWithin(30000, [&]() {
+            bool inner = false;
+            FunctionsForMultiThreading::TaskHandOff outerHandOff;
+            outerHandOff.run([&]() { inner = everything(); }).waitForFinished();
+            outerHandOff.collect();
+            ok = inner;
+        }));
     }
     QVERIFY(ok);
 }

@@ -1,4 +1,5 @@
 #include "finisheswithin.h"
+#include "functionsformultithreading.h"
 #include "matrixoperations.h"
 
 #include <QtConcurrent>
@@ -176,9 +177,10 @@ void TestTranspose::finishesWhilePoolIsBusy()
 {
     PoolMaximum pool(2);
     QSemaphore release;
+    FunctionsForMultiThreading::TaskHandOff handOff;
     QFutureSynchronizer<void> sleepers;
     for (int i = 0; i < 2; ++i)
-        sleepers.addFuture(QtConcurrent::run([&release]() { release.acquire(); }));
+        sleepers.addFuture(handOff.run([&release]() { release.acquire(); }));
 
     // Shared with the transposing thread, which a failure leaves running.
     const auto matrix = std::make_shared<QVector<QVector<QString>>>(textMatrix(9, 4));
@@ -188,6 +190,7 @@ void TestTranspose::finishesWhilePoolIsBusy()
     release.release(2);
     QVERIFY(finished);
     sleepers.waitForFinished();
+    handOff.collect();
     QVERIFY(textEqual(*matrix, expected));
 
     // Two pool tasks, each transposing its own table while they fill the pool.

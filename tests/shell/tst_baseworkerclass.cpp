@@ -1,3 +1,4 @@
+#include "functionsformultithreading.h"
 #include "processcontroler.h"
 #include "scriptedworker.h"
 
@@ -122,8 +123,10 @@ void TestBaseWorkerClass::monitorRunFutureHasEmptyRange()
     Run record;
     QVERIFY(run(
         [](ScriptedWorker *worker) {
+            FunctionsForMultiThreading::TaskHandOff handOff;
             worker->monitorFutureAndWaitForFinish(
-                QtConcurrent::run([] { QThread::msleep(50); }), 0, QStringLiteral("busy"));
+                handOff.run([] { QThread::msleep(50); }), 0, QStringLiteral("busy"));
+            handOff.collect();
         },
         record));
     QCOMPARE(record.starts.count(), 1);
@@ -148,13 +151,15 @@ void TestBaseWorkerClass::monitorCounter()
                         seven.release();
                 },
                 Qt::DirectConnection);
-            QFuture<void> future = QtConcurrent::run([&] {
+            FunctionsForMultiThreading::TaskHandOff handOff;
+            QFuture<void> future = handOff.run([&] {
                 counter = 7.0;
                 tickedSeven = seven.tryAcquire(1, 10000);
                 counter = 10.0;
             });
             worker->monitorFutureAndWaitForFinish(
                 future, 1, QStringLiteral("counting"), counter, 0.0, 10.0);
+            handOff.collect();
             progressThreadFinished = worker->progressThread()->isFinished();
         },
         record));
@@ -183,13 +188,15 @@ void TestBaseWorkerClass::interruptionSeenAfterComputation()
     controller.startProcess(new ScriptedWorker([&](ScriptedWorker *worker) {
         // The computation outlasts the request to stop: it ends only once it sees the request.
         QThread *workerThread = QThread::currentThread();
-        QFuture<void> future = QtConcurrent::run([&, workerThread] {
+        FunctionsForMultiThreading::TaskHandOff handOff;
+        QFuture<void> future = handOff.run([&, workerThread] {
             const QDeadlineTimer deadline(10000);
             while (!workerThread->isInterruptionRequested() && !deadline.hasExpired())
                 QThread::msleep(5);
             computationDone = true;
         });
         worker->monitorFutureAndWaitForFinish(future, 0, QStringLiteral("long"));
+        handOff.collect();
         doneAfterWait = computationDone.load();
         interruptedAfterWait = QThread::currentThread()->isInterruptionRequested();
     }));
@@ -213,11 +220,13 @@ void TestBaseWorkerClass::twoWaitsInARowBothTick()
                 },
                 Qt::DirectConnection);
             // Each computation holds until the monitor of its own wait has ticked.
+            FunctionsForMultiThreading::TaskHandOff handOff;
             for (int index : { 0, 1 })
-                worker->monitorFutureAndWaitForFinish(QtConcurrent::run([&, index] {
+                worker->monitorFutureAndWaitForFinish(handOff.run([&, index] {
                     ticked[index] = ticks[index].tryAcquire(1, 10000);
                 }),
                     index, QStringLiteral("wait"));
+            handOff.collect();
         },
         record));
     QVERIFY(ticked[0].load());
