@@ -70,6 +70,28 @@ public:
         s_startClock.fetch_add(1, std::memory_order_release);
         return stored->start(pool);
     }
+    // As run(), but on a free pool thread only: when none is free, the task runs in the calling
+    // thread before this returns. Nothing waiting for the future runs the task itself.
+    template <typename Functor>
+    QFuture<void> tryRun(Functor functor, QThreadPool *pool = QThreadPool::globalInstance())
+    {
+        auto task = [this, functor = std::move(functor)]() {
+            s_startClock.load(std::memory_order_acquire);
+            functor();
+            d_clock.fetch_add(1, std::memory_order_release);
+        };
+        using Stored = QtConcurrent::StoredFunctorCall0<void, decltype(task)>;
+        Stored *stored = new Stored(std::move(task));
+        stored->setThreadPool(pool);
+        stored->reportStarted();
+        const QFuture<void> future = stored->future();
+        s_startClock.fetch_add(1, std::memory_order_release);
+        if (!pool->tryStart(stored)) {
+            stored->run();
+            delete stored;
+        }
+        return future;
+    }
     void collect() const
     {
         d_clock.load(std::memory_order_acquire);

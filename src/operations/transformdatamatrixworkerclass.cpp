@@ -4,14 +4,13 @@
 #include "convertfunctions.h"
 #include "elementtraits.h"
 #include "elementtypedispatch.h"
+#include "functionsformultithreading.h"
 #include "matrix.h"
 
 #include <QLocale>
 #include <QMetaType>
-#include <QMutexLocker>
 #include <QThread>
 #include <QVariant>
-#include <QFutureInterface>
 #include <QFutureSynchronizer>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -20,6 +19,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <mutex>
 #include <cstring>
 #include <type_traits>
 
@@ -600,27 +600,27 @@ TransformDataMatrixWorkerClass::~TransformDataMatrixWorkerClass() = default;
 
 void TransformDataMatrixWorkerClass::StepTally::reset(int steps)
 {
-    QMutexLocker locker(&d_mutex);
+    const std::lock_guard<std::mutex> locker(d_mutex);
     d_values.fill(0, steps);
     d_vectors.fill(0, steps);
 }
 
 void TransformDataMatrixWorkerClass::StepTally::add(int step, qint64 values)
 {
-    QMutexLocker locker(&d_mutex);
+    const std::lock_guard<std::mutex> locker(d_mutex);
     d_values[step] += values;
     ++d_vectors[step];
 }
 
 qint64 TransformDataMatrixWorkerClass::StepTally::values(int step) const
 {
-    QMutexLocker locker(&d_mutex);
+    const std::lock_guard<std::mutex> locker(d_mutex);
     return d_values.value(step);
 }
 
 qint64 TransformDataMatrixWorkerClass::StepTally::vectors(int step) const
 {
-    QMutexLocker locker(&d_mutex);
+    const std::lock_guard<std::mutex> locker(d_mutex);
     return d_vectors.value(step);
 }
 
@@ -727,9 +727,8 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
     // for every command, would run such a future itself when no pool thread had taken it yet,
     // and set up the buffers afresh. Pool threads keep theirs from pass to pass. Only when no
     // pool thread is free does the worker thread run the pass, as it would wait for one.
-    QFutureInterface<void> pass;
-    pass.reportStarted();
-    std::function<void()> job = [&, pass]() mutable {
+    FunctionsForMultiThreading::TaskHandOff passHandOff;
+    const QFuture<void> pass = passHandOff.tryRun([&] {
         std::atomic<int> next { 0 };
         const auto task = [&] {
             VectorBuffers &buffers = VectorBuffers::ofThisThread();
@@ -774,16 +773,15 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
         };
         // Tasks not yet started when the synchronizer waits run in this thread, so the pass
         // also finishes with a pool of one thread.
+        FunctionsForMultiThreading::TaskHandOff handOff;
         QFutureSynchronizer<void> synchronizer;
         for (int t = 1; t < std::min(k, blocks); ++t)
-            synchronizer.addFuture(QtConcurrent::run(task));
+            synchronizer.addFuture(handOff.run(task));
         task();
         synchronizer.waitForFinished();
-        // A copy: the worker thread may return, and drop its own, as soon as this is reported.
-        pass.reportFinished();
-    };
-    if (!QThreadPool::globalInstance()->tryStart(job))
-        job();
-    monitorFutureAndWaitForFinish(pass.future(), 0, progressLabel, done, 0.0, double(count));
+        handOff.collect();
+    });
+    monitorFutureAndWaitForFinish(pass, 0, progressLabel, done, 0.0, double(count));
+    passHandOff.collect();
 }
 

@@ -6,13 +6,13 @@
 #include "transformfunction.h"
 
 #include <QList>
-#include <QMutex>
 #include <QPair>
 #include <QSharedPointer>
 #include <QStringList>
 #include <QVector>
 
 #include <atomic>
+#include <mutex>
 
 class BaseDataset;
 
@@ -46,7 +46,8 @@ public:
         qint64 vectors(int step) const;
 
     private:
-        mutable QMutex d_mutex;
+        // A lock the thread sanitizer sees, unlike QMutex.
+        mutable std::mutex d_mutex;
         QVector<qint64> d_values;
         QVector<qint64> d_vectors;
     };
