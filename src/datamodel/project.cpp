@@ -7,9 +7,6 @@
 
 #include <QDataStream>
 
-#include <QMutexLocker>
-#include <QReadLocker>
-#include <QWriteLocker>
 
 #include <algorithm>
 #include <functional>
@@ -36,10 +33,10 @@ Project &Project::operator=(const Project &other)
     const QString name = other.name();
     QSharedDataPointer<ProjectData> data;
     {
-        QReadLocker otherLocker(&other.d_lock);
+        const std::shared_lock<std::shared_mutex> otherLocker(other.d_lock);
         data = other.d;
     }
-    QWriteLocker locker(&d_lock);
+    const std::unique_lock<std::shared_mutex> locker(d_lock);
     d = data;
     setNameSilently(name);
     return *this;
@@ -49,13 +46,13 @@ Project::~Project() = default;
 
 int Project::numberOfDatasets() const
 {
-    QReadLocker locker(&d_lock);
+    const std::shared_lock<std::shared_mutex> locker(d_lock);
     return d->d_uuidToBaseDataset.size();
 }
 
 QSharedPointer<BaseDataset> Project::baseDatasetAt(int index) const
 {
-    QReadLocker locker(&d_lock);
+    const std::shared_lock<std::shared_mutex> locker(d_lock);
     if (index < 0 || index >= d->d_uuidOfBaseDatasets.size())
         return QSharedPointer<BaseDataset>();
     return d->d_uuidToBaseDataset.value(d->d_uuidOfBaseDatasets.at(index));
@@ -63,13 +60,13 @@ QSharedPointer<BaseDataset> Project::baseDatasetAt(int index) const
 
 QSharedPointer<BaseDataset> Project::baseDatasetAt(const QUuid &uuid) const
 {
-    QReadLocker locker(&d_lock);
+    const std::shared_lock<std::shared_mutex> locker(d_lock);
     return d->d_uuidToBaseDataset.value(uuid);
 }
 
 QList<QSharedPointer<BaseDataset>> Project::baseDatasets() const
 {
-    QReadLocker locker(&d_lock);
+    const std::shared_lock<std::shared_mutex> locker(d_lock);
     QList<QSharedPointer<BaseDataset>> result;
     result.reserve(d->d_uuidOfBaseDatasets.size());
     for (const QUuid &uuid : d->d_uuidOfBaseDatasets)
@@ -79,7 +76,7 @@ QList<QSharedPointer<BaseDataset>> Project::baseDatasets() const
 
 QString Project::name() const
 {
-    QMutexLocker locker(&d_nameMutex);
+    const std::lock_guard<std::mutex> locker(d_nameMutex);
     return d_name;
 }
 
@@ -90,7 +87,7 @@ const QUuid &Project::universallyUniqueIdentifier() const
 
 void Project::setNameSilently(const QString &name)
 {
-    QMutexLocker locker(&d_nameMutex);
+    const std::lock_guard<std::mutex> locker(d_nameMutex);
     d_name = name;
 }
 
@@ -109,7 +106,7 @@ void Project::insertDataset(int index, BaseDataset *baseDataset)
 {
     if (!baseDataset)
         return;
-    QWriteLocker locker(&d_lock);
+    const std::unique_lock<std::shared_mutex> locker(d_lock);
     baseDataset->setParent(nullptr);
     connect(baseDataset, &BaseDataset::nameChanged, this, &Project::datasetNameChanged);
     const QSharedPointer<BaseDataset> dataset(baseDataset);
@@ -140,7 +137,7 @@ void Project::removeDatasetAtUnlocked(int index)
 
 void Project::removeAllDatasets()
 {
-    QWriteLocker locker(&d_lock);
+    const std::unique_lock<std::shared_mutex> locker(d_lock);
     d->d_uuidToBaseDataset = QHash<QUuid, QSharedPointer<BaseDataset>>();
     const QList<QUuid> uuids = d->d_uuidOfBaseDatasets;
     for (const QUuid &uuid : uuids)
@@ -150,26 +147,26 @@ void Project::removeAllDatasets()
 
 void Project::removeDataset(QUuid uuid)
 {
-    QWriteLocker locker(&d_lock);
+    const std::unique_lock<std::shared_mutex> locker(d_lock);
     removeDatasetUnlocked(uuid);
 }
 
 void Project::removeDatasets(QList<QUuid> uuids)
 {
-    QWriteLocker locker(&d_lock);
+    const std::unique_lock<std::shared_mutex> locker(d_lock);
     for (const QUuid &uuid : qAsConst(uuids))
         removeDatasetUnlocked(uuid);
 }
 
 void Project::removeDataset(int index)
 {
-    QWriteLocker locker(&d_lock);
+    const std::unique_lock<std::shared_mutex> locker(d_lock);
     removeDatasetAtUnlocked(index);
 }
 
 void Project::removeDatasets(QList<int> indexes)
 {
-    QWriteLocker locker(&d_lock);
+    const std::unique_lock<std::shared_mutex> locker(d_lock);
     for (int index : descendingDistinct(indexes))
         removeDatasetAtUnlocked(index);
 }
@@ -184,10 +181,10 @@ ProjectList &ProjectList::operator=(const ProjectList &other)
         return *this;
     QSharedDataPointer<ProjectListData> data;
     {
-        QReadLocker otherLocker(&other.d_lock);
+        const std::shared_lock<std::shared_mutex> otherLocker(other.d_lock);
         data = other.d;
     }
-    QWriteLocker locker(&d_lock);
+    const std::unique_lock<std::shared_mutex> locker(d_lock);
     d = data;
     return *this;
 }
@@ -196,13 +193,13 @@ ProjectList::~ProjectList() = default;
 
 int ProjectList::numberOfProjects() const
 {
-    QReadLocker locker(&d_lock);
+    const std::shared_lock<std::shared_mutex> locker(d_lock);
     return d->d_uuidToProject.size();
 }
 
 QSharedPointer<Project> ProjectList::projectAt(int index) const
 {
-    QReadLocker locker(&d_lock);
+    const std::shared_lock<std::shared_mutex> locker(d_lock);
     if (index < 0 || index >= d->d_uuidOfProjects.size())
         return QSharedPointer<Project>();
     return d->d_uuidToProject.value(d->d_uuidOfProjects.at(index));
@@ -210,13 +207,13 @@ QSharedPointer<Project> ProjectList::projectAt(int index) const
 
 QSharedPointer<Project> ProjectList::projectAt(const QUuid &uuid) const
 {
-    QReadLocker locker(&d_lock);
+    const std::shared_lock<std::shared_mutex> locker(d_lock);
     return d->d_uuidToProject.value(uuid);
 }
 
 QList<QSharedPointer<Project>> ProjectList::projects() const
 {
-    QReadLocker locker(&d_lock);
+    const std::shared_lock<std::shared_mutex> locker(d_lock);
     return d->d_uuidToProject.values();
 }
 
@@ -229,7 +226,7 @@ void ProjectList::insertProject(int index, Project *project)
 {
     if (!project)
         return;
-    QWriteLocker locker(&d_lock);
+    const std::unique_lock<std::shared_mutex> locker(d_lock);
     project->setParent(nullptr);
     connect(project, &Project::datasetNameChanged, this, &ProjectList::datasetNameChanged);
     connect(project, &Project::nameChanged, this, &ProjectList::projectNameChanged);
@@ -259,7 +256,7 @@ void ProjectList::removeProjectUnlocked(QUuid uuid, int index)
 
 void ProjectList::removeAllProjects()
 {
-    QWriteLocker locker(&d_lock);
+    const std::unique_lock<std::shared_mutex> locker(d_lock);
     const QList<QUuid> uuids = d->d_uuidOfProjects;
     for (const QUuid &uuid : uuids)
         removeProjectUnlocked(uuid, -1);
@@ -267,13 +264,13 @@ void ProjectList::removeAllProjects()
 
 void ProjectList::removeProject(QUuid uuid)
 {
-    QWriteLocker locker(&d_lock);
+    const std::unique_lock<std::shared_mutex> locker(d_lock);
     removeProjectUnlocked(uuid, -1);
 }
 
 void ProjectList::removeProject(int index)
 {
-    QWriteLocker locker(&d_lock);
+    const std::unique_lock<std::shared_mutex> locker(d_lock);
     if (index < 0 || index >= d->d_uuidOfProjects.size())
         return;
     removeProjectUnlocked(d->d_uuidOfProjects.at(index), index);
@@ -281,14 +278,14 @@ void ProjectList::removeProject(int index)
 
 void ProjectList::removeProjects(QList<QUuid> uuids)
 {
-    QWriteLocker locker(&d_lock);
+    const std::unique_lock<std::shared_mutex> locker(d_lock);
     for (const QUuid &uuid : qAsConst(uuids))
         removeProjectUnlocked(uuid, -1);
 }
 
 void ProjectList::removeProjects(QList<int> indexes)
 {
-    QWriteLocker locker(&d_lock);
+    const std::unique_lock<std::shared_mutex> locker(d_lock);
     for (int index : descendingDistinct(indexes)) {
         if (index >= 0 && index < d->d_uuidOfProjects.size())
             removeProjectUnlocked(d->d_uuidOfProjects.at(index), index);
@@ -301,7 +298,7 @@ QDataStream &operator<<(QDataStream &out, const Project &project)
     // the project shows them, so that a reopened project looks the same.
     QList<QSharedPointer<BaseDataset>> datasets;
     {
-        QReadLocker locker(&project.d_lock);
+        const std::shared_lock<std::shared_mutex> locker(project.d_lock);
         for (const QUuid &uuid : project.d->d_uuidOfBaseDatasets)
             datasets.append(project.d->d_uuidToBaseDataset.value(uuid));
     }

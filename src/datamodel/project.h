@@ -3,14 +3,15 @@
 
 #include <QHash>
 #include <QList>
-#include <QMutex>
 #include <QObject>
-#include <QReadWriteLock>
 #include <QSharedData>
 #include <QSharedDataPointer>
 #include <QSharedPointer>
 #include <QString>
 #include <QUuid>
+
+#include <mutex>
+#include <shared_mutex>
 
 class BaseDataset;
 class QDataStream;
@@ -65,10 +66,11 @@ private:
     void setNameSilently(const QString &name);
 
     QSharedDataPointer<ProjectData> d;
-    mutable QReadWriteLock d_lock;
+    // A lock the thread sanitizer sees, unlike QReadWriteLock.
+    mutable std::shared_mutex d_lock;
     QUuid d_uuid;
     // The name has a lock of its own so that it stays readable while d_lock is held.
-    mutable QMutex d_nameMutex;
+    mutable std::mutex d_nameMutex;
     QString d_name;
 
     friend QDataStream &operator<<(QDataStream &out, const Project &project);
@@ -120,7 +122,8 @@ private:
     void removeProjectUnlocked(QUuid uuid, int index);
 
     QSharedDataPointer<ProjectListData> d;
-    mutable QReadWriteLock d_lock;
+    // A lock the thread sanitizer sees, unlike QReadWriteLock.
+    mutable std::shared_mutex d_lock;
 };
 
 QDataStream &operator<<(QDataStream &out, const Project &project);

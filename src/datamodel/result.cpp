@@ -5,8 +5,6 @@
 #include "recordvalues.h"
 
 #include <QDataStream>
-#include <QReadLocker>
-#include <QWriteLocker>
 
 #include <algorithm>
 #include <functional>
@@ -28,7 +26,7 @@ Result &Result::operator=(const Result &other)
 {
     if (this == &other)
         return *this;
-    QWriteLocker locker(&d_lock);
+    const std::unique_lock<std::shared_mutex> locker(d_lock);
     d = other.d;
     return *this;
 }
@@ -37,13 +35,13 @@ Result::~Result() = default;
 
 int Result::numberOfResultItems() const
 {
-    QReadLocker locker(&d_lock);
+    const std::shared_lock<std::shared_mutex> locker(d_lock);
     return d->d_uuidToBaseResultItem.size();
 }
 
 QSharedPointer<BaseResultItem> Result::baseResultItemAt(int index) const
 {
-    QReadLocker locker(&d_lock);
+    const std::shared_lock<std::shared_mutex> locker(d_lock);
     if (index < 0 || index >= d->d_uuidOfResultItems.size())
         return QSharedPointer<BaseResultItem>();
     return d->d_uuidToBaseResultItem.value(d->d_uuidOfResultItems.at(index));
@@ -51,7 +49,7 @@ QSharedPointer<BaseResultItem> Result::baseResultItemAt(int index) const
 
 QSharedPointer<BaseResultItem> Result::baseResultItemAt(const QUuid &uuid) const
 {
-    QReadLocker locker(&d_lock);
+    const std::shared_lock<std::shared_mutex> locker(d_lock);
     return d->d_uuidToBaseResultItem.value(uuid);
 }
 
@@ -75,7 +73,7 @@ void Result::appendResultItem(BaseResultItem *baseResultItem)
 {
     if (!baseResultItem)
         return;
-    QWriteLocker locker(&d_lock);
+    const std::unique_lock<std::shared_mutex> locker(d_lock);
     baseResultItem->setParent(nullptr);
     connect(baseResultItem, &BaseResultItem::nameChanged, this, &Result::resultItemNameChanged);
     const QSharedPointer<BaseResultItem> item(baseResultItem);
@@ -103,7 +101,7 @@ void Result::removeResultItemAtUnlocked(int index)
 
 void Result::removeAllResultItems()
 {
-    QWriteLocker locker(&d_lock);
+    const std::unique_lock<std::shared_mutex> locker(d_lock);
     d->d_uuidToBaseResultItem = QHash<QUuid, QSharedPointer<BaseResultItem>>();
     const QList<QUuid> uuids = d->d_uuidOfResultItems;
     for (const QUuid &uuid : uuids)
@@ -113,26 +111,26 @@ void Result::removeAllResultItems()
 
 void Result::removeResultItem(QUuid uuid)
 {
-    QWriteLocker locker(&d_lock);
+    const std::unique_lock<std::shared_mutex> locker(d_lock);
     removeResultItemUnlocked(uuid);
 }
 
 void Result::removeResultItems(QList<QUuid> uuids)
 {
-    QWriteLocker locker(&d_lock);
+    const std::unique_lock<std::shared_mutex> locker(d_lock);
     for (const QUuid &uuid : qAsConst(uuids))
         removeResultItemUnlocked(uuid);
 }
 
 void Result::removeResultItem(int index)
 {
-    QWriteLocker locker(&d_lock);
+    const std::unique_lock<std::shared_mutex> locker(d_lock);
     removeResultItemAtUnlocked(index);
 }
 
 void Result::removeResultItems(QList<int> indexes)
 {
-    QWriteLocker locker(&d_lock);
+    const std::unique_lock<std::shared_mutex> locker(d_lock);
     for (int index : descendingDistinct(indexes))
         removeResultItemAtUnlocked(index);
 }
@@ -145,7 +143,7 @@ ResultList &ResultList::operator=(const ResultList &other)
 {
     if (this == &other)
         return *this;
-    QWriteLocker locker(&d_lock);
+    const std::unique_lock<std::shared_mutex> locker(d_lock);
     d = other.d;
     return *this;
 }
@@ -154,13 +152,13 @@ ResultList::~ResultList() = default;
 
 int ResultList::numberOfResults() const
 {
-    QReadLocker locker(&d_lock);
+    const std::shared_lock<std::shared_mutex> locker(d_lock);
     return d->d_uuidToResult.size();
 }
 
 QSharedPointer<Result> ResultList::resultAt(int index) const
 {
-    QReadLocker locker(&d_lock);
+    const std::shared_lock<std::shared_mutex> locker(d_lock);
     if (index < 0 || index >= d->d_uuidOfResults.size())
         return QSharedPointer<Result>();
     return d->d_uuidToResult.value(d->d_uuidOfResults.at(index));
@@ -168,7 +166,7 @@ QSharedPointer<Result> ResultList::resultAt(int index) const
 
 QSharedPointer<Result> ResultList::resultAt(const QUuid &uuid) const
 {
-    QReadLocker locker(&d_lock);
+    const std::shared_lock<std::shared_mutex> locker(d_lock);
     return d->d_uuidToResult.value(uuid);
 }
 
@@ -176,7 +174,7 @@ void ResultList::appendResult(Result *result)
 {
     if (!result)
         return;
-    QWriteLocker locker(&d_lock);
+    const std::unique_lock<std::shared_mutex> locker(d_lock);
     result->setParent(nullptr);
     connect(result, &Result::resultItemNameChanged, this, &ResultList::resultItemNameChanged);
     connect(result, &Result::nameChanged, this, &ResultList::resultNameChanged);
@@ -205,7 +203,7 @@ void ResultList::removeResultUnlocked(QUuid uuid, int index)
 
 void ResultList::removeAllResults()
 {
-    QWriteLocker locker(&d_lock);
+    const std::unique_lock<std::shared_mutex> locker(d_lock);
     const QList<QUuid> uuids = d->d_uuidOfResults;
     for (const QUuid &uuid : uuids)
         removeResultUnlocked(uuid, -1);
@@ -213,13 +211,13 @@ void ResultList::removeAllResults()
 
 void ResultList::removeResult(QUuid uuid)
 {
-    QWriteLocker locker(&d_lock);
+    const std::unique_lock<std::shared_mutex> locker(d_lock);
     removeResultUnlocked(uuid, -1);
 }
 
 void ResultList::removeResult(int index)
 {
-    QWriteLocker locker(&d_lock);
+    const std::unique_lock<std::shared_mutex> locker(d_lock);
     if (index < 0 || index >= d->d_uuidOfResults.size())
         return;
     removeResultUnlocked(d->d_uuidOfResults.at(index), index);
@@ -227,14 +225,14 @@ void ResultList::removeResult(int index)
 
 void ResultList::removeResults(QList<QUuid> uuids)
 {
-    QWriteLocker locker(&d_lock);
+    const std::unique_lock<std::shared_mutex> locker(d_lock);
     for (const QUuid &uuid : qAsConst(uuids))
         removeResultUnlocked(uuid, -1);
 }
 
 void ResultList::removeResults(QList<int> indexes)
 {
-    QWriteLocker locker(&d_lock);
+    const std::unique_lock<std::shared_mutex> locker(d_lock);
     for (int index : descendingDistinct(indexes)) {
         if (index >= 0 && index < d->d_uuidOfResults.size())
             removeResultUnlocked(d->d_uuidOfResults.at(index), index);
@@ -246,7 +244,7 @@ QDataStream &operator<<(QDataStream &out, const Result &result)
     // In the order the result shows its items.
     QList<QSharedPointer<BaseResultItem>> items;
     {
-        QReadLocker locker(&result.d_lock);
+        const std::shared_lock<std::shared_mutex> locker(result.d_lock);
         for (const QUuid &uuid : result.d->d_uuidOfResultItems)
             items.append(result.d->d_uuidToBaseResultItem.value(uuid));
     }

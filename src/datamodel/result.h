@@ -6,12 +6,14 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QReadWriteLock>
 #include <QSharedData>
 #include <QSharedDataPointer>
 #include <QSharedPointer>
 #include <QString>
 #include <QUuid>
+
+#include <mutex>
+#include <shared_mutex>
 
 class QDataStream;
 
@@ -62,7 +64,8 @@ private:
     void removeResultItemAtUnlocked(int index);
 
     QSharedDataPointer<ResultData> d;
-    mutable QReadWriteLock d_lock;
+    // A lock the thread sanitizer sees, unlike QReadWriteLock.
+    mutable std::shared_mutex d_lock;
     QUuid d_uuid;
 
     friend QDataStream &operator<<(QDataStream &out, const Result &result);
@@ -111,7 +114,8 @@ private:
     void removeResultUnlocked(QUuid uuid, int index);
 
     QSharedDataPointer<ResultListData> d;
-    mutable QReadWriteLock d_lock;
+    // A lock the thread sanitizer sees, unlike QReadWriteLock.
+    mutable std::shared_mutex d_lock;
 };
 
 QDataStream &operator<<(QDataStream &out, const Result &result);
