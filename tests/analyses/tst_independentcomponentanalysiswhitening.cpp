@@ -1,5 +1,6 @@
 #include "componentanalysisfunctions.h"
 #include "dataset.h"
+#include "functionsformultithreading.h"
 #include "independentcomponentanalysisworkerclass.h"
 #include "result.h"
 #include "tableresultitem.h"
@@ -795,11 +796,12 @@ void TestIndependentComponentAnalysisWhitening::finishesOnASmallOrBusyPool()
 
     QThreadPool *pool = QThreadPool::globalInstance();
     QSemaphore release;
+    FunctionsForMultiThreading::TaskHandOff holdHandOff;
     QFutureSynchronizer<void> holders;
     if (busy) {
         QSemaphore started;
         for (int t = 0; t < pool->maxThreadCount(); ++t)
-            holders.addFuture(QtConcurrent::run([&release, &started] {
+            holders.addFuture(holdHandOff.run([&release, &started] {
                 started.release();
                 release.tryAcquire(1, 60000);
             }));
@@ -811,6 +813,7 @@ void TestIndependentComponentAnalysisWhitening::finishesOnASmallOrBusyPool()
     const Outcome outcome = runWorker(p);
     release.release(pool->maxThreadCount());
     holders.waitForFinished();
+    holdHandOff.collect();
 
     QVERIFY(outcome.run.finished);
     QCOMPARE(namesOf(outcome.run).mid(1, 5), whiteningTitles);

@@ -1,5 +1,6 @@
 #include "componentanalysisfunctions.h"
 #include "dataset.h"
+#include "functionsformultithreading.h"
 #include "matrixoperations.h"
 #include "principalcomponentanalysisworkerclass.h"
 #include "result.h"
@@ -756,11 +757,12 @@ void TestPrincipalComponentAnalysis::finishesOnASmallOrBusyPool()
 
     QThreadPool *pool = QThreadPool::globalInstance();
     QSemaphore release;
+    FunctionsForMultiThreading::TaskHandOff holdHandOff;
     QFutureSynchronizer<void> holders;
     if (busy) {
         QSemaphore started;
         for (int t = 0; t < pool->maxThreadCount(); ++t)
-            holders.addFuture(QtConcurrent::run([&release, &started] {
+            holders.addFuture(holdHandOff.run([&release, &started] {
                 started.release();
                 release.tryAcquire(1, 60000);
             }));
@@ -772,6 +774,7 @@ void TestPrincipalComponentAnalysis::finishesOnASmallOrBusyPool()
     const Outcome outcome = runWorker(p);
     release.release(pool->maxThreadCount());
     holders.waitForFinished();
+    holdHandOff.collect();
 
     QVERIFY(outcome.run.finished);
     QCOMPARE(namesOf(outcome.run), titlesOf(3));

@@ -1,3 +1,4 @@
+#include "functionsformultithreading.h"
 #include "matrix.h"
 #include "matrixfactory.h"
 
@@ -354,13 +355,16 @@ void TestTypedAccess::concurrentReadsAgree()
         columns.append(c);
     const QVector<QVector<double>> single = matrix.vectorsOfDouble(columns, BaseMatrix::column);
     const BaseMatrix &base = matrix;
-    QFutureSynchronizer<QVector<QVector<double>>> readers;
-    for (int task = 0; task < 8; ++task)
-        readers.addFuture(QtConcurrent::run(
-            [&base, columns]() { return base.vectorsOfDouble(columns, BaseMatrix::column); }));
+    QVector<QVector<QVector<double>>> read(8);
+    FunctionsForMultiThreading::TaskHandOff handOff;
+    QFutureSynchronizer<void> readers;
+    for (QVector<QVector<double>> &slot : read)
+        readers.addFuture(handOff.run(
+            [&base, columns, &slot]() { slot = base.vectorsOfDouble(columns, BaseMatrix::column); }));
     readers.waitForFinished();
-    for (const QFuture<QVector<QVector<double>>> &future : readers.futures())
-        QCOMPARE(future.result(), single);
+    handOff.collect();
+    for (const QVector<QVector<double>> &vectors : qAsConst(read))
+        QCOMPARE(vectors, single);
 }
 
 QTEST_GUILESS_MAIN(TestTypedAccess)
