@@ -1,6 +1,7 @@
 #include "fasticafixture.h"
 
 #include "finisheswithin.h"
+#include "functionsformultithreading.h"
 
 #include <QSet>
 #include <QThreadPool>
@@ -462,9 +463,10 @@ void TestFastICAControl::simultaneousEstimationsFinish()
     QThread stub;
     stub.start();
     std::atomic<int> converged { 0 };
+    FunctionsForMultiThreading::TaskHandOff handOff;
     QList<QFuture<void>> futures;
     for (int b = 0; b < 8; ++b)
-        futures.append(QtConcurrent::run([&, b] {
+        futures.append(handOff.run([&, b] {
             Rows A, S;
             if (worker.fastICA(&stub, b + 1, Z, I, I, A, S, 20, 1000, false, true, 0.75, 1e-6,
                                1.0))
@@ -473,6 +475,7 @@ void TestFastICAControl::simultaneousEstimationsFinish()
     bool finished = true;
     for (const QFuture<void> &future : futures)
         finished = finishesWithin(60000, future) && finished;
+    handOff.collect();
     stub.quit();
     stub.wait(10000);
     QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());

@@ -157,7 +157,12 @@ void run(Record &record, Parameters p, const std::function<void(Worker *)> &prep
     worker->moveToThread(&thread);
     QObject::connect(&thread, &QThread::started, worker, &BaseWorkerClass::doWork);
     thread.start();
-    record.finished = workerThreadFinishesSpinning(thread);
+    const bool finished = workerThreadFinishesSpinning(thread);
+    {
+        // Takes over what the worker thread wrote, through a lock the sanitizer sees.
+        const std::lock_guard<std::mutex> locker(record.mutex);
+        record.finished = finished;
+    }
     delete worker;
 }
 

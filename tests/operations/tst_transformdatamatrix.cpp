@@ -3,6 +3,7 @@
 
 #include "comboboxbuildingblockwidget.h"
 #include "dataset.h"
+#include "functionsformultithreading.h"
 #include "header.h"
 #include "itemselectormodel.h"
 #include "itemsselectorbuildingblockwidget.h"
@@ -574,18 +575,20 @@ void TestTransformDataMatrix::finishesWhileEveryPoolThreadIsHeld()
         std::shared_ptr<std::atomic<bool>> released = std::make_shared<std::atomic<bool>>(false);
         std::shared_ptr<std::atomic<int>> holding = std::make_shared<std::atomic<int>>(0);
         QList<QFuture<void>> futures;
+        FunctionsForMultiThreading::TaskHandOff handOff;
         ~Hold()
         {
             *released = true;
             for (QFuture<void> &future : futures)
                 future.waitForFinished();
+            handOff.collect();
             pool->setMaxThreadCount(saved);
         }
     } hold { pool, pool->maxThreadCount(), std::make_shared<std::atomic<bool>>(false),
         std::make_shared<std::atomic<int>>(0), {} };
     pool->setMaxThreadCount(2);
     for (int t = 0; t < 2; ++t)
-        hold.futures.append(QtConcurrent::run([released = hold.released, holding = hold.holding] {
+        hold.futures.append(hold.handOff.run([released = hold.released, holding = hold.holding] {
             ++*holding;
             // Let go in time for a hung pass to end within the run's own deadlines.
             const QDeadlineTimer deadline(25000);
