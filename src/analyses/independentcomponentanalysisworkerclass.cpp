@@ -7,7 +7,6 @@
 #include "vectoroperations.h"
 
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QThread>
 #include <QThreadPool>
 
@@ -576,7 +575,7 @@ void IndependentComponentAnalysisWorkerClass::singleRun(
 
 QVector<QVector<double>> IndependentComponentAnalysisWorkerClass::runBlockTask(QThread *thread,
     int blockNumber, const QPair<int, int> &range, const WhitenedData &whitened,
-    int contrastCode, const QVector<QVector<double>> &X, QMutex &mutex, double &finishedRuns)
+    int contrastCode, const QVector<QVector<double>> &X, std::mutex &mutex, double &finishedRuns)
 {
     const Parameters &p = d_parameters;
     const QStringList &variableLabels = p.d_selectedVariableIdentifiersAndIndexes.first;
@@ -609,7 +608,7 @@ QVector<QVector<double>> IndependentComponentAnalysisWorkerClass::runBlockTask(Q
         processTableResult<double>(title + QStringLiteral(" - Independent components"),
             componentLabels, itemLabels, S, p.d_exportDirectory);
         emit stopProgress(row);
-        QMutexLocker locker(&mutex);
+        const std::lock_guard<std::mutex> locker(mutex);
         finishedRuns += 1.0;
         emit updateProgress(0, finishedRuns);
     }
@@ -633,7 +632,8 @@ bool IndependentComponentAnalysisWorkerClass::runs(
         const QList<QPair<int, int>> blocks
             = FunctionsForMultiThreading::createIndexBlocksForMultiThreading(
                 N, std::max(1, QThreadPool::globalInstance()->maxThreadCount()));
-        QMutex mutex;
+        // A lock the thread sanitizer sees, unlike QMutex.
+        std::mutex mutex;
         double finishedRuns = 0.0;
         QVector<QVector<QVector<double>>> results(blocks.size());
         // parallelFor runs a block whose task has not started in this thread, so a busy or

@@ -8,7 +8,6 @@
 #include "fasticaestimation.h"
 
 #include <QList>
-#include <QMutex>
 #include <QPair>
 #include <QSharedPointer>
 #include <QString>
@@ -17,6 +16,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <mutex>
 #include <functional>
 
 // Independent components of the selected variables: the data are centred and whitened from
@@ -145,7 +145,7 @@ public:
     // only those of finished runs when thread is asked to stop or an estimation's solver fails.
     QVector<QVector<double>> runBlockTask(QThread *thread, int blockNumber,
         const QPair<int, int> &range, const WhitenedData &whitened, int contrastCode,
-        const QVector<QVector<double>> &X, QMutex &mutex, double &finishedRuns);
+        const QVector<QVector<double>> &X, std::mutex &mutex, double &finishedRuns);
 
 public slots:
     void doWork() override;

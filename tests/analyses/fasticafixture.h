@@ -6,12 +6,11 @@
 #include "fasticaestimation.h"
 #include "independentcomponentanalysisworkerclass.h"
 
-#include <QMutex>
-#include <QMutexLocker>
 #include <QThread>
 #include <QtTest>
 
 #include <cmath>
+#include <mutex>
 #include <random>
 
 namespace FastICAFixture {
@@ -183,7 +182,8 @@ inline FastICAEstimation::RandomSources fixedSources(const Rows &raw, unsigned o
 // The signals of an estimation, recorded from whichever thread emits them.
 struct Record
 {
-    QMutex mutex;
+    // A lock the thread sanitizer sees, unlike QMutex.
+    std::mutex mutex;
     QStringList labels; // started labels, in order
     QList<int> rows; // the row of every start and stop
     QList<QThread *> threads; // the emitting thread of every signal
@@ -198,7 +198,7 @@ struct Record
             worker, &BaseWorkerClass::startProgress, worker,
             [this](int row, const QString &label, double, double) {
                 {
-                    QMutexLocker locker(&mutex);
+                    const std::lock_guard<std::mutex> locker(mutex);
                     labels.append(label);
                     rows.append(row);
                     threads.append(QThread::currentThread());
@@ -211,7 +211,7 @@ struct Record
         QObject::connect(
             worker, &BaseWorkerClass::stopProgress, worker,
             [this](int row) {
-                QMutexLocker locker(&mutex);
+                const std::lock_guard<std::mutex> locker(mutex);
                 rows.append(row);
                 threads.append(QThread::currentThread());
                 ++stops;
@@ -220,7 +220,7 @@ struct Record
         QObject::connect(
             worker, &BaseWorkerClass::appendLogItem, worker,
             [this](LogListModel::Type type, const QString &text) {
-                QMutexLocker locker(&mutex);
+                const std::lock_guard<std::mutex> locker(mutex);
                 lines.append(QString::number(int(type)) + QLatin1Char('|') + text);
                 threads.append(QThread::currentThread());
             },
