@@ -155,9 +155,13 @@ void run(Record &record, Parameters p, const std::function<void(Worker *)> &prep
         prepare(worker);
     QThread thread;
     worker->moveToThread(&thread);
-    QObject::connect(&thread, &QThread::started, worker, &BaseWorkerClass::doWork);
+    QObject::connect(&thread, &QThread::started, worker, [worker]() {
+        worker->doWork();
+        BaseWorkerClass::handOver();
+    });
     thread.start();
     const bool finished = workerThreadFinishesSpinning(thread);
+    BaseWorkerClass::takeOver();
     {
         // Takes over what the worker thread wrote, through a lock the sanitizer sees.
         const std::lock_guard<std::mutex> locker(record.mutex);
