@@ -492,11 +492,14 @@ void TestFastICAControl::defaultInitialMatricesDiffer()
     Worker worker(nullptr, &p);
     std::atomic<bool> go { false };
     QVector<Rows> matrices(8);
+    // Waiting on a QThread is invisible to the thread sanitizer; this release is not.
+    std::atomic<int> written { 0 };
     QList<QThread *> threads;
     for (int t = 0; t < 8; ++t)
         threads.append(QThread::create([&, t] {
             while (!go.load()) { }
             matrices[t] = worker.d_randomSources.initialMatrix(3);
+            written.fetch_add(1, std::memory_order_release);
         }));
     for (QThread *thread : threads)
         thread->start();
@@ -506,6 +509,7 @@ void TestFastICAControl::defaultInitialMatricesDiffer()
         finished = thread->wait(10000) && finished;
     QVERIFY(finished);
     qDeleteAll(threads);
+    QCOMPARE(written.load(std::memory_order_acquire), 8);
     for (int a = 0; a < 8; ++a) {
         QCOMPARE(matrices[a].size(), 3);
         for (const auto &row : matrices[a])
