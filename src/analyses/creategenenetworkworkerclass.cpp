@@ -20,7 +20,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
-#include <QMutexLocker>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -310,7 +309,7 @@ QVector<QVector<double>> CreateGeneNetworkWorkerClass::randomEnrichmentVectors(
     vectors.reserve(rounds);
     for (int round = 0; round < rounds; ++round) {
         {
-            QMutexLocker locker(context.mutex);
+            const std::lock_guard<std::mutex> locker(*context.mutex);
             for (int i = 0; i < n - 1; ++i) {
                 std::uniform_int_distribution<int> draw(i, n - 1);
                 std::swap(labels[i], labels[draw(*context.generator)]);

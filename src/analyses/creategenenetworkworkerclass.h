@@ -6,7 +6,6 @@
 #include "genesetworkerbase.h"
 
 #include <QList>
-#include <QMutex>
 #include <QPair>
 #include <QSharedPointer>
 #include <QString>
@@ -14,6 +13,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <mutex>
 #include <random>
 
 // Predicts by guilt-by-association which probes/genes belong to which gene sets: each gene set
@@ -66,7 +66,7 @@ public:
         int numberOfProbes = 0;
         int numberOfPermutations = 0;
         std::mt19937 *generator = nullptr;
-        QMutex *mutex = nullptr;
+        std::mutex *mutex = nullptr;
         std::atomic<double> *counter = nullptr;
         const QThread *thread = nullptr;
     };
@@ -144,7 +144,8 @@ private:
     QVector<QVector<double>> d_profileData;
     QVector<int> d_nullSizes;
     QVector<QVector<QVector<double>>> d_randomEnrichmentVectors;
-    QMutex d_mutex;
+    // A lock the thread sanitizer sees, unlike QMutex.
+    std::mutex d_mutex;
     std::mt19937 d_randomGenerator;
     std::atomic<double> d_progressCounter { 0.0 };
     NullContext d_nullContext;

@@ -10,7 +10,6 @@
 #include "welcht.h"
 
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -468,7 +467,7 @@ QVector<QVector<double>> GeneSetEnrichmentAnalysisWorkerClass::nullDistribution(
         labels[i] = 0;
     std::mt19937 engine;
     {
-        QMutexLocker locker(context.mutex);
+        const std::lock_guard<std::mutex> locker(*context.mutex);
         std::seed_seq seed { (*context.generator)(), (*context.generator)() };
         engine.seed(seed);
     }

@@ -7,7 +7,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QMutex>
 #include <QPair>
 #include <QSharedPointer>
 #include <QString>
@@ -16,6 +15,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <random>
 
 // Asks, for every gene set of the chosen databases and every selected ranked gene list, how far
@@ -79,7 +79,7 @@ public:
         int numberOfProbes = 0;
         int numberOfPermutations = 0;
         std::mt19937 *generator = nullptr;
-        QMutex *mutex = nullptr;
+        std::mutex *mutex = nullptr;
         std::atomic<double> *counter = nullptr;
         const QThread *thread = nullptr;
         // Optional: without it every block builds its own tests.
@@ -176,7 +176,8 @@ private:
     QVector<int> d_nullSizes;
     QVector<NullBlock> d_nullBlocks;
     QHash<int, QVector<QVector<double>>> d_nullDistributions;
-    QMutex d_mutex;
+    // A lock the thread sanitizer sees, unlike QMutex.
+    std::mutex d_mutex;
     std::mt19937 d_randomGenerator;
     std::atomic<double> d_progressCounter { 0.0 };
     NullContext d_nullContext;

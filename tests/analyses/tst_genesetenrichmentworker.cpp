@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QMutex>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -21,6 +20,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <random>
 
 using Worker = GeneSetEnrichmentAnalysisWorkerClass;
@@ -551,7 +551,7 @@ void TestGeneSetEnrichmentWorker::nullJobStopsAfterAList()
 {
     const QVector<QVector<double>> data { { 1, 2, 3, 4, 5, 6 }, { 6, 5, 4, 3, 2, 1 } };
     std::mt19937 generator(5);
-    QMutex mutex;
+    std::mutex mutex;
     std::atomic<double> counter { 0.0 };
     Worker::NullContext context;
     context.data = &data;
@@ -611,7 +611,7 @@ void TestGeneSetEnrichmentWorker::nullRoundsGiveTheMetric()
     const int size = 4;
     const int rounds = 25;
     std::mt19937 generator(11);
-    QMutex mutex;
+    std::mutex mutex;
     Worker::NullContext context;
     context.data = &data;
     context.metric = metric;
