@@ -6,7 +6,7 @@
 #include "distributions.h"
 #include "statfunctions.h"
 
-#include <QMutex>
+#include <mutex>
 #include <QThread>
 #include <QThreadPool>
 #include <QVector>
@@ -58,7 +58,7 @@ void BM_NullVectors(benchmark::State &state)
     const QVector<QVector<double>> data = componentData();
     const QVector<int> s = sizes();
     std::mt19937 generator(1);
-    QMutex mutex;
+    std::mutex mutex;
     std::atomic<double> counter { 0.0 };
     CreateGeneNetworkWorkerClass::NullContext context;
     context.componentData = &data;

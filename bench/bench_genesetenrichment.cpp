@@ -13,7 +13,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMutex>
+#include <mutex>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
@@ -73,7 +73,7 @@ void BM_Null(benchmark::State &state)
     const int threads = int(state.range(1));
     QThreadPool::globalInstance()->setMaxThreadCount(threads);
     std::mt19937 generator(1);
-    QMutex mutex;
+    std::mutex mutex;
     std::atomic<double> counter { 0.0 };
     Worker::NullContext context;
     context.data = &listData();
