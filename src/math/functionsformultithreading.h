@@ -60,13 +60,7 @@ public:
     template <typename Functor>
     QFuture<void> run(Functor functor, QThreadPool *pool = QThreadPool::globalInstance())
     {
-        auto task = [this, functor = std::move(functor)]() {
-            s_startClock.load(std::memory_order_acquire);
-            functor();
-            d_clock.fetch_add(1, std::memory_order_release);
-        };
-        using Stored = QtConcurrent::StoredFunctorCall0<void, decltype(task)>;
-        Stored *stored = new Stored(std::move(task));
+        auto *stored = storedTask(std::move(functor));
         s_startClock.fetch_add(1, std::memory_order_release);
         return stored->start(pool);
     }
@@ -75,13 +69,7 @@ public:
     template <typename Functor>
     QFuture<void> tryRun(Functor functor, QThreadPool *pool = QThreadPool::globalInstance())
     {
-        auto task = [this, functor = std::move(functor)]() {
-            s_startClock.load(std::memory_order_acquire);
-            functor();
-            d_clock.fetch_add(1, std::memory_order_release);
-        };
-        using Stored = QtConcurrent::StoredFunctorCall0<void, decltype(task)>;
-        Stored *stored = new Stored(std::move(task));
+        auto *stored = storedTask(std::move(functor));
         stored->setThreadPool(pool);
         stored->reportStarted();
         const QFuture<void> future = stored->future();
@@ -98,6 +86,18 @@ public:
     }
 
 private:
+    // Qt's own task type around the functor, filled before the start clock releases it.
+    template <typename Functor>
+    auto *storedTask(Functor functor)
+    {
+        auto task = [this, functor = std::move(functor)]() {
+            s_startClock.load(std::memory_order_acquire);
+            functor();
+            d_clock.fetch_add(1, std::memory_order_release);
+        };
+        return new QtConcurrent::StoredFunctorCall0<void, decltype(task)>(std::move(task));
+    }
+
     // Shared by all hand-offs: a task cannot reach its own before it has acquired.
     inline static std::atomic<unsigned> s_startClock { 0 };
     std::atomic<unsigned> d_clock { 0 };
