@@ -2,7 +2,8 @@
 // without p-values over 400 x 400 variables and 2,000 items, and "Distance correlation" with
 // 100 permutations over 20 x 20 variables and 1,000 items; each at one pool thread and at all.
 // "Pearson" over 2,000 x 2,000 variables and 500 items also runs against the strong reference:
-// rows centred and scaled once, then one cblas_dgemm, at the same thread counts.
+// rows centred and scaled once, then one cblas_dgemm, at the same thread counts, and that
+// product written into a new table of cells.
 #include "benchratioreporter.h"
 #include "benchreference.h"
 #include "benchworkerrun.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -214,6 +216,43 @@ void BM_reference_distanceCorrelation(benchmark::State &state)
     }
 }
 
+// The same product, whose coefficients are then written once into a new table of 16-byte
+// cells, one allocation a row, as the result view holds them (a QVariant is 16 bytes). On a
+// virtual machine whose first touch of a page is slow, that fresh memory is a floor no
+// correlation table can go below, and the product alone leaves it out.
+void BM_reference_pearsonDgemmIntoNewTable(benchmark::State &state)
+{
+    BenchReference::setThreads(int(state.range(0)));
+    const Workload &w = largePearsonWorkload();
+    const int n = w.x.first().size();
+    const int rows = w.x.size();
+    const int columns = w.y.size();
+    std::vector<double> r(size_t(rows) * size_t(columns));
+    struct Cell
+    {
+        double value;
+        quint64 type;
+    };
+    for (auto _ : state) {
+        const std::vector<double> a = preparedRows(w.x);
+        const std::vector<double> b = preparedRows(w.y);
+        cblas_dgemm(BenchReference::RowMajor, BenchReference::NoTrans, BenchReference::Trans,
+            rows, columns, n, 1.0, a.data(), n, b.data(), n, 0.0, r.data(), columns);
+        std::vector<Cell *> table(static_cast<size_t>(rows));
+        for (int i = 0; i < rows; ++i) {
+            Cell *row = static_cast<Cell *>(std::malloc(sizeof(Cell) * size_t(columns)));
+            const double *coefficients = r.data() + size_t(i) * size_t(columns);
+            for (int j = 0; j < columns; ++j)
+                row[j] = Cell { coefficients[j], 6 };
+            table[size_t(i)] = row;
+        }
+        benchmark::DoNotOptimize(table.data());
+        benchmark::ClobberMemory();
+        for (Cell *row : table)
+            std::free(row);
+    }
+}
+
 void BM_distanceMatrix_distanceCorrelation(benchmark::State &state)
 {
     QThreadPool::globalInstance()->setMaxThreadCount(int(state.range(0)));
@@ -232,6 +271,12 @@ BENCHMARK(BM_distanceMatrix_pearson)
 BENCHMARK(BM_reference_pearsonDgemm)
     ->Arg(1)
     ->Arg(QThread::idealThreadCount())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+// Its table is written by one thread: a floor for the one-thread run only.
+BENCHMARK(BM_reference_pearsonDgemmIntoNewTable)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
@@ -269,6 +314,8 @@ int main(int argc, char **argv)
                 "BM_reference_pearsonDgemm/1/iterations:5/real_time" },
             { "BM_distanceMatrix_pearsonLarge/" + k + "/iterations:5",
                 "BM_reference_pearsonDgemm/" + k + "/iterations:5/real_time" },
+            { "BM_distanceMatrix_pearsonLarge/1/iterations:5",
+                "BM_reference_pearsonDgemmIntoNewTable/1/iterations:5/real_time" },
             { "BM_distanceMatrix_distanceCorrelation/1/iterations:1",
                 "BM_reference_distanceCorrelation/iterations:1" },
             { "BM_distanceMatrix_distanceCorrelation/1/iterations:1",
