@@ -3,6 +3,7 @@
 #include "convertfunctions.h"
 #include "distancecorrelation.h"
 #include "distributions.h"
+#include "functionsformultithreading.h"
 #include "genesetoutputfile.h"
 #include "jsontext.h"
 #include "kolmogorovsmirnovz.h"
@@ -517,16 +518,25 @@ void CreateGeneNetworkWorkerClass::doWork()
         d_nullContext.mutex = &d_mutex;
         d_nullContext.counter = &d_progressCounter;
         d_nullContext.thread = d_workerThread;
-        const QFuture<QVector<QVector<double>>> future
-            = QtConcurrent::mapped(d_nullSizes, NullTask { this });
+        // The sizes start in their order, as before; one pool task runs them so that the
+        // progress monitor has a future to wait for.
+        QVector<QVector<QVector<double>>> vectors(d_nullSizes.count());
+        QVector<QVector<double>> *out = vectors.data();
+        const NullTask task { this };
+        FunctionsForMultiThreading::TaskHandOff handOff;
+        const QFuture<void> future = handOff.run([this, out, &task] {
+            MatrixOperations::Detail::parallelFor(d_nullSizes.count(),
+                [this, out, &task](int i) { out[i] = task(d_nullSizes.at(i)); });
+        });
         monitorFutureAndWaitForFinish(future, 0,
             QStringLiteral("Constructing empirical null distributions"), d_progressCounter, 0.0,
             double(d_nullSizes.count()) * p.d_numberOfPermutations);
+        handOff.collect();
         if (stopRequested()) {
             end();
             return;
         }
-        d_randomEnrichmentVectors = future.results().toVector();
+        d_randomEnrichmentVectors = vectors;
     }
 
     QVector<int> geneIndexes(n);

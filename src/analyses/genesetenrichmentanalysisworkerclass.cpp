@@ -1,6 +1,7 @@
 #include "genesetenrichmentanalysisworkerclass.h"
 
 #include "fisherexactgsea.h"
+#include "functionsformultithreading.h"
 #include "genesetoutputfile.h"
 #include "jsontext.h"
 #include "kolmogorovsmirnovz.h"
@@ -757,16 +758,26 @@ void GeneSetEnrichmentAnalysisWorkerClass::doWork()
         d_nullContext.prepared = prepareNull(d_data, d_metric);
         d_nullBlocks = nullBlocks(d_nullSizes, p.d_numberOfPermutations,
             QThreadPool::globalInstance()->maxThreadCount(), minimumRoundsPerNullBlock(d_metric));
-        const QFuture<QVector<QVector<double>>> future
-            = QtConcurrent::mapped(d_nullBlocks, NullTask { this });
+        // The blocks start in their order, as before; one pool task runs them so that the
+        // progress monitor has a future to wait for.
+        QVector<QVector<QVector<double>>> blockRows(d_nullBlocks.count());
+        QVector<QVector<double>> *rows = blockRows.data();
+        const NullTask task { this };
+        FunctionsForMultiThreading::TaskHandOff handOff;
+        const QFuture<void> future = handOff.run([this, rows, &task] {
+            MatrixOperations::Detail::parallelFor(d_nullBlocks.count(),
+                [this, rows, &task](int b) { rows[b] = task(d_nullBlocks.at(b)); });
+        });
         monitorFutureAndWaitForFinish(future, 0,
             QStringLiteral("Constructing empirical null distributions"), d_progressCounter, 0.0,
             double(d_nullSizes.count()) * p.d_numberOfPermutations);
+        handOff.collect();
         if (stopRequested()) {
             end();
             return;
         }
-        d_nullDistributions = joinNullBlocks(d_nullBlocks, future.results());
+        d_nullDistributions
+            = joinNullBlocks(d_nullBlocks, QList<QVector<QVector<double>>>::fromVector(blockRows));
         d_nullContext.prepared.reset();
     }
 
