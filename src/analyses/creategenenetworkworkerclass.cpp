@@ -3,7 +3,6 @@
 #include "convertfunctions.h"
 #include "distancecorrelation.h"
 #include "distributions.h"
-#include "functionsformultithreading.h"
 #include "genesetoutputfile.h"
 #include "jsontext.h"
 #include "kolmogorovsmirnovz.h"
@@ -23,7 +22,6 @@
 #include <QMap>
 #include <QThread>
 #include <QThreadPool>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
@@ -518,20 +516,9 @@ void CreateGeneNetworkWorkerClass::doWork()
         d_nullContext.mutex = &d_mutex;
         d_nullContext.counter = &d_progressCounter;
         d_nullContext.thread = d_workerThread;
-        // The sizes start in their order, as before; one pool task runs them so that the
-        // progress monitor has a future to wait for.
-        QVector<QVector<QVector<double>>> vectors(d_nullSizes.count());
-        QVector<QVector<double>> *out = vectors.data();
-        const NullTask task { this };
-        FunctionsForMultiThreading::TaskHandOff handOff;
-        const QFuture<void> future = handOff.run([this, out, &task] {
-            MatrixOperations::Detail::parallelFor(d_nullSizes.count(),
-                [this, out, &task](int i) { out[i] = task(d_nullSizes.at(i)); });
-        });
-        monitorFutureAndWaitForFinish(future, 0,
-            QStringLiteral("Constructing empirical null distributions"), d_progressCounter, 0.0,
+        const QVector<QVector<QVector<double>>> vectors = mapInOrder(d_nullSizes, NullTask { this },
+            0, QStringLiteral("Constructing empirical null distributions"), &d_progressCounter,
             double(d_nullSizes.count()) * p.d_numberOfPermutations);
-        handOff.collect();
         if (stopRequested()) {
             end();
             return;
@@ -582,16 +569,14 @@ void CreateGeneNetworkWorkerClass::doWork()
             j, defaultEnrichmentVectors, p.d_exportDirectory, identifiers, descriptions);
         emit stopProgress(1);
 
-        const QFuture<QVector<Element>> future = QtConcurrent::mapped(geneIndexes,
+        QVector<QVector<Element>> results = mapInOrder(geneIndexes,
             GuiltByAssociationTask {
-                this, j, &defaultEnrichmentVectors, &memberPositions, dataBaseDirectory });
-        monitorFutureAndWaitForFinish(
-            future, 1, QStringLiteral("Determining guilt-by-association"));
+                this, j, &defaultEnrichmentVectors, &memberPositions, dataBaseDirectory },
+            1, QStringLiteral("Determining guilt-by-association"));
         if (stopRequested()) {
             end();
             return;
         }
-        QVector<QVector<Element>> results = future.results().toVector();
 
         writeMatrixWithZTransformedPValues(
             j, results, p.d_exportDirectory, identifiers, descriptions);

@@ -1,7 +1,6 @@
 #include "genesetenrichmentanalysisworkerclass.h"
 
 #include "fisherexactgsea.h"
-#include "functionsformultithreading.h"
 #include "genesetoutputfile.h"
 #include "jsontext.h"
 #include "kolmogorovsmirnovz.h"
@@ -13,7 +12,6 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QThreadPool>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
@@ -758,20 +756,9 @@ void GeneSetEnrichmentAnalysisWorkerClass::doWork()
         d_nullContext.prepared = prepareNull(d_data, d_metric);
         d_nullBlocks = nullBlocks(d_nullSizes, p.d_numberOfPermutations,
             QThreadPool::globalInstance()->maxThreadCount(), minimumRoundsPerNullBlock(d_metric));
-        // The blocks start in their order, as before; one pool task runs them so that the
-        // progress monitor has a future to wait for.
-        QVector<QVector<QVector<double>>> blockRows(d_nullBlocks.count());
-        QVector<QVector<double>> *rows = blockRows.data();
-        const NullTask task { this };
-        FunctionsForMultiThreading::TaskHandOff handOff;
-        const QFuture<void> future = handOff.run([this, rows, &task] {
-            MatrixOperations::Detail::parallelFor(d_nullBlocks.count(),
-                [this, rows, &task](int b) { rows[b] = task(d_nullBlocks.at(b)); });
-        });
-        monitorFutureAndWaitForFinish(future, 0,
-            QStringLiteral("Constructing empirical null distributions"), d_progressCounter, 0.0,
-            double(d_nullSizes.count()) * p.d_numberOfPermutations);
-        handOff.collect();
+        const QVector<QVector<QVector<double>>> blockRows = mapInOrder(d_nullBlocks,
+            NullTask { this }, 0, QStringLiteral("Constructing empirical null distributions"),
+            &d_progressCounter, double(d_nullSizes.count()) * p.d_numberOfPermutations);
         if (stopRequested()) {
             end();
             return;
@@ -791,14 +778,13 @@ void GeneSetEnrichmentAnalysisWorkerClass::doWork()
         QVector<int> geneSetIndexes(identifiers.count());
         for (int s = 0; s < geneSetIndexes.count(); ++s)
             geneSetIndexes[s] = s;
-        const QFuture<QVector<Element>> future
-            = QtConcurrent::mapped(geneSetIndexes, GeneSetTask { this, d, dataBaseDirectory });
-        monitorFutureAndWaitForFinish(future, 1, QStringLiteral("Calculating enrichment"));
+        QVector<QVector<Element>> results
+            = mapInOrder(geneSetIndexes, GeneSetTask { this, d, dataBaseDirectory }, 1,
+                QStringLiteral("Calculating enrichment"));
         if (stopRequested()) {
             end();
             return;
         }
-        QVector<QVector<Element>> results = future.results().toVector();
 
         if (json)
             writeMatrixWithZTransformedPValues_json(
