@@ -14,9 +14,12 @@ export QT_QPA_PLATFORM=offscreen
 export LANG=C.UTF-8
 export LC_ALL=C.UTF-8
 # Read by sanitizer builds only: Qt's own leaks and thread hand-overs are suppressed, undefined behaviour fails the test.
+# Qt is not instrumented: the allocations, frees and copies it makes through the sanitizer's
+# interceptors are ignored, as its plain loads and stores are, since its queues hand them over
+# behind futexes the sanitizer cannot see.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/lsan-qt.supp:print_suppressions=0}"
-export TSAN_OPTIONS="${TSAN_OPTIONS:-suppressions=$here/tsan-qt.supp:history_size=4}"
+export TSAN_OPTIONS="${TSAN_OPTIONS:-suppressions=$here/tsan-qt.supp:history_size=4:ignore_noninstrumented_modules=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 cd "$home" || exit 1
 "$@"

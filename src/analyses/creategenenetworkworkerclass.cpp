@@ -22,7 +22,6 @@
 #include <QMap>
 #include <QThread>
 #include <QThreadPool>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
@@ -517,16 +516,14 @@ void CreateGeneNetworkWorkerClass::doWork()
         d_nullContext.mutex = &d_mutex;
         d_nullContext.counter = &d_progressCounter;
         d_nullContext.thread = d_workerThread;
-        const QFuture<QVector<QVector<double>>> future
-            = QtConcurrent::mapped(d_nullSizes, NullTask { this });
-        monitorFutureAndWaitForFinish(future, 0,
-            QStringLiteral("Constructing empirical null distributions"), d_progressCounter, 0.0,
+        const QVector<QVector<QVector<double>>> vectors = mapInOrder(d_nullSizes, NullTask { this },
+            0, QStringLiteral("Constructing empirical null distributions"), &d_progressCounter,
             double(d_nullSizes.count()) * p.d_numberOfPermutations);
         if (stopRequested()) {
             end();
             return;
         }
-        d_randomEnrichmentVectors = future.results().toVector();
+        d_randomEnrichmentVectors = vectors;
     }
 
     QVector<int> geneIndexes(n);
@@ -572,16 +569,14 @@ void CreateGeneNetworkWorkerClass::doWork()
             j, defaultEnrichmentVectors, p.d_exportDirectory, identifiers, descriptions);
         emit stopProgress(1);
 
-        const QFuture<QVector<Element>> future = QtConcurrent::mapped(geneIndexes,
+        QVector<QVector<Element>> results = mapInOrder(geneIndexes,
             GuiltByAssociationTask {
-                this, j, &defaultEnrichmentVectors, &memberPositions, dataBaseDirectory });
-        monitorFutureAndWaitForFinish(
-            future, 1, QStringLiteral("Determining guilt-by-association"));
+                this, j, &defaultEnrichmentVectors, &memberPositions, dataBaseDirectory },
+            1, QStringLiteral("Determining guilt-by-association"));
         if (stopRequested()) {
             end();
             return;
         }
-        QVector<QVector<Element>> results = future.results().toVector();
 
         writeMatrixWithZTransformedPValues(
             j, results, p.d_exportDirectory, identifiers, descriptions);

@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QThreadPool>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
@@ -757,16 +756,15 @@ void GeneSetEnrichmentAnalysisWorkerClass::doWork()
         d_nullContext.prepared = prepareNull(d_data, d_metric);
         d_nullBlocks = nullBlocks(d_nullSizes, p.d_numberOfPermutations,
             QThreadPool::globalInstance()->maxThreadCount(), minimumRoundsPerNullBlock(d_metric));
-        const QFuture<QVector<QVector<double>>> future
-            = QtConcurrent::mapped(d_nullBlocks, NullTask { this });
-        monitorFutureAndWaitForFinish(future, 0,
-            QStringLiteral("Constructing empirical null distributions"), d_progressCounter, 0.0,
-            double(d_nullSizes.count()) * p.d_numberOfPermutations);
+        const QVector<QVector<QVector<double>>> blockRows = mapInOrder(d_nullBlocks,
+            NullTask { this }, 0, QStringLiteral("Constructing empirical null distributions"),
+            &d_progressCounter, double(d_nullSizes.count()) * p.d_numberOfPermutations);
         if (stopRequested()) {
             end();
             return;
         }
-        d_nullDistributions = joinNullBlocks(d_nullBlocks, future.results());
+        d_nullDistributions
+            = joinNullBlocks(d_nullBlocks, QList<QVector<QVector<double>>>::fromVector(blockRows));
         d_nullContext.prepared.reset();
     }
 
@@ -780,14 +778,13 @@ void GeneSetEnrichmentAnalysisWorkerClass::doWork()
         QVector<int> geneSetIndexes(identifiers.count());
         for (int s = 0; s < geneSetIndexes.count(); ++s)
             geneSetIndexes[s] = s;
-        const QFuture<QVector<Element>> future
-            = QtConcurrent::mapped(geneSetIndexes, GeneSetTask { this, d, dataBaseDirectory });
-        monitorFutureAndWaitForFinish(future, 1, QStringLiteral("Calculating enrichment"));
+        QVector<QVector<Element>> results
+            = mapInOrder(geneSetIndexes, GeneSetTask { this, d, dataBaseDirectory }, 1,
+                QStringLiteral("Calculating enrichment"));
         if (stopRequested()) {
             end();
             return;
         }
-        QVector<QVector<Element>> results = future.results().toVector();
 
         if (json)
             writeMatrixWithZTransformedPValues_json(

@@ -3,7 +3,9 @@
 
 #include "basematrix.h"
 #include "baseworkerclass.h"
+#include "functionsformultithreading.h"
 #include "importlinereader.h"
+#include "matrixoperations.h"
 
 #include <QFile>
 #include <QHash>
@@ -17,6 +19,7 @@
 
 #include <atomic>
 #include <functional>
+#include <type_traits>
 
 class BaseDataset;
 class GeneSetIndexFileWriter;
@@ -145,6 +148,16 @@ protected:
     // The seed the run's generator starts from.
     quint32 randomSeed() const;
 
+    // task(items[i]) for every i, in slot i of the result, with progress in slot progressIndex
+    // under label: the pool tasks take the items in their order (parallelFor, which finishes
+    // with a busy pool), inside one hand-off task that the progress monitor waits for. With a
+    // counter, which the task advances up to counterMaximum, the monitor shows it; otherwise
+    // it shows the number of items done.
+    template <typename Item, typename Task>
+    QVector<std::invoke_result_t<const Task &, const Item &>> mapInOrder(const QVector<Item> &items,
+        const Task &task, int progressIndex, const QString &label,
+        std::atomic<double> *counter = nullptr, double counterMaximum = 0.0);
+
     // The thread that runs doWork, whose stop request the pool tasks test too.
     QThread *d_workerThread = nullptr;
 
@@ -155,5 +168,32 @@ private:
     bool d_seedGiven = false;
     quint32 d_seed = 0;
 };
+
+template <typename Item, typename Task>
+QVector<std::invoke_result_t<const Task &, const Item &>> GeneSetWorkerBase::mapInOrder(
+    const QVector<Item> &items, const Task &task, int progressIndex, const QString &label,
+    std::atomic<double> *counter, double counterMaximum)
+{
+    using Result = std::invoke_result_t<const Task &, const Item &>;
+    const int n = items.count();
+    QVector<Result> results(n);
+    Result *out = results.data();
+    const Item *in = items.constData();
+    std::atomic<double> itemsDone { 0.0 };
+    FunctionsForMultiThreading::TaskHandOff handOff;
+    const QFuture<void> future = handOff.run([n, out, in, &task, counter, &itemsDone] {
+        MatrixOperations::Detail::parallelFor(n, [out, in, &task, counter, &itemsDone](int i) {
+            out[i] = task(in[i]);
+            if (!counter)
+                addToCounter(itemsDone, 1.0);
+        });
+    });
+    const double minimum = 0.0;
+    const double maximum = counter ? counterMaximum : double(n);
+    monitorFutureAndWaitForFinish(
+        future, progressIndex, label, counter ? *counter : itemsDone, minimum, maximum);
+    handOff.collect();
+    return results;
+}
 
 #endif // GENESETWORKERBASE_H

@@ -2,6 +2,52 @@
 
 #include <QtCharts/QChart>
 
+#include <QEvent>
+
+#include <atomic>
+
+namespace {
+
+// A posted event that runs one function in its receiver's thread. Qt hands events over behind
+// futexes a thread sanitizer cannot see, so the poster releases once the event is built and
+// the receiver acquires before it runs anything of it.
+std::atomic<unsigned> callClock { 0 };
+
+const QEvent::Type callEventType = QEvent::Type(QEvent::registerEventType());
+
+class CallEvent : public QEvent
+{
+public:
+    explicit CallEvent(std::function<void()> call)
+        : QEvent(callEventType)
+        , d_call(std::move(call))
+    {
+    }
+    std::function<void()> d_call;
+};
+
+class CallReceiver : public QObject
+{
+public:
+    bool event(QEvent *event) override
+    {
+        if (event->type() != callEventType)
+            return QObject::event(event);
+        callClock.load(std::memory_order_acquire);
+        static_cast<CallEvent *>(event)->d_call();
+        return true;
+    }
+};
+
+void post(QObject *receiver, std::function<void()> call)
+{
+    auto *event = new CallEvent(std::move(call));
+    callClock.fetch_add(1, std::memory_order_release);
+    QCoreApplication::postEvent(receiver, event);
+}
+
+} // namespace
+
 namespace GuiThreadHandOff {
 
 QThread *guiThread()
@@ -25,11 +71,21 @@ void waitForGuiThreadToCatchUp(QEventLoop &loop)
 {
     // Posted events of the GUI thread run in order: this one runs after the slot has returned.
     bool done = false;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [&loop, &done] { QMetaObject::invokeMethod(&loop, [&done] { done = true; }); },
-        Qt::QueuedConnection);
+    CallReceiver here;
+    postToGuiThread([&here, &done] { post(&here, [&done] { done = true; }); });
     waitUntil(loop, done);
+}
+
+void postToGuiThread(std::function<void()> call)
+{
+    // Made by the first thread that needs it and never destroyed: events may be posted to it
+    // as long as the application runs.
+    static CallReceiver *const receiver = [] {
+        auto *r = new CallReceiver;
+        r->moveToThread(guiThread());
+        return r;
+    }();
+    post(receiver, std::move(call));
 }
 
 } // namespace GuiThreadHandOff

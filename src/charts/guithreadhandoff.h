@@ -30,9 +30,15 @@ void waitUntil(QEventLoop &loop, const bool &done);
 // may delete the emitting object right away.
 void waitForGuiThreadToCatchUp(QEventLoop &loop);
 
-// Emits the start signal through start() and returns once finished has been emitted. The wait
-// ends on the signal alone, so a quit of the waiting thread does not cut it short. In the GUI
-// thread itself the start signal is delivered directly, and there is nothing to wait for.
+// Posts call to the GUI thread, where it runs after a release/acquire pair that a thread
+// sanitizer sees, unlike Qt's event queue: what the caller wrote before is the GUI thread's to
+// read. What the call refers to must stay valid until it has run.
+void postToGuiThread(std::function<void()> call);
+
+// Calls start() in the GUI thread, where it emits the start signal, and returns once finished
+// has been emitted. The wait ends on the signal alone, so a quit of the waiting thread does not
+// cut it short. In the GUI thread itself start() is called directly, and there is nothing to
+// wait for.
 template <typename Sender, typename Signal>
 void run(const Sender *sender, Signal finished, const std::function<void()> &start)
 {
@@ -43,7 +49,7 @@ void run(const Sender *sender, Signal finished, const std::function<void()> &sta
     QEventLoop loop;
     bool done = false;
     QObject::connect(sender, finished, &loop, [&done] { done = true; });
-    start();
+    postToGuiThread(start);
     waitUntil(loop, done);
     waitForGuiThreadToCatchUp(loop);
 }

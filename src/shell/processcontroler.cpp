@@ -2,6 +2,7 @@
 
 #include "baseworkerclass.h"
 
+#include <QEvent>
 #include <QEventLoop>
 #include <QMetaMethod>
 #include <QThread>
@@ -47,12 +48,26 @@ void ProcessControler::startProcess(BaseWorkerClass *baseWorkerClass)
     emit processRunningChanged(true);
 
     BaseWorkerClass *worker = baseWorkerClass;
+    const QMetaObject &workerSignals = BaseWorkerClass::staticMetaObject;
+    const QMetaMethod handOver
+        = metaObject()->method(metaObject()->indexOfSlot("_handOverToGuiThread()"));
+    // First of every signal's connections, so that it runs before any of them is queued.
+    for (int i = workerSignals.methodOffset(); i < workerSignals.methodCount(); ++i) {
+        const QMetaMethod method = workerSignals.method(i);
+        if (method.methodType() == QMetaMethod::Signal)
+            connect(worker, method, this, handOver, Qt::DirectConnection);
+    }
     connect(worker, &BaseWorkerClass::addToRecentlyOpenedFiles, this,
         &ProcessControler::addToRecentlyOpenedFiles);
     // The begin-change signals hold the worker until the views have reset, so that no view
     // reads the dataset while the worker writes it.
-    connect(worker, &BaseWorkerClass::annotationsBeginChange, this,
-        &ProcessControler::annotationsBeginChange, Qt::BlockingQueuedConnection);
+    connect(
+        worker, &BaseWorkerClass::annotationsBeginChange, this,
+        [this](const QUuid &uuid, BaseMatrix::Orientation orientation) {
+            emit annotationsBeginChange(uuid, orientation);
+            d_handOffClock.fetch_add(1, std::memory_order_release);
+        },
+        Qt::BlockingQueuedConnection);
     connect(worker, &BaseWorkerClass::annotationsEndChange, this,
         &ProcessControler::annotationsEndChange);
     connect(
@@ -60,7 +75,6 @@ void ProcessControler::startProcess(BaseWorkerClass *baseWorkerClass)
         [this](LogListModel::Type type, const QString &text) { queueLogLine(type, text); },
         Qt::DirectConnection);
     // Every other signal of the worker closes the batch, in the thread that emits it.
-    const QMetaObject &workerSignals = BaseWorkerClass::staticMetaObject;
     const QMetaMethod closeLogBatch
         = metaObject()->method(metaObject()->indexOfSlot("_closeLogBatch()"));
     for (int i = workerSignals.methodOffset(); i < workerSignals.methodCount(); ++i) {
@@ -70,11 +84,21 @@ void ProcessControler::startProcess(BaseWorkerClass *baseWorkerClass)
             connect(worker, method, this, closeLogBatch, Qt::DirectConnection);
     }
     connect(worker, &BaseWorkerClass::datasetAvailable, this, &ProcessControler::datasetAvailable);
-    connect(worker, &BaseWorkerClass::datasetBeginChange, this,
-        &ProcessControler::datasetBeginChange, Qt::BlockingQueuedConnection);
+    connect(
+        worker, &BaseWorkerClass::datasetBeginChange, this,
+        [this](const QUuid &uuid) {
+            emit datasetBeginChange(uuid);
+            d_handOffClock.fetch_add(1, std::memory_order_release);
+        },
+        Qt::BlockingQueuedConnection);
     connect(worker, &BaseWorkerClass::datasetEndChange, this, &ProcessControler::datasetEndChange);
-    connect(worker, &BaseWorkerClass::matrixDataBeginChange, this,
-        &ProcessControler::matrixDataBeginChange, Qt::BlockingQueuedConnection);
+    connect(
+        worker, &BaseWorkerClass::matrixDataBeginChange, this,
+        [this](const QUuid &uuid) {
+            emit matrixDataBeginChange(uuid);
+            d_handOffClock.fetch_add(1, std::memory_order_release);
+        },
+        Qt::BlockingQueuedConnection);
     connect(worker, &BaseWorkerClass::matrixDataEndChange, this,
         &ProcessControler::matrixDataEndChange);
     connect(worker, &BaseWorkerClass::processStarted, this, &ProcessControler::processStarted);
@@ -86,6 +110,15 @@ void ProcessControler::startProcess(BaseWorkerClass *baseWorkerClass)
     connect(worker, &BaseWorkerClass::startProgress, this, &ProcessControler::startProgress);
     connect(worker, &BaseWorkerClass::stopProgress, this, &ProcessControler::stopProgress);
     connect(worker, &BaseWorkerClass::updateProgress, this, &ProcessControler::updateProgress);
+
+    // Last: the worker takes over what the GUI thread wrote while it was blocked.
+    const QMetaMethod takeOver
+        = metaObject()->method(metaObject()->indexOfSlot("_takeOverFromGuiThread()"));
+    for (const QMetaMethod &method :
+        { QMetaMethod::fromSignal(&BaseWorkerClass::annotationsBeginChange),
+            QMetaMethod::fromSignal(&BaseWorkerClass::datasetBeginChange),
+            QMetaMethod::fromSignal(&BaseWorkerClass::matrixDataBeginChange) })
+        connect(worker, method, this, takeOver, Qt::DirectConnection);
 
     connect(d_workerThread, &QThread::finished, this, &ProcessControler::processStopped);
     connect(
@@ -115,6 +148,23 @@ void ProcessControler::cancelAndWait()
     });
     if (d_currentBaseWorkerClass)
         eventLoop.exec();
+}
+
+bool ProcessControler::event(QEvent *event)
+{
+    if (event->type() == QEvent::MetaCall)
+        d_handOffClock.load(std::memory_order_acquire);
+    return QObject::event(event);
+}
+
+void ProcessControler::_handOverToGuiThread()
+{
+    d_handOffClock.fetch_add(1, std::memory_order_release);
+}
+
+void ProcessControler::_takeOverFromGuiThread()
+{
+    d_handOffClock.load(std::memory_order_acquire);
 }
 
 void ProcessControler::queueLogLine(LogListModel::Type type, const QString &text)

@@ -8,6 +8,7 @@
 #include <QUuid>
 #include <QVector>
 
+#include <atomic>
 #include <mutex>
 
 #include "basematrix.h"
@@ -56,6 +57,9 @@ signals:
 
     void processRunningChanged(bool running);
 
+protected:
+    bool event(QEvent *event) override;
+
 public slots:
     void startProcess(BaseWorkerClass *baseWorkerClass = nullptr);
     void cancelWorkerThread();
@@ -67,6 +71,9 @@ private slots:
     void _closeLogBatch();
     // GUI thread: emits the oldest batch's lines one by one.
     void _emitLogBatch();
+    // Worker thread: before a signal is queued, and after a blocking one has been delivered.
+    void _handOverToGuiThread();
+    void _takeOverFromGuiThread();
 
 private:
     // Worker thread: a line joins the open batch; a new batch posts one event for itself.
@@ -80,6 +87,10 @@ private:
     std::mutex d_logBatchMutex;
     QList<QVector<QPair<LogListModel::Type, QString>>> d_logBatches;
     bool d_logBatchOpen = false;
+    // Release/acquire around the worker's queued and blocking signals, which Qt's event queue
+    // hands over behind futexes a thread sanitizer cannot see: a blocking signal's receiver
+    // reads its arguments on the worker's stack.
+    std::atomic<unsigned> d_handOffClock { 0 };
 };
 
 #endif // PROCESSCONTROLER_H

@@ -5,13 +5,13 @@
 
 #include "fasticafixture.h"
 #include "finisheswithin.h"
+#include "functionsformultithreading.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QThread>
 #include <QThreadPool>
 #include <QtTest>
@@ -257,7 +257,7 @@ public:
         : d_state(std::make_shared<State>())
     {
         for (int t = 0; t < threads; ++t)
-            d_futures.append(QtConcurrent::run([state = d_state] {
+            d_futures.append(d_handOff.run([state = d_state] {
                 ++state->holding;
                 const QDeadlineTimer deadline(60000);
                 while (!state->released && !deadline.hasExpired())
@@ -269,6 +269,7 @@ public:
         d_state->released = true;
         for (const QFuture<void> &future : qAsConst(d_futures))
             finishesWithin(10000, future);
+        d_handOff.collect();
     }
     int holding(int milliseconds) const
     {
@@ -284,6 +285,8 @@ private:
         std::atomic<int> holding { 0 };
         std::atomic<bool> released { false };
     };
+    // Outlives the futures, which the destructor waits for.
+    FunctionsForMultiThreading::TaskHandOff d_handOff;
     std::shared_ptr<State> d_state;
     QList<QFuture<void>> d_futures;
 };

@@ -65,8 +65,13 @@ inline WorkerRun runWorker(BaseWorkerClass *worker, bool interruptFirst = false,
     if (arrange)
         arrange(worker, &thread);
     QObject::connect(&thread, &QThread::started, worker, &BaseWorkerClass::doWork);
+    // A thread that has ended before the wait leaves no handshake the thread sanitizer sees.
+    QObject::connect(
+        &thread, &QThread::finished, worker, [] { BaseWorkerClass::handOver(); },
+        Qt::DirectConnection);
     thread.start();
     run.finished = workerThreadFinishes(thread);
+    BaseWorkerClass::takeOver();
     delete worker;
     return run;
 }
