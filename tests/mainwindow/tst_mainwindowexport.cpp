@@ -238,7 +238,13 @@ void TestMainWindowExport::exportOfALargeMatrixStartsAtOnce()
     const qint64 wallMs = wallClock.elapsed();
     QVERIFY(handler.shown());
     QVERIFY(!watch.nothingStarted());
-    QVERIFY2(busySeconds < 0.5,
+#if defined(__SANITIZE_THREAD__)
+    // The thread sanitizer makes every instrumented step several times slower.
+    const double budgetSeconds = 2.0;
+#else
+    const double budgetSeconds = 0.5;
+#endif
+    QVERIFY2(busySeconds < budgetSeconds,
         qPrintable(QStringLiteral("window busy for %1 s of processor time (%2 ms on the clock)")
                        .arg(busySeconds)
                        .arg(wallMs)));
