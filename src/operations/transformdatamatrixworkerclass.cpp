@@ -15,6 +15,10 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -81,6 +85,7 @@ const int tileItems = 32;
 // Rows one job transforms, so that taking a job and counting progress stay rare.
 const int rowsPerJob = 16;
 const int prefetchDistance = 16;
+const int rowsAhead = 4;
 
 // The copies below work in groups of a fixed size, which the compiler vectorises at -O2 where
 // it leaves a loop of unknown length scalar.
@@ -156,6 +161,19 @@ template <int Rw> void prefetchValues(const double *values, int n)
     __builtin_prefetch(bytes + n * int(sizeof(double)) - 1, Rw);
 }
 
+// Asks for a row's elements, and the line before them that holds the row's own header, with
+// the intent to write them.
+template <typename T> void prefetchRow(const T *elements, int n)
+{
+    const char *bytes = reinterpret_cast<const char *>(elements);
+    const int length = n * int(sizeof(T));
+    __builtin_prefetch(bytes - 1, 1);
+    for (int offset = 0; offset < length; offset += 64)
+        __builtin_prefetch(bytes + offset, 1);
+    if (length > 0)
+        __builtin_prefetch(bytes + length - 1, 1);
+}
+
 // The first index of a run of consecutive indexes, or -1.
 int firstOfRun(const int *indexes, int n)
 {
@@ -207,7 +225,7 @@ inline bool isNonFinite(double x)
 // Values are finite as a rule: one pass of ORs in groups of lanes, which the compiler
 // vectorises as it does the copies above, settles that; only a vector that holds a NaN or an
 // infinity is counted one value at a time.
-int countNonFinite(const double *values, int n)
+int countNonFinitePortable(const double *values, int n)
 {
     quint64 any[lanes] = {};
     int i = 0;
@@ -225,6 +243,42 @@ int countNonFinite(const double *values, int n)
     for (i = 0; i < n; ++i)
         count += isNonFinite(values[i]);
     return count;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same with eight values per instruction: the test runs twice per vector and step, and two
+// values at a time it cost about half as much as a logarithm of the vector.
+__attribute__((target("avx512f,avx512dq"))) int countNonFiniteAvx512(const double *values, int n)
+{
+    // Classes quiet NaN, +infinity, -infinity and signalling NaN.
+    const int nonFinite = 0x01 | 0x08 | 0x10 | 0x80;
+    __mmask8 any = 0;
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        any |= _mm512_fpclass_pd_mask(_mm512_loadu_pd(values + i), nonFinite);
+    const __mmask8 tail = __mmask8((1u << (n - i)) - 1);
+    if (tail)
+        any |= _mm512_fpclass_pd_mask(_mm512_maskz_loadu_pd(tail, values + i), nonFinite);
+    return any ? countNonFinitePortable(values, n) : 0;
+}
+#endif
+
+using CountNonFinite = int (*)(const double *values, int n);
+
+CountNonFinite chooseCountNonFinite()
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq"))
+        return countNonFiniteAvx512;
+#endif
+    return countNonFinitePortable;
+}
+
+int countNonFinite(const double *values, int n)
+{
+    static const CountNonFinite count = chooseCountNonFinite();
+    return count(values, n);
 }
 
 // Runs the steps on one vector and tells the tally, per step, how many values that step turned
@@ -721,6 +775,10 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
     const int blocks = (count + width - 1) / width;
     // The rows' elements read in one copy when the items are consecutive.
     const int firstItem = byRow ? firstOfRun(itemIndexes, items.size()) : -1;
+    // What of a row the steps read: the run of items, or else the whole row.
+    const int prefetchStart = firstItem >= 0 ? firstItem : 0;
+    const int prefetchLength
+        = firstItem >= 0 || elements.isEmpty() ? items.size() : elements.at(0).size();
 
     std::atomic<double> done { 0.0 };
     // Started on the pool by hand rather than through QtConcurrent::run: the worker thread, new
@@ -738,9 +796,18 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
                 const int last = std::min(count, first + width);
                 qint64 failed = 0;
                 if (byRow) {
-                    for (int v = first; v < last; ++v)
+                    // Rows come in a few ahead while others go through the steps, which for
+                    // rows of a few hundred values would otherwise wait about as long for their
+                    // memory as they take.
+                    for (int v = first; v < std::min(last, first + rowsAhead); ++v)
+                        prefetchRow(rowPointers[variables.at(v)] + prefetchStart, prefetchLength);
+                    for (int v = first; v < last; ++v) {
+                        if (v + rowsAhead < last)
+                            prefetchRow(rowPointers[variables.at(v + rowsAhead)] + prefetchStart,
+                                prefetchLength);
                         failed += processRow<T>(p, d_stepTally, buffers,
                             rowVectors[variables.at(v)], itemIndexes, firstItem);
+                    }
                     if (failed)
                         d_numberOfFailedConversions += failed;
                     addToCounter(done, double(last - first));
