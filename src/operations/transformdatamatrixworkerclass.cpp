@@ -87,7 +87,6 @@ const int tileItems = 32;
 // Rows one job transforms, so that taking a job and counting progress stay rare.
 const int rowsPerJob = 16;
 const int prefetchDistance = 16;
-const int rowsAhead = 4;
 
 // The copies below work in groups of a fixed size, which the compiler vectorises at -O2 where
 // it leaves a loop of unknown length scalar.
@@ -161,19 +160,6 @@ template <int Rw> void prefetchValues(const double *values, int n)
     for (int offset = 0; offset < n * int(sizeof(double)); offset += 64)
         __builtin_prefetch(bytes + offset, Rw);
     __builtin_prefetch(bytes + n * int(sizeof(double)) - 1, Rw);
-}
-
-// Asks for a row's elements, and the line before them that holds the row's own header, with
-// the intent to write them.
-template <typename T> void prefetchRow(const T *elements, int n)
-{
-    const char *bytes = reinterpret_cast<const char *>(elements);
-    const int length = n * int(sizeof(T));
-    __builtin_prefetch(bytes - 1, 1);
-    for (int offset = 0; offset < length; offset += 64)
-        __builtin_prefetch(bytes + offset, 1);
-    if (length > 0)
-        __builtin_prefetch(bytes + length - 1, 1);
 }
 
 // The first index of a run of consecutive indexes, or -1.
@@ -778,7 +764,9 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
     matrix->detach();
 
     const QVector<QVector<T>> &elements = matrix->elements();
-    QVector<T *> rows(elements.size());
+    const bool byRow = p.orientation == BaseMatrix::row;
+    // Every job of the columns walks every row; a job of rows finds its own, in the pool.
+    QVector<T *> rows(byRow ? 0 : elements.size());
     for (int r = 0; r < rows.size(); ++r)
         rows[r] = const_cast<T *>(elements.at(r).constData());
     // The rows themselves, for the steps to take a whole row where it lies.
@@ -787,7 +775,6 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
     const QVector<int> items = p.itemsIdentifiersAndIndexes.second.toVector();
     T *const *rowPointers = rows.constData();
     const int *itemIndexes = items.constData();
-    const bool byRow = p.orientation == BaseMatrix::row;
     // A job takes a few rows, or as many columns as share one walk over the rows (see
     // processVectors and processDoubleColumns).
     constexpr bool isDouble = std::is_same<T, double>::value;
@@ -800,10 +787,6 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
     const int blocks = (count + width - 1) / width;
     // The rows' elements read in one copy when the items are consecutive.
     const int firstItem = byRow ? firstOfRun(itemIndexes, items.size()) : -1;
-    // What of a row the steps read: the run of items, or else the whole row.
-    const int prefetchStart = firstItem >= 0 ? firstItem : 0;
-    const int prefetchLength
-        = firstItem >= 0 || elements.isEmpty() ? items.size() : elements.at(0).size();
 
     std::atomic<double> done { 0.0 };
     // Started on the pool by hand rather than through QtConcurrent::run: the worker thread, new
@@ -822,18 +805,9 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
                 const int last = std::min(count, first + width);
                 qint64 failed = 0;
                 if (byRow) {
-                    // Rows come in a few ahead while others go through the steps, which for
-                    // rows of a few hundred values would otherwise wait about as long for their
-                    // memory as they take.
-                    for (int v = first; v < std::min(last, first + rowsAhead); ++v)
-                        prefetchRow(rowPointers[variables.at(v)] + prefetchStart, prefetchLength);
-                    for (int v = first; v < last; ++v) {
-                        if (v + rowsAhead < last)
-                            prefetchRow(rowPointers[variables.at(v + rowsAhead)] + prefetchStart,
-                                prefetchLength);
+                    for (int v = first; v < last; ++v)
                         failed += processRow<T>(p, d_stepTally, buffers,
                             rowVectors[variables.at(v)], itemIndexes, firstItem);
-                    }
                     if (failed)
                         d_numberOfFailedConversions += failed;
                     addToCounter(done, double(last - first));
