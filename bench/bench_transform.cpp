@@ -3,7 +3,8 @@
 // outlier score against its n x n distance-matrix form; and the score's peak resident growth
 // for n = 20,000 against the 3.2 GB that form needs. And "X = Log#a(X)" with a = 2 over a
 // 20,000 x 200 matrix by rows, at one thread and at all, against the floor: one thread running
-// glibc's vector log2 in place over the same rows (what NumPy's np.log2(X, out=X) does).
+// glibc's vector log2 in place over the same rows (what NumPy's np.log2(X, out=X) does), and
+// the pass's own logarithm over those rows in that thread.
 #include "benchratioreporter.h"
 #include "benchworkerrun.h"
 
@@ -13,6 +14,7 @@
 #include "transformfunction.h"
 #include "transformfunctionlist.h"
 #include "transformsequenceutils.h"
+#include "vectorlogarithms.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -348,6 +350,20 @@ void vectorLog2Floor(benchmark::State &state)
         = benchmark::Counter(1e3 * cpuSeconds, benchmark::Counter::kAvgIterations);
 }
 
+// The logarithm alone, as the pass calls it, over the same rows in this thread: the part of the
+// pass's ratio that the kernel accounts for.
+void logKernelByRows(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        restoreLogValues();
+        state.ResumeTiming();
+        for (QVector<double> &row : logMatrixRows())
+            VectorLogarithms::logOfBase_inplace(row.data(), row.size(), 2.0);
+        benchmark::ClobberMemory();
+    }
+}
+
 } // namespace
 
 BENCHMARK(outlierScorePeakMemory)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -359,6 +375,7 @@ BENCHMARK(transformByColumns)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(transformByRowsOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(transformByColumnsOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(vectorLog2Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(logKernelByRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(logTransformByRows)
     ->Arg(1)
     ->Arg(QThread::idealThreadCount())
@@ -376,6 +393,7 @@ int main(int argc, char **argv)
             { "transformByRowsOneThread/real_time", "plainLoop/real_time" },
             { "transformByColumnsOneThread/real_time", "plainLoop/real_time" },
             { "outlierScore/2000", "outlierScoreOfDistanceMatrix/2000" },
+            { "logKernelByRows/real_time", "vectorLog2Floor/real_time" },
             { "logTransformByRows/1/real_time", "vectorLog2Floor/real_time" },
             { "logTransformByRows/" + std::to_string(QThread::idealThreadCount()) + "/real_time",
                 "vectorLog2Floor/real_time" },

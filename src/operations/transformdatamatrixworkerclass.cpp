@@ -15,9 +15,15 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <cstring>
@@ -191,6 +197,29 @@ struct VectorBuffers
     QVector<QVector<int>> positions;
 };
 
+// The end of a pass, told to the worker thread through a lock a thread sanitizer sees.
+class PassLatch
+{
+public:
+    void release()
+    {
+        const std::lock_guard<std::mutex> locker(d_mutex);
+        d_done = true;
+        d_condition.notify_all();
+    }
+    bool waitFor(int msecs)
+    {
+        std::unique_lock<std::mutex> locker(d_mutex);
+        return d_condition.wait_for(
+            locker, std::chrono::milliseconds(msecs), [this] { return d_done; });
+    }
+
+private:
+    std::mutex d_mutex;
+    std::condition_variable d_condition;
+    bool d_done = false;
+};
+
 void addToCounter(std::atomic<double> &counter, double amount)
 {
     double seen = counter.load();
@@ -207,7 +236,7 @@ inline bool isNonFinite(double x)
 // Values are finite as a rule: one pass of ORs in groups of lanes, which the compiler
 // vectorises as it does the copies above, settles that; only a vector that holds a NaN or an
 // infinity is counted one value at a time.
-int countNonFinite(const double *values, int n)
+int countNonFinitePortable(const double *values, int n)
 {
     quint64 any[lanes] = {};
     int i = 0;
@@ -225,6 +254,42 @@ int countNonFinite(const double *values, int n)
     for (i = 0; i < n; ++i)
         count += isNonFinite(values[i]);
     return count;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same with eight values per instruction: the test runs twice per vector and step, and two
+// values at a time it cost about half as much as a logarithm of the vector.
+__attribute__((target("avx512f,avx512dq"))) int countNonFiniteAvx512(const double *values, int n)
+{
+    // Classes quiet NaN, +infinity, -infinity and signalling NaN.
+    const int nonFinite = 0x01 | 0x08 | 0x10 | 0x80;
+    __mmask8 any = 0;
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        any |= _mm512_fpclass_pd_mask(_mm512_loadu_pd(values + i), nonFinite);
+    const __mmask8 tail = __mmask8((1u << (n - i)) - 1);
+    if (tail)
+        any |= _mm512_fpclass_pd_mask(_mm512_maskz_loadu_pd(tail, values + i), nonFinite);
+    return any ? countNonFinitePortable(values, n) : 0;
+}
+#endif
+
+using CountNonFinite = int (*)(const double *values, int n);
+
+CountNonFinite chooseCountNonFinite()
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq"))
+        return countNonFiniteAvx512;
+#endif
+    return countNonFinitePortable;
+}
+
+int countNonFinite(const double *values, int n)
+{
+    static const CountNonFinite count = chooseCountNonFinite();
+    return count(values, n);
 }
 
 // Runs the steps on one vector and tells the tally, per step, how many values that step turned
@@ -699,7 +764,9 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
     matrix->detach();
 
     const QVector<QVector<T>> &elements = matrix->elements();
-    QVector<T *> rows(elements.size());
+    const bool byRow = p.orientation == BaseMatrix::row;
+    // Every job of the columns walks every row; a job of rows finds its own, in the pool.
+    QVector<T *> rows(byRow ? 0 : elements.size());
     for (int r = 0; r < rows.size(); ++r)
         rows[r] = const_cast<T *>(elements.at(r).constData());
     // The rows themselves, for the steps to take a whole row where it lies.
@@ -708,7 +775,6 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
     const QVector<int> items = p.itemsIdentifiersAndIndexes.second.toVector();
     T *const *rowPointers = rows.constData();
     const int *itemIndexes = items.constData();
-    const bool byRow = p.orientation == BaseMatrix::row;
     // A job takes a few rows, or as many columns as share one walk over the rows (see
     // processVectors and processDoubleColumns).
     constexpr bool isDouble = std::is_same<T, double>::value;
@@ -728,6 +794,7 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
     // and set up the buffers afresh. Pool threads keep theirs from pass to pass. Only when no
     // pool thread is free does the worker thread run the pass, as it would wait for one.
     FunctionsForMultiThreading::TaskHandOff passHandOff;
+    PassLatch passLatch;
     const QFuture<void> pass = passHandOff.tryRun([&] {
         std::atomic<int> next { 0 };
         const auto task = [&] {
@@ -780,8 +847,11 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
         task();
         synchronizer.waitForFinished();
         handOff.collect();
+        passLatch.release();
     });
-    monitorFutureAndWaitForFinish(pass, 0, progressLabel, done, 0.0, double(count));
+    // Most passes end within the progress timer's first interval, and then start no thread.
+    monitorFutureAndWaitForFinish(pass, 0, progressLabel, done, 0.0, double(count),
+        [&passLatch](int msecs) { return passLatch.waitFor(msecs); });
     passHandOff.collect();
 }
 

@@ -50,6 +50,15 @@ public:
         std::atomic<double> &progressValue, const double &progressMinimum,
         const double &progressMaximum);
 
+    // As above, for a computation that also tells when it is done: waitForDone(msecs) waits up
+    // to msecs for that and returns whether it came. The progress thread starts only once the
+    // computation outlasts the timer's interval, before which it would report nothing, so a
+    // short computation costs no thread.
+    template <typename T, typename WaitForDone>
+    void monitorFutureAndWaitForFinish(const QFuture<T> &future, int index, const QString &label,
+        std::atomic<double> &progressValue, const double &progressMinimum,
+        const double &progressMaximum, WaitForDone waitForDone);
+
     // Hand-over of objects made by the worker: they move to the GUI thread before they are
     // announced, so that their signals and slots work there.
     void announceDataset(BaseDataset *baseDataset);
@@ -179,6 +188,24 @@ void BaseWorkerClass::monitorFutureAndWaitForFinish(const QFuture<T> &future, in
     emit startProgress(index, label, progressMinimum, progressMaximum);
     std::atomic<double> *counter = &progressValue;
     waitWithTicks(future, [this, index, counter] { emit updateProgress(index, counter->load()); });
+    emit stopProgress(index);
+}
+
+template <typename T, typename WaitForDone>
+void BaseWorkerClass::monitorFutureAndWaitForFinish(const QFuture<T> &future, int index,
+    const QString &label, std::atomic<double> &progressValue, const double &progressMinimum,
+    const double &progressMaximum, WaitForDone waitForDone)
+{
+    emit startProgress(index, label, progressMinimum, progressMaximum);
+    if (waitForDone(d_progressTimer->interval())) {
+        QFutureWatcher<T> futureWatcher;
+        futureWatcher.setFuture(future);
+        futureWatcher.waitForFinished();
+    } else {
+        std::atomic<double> *counter = &progressValue;
+        waitWithTicks(
+            future, [this, index, counter] { emit updateProgress(index, counter->load()); });
+    }
     emit stopProgress(index);
 }
 

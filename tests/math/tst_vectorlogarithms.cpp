@@ -2,6 +2,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -53,8 +54,7 @@ using Kernel = VectorLogarithms::Detail::Kernel;
 
 void run(const Kernel &kernel, std::vector<double> &x, double base)
 {
-    const double logarithmOfBase = std::log(base);
-    kernel.logOfBase(x.data(), qsizetype(x.size()), logarithmOfBase, logarithmOfBase != 1.0);
+    kernel.logOfBase(x.data(), qsizetype(x.size()), base);
 }
 
 } // namespace
@@ -73,7 +73,11 @@ private slots:
     void sweepWithinTwoUlpsOfScalarForm();
     void everyLengthAndNoWriteBeyond();
     void publicFormsAgreeWithScalarForm();
-    void exactWhereTheScalarFormIs();
+    void integerLogarithmsAreExact_data();
+    void integerLogarithmsAreExact();
+    void powersAgreeWithScalarForm();
+    void faithfullyRounded_data();
+    void faithfullyRounded();
 };
 
 void TestVectorLogarithms::kernelsOfThisProcessor()
@@ -217,7 +221,7 @@ void TestVectorLogarithms::everyLengthAndNoWriteBeyond()
             for (int i = 0; i < length; ++i)
                 values[size_t(i)] = 0.75 + i;
             values[size_t(length)] = 42.0; // not part of the array
-            kernel.logOfBase(values.data(), length, std::log(10.0), true);
+            kernel.logOfBase(values.data(), length, 10.0);
             for (int i = 0; i < length; ++i) {
                 const QString problem
                     = mismatch(0.75 + i, values[size_t(i)], scalarForm(0.75 + i, 10.0), 2);
@@ -247,9 +251,54 @@ void TestVectorLogarithms::publicFormsAgreeWithScalarForm()
     VectorLogarithms::logOfBase_inplace(nullptr, 0, 2.0);
 }
 
-// ln of powers of 2 and 10 are far from a rounding midpoint: the vector ln matches the scalar
-// one bitwise there, so that, say, log10(100) stays exactly 2 and log2(2^-1074) exactly -1074.
-void TestVectorLogarithms::exactWhereTheScalarFormIs()
+// Where the logarithm is an integer the result is that integer, whatever the scalar form gives:
+// log(8) / log(2) is 3, but log(2^29) / log(2) is 29.000000000000004 and log(1000) / log(10)
+// 2.9999999999999996. By hand: log2(2^p) = p; the double nearest 10^k differs from it by a
+// relative 2^-53 at most, so its log10 lies within 2^-54.2 of k, less than half an ulp of k.
+void TestVectorLogarithms::integerLogarithmsAreExact_data()
+{
+    QTest::addColumn<double>("base");
+    QTest::addColumn<QVector<double>>("inputs");
+    QTest::addColumn<QVector<double>>("expected");
+
+    QVector<double> inputs;
+    QVector<double> expected;
+    for (int p = -1074; p <= 1023; ++p) {
+        inputs.append(std::ldexp(1.0, p));
+        expected.append(p);
+    }
+    QTest::newRow("log2 of powers of two, subnormals included") << 2.0 << inputs << expected;
+
+    inputs.clear();
+    expected.clear();
+    // As typed: the text "1e-5" rather than pow(10, -5).
+    for (int k = -307; k <= 308; ++k) {
+        inputs.append(QByteArray("1e" + QByteArray::number(k)).toDouble());
+        expected.append(k);
+    }
+    QTest::newRow("log10 of powers of ten") << 10.0 << inputs << expected;
+}
+
+void TestVectorLogarithms::integerLogarithmsAreExact()
+{
+    QFETCH(double, base);
+    QFETCH(QVector<double>, inputs);
+    QFETCH(QVector<double>, expected);
+    for (int k = 0; k < VectorLogarithms::Detail::kernelCount(); ++k) {
+        const Kernel kernel = VectorLogarithms::Detail::kernel(k);
+        std::vector<double> values(inputs.cbegin(), inputs.cend());
+        run(kernel, values, base);
+        for (int i = 0; i < inputs.size(); ++i) {
+            const QString problem = mismatch(inputs.at(i), values[size_t(i)], expected.at(i), 0);
+            QVERIFY2(problem.isEmpty(), qPrintable(kernel.name + QStringLiteral(": ") + problem));
+        }
+    }
+}
+
+// ln of powers of 2 and 10 are far from a rounding midpoint: the natural logarithm matches the
+// scalar one bitwise there. The other two bases on the other kind of power are not integers,
+// and stay within the 2 ulp of every result.
+void TestVectorLogarithms::powersAgreeWithScalarForm()
 {
     std::vector<double> inputs;
     for (int p = -1074; p <= 1023; ++p)
@@ -257,17 +306,86 @@ void TestVectorLogarithms::exactWhereTheScalarFormIs()
     for (int p = -300; p <= 300; ++p)
         inputs.push_back(std::pow(10.0, p));
     for (double base : { 2.0, 10.0, std::exp(1.0) }) {
+        const std::int64_t maxUlps = base == 2.0 || base == 10.0 ? 2 : 0;
         for (int k = 0; k < VectorLogarithms::Detail::kernelCount(); ++k) {
             const Kernel kernel = VectorLogarithms::Detail::kernel(k);
             std::vector<double> values = inputs;
             run(kernel, values, base);
             for (size_t i = 0; i < values.size(); ++i) {
                 const QString problem
-                    = mismatch(inputs[i], values[i], scalarForm(inputs[i], base), 0);
+                    = mismatch(inputs[i], values[i], scalarForm(inputs[i], base), maxUlps);
                 QVERIFY2(problem.isEmpty(),
                     qPrintable(QStringLiteral("%1, base %2: ").arg(kernel.name).arg(base)
                         + problem));
             }
+        }
+    }
+}
+
+void TestVectorLogarithms::faithfullyRounded_data()
+{
+    QTest::addColumn<double>("base");
+    QTest::addColumn<QVector<double>>("inputs");
+
+    std::mt19937_64 generator(5);
+    std::uniform_int_distribution<int> exponent(-1074, 1023);
+    std::uniform_real_distribution<double> mantissa(1.0, 2.0);
+    std::uniform_real_distribution<double> nearOne(0.9, 1.1);
+    QVector<double> binades(100000);
+    for (double &x : binades)
+        x = std::ldexp(mantissa(generator), exponent(generator));
+    QVector<double> aroundOne(100000);
+    for (double &x : aroundOne)
+        x = nearOne(generator);
+    // A few ulps either side of every odd multiple of 1/32 in [0.75, 1.5), where a mantissa moves
+    // from one sixteenth to the next, in several binades.
+    QVector<double> sixteenths;
+    for (int odd = 25; odd < 48; odd += 2) {
+        for (int p : { -1070, -1000, -1, 0, 1, 40, 1000 }) {
+            double x = std::ldexp(odd / 32.0, p);
+            for (int step = 0; step < 4; ++step)
+                x = std::nextafter(x, 0.0);
+            for (int step = 0; step < 9; ++step) {
+                sixteenths.append(x);
+                x = std::nextafter(x, inf);
+            }
+        }
+    }
+    const double e = std::exp(1.0);
+    for (double base : { 2.0, 10.0, e }) {
+        const QByteArray b = QByteArray::number(base, 'g', 4);
+        QTest::newRow(b + ": every binade") << base << binades;
+        QTest::newRow(b + ": around 1") << base << aroundOne;
+        QTest::newRow(b + ": edges of sixteenths") << base << sixteenths;
+    }
+}
+
+// The vector kernels' own logarithms, against long double ones: one of the two doubles around
+// the exact value, and so within 2 ulp of the scalar form, which errs by up to 2.2 ulp for
+// base 10 itself. (The scalar loop's log10 is libm's, which errs by up to 1.6 ulp.)
+void TestVectorLogarithms::faithfullyRounded()
+{
+    QFETCH(double, base);
+    QFETCH(QVector<double>, inputs);
+    if (VectorLogarithms::Detail::kernelCount() == 1)
+        QSKIP("no vector kernel on this processor");
+    for (int k = 0; k + 1 < VectorLogarithms::Detail::kernelCount(); ++k) {
+        const Kernel kernel = VectorLogarithms::Detail::kernel(k);
+        std::vector<double> values(inputs.cbegin(), inputs.cend());
+        run(kernel, values, base);
+        for (int i = 0; i < inputs.size(); ++i) {
+            const long double x = inputs.at(i);
+            const long double exact = base == 2.0 ? log2l(x) : base == 10.0 ? log10l(x) : logl(x);
+            int binaryExponent;
+            std::frexp(double(exact), &binaryExponent);
+            const long double ulp = std::ldexp(1.0L, std::max(binaryExponent, -1021) - 53);
+            const long double error = std::fabs(values[size_t(i)] - exact);
+            QVERIFY2(error < ulp,
+                qPrintable(QStringLiteral("%1: x = %2: %3, exact %4")
+                               .arg(kernel.name)
+                               .arg(double(x), 0, 'g', 17)
+                               .arg(values[size_t(i)], 0, 'g', 17)
+                               .arg(double(exact), 0, 'g', 17)));
         }
     }
 }

@@ -161,6 +161,8 @@ private slots:
     void stepsApplyInOrder();
     void stepsThatMakeValuesNaNAreLogged_data();
     void stepsThatMakeValuesNaNAreLogged();
+    void oneSpecialValueInALongRow_data();
+    void oneSpecialValueInALongRow();
     void columnsChangeOnlyAtTheChosenItems();
     void skippedElementsKeepTheirPlaces_data();
     void skippedElementsKeepTheirPlaces();
@@ -338,6 +340,70 @@ void TestTransformDataMatrix::stepsThatMakeValuesNaNAreLogged()
     p.transformFunctionDescriptions = QStringList { "log2", "Standardize vector" };
     const RecordedRun recorded = run(p);
     QVERIFY(recorded.finished);
+    QCOMPARE(recorded.linesOfType(LogListModel::Warning), warnings);
+}
+
+void TestTransformDataMatrix::oneSpecialValueInALongRow_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("onlyValidNumbers");
+    QTest::addColumn<double>("expected");
+    QTest::addColumn<QStringList>("warnings");
+
+    const double inf = std::numeric_limits<double>::infinity();
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    const QStringList one { "step 1 \"step 0\": 1 value became NaN or infinite (1 row)" };
+    // A row of 21 values: two blocks of eight and a tail of five. log2(0) is -inf and log2 of a
+    // negative NaN, which the warning counts; a value that was NaN or infinite already is not
+    // counted, and with valid numbers only it is left as it is.
+    QTest::newRow("0 in the first block") << 2 << 0.0 << false << -inf << one;
+    QTest::newRow("0 in the tail, valid only") << 19 << 0.0 << true << -inf << one;
+    QTest::newRow("negative in the second block") << 11 << -4.0 << false << NaN << one;
+    QTest::newRow("NaN in the first block") << 0 << NaN << false << NaN << QStringList();
+    QTest::newRow("NaN in the second block, valid only")
+        << 12 << NaN << true << NaN << QStringList();
+    QTest::newRow("infinity in the first block, valid only")
+        << 5 << inf << true << inf << QStringList();
+    QTest::newRow("-infinity in the tail") << 20 << -inf << false << NaN << QStringList();
+    QTest::newRow("-infinity in the tail, valid only")
+        << 20 << -inf << true << -inf << QStringList();
+}
+
+void TestTransformDataMatrix::oneSpecialValueInALongRow()
+{
+    QFETCH(int, position);
+    QFETCH(double, value);
+    QFETCH(bool, onlyValidNumbers);
+    QFETCH(double, expected);
+    QFETCH(QStringList, warnings);
+
+    // Element i is 2^(i - 10), whose log2 is i - 10 exactly.
+    const int n = 21;
+    QVector<double> values(n);
+    for (int i = 0; i < n; ++i)
+        values[i] = std::ldexp(1.0, i - 10);
+    values[position] = value;
+    QSharedPointer<BaseDataset> dataset(new Dataset<double>());
+    for (int c = 0; c < n; ++c)
+        dataset->header(BaseMatrix::column).append(QStringLiteral("c%1").arg(c));
+    QVERIFY(dataset->appendVector<double>(QStringLiteral("r0"), values, BaseMatrix::row));
+
+    const RecordedRun recorded
+        = run(wholeMatrix(dataset, BaseMatrix::row, { step(Log, { "2" }) }, onlyValidNumbers));
+    QVERIFY(recorded.finished);
+    const QVector<double> result
+        = dataset->baseMatrix()->vectorOfDouble(0, range(n), BaseMatrix::row);
+    for (int i = 0; i < n; ++i) {
+        if (i == position) {
+            if (std::isnan(expected))
+                QVERIFY2(std::isnan(result.at(i)), qPrintable(QString::number(result.at(i))));
+            else
+                QCOMPARE(result.at(i), expected);
+        } else {
+            QCOMPARE(result.at(i), double(i - 10));
+        }
+    }
     QCOMPARE(recorded.linesOfType(LogListModel::Warning), warnings);
 }
 
