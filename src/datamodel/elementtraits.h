@@ -46,7 +46,9 @@ template <int Bytes> void swapInPlace(char *data, qint64 count)
 }
 
 // Decoding count values of Bytes bytes each, as stored, into data.
-// Swapped, the values are copied and swapped in one pass rather than copied and then swapped.
+// Swapped, the values are copied and swapped in one pass rather than copied and then swapped,
+// each loaded, swapped and stored alone: staging a few in a local array to copy them out as one
+// block stalls every wide load on the narrow stores before it.
 template <int Bytes>
 void decodeRaw(const QDataStream &in, const char *bytes, void *data, qint64 count)
 {
@@ -56,15 +58,7 @@ void decodeRaw(const QDataStream &in, const char *bytes, void *data, qint64 coun
     }
     using Unsigned = typename QIntegerForSize<Bytes>::Unsigned;
     char *out = static_cast<char *>(data);
-    qint64 i = 0;
-    for (; i + 4 <= count; i += 4) {
-        Unsigned values[4];
-        std::memcpy(values, bytes + i * Bytes, sizeof values);
-        for (Unsigned &value : values)
-            value = qbswap(value);
-        std::memcpy(out + i * Bytes, values, sizeof values);
-    }
-    for (; i < count; ++i) {
+    for (qint64 i = 0; i < count; ++i) {
         Unsigned value;
         std::memcpy(&value, bytes + i * Bytes, Bytes);
         value = qbswap(value);
