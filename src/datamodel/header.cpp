@@ -1,6 +1,7 @@
 #include "header.h"
 
 #include "recordframe.h"
+#include "recordreadahead.h"
 #include "recordvalues.h"
 
 #include <QDataStream>
@@ -49,6 +50,76 @@ bool tableOfSelectedIndexes(const QMap<int, QString> &table, const HeaderData &l
             || lists.d_identifiers.at(index) != it.value())
             return false;
     }
+    return true;
+}
+
+// A stored table of identifiers to positions, read as RecordValues reads a QHash, but sharing
+// what the header holds already: a key that is the identifier at its first position takes that
+// identifier's text, and a list that is the one same holds for its key takes that list. With
+// every position selected a header of n identifiers then holds n texts and n lists, not 3n and
+// 2n, and reads without allocating them.
+bool readIdentifierTable(QDataStream &in, const QStringList &identifiers,
+                         const QHash<QString, QList<int>> &same, QHash<QString, QList<int>> &table)
+{
+    RecordReadAhead ahead(in);
+    quint32 count = 0;
+    if (!ahead.read(count) || !ahead.fits(count, 8))
+        return false;
+    QHash<QString, QList<int>> result;
+    if (count > 0)
+        result.reserve(int(count));
+    QString key;
+    std::vector<int> positions;
+    for (quint32 i = 0; i < count; ++i) {
+        quint32 length = 0;
+        if (!ahead.read(key) || !ahead.read(length) || !ahead.fits(length, 4))
+            return false;
+        positions.resize(length);
+        for (int &position : positions) {
+            if (!ahead.read(position))
+                return false;
+        }
+        const bool known = length > 0 && positions.front() >= 0
+                && positions.front() < identifiers.size()
+                && identifiers.at(positions.front()) == key;
+        const QString &text = known ? identifiers.at(positions.front()) : key;
+        QList<int> list;
+        const auto found = same.constFind(text);
+        if (found != same.cend()
+            && std::equal(found->cbegin(), found->cend(), positions.cbegin(), positions.cend())) {
+            list = *found;
+        } else {
+            list.reserve(int(length));
+            for (int position : positions)
+                list.append(position);
+        }
+        // Stored last entry first: inserting each pair as met rebuilds the same table.
+        result.insert(text, list);
+    }
+    table = std::move(result);
+    return true;
+}
+
+// The stored map of selected positions to identifiers, each text shared with the identifier at
+// its position when the two agree.
+bool readSelectedIndexes(QDataStream &in, const QStringList &identifiers, QMap<int, QString> &map)
+{
+    RecordReadAhead ahead(in);
+    quint32 count = 0;
+    if (!ahead.read(count) || !ahead.fits(count, 8))
+        return false;
+    QMap<int, QString> result;
+    QString text;
+    for (quint32 i = 0; i < count; ++i) {
+        int index = 0;
+        if (!ahead.read(index) || !ahead.read(text))
+            return false;
+        const bool known =
+                index >= 0 && index < identifiers.size() && identifiers.at(index) == text;
+        // Stored from the last position to the first: the hint saves the descent.
+        result.insert(result.constBegin(), index, known ? identifiers.at(index) : text);
+    }
+    map = std::move(result);
     return true;
 }
 
@@ -506,11 +577,17 @@ QDataStream &operator>>(QDataStream &in, Header &header)
                 if (key == QLatin1String("d_selectionStatus"))
                     return RecordValues::read(in, data.d_selectionStatus) || true;
                 if (key == QLatin1String("d_identifierToIndexes"))
-                    return RecordValues::read(in, data.d_identifierToIndexes) || true;
+                    return readIdentifierTable(in, data.d_identifiers, {},
+                                               data.d_identifierToIndexes)
+                            || true;
                 if (key == QLatin1String("d_identifierToIndexes_selectedOnly"))
-                    return RecordValues::read(in, data.d_identifierToIndexes_selectedOnly) || true;
+                    return readIdentifierTable(in, data.d_identifiers, data.d_identifierToIndexes,
+                                               data.d_identifierToIndexes_selectedOnly)
+                            || true;
                 if (key == QLatin1String("d_indexToIdentifier_selectedOnly"))
-                    return RecordValues::read(in, data.d_indexToIdentifier_selectedOnly) || true;
+                    return readSelectedIndexes(in, data.d_identifiers,
+                                               data.d_indexToIdentifier_selectedOnly)
+                            || true;
                 return false;
             });
     if (result != RecordFrame::Complete)
