@@ -13,6 +13,13 @@
 
 namespace {
 
+// Texts that share their data (as a table read from a record shares the identifiers') are the
+// same without a look at it, which for tables in hash order is a cache miss each.
+bool sameText(const QString &a, const QString &b)
+{
+    return a.isSharedWith(b) || a == b;
+}
+
 // Whether table is the one rebuildTables makes from the lists (whose positions are 0..n-1),
 // taking the selected positions only when selectedOnly is set. Checked in place, without
 // building it: every stored position is valid, (selected,) carries its key as identifier and
@@ -30,7 +37,7 @@ bool tableOfIdentifiers(const QHash<QString, QList<int>> &table, const HeaderDat
         for (int index : indexes) {
             if (index <= previous || index >= n
                 || (selectedOnly && !lists.d_selectionStatus.at(index))
-                || lists.d_identifiers.at(index) != it.key())
+                || !sameText(lists.d_identifiers.at(index), it.key()))
                 return false;
             previous = index;
         }
@@ -47,7 +54,7 @@ bool tableOfSelectedIndexes(const QMap<int, QString> &table, const HeaderData &l
     for (auto it = table.cbegin(); it != table.cend(); ++it) {
         const int index = it.key();
         if (index < 0 || index >= n || !lists.d_selectionStatus.at(index)
-            || lists.d_identifiers.at(index) != it.value())
+            || !sameText(lists.d_identifiers.at(index), it.value()))
             return false;
     }
     return true;
