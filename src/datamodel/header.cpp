@@ -5,9 +5,11 @@
 #include "recordvalues.h"
 
 #include <QDataStream>
+#include <QIODevice>
 #include <QRandomGenerator64>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -128,6 +130,34 @@ bool readSelectedIndexes(QDataStream &in, const QStringList &identifiers, QMap<i
     }
     map = std::move(result);
     return true;
+}
+
+// Whether the bytes at the device's position repeat the bytes [start, end) read before; when
+// they do, the device is moved past them, else it stays where it was. A header whose every
+// position is selected stores its selected-only table as the full table's bytes again.
+bool repeatsStoredBytes(QDataStream &in, qint64 start, qint64 end)
+{
+    QIODevice *device = in.device();
+    if (!device || device->isSequential() || in.status() != QDataStream::Ok || start < 0
+        || end <= start || end - start > RecordFrame::bytesLeft(in))
+        return false;
+    const qint64 here = device->pos();
+    const qint64 length = end - start;
+    constexpr qint64 chunk = 64 * 1024;
+    QByteArray candidate(int(qMin(chunk, length)), Qt::Uninitialized);
+    QByteArray stored(candidate.size(), Qt::Uninitialized);
+    bool same = true;
+    for (qint64 done = 0; same && done < length; done += chunk) {
+        const qint64 n = qMin(chunk, length - done);
+        same = device->seek(here + done) && device->read(candidate.data(), n) == n
+                && device->seek(start + done) && device->read(stored.data(), n) == n
+                && std::memcmp(candidate.constData(), stored.constData(), size_t(n)) == 0;
+    }
+    if (!device->seek(same ? here + length : here)) {
+        in.setStatus(QDataStream::ReadCorruptData);
+        return false;
+    }
+    return same;
 }
 
 void removeFirstOccurrence(QHash<QString, QList<int>> &table, const QString &identifier, int index)
@@ -575,6 +605,9 @@ QDataStream &operator<<(QDataStream &out, const Header &header)
 QDataStream &operator>>(QDataStream &in, Header &header)
 {
     HeaderData data(*header.d.constData());
+    // Where the full table read last is stored, to recognise its bytes when they come again.
+    qint64 tableStart = -1;
+    qint64 tableEnd = -1;
     const RecordFrame::Result result =
             RecordFrame::read(in, QStringLiteral("Header"), [&](const QString &key) {
                 if (key == QLatin1String("d_identifiers"))
@@ -583,14 +616,22 @@ QDataStream &operator>>(QDataStream &in, Header &header)
                     return RecordValues::read(in, data.d_indexes) || true;
                 if (key == QLatin1String("d_selectionStatus"))
                     return RecordValues::read(in, data.d_selectionStatus) || true;
-                if (key == QLatin1String("d_identifierToIndexes"))
-                    return readIdentifierTable(in, data.d_identifiers, {},
-                                               data.d_identifierToIndexes)
-                            || true;
-                if (key == QLatin1String("d_identifierToIndexes_selectedOnly"))
+                if (key == QLatin1String("d_identifierToIndexes")) {
+                    tableStart = in.device()->pos();
+                    readIdentifierTable(in, data.d_identifiers, {}, data.d_identifierToIndexes);
+                    tableEnd = in.device()->pos();
+                    return true;
+                }
+                if (key == QLatin1String("d_identifierToIndexes_selectedOnly")) {
+                    // The same bytes read the same table: share it rather than build it again.
+                    if (repeatsStoredBytes(in, tableStart, tableEnd)) {
+                        data.d_identifierToIndexes_selectedOnly = data.d_identifierToIndexes;
+                        return true;
+                    }
                     return readIdentifierTable(in, data.d_identifiers, data.d_identifierToIndexes,
                                                data.d_identifierToIndexes_selectedOnly)
                             || true;
+                }
                 if (key == QLatin1String("d_indexToIdentifier_selectedOnly"))
                     return readSelectedIndexes(in, data.d_identifiers,
                                                data.d_indexToIdentifier_selectedOnly)
@@ -609,9 +650,14 @@ QDataStream &operator>>(QDataStream &in, Header &header)
     if (consistent) {
         const int selectedCount =
                 int(std::count(data.d_selectionStatus.cbegin(), data.d_selectionStatus.cend(), true));
+        // The full table, shared as the selected-only one while every position is selected,
+        // passes for both at once.
+        const bool sharedTable = selectedCount == n
+                && data.d_identifierToIndexes_selectedOnly.isSharedWith(data.d_identifierToIndexes);
         consistent = tableOfIdentifiers(data.d_identifierToIndexes, data, false, n)
-                && tableOfIdentifiers(data.d_identifierToIndexes_selectedOnly, data, true,
-                                      selectedCount)
+                && (sharedTable
+                    || tableOfIdentifiers(data.d_identifierToIndexes_selectedOnly, data, true,
+                                          selectedCount))
                 && tableOfSelectedIndexes(data.d_indexToIdentifier_selectedOnly, data,
                                           selectedCount);
     }
