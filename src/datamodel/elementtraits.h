@@ -14,6 +14,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Rows of fixed-size elements move as blocks of raw bytes, byte-swapped in place when the
 // stream's byte order is not the processor's: the bytes are exactly those one QDataStream call
 // per element gives, at a fraction of the cost.
@@ -45,8 +49,28 @@ template <int Bytes> void swapInPlace(char *data, qint64 count)
     }
 }
 
+#if defined(__SSE2__)
+// Sixteen bytes of values of Bytes bytes each, the bytes of each value reversed: the bytes of
+// every 16-bit word swapped, then the words of each value reversed.
+template <int Bytes> inline __m128i swappedLanes(__m128i v)
+{
+    v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+    if constexpr (Bytes == 4) {
+        v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1));
+        v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(2, 3, 0, 1));
+    } else if constexpr (Bytes == 8) {
+        v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+        v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+    }
+    return v;
+}
+#endif
+
 // Decoding count values of Bytes bytes each, as stored, into data.
-// Swapped, the values are copied and swapped in one pass rather than copied and then swapped.
+// Swapped, the values are copied and swapped in one pass rather than copied and then swapped:
+// sixteen bytes at a time where SSE2 is there, else each value loaded, swapped and stored alone
+// (staging a few in a local array to copy them out as one block stalls every wide load on the
+// narrow stores before it).
 template <int Bytes>
 void decodeRaw(const QDataStream &in, const char *bytes, void *data, qint64 count)
 {
@@ -57,13 +81,15 @@ void decodeRaw(const QDataStream &in, const char *bytes, void *data, qint64 coun
     using Unsigned = typename QIntegerForSize<Bytes>::Unsigned;
     char *out = static_cast<char *>(data);
     qint64 i = 0;
-    for (; i + 4 <= count; i += 4) {
-        Unsigned values[4];
-        std::memcpy(values, bytes + i * Bytes, sizeof values);
-        for (Unsigned &value : values)
-            value = qbswap(value);
-        std::memcpy(out + i * Bytes, values, sizeof values);
+#if defined(__SSE2__)
+    if constexpr (Bytes > 1) {
+        constexpr qint64 each = 16 / Bytes;
+        for (; i + each <= count; i += each) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i * Bytes));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i * Bytes), swappedLanes<Bytes>(v));
+        }
     }
+#endif
     for (; i < count; ++i) {
         Unsigned value;
         std::memcpy(&value, bytes + i * Bytes, Bytes);

@@ -1,16 +1,26 @@
 #include "header.h"
 
 #include "recordframe.h"
+#include "recordreadahead.h"
 #include "recordvalues.h"
 
 #include <QDataStream>
+#include <QIODevice>
 #include <QRandomGenerator64>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <vector>
 
 namespace {
+
+// Texts that share their data (as a table read from a record shares the identifiers') are the
+// same without a look at it, which for tables in hash order is a cache miss each.
+bool sameText(const QString &a, const QString &b)
+{
+    return a.isSharedWith(b) || a == b;
+}
 
 // Whether table is the one rebuildTables makes from the lists (whose positions are 0..n-1),
 // taking the selected positions only when selectedOnly is set. Checked in place, without
@@ -29,7 +39,7 @@ bool tableOfIdentifiers(const QHash<QString, QList<int>> &table, const HeaderDat
         for (int index : indexes) {
             if (index <= previous || index >= n
                 || (selectedOnly && !lists.d_selectionStatus.at(index))
-                || lists.d_identifiers.at(index) != it.key())
+                || !sameText(lists.d_identifiers.at(index), it.key()))
                 return false;
             previous = index;
         }
@@ -46,10 +56,108 @@ bool tableOfSelectedIndexes(const QMap<int, QString> &table, const HeaderData &l
     for (auto it = table.cbegin(); it != table.cend(); ++it) {
         const int index = it.key();
         if (index < 0 || index >= n || !lists.d_selectionStatus.at(index)
-            || lists.d_identifiers.at(index) != it.value())
+            || !sameText(lists.d_identifiers.at(index), it.value()))
             return false;
     }
     return true;
+}
+
+// A stored table of identifiers to positions, read as RecordValues reads a QHash, but sharing
+// what the header holds already: a key that is the identifier at its first position takes that
+// identifier's text, and a list that is the one same holds for its key takes that list. With
+// every position selected a header of n identifiers then holds n texts and n lists, not 3n and
+// 2n, and reads without allocating them.
+bool readIdentifierTable(QDataStream &in, const QStringList &identifiers,
+                         const QHash<QString, QList<int>> &same, QHash<QString, QList<int>> &table)
+{
+    RecordReadAhead ahead(in);
+    quint32 count = 0;
+    if (!ahead.read(count) || !ahead.fits(count, 8))
+        return false;
+    QHash<QString, QList<int>> result;
+    if (count > 0)
+        result.reserve(int(count));
+    QString key;
+    std::vector<int> positions;
+    for (quint32 i = 0; i < count; ++i) {
+        quint32 length = 0;
+        if (!ahead.read(key) || !ahead.read(length) || !ahead.fits(length, 4))
+            return false;
+        positions.resize(length);
+        for (int &position : positions) {
+            if (!ahead.read(position))
+                return false;
+        }
+        const bool known = length > 0 && positions.front() >= 0
+                && positions.front() < identifiers.size()
+                && identifiers.at(positions.front()) == key;
+        const QString &text = known ? identifiers.at(positions.front()) : key;
+        QList<int> list;
+        const auto found = same.constFind(text);
+        if (found != same.cend()
+            && std::equal(found->cbegin(), found->cend(), positions.cbegin(), positions.cend())) {
+            list = *found;
+        } else {
+            list.reserve(int(length));
+            for (int position : positions)
+                list.append(position);
+        }
+        // Stored last entry first: inserting each pair as met rebuilds the same table.
+        result.insert(text, list);
+    }
+    table = std::move(result);
+    return true;
+}
+
+// The stored map of selected positions to identifiers, each text shared with the identifier at
+// its position when the two agree.
+bool readSelectedIndexes(QDataStream &in, const QStringList &identifiers, QMap<int, QString> &map)
+{
+    RecordReadAhead ahead(in);
+    quint32 count = 0;
+    if (!ahead.read(count) || !ahead.fits(count, 8))
+        return false;
+    QMap<int, QString> result;
+    QString text;
+    for (quint32 i = 0; i < count; ++i) {
+        int index = 0;
+        if (!ahead.read(index) || !ahead.read(text))
+            return false;
+        const bool known =
+                index >= 0 && index < identifiers.size() && identifiers.at(index) == text;
+        // Stored from the last position to the first: the hint saves the descent.
+        result.insert(result.constBegin(), index, known ? identifiers.at(index) : text);
+    }
+    map = std::move(result);
+    return true;
+}
+
+// Whether the bytes at the device's position repeat the bytes [start, end) read before; when
+// they do, the device is moved past them, else it stays where it was. A header whose every
+// position is selected stores its selected-only table as the full table's bytes again.
+bool repeatsStoredBytes(QDataStream &in, qint64 start, qint64 end)
+{
+    QIODevice *device = in.device();
+    if (!device || device->isSequential() || in.status() != QDataStream::Ok || start < 0
+        || end <= start || end - start > RecordFrame::bytesLeft(in))
+        return false;
+    const qint64 here = device->pos();
+    const qint64 length = end - start;
+    constexpr qint64 chunk = 64 * 1024;
+    QByteArray candidate(int(qMin(chunk, length)), Qt::Uninitialized);
+    QByteArray stored(candidate.size(), Qt::Uninitialized);
+    bool same = true;
+    for (qint64 done = 0; same && done < length; done += chunk) {
+        const qint64 n = qMin(chunk, length - done);
+        same = device->seek(here + done) && device->read(candidate.data(), n) == n
+                && device->seek(start + done) && device->read(stored.data(), n) == n
+                && std::memcmp(candidate.constData(), stored.constData(), size_t(n)) == 0;
+    }
+    if (!device->seek(same ? here + length : here)) {
+        in.setStatus(QDataStream::ReadCorruptData);
+        return false;
+    }
+    return same;
 }
 
 void removeFirstOccurrence(QHash<QString, QList<int>> &table, const QString &identifier, int index)
@@ -497,6 +605,9 @@ QDataStream &operator<<(QDataStream &out, const Header &header)
 QDataStream &operator>>(QDataStream &in, Header &header)
 {
     HeaderData data(*header.d.constData());
+    // Where the full table read last is stored, to recognise its bytes when they come again.
+    qint64 tableStart = -1;
+    qint64 tableEnd = -1;
     const RecordFrame::Result result =
             RecordFrame::read(in, QStringLiteral("Header"), [&](const QString &key) {
                 if (key == QLatin1String("d_identifiers"))
@@ -505,12 +616,26 @@ QDataStream &operator>>(QDataStream &in, Header &header)
                     return RecordValues::read(in, data.d_indexes) || true;
                 if (key == QLatin1String("d_selectionStatus"))
                     return RecordValues::read(in, data.d_selectionStatus) || true;
-                if (key == QLatin1String("d_identifierToIndexes"))
-                    return RecordValues::read(in, data.d_identifierToIndexes) || true;
-                if (key == QLatin1String("d_identifierToIndexes_selectedOnly"))
-                    return RecordValues::read(in, data.d_identifierToIndexes_selectedOnly) || true;
+                if (key == QLatin1String("d_identifierToIndexes")) {
+                    tableStart = in.device()->pos();
+                    readIdentifierTable(in, data.d_identifiers, {}, data.d_identifierToIndexes);
+                    tableEnd = in.device()->pos();
+                    return true;
+                }
+                if (key == QLatin1String("d_identifierToIndexes_selectedOnly")) {
+                    // The same bytes read the same table: share it rather than build it again.
+                    if (repeatsStoredBytes(in, tableStart, tableEnd)) {
+                        data.d_identifierToIndexes_selectedOnly = data.d_identifierToIndexes;
+                        return true;
+                    }
+                    return readIdentifierTable(in, data.d_identifiers, data.d_identifierToIndexes,
+                                               data.d_identifierToIndexes_selectedOnly)
+                            || true;
+                }
                 if (key == QLatin1String("d_indexToIdentifier_selectedOnly"))
-                    return RecordValues::read(in, data.d_indexToIdentifier_selectedOnly) || true;
+                    return readSelectedIndexes(in, data.d_identifiers,
+                                               data.d_indexToIdentifier_selectedOnly)
+                            || true;
                 return false;
             });
     if (result != RecordFrame::Complete)
@@ -525,9 +650,14 @@ QDataStream &operator>>(QDataStream &in, Header &header)
     if (consistent) {
         const int selectedCount =
                 int(std::count(data.d_selectionStatus.cbegin(), data.d_selectionStatus.cend(), true));
+        // The full table, shared as the selected-only one while every position is selected,
+        // passes for both at once.
+        const bool sharedTable = selectedCount == n
+                && data.d_identifierToIndexes_selectedOnly.isSharedWith(data.d_identifierToIndexes);
         consistent = tableOfIdentifiers(data.d_identifierToIndexes, data, false, n)
-                && tableOfIdentifiers(data.d_identifierToIndexes_selectedOnly, data, true,
-                                      selectedCount)
+                && (sharedTable
+                    || tableOfIdentifiers(data.d_identifierToIndexes_selectedOnly, data, true,
+                                          selectedCount))
                 && tableOfSelectedIndexes(data.d_indexToIdentifier_selectedOnly, data,
                                           selectedCount);
     }

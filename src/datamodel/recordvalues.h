@@ -2,6 +2,7 @@
 #define RECORDVALUES_H
 
 #include "recordframe.h"
+#include "recordreadahead.h"
 
 #include <QDataStream>
 #include <QHash>
@@ -17,6 +18,8 @@
 // Readers of the container values of records that check every stored count against the bytes
 // left before anything is reserved; QDataStream's own container readers reserve the stored
 // count unchecked. Each returns false, with the stream status set, when the value is damaged.
+// Containers of texts, integers and flags are decoded from blocks read ahead (RecordReadAhead);
+// those holding a QVariant are read value by value through the stream.
 class RecordValues
 {
 public:
@@ -29,66 +32,212 @@ public:
     template<typename T>
     static bool read(QDataStream &in, QList<T> &list)
     {
-        quint32 count = 0;
-        in >> count;
-        if (in.status() != QDataStream::Ok || !RecordFrame::fits(in, count, minimumBytes<T>()))
-            return false;
-        QList<T> result;
-        result.reserve(int(count));
-        for (quint32 i = 0; i < count; ++i) {
-            T value;
-            if (!read(in, value))
-                return false;
-            result.append(value);
-        }
-        list = result;
-        return true;
+        return readContainer(in, list);
     }
     static bool read(QDataStream &in, QStringList &list)
     {
         return read(in, static_cast<QList<QString> &>(list));
     }
-
     template<typename T>
     static bool read(QDataStream &in, QSet<T> &set)
     {
-        QList<T> list;
-        if (!read(in, list))
-            return false;
-        set = QSet<T>(list.cbegin(), list.cend());
-        return true;
+        return readContainer(in, set);
     }
-
     template<typename K, typename V>
     static bool read(QDataStream &in, QHash<K, V> &hash)
     {
-        return readPairs(in, hash);
+        return readContainer(in, hash);
     }
     template<typename K, typename V>
     static bool read(QDataStream &in, QMap<K, V> &map)
     {
-        return readPairs(in, map);
+        return readContainer(in, map);
     }
 
 private:
+    // Whether every value inside T can be decoded from read-ahead bytes.
+    template<typename T>
+    struct ReadsAhead : std::bool_constant<std::is_same<T, QString>::value
+                                           || std::is_same<T, int>::value
+                                           || std::is_same<T, bool>::value>
+    {
+    };
+    template<typename T>
+    struct ReadsAhead<QList<T>> : ReadsAhead<T>
+    {
+    };
+    template<typename T>
+    struct ReadsAhead<QSet<T>> : ReadsAhead<T>
+    {
+    };
+    template<typename K, typename V>
+    struct ReadsAhead<QHash<K, V>>
+        : std::bool_constant<ReadsAhead<K>::value && ReadsAhead<V>::value>
+    {
+    };
+    template<typename K, typename V>
+    struct ReadsAhead<QMap<K, V>>
+        : std::bool_constant<ReadsAhead<K>::value && ReadsAhead<V>::value>
+    {
+    };
+
     template<typename C>
-    static bool readPairs(QDataStream &in, C &container)
+    static bool readContainer(QDataStream &in, C &container)
+    {
+        if constexpr (ReadsAhead<C>::value) {
+            RecordReadAhead ahead(in);
+            return readValue(ahead, container);
+        } else {
+            return readValue(in, container);
+        }
+    }
+
+    // One value from either source.
+    static bool readValue(RecordReadAhead &in, quint32 &value)
+    {
+        return in.read(value);
+    }
+    static bool readValue(RecordReadAhead &in, QString &value)
+    {
+        return in.read(value);
+    }
+    static bool readValue(RecordReadAhead &in, int &value)
+    {
+        return in.read(value);
+    }
+    static bool readValue(RecordReadAhead &in, bool &value)
+    {
+        return in.read(value);
+    }
+    static bool readValue(QDataStream &in, quint32 &value)
+    {
+        in >> value;
+        return in.status() == QDataStream::Ok;
+    }
+    static bool readValue(QDataStream &in, QString &value)
+    {
+        return read(in, value);
+    }
+    static bool readValue(QDataStream &in, int &value)
+    {
+        return read(in, value);
+    }
+    static bool readValue(QDataStream &in, bool &value)
+    {
+        return read(in, value);
+    }
+    static bool readValue(QDataStream &in, QVariant &value)
+    {
+        return read(in, value);
+    }
+    template<typename S, typename T>
+    static bool readValue(S &in, QList<T> &list)
+    {
+        return readList(in, list);
+    }
+    template<typename S>
+    static bool readValue(S &in, QStringList &list)
+    {
+        return readList(in, static_cast<QList<QString> &>(list));
+    }
+    template<typename S, typename T>
+    static bool readValue(S &in, QSet<T> &set)
+    {
+        return readSet(in, set);
+    }
+    template<typename S, typename K, typename V>
+    static bool readValue(S &in, QHash<K, V> &hash)
+    {
+        return readPairs(in, hash);
+    }
+    template<typename S, typename K, typename V>
+    static bool readValue(S &in, QMap<K, V> &map)
+    {
+        return readPairs(in, map);
+    }
+
+    static bool fits(RecordReadAhead &in, quint64 count, qint64 bytesEach)
+    {
+        return in.fits(count, bytesEach);
+    }
+    static bool fits(QDataStream &in, quint64 count, qint64 bytesEach)
+    {
+        return RecordFrame::fits(in, count, bytesEach);
+    }
+
+    template<typename S>
+    static bool readCount(S &in, quint32 &count, qint64 bytesEach)
+    {
+        return readValue(in, count) && fits(in, count, bytesEach);
+    }
+
+    template<typename S, typename T>
+    static bool readList(S &in, QList<T> &list)
     {
         quint32 count = 0;
-        in >> count;
-        if (in.status() != QDataStream::Ok || !RecordFrame::fits(in, count, 8))
+        if (!readCount(in, count, minimumBytes<T>()))
+            return false;
+        QList<T> result;
+        result.reserve(int(count));
+        for (quint32 i = 0; i < count; ++i) {
+            T value;
+            if (!readValue(in, value))
+                return false;
+            result.append(std::move(value));
+        }
+        list = std::move(result);
+        return true;
+    }
+
+    // Straight into the set, reserved as a set made from the list of its elements would be.
+    template<typename S, typename T>
+    static bool readSet(S &in, QSet<T> &set)
+    {
+        quint32 count = 0;
+        if (!readCount(in, count, minimumBytes<T>()))
+            return false;
+        QSet<T> result;
+        result.reserve(int(count));
+        for (quint32 i = 0; i < count; ++i) {
+            T value;
+            if (!readValue(in, value))
+                return false;
+            result.insert(std::move(value));
+        }
+        set = std::move(result);
+        return true;
+    }
+
+    template<typename S, typename C>
+    static bool readPairs(S &in, C &container)
+    {
+        quint32 count = 0;
+        if (!readCount(in, count, 8))
             return false;
         C result;
+        if (count > 0)
+            reserve(result, count);
         for (quint32 i = 0; i < count; ++i) {
             typename C::key_type key;
             typename C::mapped_type value;
-            if (!read(in, key) || !read(in, value))
+            if (!readValue(in, key) || !readValue(in, value))
                 return false;
             // Stored last entry first: inserting each pair as met rebuilds the same table.
             result.insert(key, value);
         }
-        container = result;
+        container = std::move(result);
         return true;
+    }
+
+    // To the bucket count that inserting count keys would grow the table to, at once.
+    template<typename K, typename V>
+    static void reserve(QHash<K, V> &hash, quint32 count)
+    {
+        hash.reserve(int(count));
+    }
+    template<typename K, typename V>
+    static void reserve(QMap<K, V> &, quint32)
+    {
     }
 
     template<typename T>

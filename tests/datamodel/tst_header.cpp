@@ -1,5 +1,6 @@
 #include "header.h"
 
+#include <QDataStream>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -64,6 +65,8 @@ private slots:
     void exclusiveSelectMatchesDeselectThenSet_data();
     void exclusiveSelectMatchesDeselectThenSet();
     void randomIdentifiers();
+    void readHeaderEditsKeepTablesApart_data();
+    void readHeaderEditsKeepTablesApart();
 };
 
 void TestHeader::emptyHeader()
@@ -343,6 +346,51 @@ void TestHeader::randomIdentifiers()
     for (const QString &each : identifiers)
         QCOMPARE(each.size(), 10);
     QVERIFY(Header::randomIdentifiers(10, 0).isEmpty());
+}
+
+void TestHeader::readHeaderEditsKeepTablesApart_data()
+{
+    QTest::addColumn<QList<bool>>("statuses");
+    // All selected, the read header's two identifier tables are one until an edit.
+    QTest::newRow("all selected") << QList<bool> { true, true, true, true };
+    QTest::newRow("one deselected") << QList<bool> { true, false, true, true };
+}
+
+void TestHeader::readHeaderEditsKeepTablesApart()
+{
+    QFETCH(QList<bool>, statuses);
+    Header written;
+    written.append(QStringList { "a", "b", "a", "c" });
+    for (int i = 0; i < statuses.size(); ++i)
+        written.setSelectionStatus(i, statuses.at(i));
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << written;
+    }
+    Header header;
+    QDataStream in(bytes);
+    in >> header;
+    QCOMPARE(in.status(), QDataStream::Ok);
+    CHECK_TABLES(header);
+    QCOMPARE(header.indexes("a", true), QList<int>({ 0, 2 }));
+
+    header.setSelectionStatus(2, false);
+    CHECK_TABLES(header);
+    QCOMPARE(header.indexes("a", false), QList<int>({ 0, 2 }));
+    QCOMPARE(header.indexes("a", true), QList<int>({ 0 }));
+    header.append("b");
+    CHECK_TABLES(header);
+    QCOMPARE(header.indexes("b", false), QList<int>({ 1, 4 }));
+    header.remove(0);
+    CHECK_TABLES(header);
+    QCOMPARE(header.identifiers(false), QStringList({ "b", "a", "c", "b" }));
+    QCOMPARE(header.indexes("a", false), QList<int>({ 1 }));
+    QVERIFY(header.indexes("a", true).isEmpty());
+    header.setIdentifier(1, "c");
+    CHECK_TABLES(header);
+    QCOMPARE(header.indexes("c", false), QList<int>({ 1, 2 }));
+    QCOMPARE(header.indexes("c", true), QList<int>({ 2 }));
 }
 
 QTEST_APPLESS_MAIN(TestHeader)

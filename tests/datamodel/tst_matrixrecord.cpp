@@ -421,6 +421,9 @@ void TestMatrixRecord::streamSettings_data()
     QTest::newRow("big-endian, single") << big << single << 3 << 600;
     QTest::newRow("little-endian, single") << little << single << 3 << 600;
     QTest::newRow("many short rows") << big << twice << 400 << 3;
+    // 13 elements: whole 16-byte groups and a few left over, for every element size.
+    QTest::newRow("rows of 13") << big << twice << 5 << 13;
+    QTest::newRow("rows of 13, little-endian") << little << twice << 5 << 13;
     QTest::newRow("rows over two read blocks") << little << twice << 300 << 600;
     QTest::newRow("one long row") << little << twice << 1 << 140000;
 }

@@ -614,31 +614,42 @@ void TestRecords::storedHeaderTables_data()
     QTest::addColumn<Table>("selected");
     QTest::addColumn<Map>("selectedIndexes");
     QTest::addColumn<bool>("accepted");
+    QTest::addColumn<bool>("tablesFirst");
     // Identifiers a, b, a with b deselected; the tables worked out by hand.
     const Table all { { "a", { 0, 2 } }, { "b", { 1 } } };
     const Table selected { { "a", { 0, 2 } } };
     const Map map { { 0, "a" }, { 2, "a" } };
-    QTest::newRow("as the lists give") << all << selected << map << true;
+    QTest::newRow("as the lists give") << all << selected << map << true << false;
     QTest::newRow("positions descending")
-            << Table { { "a", { 2, 0 } }, { "b", { 1 } } } << selected << map << false;
+            << Table { { "a", { 2, 0 } }, { "b", { 1 } } } << selected << map << false << false;
     QTest::newRow("a position twice")
-            << Table { { "a", { 0, 0, 2 } }, { "b", { 1 } } } << selected << map << false;
+            << Table { { "a", { 0, 0, 2 } }, { "b", { 1 } } } << selected << map << false << false;
     QTest::newRow("a position missing")
-            << Table { { "a", { 0 } }, { "b", { 1 } } } << selected << map << false;
+            << Table { { "a", { 0 } }, { "b", { 1 } } } << selected << map << false << false;
     QTest::newRow("an empty list")
-            << Table { { "a", { 0, 2 } }, { "b", { 1 } }, { "c", {} } } << selected << map << false;
+            << Table { { "a", { 0, 2 } }, { "b", { 1 } }, { "c", {} } } << selected << map << false
+            << false;
     QTest::newRow("position beyond the lists")
-            << Table { { "a", { 0, 2, 3 } }, { "b", { 1 } } } << selected << map << false;
+            << Table { { "a", { 0, 2, 3 } }, { "b", { 1 } } } << selected << map << false << false;
     QTest::newRow("negative position")
-            << Table { { "a", { -1, 0, 2 } }, { "b", { 1 } } } << selected << map << false;
+            << Table { { "a", { -1, 0, 2 } }, { "b", { 1 } } } << selected << map << false << false;
     QTest::newRow("deselected in the selected table")
-            << all << Table { { "a", { 0, 2 } }, { "b", { 1 } } } << map << false;
-    QTest::newRow("selected table short") << all << Table { { "a", { 2 } } } << map << false;
+            << all << Table { { "a", { 0, 2 } }, { "b", { 1 } } } << map << false << false;
+    QTest::newRow("selected table short")
+            << all << Table { { "a", { 2 } } } << map << false << false;
     QTest::newRow("deselected in the index map")
-            << all << selected << Map { { 0, "a" }, { 1, "b" }, { 2, "a" } } << false;
+            << all << selected << Map { { 0, "a" }, { 1, "b" }, { 2, "a" } } << false << false;
     QTest::newRow("index map names another identifier")
-            << all << selected << Map { { 0, "a" }, { 2, "b" } } << false;
-    QTest::newRow("index map short") << all << selected << Map { { 0, "a" } } << false;
+            << all << selected << Map { { 0, "a" }, { 2, "b" } } << false << false;
+    QTest::newRow("index map short") << all << selected << Map { { 0, "a" } } << false << false;
+    QTest::newRow("first position beyond the lists")
+            << Table { { "a", { 5 } }, { "b", { 1 } } } << selected << map << false << false;
+    QTest::newRow("index map position beyond the lists")
+            << all << selected << Map { { 0, "a" }, { 2, "a" }, { 7, "a" } } << false << false;
+    // Stored before the identifiers they name, the tables are read and checked the same.
+    QTest::newRow("tables before the lists") << all << selected << map << true << true;
+    QTest::newRow("tables before the lists, index map names another identifier")
+            << all << selected << Map { { 0, "a" }, { 2, "b" } } << false << true;
 }
 
 void TestRecords::storedHeaderTables()
@@ -649,13 +660,21 @@ void TestRecords::storedHeaderTables()
     QFETCH(Table, selected);
     QFETCH(Map, selectedIndexes);
     QFETCH(bool, accepted);
+    QFETCH(bool, tablesFirst);
     const QByteArray bytes = write([&](QDataStream &out) {
         RecordFrame::writeBegin(out, "Header");
-        out << QString("d_identifiers") << QStringList({ "a", "b", "a" }) << QString("d_indexes")
-            << QList<int>({ 0, 1, 2 }) << QString("d_selectionStatus")
-            << QList<bool>({ true, false, true }) << QString("d_identifierToIndexes") << all
+        const auto lists = [&] {
+            out << QString("d_identifiers") << QStringList({ "a", "b", "a" })
+                << QString("d_indexes") << QList<int>({ 0, 1, 2 }) << QString("d_selectionStatus")
+                << QList<bool>({ true, false, true });
+        };
+        if (!tablesFirst)
+            lists();
+        out << QString("d_identifierToIndexes") << all
             << QString("d_identifierToIndexes_selectedOnly") << selected
             << QString("d_indexToIdentifier_selectedOnly") << selectedIndexes;
+        if (tablesFirst)
+            lists();
         RecordFrame::writeEnd(out, "Header");
     });
     Header header;
@@ -666,6 +685,7 @@ void TestRecords::storedHeaderTables()
         QCOMPARE(header.identifierToIndexes(false), all);
         QCOMPARE(header.identifierToIndexes(true), selected);
         QCOMPARE(header.identifiersAndIndexes(true).second, QList<int>({ 0, 2 }));
+        QCOMPARE(header.identifiersAndIndexes(true).first, QStringList({ "a", "a" }));
     }
 }
 
