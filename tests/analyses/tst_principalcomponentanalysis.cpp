@@ -285,7 +285,7 @@ void TestPrincipalComponentAnalysis::gatherOfASelectionMatchesTheGenericPath()
         p.d_selectedItemIdentifiersAndIndexes = selectedItems;
         const Outcome outcome = runWorker(p);
         QVERIFY(outcome.run.linesOfType(LogListModel::Error).isEmpty());
-        for (const QString &name : { "Covariance matrix", "Eigenvectors",
+        for (const QString name : { "Covariance matrix", "Eigenvectors",
                  "principal component scores" }) {
             const TableResultItem *item = table(outcome.run, name);
             QVERIFY2(item, qPrintable(name));

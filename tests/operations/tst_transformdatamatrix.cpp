@@ -651,7 +651,7 @@ void TestTransformDataMatrix::finishesWhileEveryPoolThreadIsHeld()
             pool->setMaxThreadCount(saved);
         }
     } hold { pool, pool->maxThreadCount(), std::make_shared<std::atomic<bool>>(false),
-        std::make_shared<std::atomic<int>>(0), {} };
+        std::make_shared<std::atomic<int>>(0), {}, {} };
     pool->setMaxThreadCount(2);
     for (int t = 0; t < 2; ++t)
         hold.futures.append(hold.handOff.run([released = hold.released, holding = hold.holding] {
