@@ -2,17 +2,15 @@
 
 #include <QtCharts/QChart>
 
-#include <QEvent>
+#include "baseworkerclass.h"
 
-#include <atomic>
+#include <QEvent>
 
 namespace {
 
 // A posted event that runs one function in its receiver's thread. Qt hands events over behind
-// futexes a thread sanitizer cannot see, so the poster releases once the event is built and
-// the receiver acquires before it runs anything of it.
-std::atomic<unsigned> callClock { 0 };
-
+// futexes a thread sanitizer cannot see, so the poster hands over once the event is built and
+// the receiver takes over before it runs anything of it.
 const QEvent::Type callEventType = QEvent::Type(QEvent::registerEventType());
 
 class CallEvent : public QEvent
@@ -33,7 +31,7 @@ public:
     {
         if (event->type() != callEventType)
             return QObject::event(event);
-        callClock.load(std::memory_order_acquire);
+        BaseWorkerClass::takeOver();
         static_cast<CallEvent *>(event)->d_call();
         return true;
     }
@@ -42,7 +40,7 @@ public:
 void post(QObject *receiver, std::function<void()> call)
 {
     auto *event = new CallEvent(std::move(call));
-    callClock.fetch_add(1, std::memory_order_release);
+    BaseWorkerClass::handOver();
     QCoreApplication::postEvent(receiver, event);
 }
 

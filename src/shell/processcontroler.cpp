@@ -8,9 +8,27 @@
 #include <QThread>
 
 namespace {
+
 // Bounds the GUI thread's work per posted event.
 const int maximumLinesPerBatch = 1000;
+
+// The begin-change signals hold the worker until the views have reset, so that no view reads
+// the dataset while the worker writes it. Once they have, the GUI thread hands over what it
+// wrote meanwhile; the worker takes it over when the blocking call returns.
+template <typename... Args>
+void relayBlocking(BaseWorkerClass *worker, void (BaseWorkerClass::*signal)(Args...),
+    ProcessControler *controller, void (ProcessControler::*relay)(Args...))
+{
+    QObject::connect(
+        worker, signal, controller,
+        [controller, relay](Args... args) {
+            (controller->*relay)(args...);
+            BaseWorkerClass::handOver();
+        },
+        Qt::BlockingQueuedConnection);
 }
+
+} // namespace
 
 ProcessControler::ProcessControler(QObject *parent)
     : QObject(parent)
@@ -59,15 +77,7 @@ void ProcessControler::startProcess(BaseWorkerClass *baseWorkerClass)
     }
     connect(worker, &BaseWorkerClass::addToRecentlyOpenedFiles, this,
         &ProcessControler::addToRecentlyOpenedFiles);
-    // The begin-change signals hold the worker until the views have reset, so that no view
-    // reads the dataset while the worker writes it.
-    connect(
-        worker, &BaseWorkerClass::annotationsBeginChange, this,
-        [this](const QUuid &uuid, BaseMatrix::Orientation orientation) {
-            emit annotationsBeginChange(uuid, orientation);
-            d_handOffClock.fetch_add(1, std::memory_order_release);
-        },
-        Qt::BlockingQueuedConnection);
+    relayBlocking(worker, &BaseWorkerClass::annotationsBeginChange, this, &ProcessControler::annotationsBeginChange);
     connect(worker, &BaseWorkerClass::annotationsEndChange, this,
         &ProcessControler::annotationsEndChange);
     connect(
@@ -84,21 +94,9 @@ void ProcessControler::startProcess(BaseWorkerClass *baseWorkerClass)
             connect(worker, method, this, closeLogBatch, Qt::DirectConnection);
     }
     connect(worker, &BaseWorkerClass::datasetAvailable, this, &ProcessControler::datasetAvailable);
-    connect(
-        worker, &BaseWorkerClass::datasetBeginChange, this,
-        [this](const QUuid &uuid) {
-            emit datasetBeginChange(uuid);
-            d_handOffClock.fetch_add(1, std::memory_order_release);
-        },
-        Qt::BlockingQueuedConnection);
+    relayBlocking(worker, &BaseWorkerClass::datasetBeginChange, this, &ProcessControler::datasetBeginChange);
     connect(worker, &BaseWorkerClass::datasetEndChange, this, &ProcessControler::datasetEndChange);
-    connect(
-        worker, &BaseWorkerClass::matrixDataBeginChange, this,
-        [this](const QUuid &uuid) {
-            emit matrixDataBeginChange(uuid);
-            d_handOffClock.fetch_add(1, std::memory_order_release);
-        },
-        Qt::BlockingQueuedConnection);
+    relayBlocking(worker, &BaseWorkerClass::matrixDataBeginChange, this, &ProcessControler::matrixDataBeginChange);
     connect(worker, &BaseWorkerClass::matrixDataEndChange, this,
         &ProcessControler::matrixDataEndChange);
     connect(worker, &BaseWorkerClass::processStarted, this, &ProcessControler::processStarted);
@@ -153,18 +151,18 @@ void ProcessControler::cancelAndWait()
 bool ProcessControler::event(QEvent *event)
 {
     if (event->type() == QEvent::MetaCall)
-        d_handOffClock.load(std::memory_order_acquire);
+        BaseWorkerClass::takeOver();
     return QObject::event(event);
 }
 
 void ProcessControler::_handOverToGuiThread()
 {
-    d_handOffClock.fetch_add(1, std::memory_order_release);
+    BaseWorkerClass::handOver();
 }
 
 void ProcessControler::_takeOverFromGuiThread()
 {
-    d_handOffClock.load(std::memory_order_acquire);
+    BaseWorkerClass::takeOver();
 }
 
 void ProcessControler::queueLogLine(LogListModel::Type type, const QString &text)

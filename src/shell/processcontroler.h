@@ -8,7 +8,6 @@
 #include <QUuid>
 #include <QVector>
 
-#include <atomic>
 #include <mutex>
 
 #include "basematrix.h"
@@ -71,7 +70,10 @@ private slots:
     void _closeLogBatch();
     // GUI thread: emits the oldest batch's lines one by one.
     void _emitLogBatch();
-    // Worker thread: before a signal is queued, and after a blocking one has been delivered.
+    // Worker thread, with BaseWorkerClass's handshake: before a signal is queued, and after a
+    // blocking one has been delivered. Qt's event queue hands them over behind futexes a thread
+    // sanitizer cannot see, and a blocking signal's receiver reads its arguments on the worker's
+    // stack; event() takes over in the GUI thread.
     void _handOverToGuiThread();
     void _takeOverFromGuiThread();
 
@@ -87,10 +89,6 @@ private:
     std::mutex d_logBatchMutex;
     QList<QVector<QPair<LogListModel::Type, QString>>> d_logBatches;
     bool d_logBatchOpen = false;
-    // Release/acquire around the worker's queued and blocking signals, which Qt's event queue
-    // hands over behind futexes a thread sanitizer cannot see: a blocking signal's receiver
-    // reads its arguments on the worker's stack.
-    std::atomic<unsigned> d_handOffClock { 0 };
 };
 
 #endif // PROCESSCONTROLER_H
