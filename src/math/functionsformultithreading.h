@@ -10,6 +10,9 @@
 #include <QtConcurrent/qtconcurrentstoredfunctioncall.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 
 // Cutting work into jobs for the global thread pool, and preparing a matrix for concurrent
@@ -101,6 +104,30 @@ private:
     // Shared by all hand-offs: a task cannot reach its own before it has acquired.
     inline static std::atomic<unsigned> s_startClock { 0 };
     std::atomic<unsigned> d_clock { 0 };
+};
+
+// A computation's word that it is done, through a lock a thread sanitizer sees: the waiter can
+// give up after a time and read what the computation wrote once waitFor has returned true.
+class DoneLatch
+{
+public:
+    void release()
+    {
+        const std::lock_guard<std::mutex> locker(d_mutex);
+        d_done = true;
+        d_condition.notify_all();
+    }
+    bool waitFor(int msecs)
+    {
+        std::unique_lock<std::mutex> locker(d_mutex);
+        return d_condition.wait_for(
+            locker, std::chrono::milliseconds(msecs), [this] { return d_done; });
+    }
+
+private:
+    std::mutex d_mutex;
+    std::condition_variable d_condition;
+    bool d_done = false;
 };
 
 } // namespace FunctionsForMultiThreading

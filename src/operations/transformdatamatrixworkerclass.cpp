@@ -21,9 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <cstring>
@@ -195,29 +193,6 @@ struct VectorBuffers
     QVector<QVector<double>> values;
     // Sized on a vector's first skipped element.
     QVector<QVector<int>> positions;
-};
-
-// The end of a pass, told to the worker thread through a lock a thread sanitizer sees.
-class PassLatch
-{
-public:
-    void release()
-    {
-        const std::lock_guard<std::mutex> locker(d_mutex);
-        d_done = true;
-        d_condition.notify_all();
-    }
-    bool waitFor(int msecs)
-    {
-        std::unique_lock<std::mutex> locker(d_mutex);
-        return d_condition.wait_for(
-            locker, std::chrono::milliseconds(msecs), [this] { return d_done; });
-    }
-
-private:
-    std::mutex d_mutex;
-    std::condition_variable d_condition;
-    bool d_done = false;
 };
 
 void addToCounter(std::atomic<double> &counter, double amount)
@@ -794,7 +769,7 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
     // and set up the buffers afresh. Pool threads keep theirs from pass to pass. Only when no
     // pool thread is free does the worker thread run the pass, as it would wait for one.
     FunctionsForMultiThreading::TaskHandOff passHandOff;
-    PassLatch passLatch;
+    FunctionsForMultiThreading::DoneLatch passLatch;
     const QFuture<void> pass = passHandOff.tryRun([&] {
         std::atomic<int> next { 0 };
         const auto task = [&] {

@@ -15,10 +15,7 @@
 #include <QtTest>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 
 // Monitored waits and the table hand-over, run in the real worker thread.
 class TestBaseWorkerClass : public QObject
@@ -28,9 +25,9 @@ class TestBaseWorkerClass : public QObject
 private slots:
     void monitorMappedFuture();
     void monitorRunFutureHasEmptyRange();
+    void monitorCounter_data();
     void monitorCounter();
     void shortComputationStartsNoProgressThread();
-    void longComputationToldDoneStillTicks();
     void interruptionSeenAfterComputation();
     void twoWaitsInARowBothTick();
     void tableWithoutDirectoryBecomesItem();
@@ -139,8 +136,20 @@ void TestBaseWorkerClass::monitorRunFutureHasEmptyRange()
     QCOMPARE(record.stops.count(), 1);
 }
 
+// A computation that outlasts the progress timer's first interval is ticked until it is done,
+// also when it tells its end itself (past that interval the progress thread takes over).
+void TestBaseWorkerClass::monitorCounter_data()
+{
+    QTest::addColumn<bool>("toldDone");
+    QTest::addColumn<int>("index");
+    QTest::newRow("future only") << false << 1;
+    QTest::newRow("told done") << true << 2;
+}
+
 void TestBaseWorkerClass::monitorCounter()
 {
+    QFETCH(bool, toldDone);
+    QFETCH(int, index);
     Run record;
     bool progressThreadFinished = false;
     std::atomic<bool> tickedSeven { false };
@@ -156,51 +165,40 @@ void TestBaseWorkerClass::monitorCounter()
                         seven.release();
                 },
                 Qt::DirectConnection);
+            FunctionsForMultiThreading::DoneLatch latch;
             FunctionsForMultiThreading::TaskHandOff handOff;
             QFuture<void> future = handOff.run([&] {
                 counter = 7.0;
                 tickedSeven = seven.tryAcquire(1, 10000);
                 counter = 10.0;
+                latch.release();
             });
-            worker->monitorFutureAndWaitForFinish(
-                future, 1, QStringLiteral("counting"), counter, 0.0, 10.0);
+            if (toldDone)
+                worker->monitorFutureAndWaitForFinish(future, index, QStringLiteral("counting"),
+                    counter, 0.0, 10.0, [&latch](int msecs) { return latch.waitFor(msecs); });
+            else
+                worker->monitorFutureAndWaitForFinish(
+                    future, index, QStringLiteral("counting"), counter, 0.0, 10.0);
             handOff.collect();
             progressThreadFinished = worker->progressThread()->isFinished();
         },
         record));
     QVERIFY(tickedSeven.load());
     QVERIFY(progressThreadFinished);
-    QCOMPARE(record.starts.at(0), (QVariantList { 1, QStringLiteral("counting"), 0.0, 10.0 }));
+    QCOMPARE(record.starts,
+        (QList<QVariantList> { { index, QStringLiteral("counting"), 0.0, 10.0 } }));
     QVERIFY(!record.updates.isEmpty());
     // The tick only ever sees what the computation stored.
     bool sawSeven = false;
     for (const QVariantList &update : record.updates) {
+        QCOMPARE(update.at(0).toInt(), index);
         const double value = update.at(1).toDouble();
         QVERIFY(value == 0.0 || value == 7.0 || value == 10.0);
         sawSeven = sawSeven || value == 7.0;
     }
     QVERIFY(sawSeven);
+    QCOMPARE(record.stops, (QList<QVariantList> { { index } }));
 }
-
-// A computation's own word that it is done, through a lock a thread sanitizer sees.
-struct DoneLatch
-{
-    void release()
-    {
-        const std::lock_guard<std::mutex> locker(mutex);
-        done = true;
-        condition.notify_all();
-    }
-    bool waitFor(int msecs)
-    {
-        std::unique_lock<std::mutex> locker(mutex);
-        return condition.wait_for(
-            locker, std::chrono::milliseconds(msecs), [this] { return done; });
-    }
-    std::mutex mutex;
-    std::condition_variable condition;
-    bool done = false;
-};
 
 void TestBaseWorkerClass::shortComputationStartsNoProgressThread()
 {
@@ -210,7 +208,7 @@ void TestBaseWorkerClass::shortComputationStartsNoProgressThread()
     QVERIFY(run(
         [&](ScriptedWorker *worker) {
             std::atomic<double> counter { 0.0 };
-            DoneLatch latch;
+            FunctionsForMultiThreading::DoneLatch latch;
             FunctionsForMultiThreading::TaskHandOff handOff;
             QFuture<void> future = handOff.run([&] {
                 counter = 3.0;
@@ -229,49 +227,6 @@ void TestBaseWorkerClass::shortComputationStartsNoProgressThread()
     QCOMPARE(record.starts, (QList<QVariantList> { { 1, QStringLiteral("short"), 0.0, 3.0 } }));
     QVERIFY(record.updates.isEmpty());
     QCOMPARE(record.stops, (QList<QVariantList> { { 1 } }));
-}
-
-// Past the first interval the progress thread takes over and ticks until the future is done.
-void TestBaseWorkerClass::longComputationToldDoneStillTicks()
-{
-    Run record;
-    bool progressThreadFinished = false;
-    std::atomic<bool> tickedSeven { false };
-    QVERIFY(run(
-        [&](ScriptedWorker *worker) {
-            std::atomic<double> counter { 0.0 };
-            QSemaphore seven;
-            connect(
-                worker, &BaseWorkerClass::updateProgress, worker,
-                [&seven](int, const double &value) {
-                    if (value == 7.0)
-                        seven.release();
-                },
-                Qt::DirectConnection);
-            DoneLatch latch;
-            FunctionsForMultiThreading::TaskHandOff handOff;
-            QFuture<void> future = handOff.run([&] {
-                counter = 7.0;
-                tickedSeven = seven.tryAcquire(1, 10000);
-                counter = 10.0;
-                latch.release();
-            });
-            worker->monitorFutureAndWaitForFinish(future, 2, QStringLiteral("long"), counter, 0.0,
-                10.0, [&latch](int msecs) { return latch.waitFor(msecs); });
-            handOff.collect();
-            progressThreadFinished = worker->progressThread()->isFinished();
-        },
-        record));
-    QVERIFY(tickedSeven.load());
-    QVERIFY(progressThreadFinished);
-    QCOMPARE(record.starts.count(), 1);
-    QVERIFY(!record.updates.isEmpty());
-    for (const QVariantList &update : record.updates) {
-        QCOMPARE(update.at(0).toInt(), 2);
-        const double value = update.at(1).toDouble();
-        QVERIFY(value == 0.0 || value == 7.0 || value == 10.0);
-    }
-    QCOMPARE(record.stops, (QList<QVariantList> { { 2 } }));
 }
 
 void TestBaseWorkerClass::interruptionSeenAfterComputation()
