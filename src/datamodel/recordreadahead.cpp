@@ -1,9 +1,9 @@
 #include "recordreadahead.h"
 
+#include "elementtraits.h"
 #include "recordframe.h"
 
 #include <QIODevice>
-#include <QSysInfo>
 #include <QtEndian>
 
 #include <cstring>
@@ -26,20 +26,6 @@ void resizeExactly(QString &value, int length)
         value = QString(length, Qt::Uninitialized);
 }
 
-void copyUnits(QChar *target, const char *bytes, int length, bool swap)
-{
-    if (!swap) {
-        std::memcpy(static_cast<void *>(target), bytes, size_t(length) * 2);
-        return;
-    }
-    ushort *units = reinterpret_cast<ushort *>(target);
-    for (int i = 0; i < length; ++i) {
-        quint16 unit;
-        std::memcpy(&unit, bytes + 2 * i, 2);
-        units[i] = qbswap(unit);
-    }
-}
-
 } // namespace
 
 RecordReadAhead::RecordReadAhead(QDataStream &in)
@@ -50,8 +36,7 @@ RecordReadAhead::RecordReadAhead(QDataStream &in)
         || in.status() != QDataStream::Ok;
     if (d_direct)
         return;
-    d_swap = (in.byteOrder() == QDataStream::BigEndian)
-        != (QSysInfo::ByteOrder == QSysInfo::BigEndian);
+    d_swap = ElementBlocks::swapped(in);
     d_deviceLeft = RecordFrame::bytesLeft(in);
 }
 
@@ -174,7 +159,7 @@ bool RecordReadAhead::read(QString &value)
         return false;
     }
     resizeExactly(value, length);
-    copyUnits(value.data(), d_buffer.constData() + d_next, length, d_swap);
+    ElementBlocks::decodeRaw<2>(d_in, d_buffer.constData() + d_next, value.data(), length);
     d_next += int(bytes);
     return true;
 }
@@ -198,7 +183,7 @@ bool RecordReadAhead::readLongString(QString &value, int length)
         return false;
     }
     if (d_swap)
-        copyUnits(value.data(), target, length, true);
+        ElementBlocks::swapInPlace<2>(target, length);
     return true;
 }
 

@@ -133,17 +133,17 @@ private:
     template<typename S, typename T>
     static bool readValue(S &in, QList<T> &list)
     {
-        return readList(in, list);
+        return readElements(in, list);
     }
     template<typename S>
     static bool readValue(S &in, QStringList &list)
     {
-        return readList(in, static_cast<QList<QString> &>(list));
+        return readElements(in, static_cast<QList<QString> &>(list));
     }
     template<typename S, typename T>
     static bool readValue(S &in, QSet<T> &set)
     {
-        return readSet(in, set);
+        return readElements(in, set);
     }
     template<typename S, typename K, typename V>
     static bool readValue(S &in, QHash<K, V> &hash)
@@ -171,41 +171,35 @@ private:
         return readValue(in, count) && fits(in, count, bytesEach);
     }
 
-    template<typename S, typename T>
-    static bool readList(S &in, QList<T> &list)
+    // A list, or a set read straight into the set (reserved as one made from the list of its
+    // elements would be).
+    template<typename S, typename C>
+    static bool readElements(S &in, C &container)
     {
+        using T = typename C::value_type;
         quint32 count = 0;
         if (!readCount(in, count, minimumBytes<T>()))
             return false;
-        QList<T> result;
+        C result;
         result.reserve(int(count));
         for (quint32 i = 0; i < count; ++i) {
             T value;
             if (!readValue(in, value))
                 return false;
-            result.append(std::move(value));
+            add(result, std::move(value));
         }
-        list = std::move(result);
+        container = std::move(result);
         return true;
     }
-
-    // Straight into the set, reserved as a set made from the list of its elements would be.
-    template<typename S, typename T>
-    static bool readSet(S &in, QSet<T> &set)
+    template<typename T>
+    static void add(QList<T> &list, T &&value)
     {
-        quint32 count = 0;
-        if (!readCount(in, count, minimumBytes<T>()))
-            return false;
-        QSet<T> result;
-        result.reserve(int(count));
-        for (quint32 i = 0; i < count; ++i) {
-            T value;
-            if (!readValue(in, value))
-                return false;
-            result.insert(std::move(value));
-        }
-        set = std::move(result);
-        return true;
+        list.append(std::move(value));
+    }
+    template<typename T>
+    static void add(QSet<T> &set, T &&value)
+    {
+        set.insert(std::move(value));
     }
 
     template<typename S, typename C>
