@@ -131,6 +131,10 @@ public:
     // vectorOfPointers afterwards copy nothing.
     void detach();
 
+    // Unshares the record and the list of rows but not the rows: for writers that each take
+    // rows of their own, detach a row just before they write it and touch no other.
+    QVector<QVector<T>> &rowsToDetachOneByOne();
+
 private:
     static bool readFixedSizeRows(QDataStream &in, quint32 rows, QVector<QVector<T>> &readRows);
     template <typename U>
@@ -168,6 +172,13 @@ template <typename T> const QVector<QVector<T>> &Matrix<T>::elements() const
 template <typename T> void Matrix<T>::detach()
 {
     FunctionsForMultiThreading::detachMatrix(d_matrixData->d_elements);
+}
+
+template <typename T> QVector<QVector<T>> &Matrix<T>::rowsToDetachOneByOne()
+{
+    QVector<QVector<T>> &rows = d_matrixData->d_elements;
+    rows.detach();
+    return rows;
 }
 
 template <typename T>

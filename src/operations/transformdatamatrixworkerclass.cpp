@@ -152,12 +152,12 @@ quint64 gatherValues(const double *from, const int *indexes, double *__restrict 
     return all;
 }
 
-template <int Rw> void prefetchValues(const double *values, int n)
+template <int Rw, typename T> void prefetchValues(const T *values, int n)
 {
     const char *bytes = reinterpret_cast<const char *>(values);
-    for (int offset = 0; offset < n * int(sizeof(double)); offset += 64)
+    for (int offset = 0; offset < n * int(sizeof(T)); offset += 64)
         __builtin_prefetch(bytes + offset, Rw);
-    __builtin_prefetch(bytes + n * int(sizeof(double)) - 1, Rw);
+    __builtin_prefetch(bytes + n * int(sizeof(T)) - 1, Rw);
 }
 
 // The first index of a run of consecutive indexes, or -1.
@@ -734,12 +734,16 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
 {
     const Parameters &p = d_parameters;
     auto *matrix = static_cast<Matrix<T> *>(p.baseDataset->baseMatrix());
-    // Unshared once here, the pool threads write into storage that no copy taken earlier
-    // shares; writing through the rows' constData() below is then safe and copies nothing.
-    matrix->detach();
+    const bool byRow = p.orientation == BaseMatrix::row;
+    // Unshared here, the pool threads write into storage that no copy taken earlier shares;
+    // writing through the rows' constData() below is then safe and copies nothing. A job of
+    // rows unshares each of its own rows as it takes it, when the row is read anyway.
+    if (byRow)
+        matrix->rowsToDetachOneByOne();
+    else
+        matrix->detach();
 
     const QVector<QVector<T>> &elements = matrix->elements();
-    const bool byRow = p.orientation == BaseMatrix::row;
     // Every job of the columns walks every row; a job of rows finds its own, in the pool.
     QVector<T *> rows(byRow ? 0 : elements.size());
     for (int r = 0; r < rows.size(); ++r)
@@ -780,9 +784,17 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
                 const int last = std::min(count, first + width);
                 qint64 failed = 0;
                 if (byRow) {
-                    for (int v = first; v < last; ++v)
-                        failed += processRow<T>(p, d_stepTally, buffers,
-                            rowVectors[variables.at(v)], itemIndexes, firstItem);
+                    for (int v = first; v < last; ++v) {
+                        QVector<T> &row = rowVectors[variables.at(v)];
+                        row.detach();
+                        // The rows are separate blocks, which the hardware does not fetch
+                        // ahead: the next one comes in while this one is transformed.
+                        if (v + 1 < last) {
+                            const QVector<T> &next = rowVectors[variables.at(v + 1)];
+                            prefetchValues<0>(next.constData(), next.size());
+                        }
+                        failed += processRow<T>(p, d_stepTally, buffers, row, itemIndexes, firstItem);
+                    }
                     if (failed)
                         d_numberOfFailedConversions += failed;
                     addToCounter(done, double(last - first));

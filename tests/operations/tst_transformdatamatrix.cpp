@@ -674,13 +674,18 @@ void TestTransformDataMatrix::finishesWhileEveryPoolThreadIsHeld()
 void TestTransformDataMatrix::concurrentPassLeavesEarlierCopiesAlone_data()
 {
     QTest::addColumn<int>("threads");
-    QTest::newRow("one thread") << 1;
-    QTest::newRow("ideal count") << QThread::idealThreadCount();
+    QTest::addColumn<BaseMatrix::Orientation>("orientation");
+    for (const BaseMatrix::Orientation orientation : { BaseMatrix::column, BaseMatrix::row }) {
+        const char *name = orientation == BaseMatrix::row ? "by rows" : "by columns";
+        QTest::addRow("%s, one thread", name) << 1 << orientation;
+        QTest::addRow("%s, ideal count", name) << QThread::idealThreadCount() << orientation;
+    }
 }
 
 void TestTransformDataMatrix::concurrentPassLeavesEarlierCopiesAlone()
 {
     QFETCH(int, threads);
+    QFETCH(BaseMatrix::Orientation, orientation);
     QThreadPool *pool = QThreadPool::globalInstance();
     const int maximum = pool->maxThreadCount();
     pool->setMaxThreadCount(threads);
@@ -694,7 +699,7 @@ void TestTransformDataMatrix::concurrentPassLeavesEarlierCopiesAlone()
     const QVector<double> row7 = matrix->elements().at(7);
     const QVector<double> row199 = matrix->elements().at(199);
 
-    Parameters p = wholeMatrix(dataset, BaseMatrix::column, { step(Add, { "0.5" }) });
+    Parameters p = wholeMatrix(dataset, orientation, { step(Add, { "0.5" }) });
     auto *worker = new TransformDataMatrixWorkerClass(nullptr, &p);
     // Taken when the begin bracket arrives: the storage must be unshared after it.
     QVector<QVector<double>> atBegin;
