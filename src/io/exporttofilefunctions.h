@@ -20,6 +20,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 // Header-only so that the worker base below the io library can use it without a link cycle.
@@ -59,6 +60,40 @@ inline QString writeFailureReason(QFileDevice &file)
 }
 
 } // namespace detail
+
+// Starts the disk writing the bytes written so far, every few megabytes, without waiting for
+// it: the file is synced before it replaces the old one, and that sync would otherwise start
+// the whole file at the end, after the formatting, instead of alongside it.
+class WriteBehind
+{
+public:
+    explicit WriteBehind(QFileDevice &file)
+        : d_file(file)
+    {
+    }
+
+    void wrote(qint64 bytes)
+    {
+        d_pending += bytes;
+        if (d_pending < stepBytes)
+            return;
+#if defined(__linux__)
+        const int handle = d_file.handle();
+        if (handle >= 0 && d_file.flush()) {
+            // Only the start is asked for; a failure shows at the sync, as it would anyway.
+            ::sync_file_range(handle, d_started, d_pending, SYNC_FILE_RANGE_WRITE);
+            d_started += d_pending;
+        }
+#endif
+        d_pending = 0;
+    }
+
+private:
+    static constexpr qint64 stepBytes = qint64(8) << 20;
+    QFileDevice &d_file;
+    qint64 d_started = 0;
+    qint64 d_pending = 0;
+};
 
 // Puts a file written aside in place only when all of its bytes reached the disk. QSaveFile keeps
 // up to 16 KiB in its buffer, and commit() ignores a failure of its own last flush and renames the

@@ -363,6 +363,7 @@ void ExportToTabDelimitedTextFileWorkerClass::doWork()
     // Waiting on it runs it here when no pool thread has taken it, so a busy pool cannot stall
     // the export.
     FunctionsForMultiThreading::TaskHandOff handOff;
+    ExportToFileFunctions::WriteBehind writeBehind(file);
     QFuture<void> formatting;
     if (rounds > 0)
         formatting = handOff.run([&formatRound] { formatRound(0); });
@@ -375,6 +376,7 @@ void ExportToTabDelimitedTextFileWorkerClass::doWork()
         for (int block = 0; block < blocksOfRound(round); ++block) {
             const QByteArray &bytes = set[block];
             written = written && file.write(bytes) == bytes.size();
+            writeBehind.wrote(bytes.size());
             const int begin = round * rowsPerRound + block * blockRows;
             const int end = std::min(rowCount, begin + blockRows);
             for (int row = begin; row < end; ++row) {

@@ -15,8 +15,9 @@ namespace {
 class BlockWriter : public QIODevice
 {
 public:
-    explicit BlockWriter(QIODevice *target)
+    explicit BlockWriter(QFileDevice *target)
         : d_target(target)
+        , d_writeBehind(*target)
     {
         d_block.reserve(blockBytes);
         open(QIODevice::WriteOnly | QIODevice::Unbuffered);
@@ -29,6 +30,7 @@ public:
             return false;
         if (!d_block.isEmpty() && d_target->write(d_block) != d_block.size())
             d_failed = true;
+        d_writeBehind.wrote(d_block.size());
         d_block.resize(0);
         return !d_failed;
     }
@@ -48,6 +50,7 @@ protected:
                 d_failed = true;
                 return -1;
             }
+            d_writeBehind.wrote(length);
             return length;
         }
         d_block.append(data, int(length));
@@ -56,7 +59,8 @@ protected:
 
 private:
     static constexpr int blockBytes = 4 << 20;
-    QIODevice *d_target;
+    QFileDevice *d_target;
+    ExportToFileFunctions::WriteBehind d_writeBehind;
     QByteArray d_block;
     bool d_failed = false;
 };

@@ -229,14 +229,24 @@ void TestExportToTabDelimitedTextFile::failureLeavesNoFileAndReports_data()
 {
     QTest::addColumn<bool>("belowRegularFile");
     QTest::addColumn<QString>("expectedPrefix");
-    QTest::newRow("open fails") << true << QStringLiteral("could not open file \"%1\"");
-    QTest::newRow("write fails") << false << QStringLiteral("could not write file \"%1\" : ");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("open fails") << true << QStringLiteral("could not open file \"%1\"") << 40
+                                << 0;
+    QTest::newRow("write fails") << false << QStringLiteral("could not write file \"%1\" : ")
+                                 << 40 << 64;
+    // About 11 MB of text: past the first megabytes, which the disk is already told to write.
+    QTest::newRow("write fails late") << false
+                                      << QStringLiteral("could not write file \"%1\" : ")
+                                      << 500000 << 9 * 1048576;
 }
 
 void TestExportToTabDelimitedTextFile::failureLeavesNoFileAndReports()
 {
     QFETCH(bool, belowRegularFile);
     QFETCH(QString, expectedPrefix);
+    QFETCH(int, rows);
+    QFETCH(int, limit);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -248,7 +258,7 @@ void TestExportToTabDelimitedTextFile::failureLeavesNoFileAndReports()
     const QString path = belowRegularFile ? dir.filePath(QStringLiteral("plain.txt/out.txt"))
                                           : dir.filePath(QStringLiteral("plain.txt"));
 
-    TableResultItemWidget page(nullptr, makeTableItem(40));
+    TableResultItemWidget page(nullptr, makeTableItem(rows));
     Worker *worker = makeWorker(path, QString(), Worker::snapshotOfModel(page.currentTableModel()));
 
     // A file-size limit below the table's size makes the writes fail (as root permissions
@@ -257,8 +267,8 @@ void TestExportToTabDelimitedTextFile::failureLeavesNoFileAndReports()
     if (belowRegularFile) {
         run = runRecorded(worker);
     } else {
-        const FileSizeLimit limit(64);
-        QVERIFY(limit.isSet());
+        const FileSizeLimit fileSizeLimit(static_cast<rlim_t>(limit));
+        QVERIFY(fileSizeLimit.isSet());
         run = runRecorded(worker);
     }
 

@@ -493,6 +493,8 @@ void TestRecordFiles::failedWriteKeepsOldFile_data()
     // Beyond the saver's 4 MiB block the stream itself fails; below it only the final flush.
     QTest::newRow("80 kB dataset, 16 KiB limit") << false << 100 << 17 << 16384;
     QTest::newRow("4.8 MB dataset, 1 MiB limit") << false << 6000 << 17 << 1048576;
+    // Past the first few megabytes, which the disk is already told to write.
+    QTest::newRow("12 MB dataset, 10 MiB limit") << false << 15000 << 17 << 10485760;
     QTest::newRow("10 kB dataset over a 20 kB file, 4 KiB limit") << false << 12 << 20000 << 4096;
     QTest::newRow("7 kB project, 4 KiB limit") << true << 3500 << 20000 << 4096;
 }
