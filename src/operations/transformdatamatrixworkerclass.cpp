@@ -793,7 +793,8 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
                             const QVector<T> &next = rowVectors[variables.at(v + 1)];
                             prefetchValues<0>(next.constData(), next.size());
                         }
-                        failed += processRow<T>(p, d_stepTally, buffers, row, itemIndexes, firstItem);
+                        failed += processRow<T>(
+                            p, d_stepTally, buffers, row, itemIndexes, firstItem);
                     }
                     if (failed)
                         d_numberOfFailedConversions += failed;
