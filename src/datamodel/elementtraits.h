@@ -38,17 +38,6 @@ inline int floatingPointBytes(const QDataStream &stream)
         : 8;
 }
 
-template <int Bytes> void swapInPlace(char *data, qint64 count)
-{
-    using Unsigned = typename QIntegerForSize<Bytes>::Unsigned;
-    for (qint64 i = 0; i < count; ++i, data += Bytes) {
-        Unsigned value;
-        std::memcpy(&value, data, Bytes);
-        value = qbswap(value);
-        std::memcpy(data, &value, Bytes);
-    }
-}
-
 #if defined(__SSE2__)
 // Sixteen bytes of values of Bytes bytes each, the bytes of each value reversed: the bytes of
 // every 16-bit word swapped, then the words of each value reversed.
@@ -66,36 +55,44 @@ template <int Bytes> inline __m128i swappedLanes(__m128i v)
 }
 #endif
 
-// Decoding count values of Bytes bytes each, as stored, into data.
-// Swapped, the values are copied and swapped in one pass rather than copied and then swapped:
-// sixteen bytes at a time where SSE2 is there, else each value loaded, swapped and stored alone
-// (staging a few in a local array to copy them out as one block stalls every wide load on the
-// narrow stores before it).
-template <int Bytes>
-void decodeRaw(const QDataStream &in, const char *bytes, void *data, qint64 count)
+// Copies count values of Bytes bytes each from `from` to `to`, the bytes of each reversed, in one
+// pass: sixteen bytes at a time where SSE2 is there, else each value loaded, swapped and stored
+// alone (staging a few in a local array to copy them out as one block stalls every wide load on
+// the narrow stores before it). from and to may be the same.
+template <int Bytes> void swappedCopy(const char *from, char *to, qint64 count)
 {
-    if (Bytes == 1 || !swapped(in)) {
-        std::memcpy(data, bytes, size_t(count * Bytes));
-        return;
-    }
     using Unsigned = typename QIntegerForSize<Bytes>::Unsigned;
-    char *out = static_cast<char *>(data);
     qint64 i = 0;
 #if defined(__SSE2__)
     if constexpr (Bytes > 1) {
         constexpr qint64 each = 16 / Bytes;
         for (; i + each <= count; i += each) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i * Bytes));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i * Bytes), swappedLanes<Bytes>(v));
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i * Bytes));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i * Bytes), swappedLanes<Bytes>(v));
         }
     }
 #endif
     for (; i < count; ++i) {
         Unsigned value;
-        std::memcpy(&value, bytes + i * Bytes, Bytes);
+        std::memcpy(&value, from + i * Bytes, Bytes);
         value = qbswap(value);
-        std::memcpy(out + i * Bytes, &value, Bytes);
+        std::memcpy(to + i * Bytes, &value, Bytes);
     }
+}
+
+template <int Bytes> void swapInPlace(char *data, qint64 count)
+{
+    swappedCopy<Bytes>(data, data, count);
+}
+
+// Decoding count values of Bytes bytes each, as stored, into data.
+template <int Bytes>
+void decodeRaw(const QDataStream &in, const char *bytes, void *data, qint64 count)
+{
+    if (Bytes == 1 || !swapped(in))
+        std::memcpy(data, bytes, size_t(count * Bytes));
+    else
+        swappedCopy<Bytes>(bytes, static_cast<char *>(data), count);
 }
 
 template <int Bytes> void writeRaw(QDataStream &out, const void *data, qint64 count)
@@ -115,8 +112,7 @@ template <int Bytes> void writeRaw(QDataStream &out, const void *data, qint64 co
     const qint64 each = sizeof buffer / Bytes;
     for (qint64 done = 0; done < count && out.status() == QDataStream::Ok;) {
         const qint64 n = std::min(each, count - done);
-        std::memcpy(buffer, bytes + done * Bytes, size_t(n * Bytes));
-        swapInPlace<Bytes>(buffer, n);
+        swappedCopy<Bytes>(bytes + done * Bytes, buffer, n);
         out.writeRawData(buffer, int(n * Bytes));
         done += n;
     }
