@@ -648,8 +648,8 @@ QDataStream &operator>>(QDataStream &in, Header &header)
     for (int i = 0; consistent && i < n; ++i)
         consistent = data.d_indexes.at(i) == i;
     if (consistent) {
-        const int selectedCount =
-                int(std::count(data.d_selectionStatus.cbegin(), data.d_selectionStatus.cend(), true));
+        const int selectedCount = int(std::count(
+                data.d_selectionStatus.cbegin(), data.d_selectionStatus.cend(), true));
         // The full table, shared as the selected-only one while every position is selected,
         // passes for both at once.
         const bool sharedTable = selectedCount == n

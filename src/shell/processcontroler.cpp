@@ -77,7 +77,8 @@ void ProcessControler::startProcess(BaseWorkerClass *baseWorkerClass)
     }
     connect(worker, &BaseWorkerClass::addToRecentlyOpenedFiles, this,
         &ProcessControler::addToRecentlyOpenedFiles);
-    relayBlocking(worker, &BaseWorkerClass::annotationsBeginChange, this, &ProcessControler::annotationsBeginChange);
+    relayBlocking(worker, &BaseWorkerClass::annotationsBeginChange, this,
+        &ProcessControler::annotationsBeginChange);
     connect(worker, &BaseWorkerClass::annotationsEndChange, this,
         &ProcessControler::annotationsEndChange);
     connect(
@@ -94,9 +95,11 @@ void ProcessControler::startProcess(BaseWorkerClass *baseWorkerClass)
             connect(worker, method, this, closeLogBatch, Qt::DirectConnection);
     }
     connect(worker, &BaseWorkerClass::datasetAvailable, this, &ProcessControler::datasetAvailable);
-    relayBlocking(worker, &BaseWorkerClass::datasetBeginChange, this, &ProcessControler::datasetBeginChange);
+    relayBlocking(worker, &BaseWorkerClass::datasetBeginChange, this,
+        &ProcessControler::datasetBeginChange);
     connect(worker, &BaseWorkerClass::datasetEndChange, this, &ProcessControler::datasetEndChange);
-    relayBlocking(worker, &BaseWorkerClass::matrixDataBeginChange, this, &ProcessControler::matrixDataBeginChange);
+    relayBlocking(worker, &BaseWorkerClass::matrixDataBeginChange, this,
+        &ProcessControler::matrixDataBeginChange);
     connect(worker, &BaseWorkerClass::matrixDataEndChange, this,
         &ProcessControler::matrixDataEndChange);
     connect(worker, &BaseWorkerClass::processStarted, this, &ProcessControler::processStarted);
