@@ -2,7 +2,7 @@
 
 #include "basedataset.h"
 #include "convertfunctions.h"
-#include "repeatedmembers.h"
+#include "membertally.h"
 #include "result.h"
 
 #include <QDir>
@@ -122,12 +122,11 @@ bool CalculateModuleScoresWorkerClass::readModules(Layout layout)
         const QString &moduleIdentifier = fields.first();
         QVector<QPair<QString, double>> entries;
         QSet<QString> mappedMembers;
-        RepeatedMembers repeated;
+        MemberTally absent(QStringLiteral("member"), QStringLiteral("members"));
+        MemberTally repeated(QStringLiteral("repeated member"), QStringLiteral("repeated members"));
         const auto addMember = [&](const QString &member, const QString *weightField) {
             if (!selectedItems.contains(member)) {
-                emit appendLogItem(LogListModel::Warning,
-                    QStringLiteral("member ") + quoted(member) + QStringLiteral(" of module ")
-                        + quoted(moduleIdentifier) + QStringLiteral(" is not present in data set"));
+                absent.add(member);
                 return;
             }
             if (mappedMembers.contains(member))
@@ -150,6 +149,10 @@ bool CalculateModuleScoresWorkerClass::readModules(Layout layout)
             }
         }
         // Before a left-over field refuses the line, as the warnings of its pairs are.
+        if (!absent.isEmpty())
+            emit appendLogItem(LogListModel::Warning,
+                absent.warning(QStringLiteral("module"), moduleIdentifier,
+                    QStringLiteral("not present in data set")));
         if (!repeated.isEmpty())
             emit appendLogItem(LogListModel::Warning,
                 repeated.warning(

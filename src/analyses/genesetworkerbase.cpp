@@ -4,7 +4,7 @@
 #include "convertfunctions.h"
 #include "genesetoutputfile.h"
 #include "jsontext.h"
-#include "repeatedmembers.h"
+#include "membertally.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -87,7 +87,7 @@ bool GeneSetWorkerBase::readGeneSetFile(const QString &fileName)
         const QString &description = fields.at(1);
         QSet<QString> members;
         QStringList membersInOrder;
-        RepeatedMembers repeated;
+        MemberTally repeated(QStringLiteral("repeated member"), QStringLiteral("repeated members"));
         for (int i = 2; i < fields.count(); ++i) {
             const QString &member = fields.at(i);
             if (!d_identifierToIndex.contains(member))

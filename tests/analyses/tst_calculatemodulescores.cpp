@@ -163,9 +163,10 @@ void TestCalculateModuleScores::readers_data()
     };
     const auto imported
         = [](int n) { return QStringLiteral("0|imported %1 modules from \"%f\"").arg(n); };
-    const auto absent = [](const QString &member, const QString &module) {
-        return QStringLiteral("1|member \"%1\" of module \"%2\" is not present in data set")
-            .arg(member, module);
+    // One warning per module: the count of absent members and the first five of them.
+    const auto absent = [](const QString &module, const QString &count, const QString &names) {
+        return QStringLiteral("1|module \"%1\": %2 not present in data set (%3)")
+            .arg(module, count, names);
     };
     const auto dropped = [](const QString &module) {
         return QStringLiteral("1|module \"%1\" has no members that could be mapped to the data set "
@@ -201,12 +202,33 @@ void TestCalculateModuleScores::readers_data()
     QTest::newRow("repeats before a left-over field")
         << weightAndMember << QByteArray("M\t1\tA\t2\tZ\t3\tA\t4") << false << false
         << QStringList()
-        << QStringList { absent("Z", "M"), "1|module \"M\": 1 repeated member added again (\"A\")",
+        << QStringList { absent("M", "1 member", "\"Z\""),
+               "1|module \"M\": 1 repeated member added again (\"A\")",
                "2|error at line number 1 in file defining modules \"%f\", probably "
                "mismatch between number of member identifiers and weights" };
     QTest::newRow("no member present")
         << membershipOnly << QByteArray("M\tZ\tY\n") << false << true << QStringList()
-        << QStringList { absent("Z", "M"), absent("Y", "M"), dropped("M"), imported(0) };
+        << QStringList { absent("M", "2 members", "\"Z\", \"Y\""), dropped("M"), imported(0) };
+    {
+        // 400 absent names, each three times, around the two items: 1,200 absent members, one
+        // warning naming the first five.
+        QByteArray line("M\tA");
+        for (int round = 0; round < 3; ++round)
+            for (int name = 1; name <= 400; ++name)
+                line += "\tN" + QByteArray::number(name);
+        line += "\tB";
+        QTest::newRow("many absent members")
+            << membershipOnly << line << false << true << QStringList { "M:A=1,B=1" }
+            << QStringList { absent("M", "1,200 members",
+                                 "\"N1\", \"N2\", \"N3\", \"N4\", \"N5\", \u2026"),
+                   kept("M", 2, "\"A\", \"B\""), imported(1) };
+    }
+    QTest::newRow("absent and repeated members")
+        << membershipOnly << QByteArray("M\tZ\tA\tZ\tA\tY") << false << true
+        << QStringList { "M:A=1,A=1" }
+        << QStringList { absent("M", "3 members", "\"Z\", \"Y\""),
+               "1|module \"M\": 1 repeated member added again (\"A\")", kept("M", 1, "\"A\""),
+               imported(1) };
     QTest::newRow("left-over field")
         << memberAndWeight << QByteArray("M\tA\t2\tB\n") << false << false << QStringList()
         << QStringList { "2|error at line number 1 in file defining modules \"%f\", probably "
@@ -220,10 +242,10 @@ void TestCalculateModuleScores::readers_data()
     QTest::newRow("weight first") << weightAndMember << QByteArray("M\t2\tA\t0.5\tB\r\n") << false
                                   << true << QStringList { "M:A=2,B=0.5" }
                                   << QStringList { kept("M", 2, "\"A\", \"B\""), imported(1) };
-    QTest::newRow("carriage returns only")
-        << membershipOnly << QByteArray("M\tA\tB\rN\tC") << false << true
-        << QStringList { "M:A=1,C=1" }
-        << QStringList { absent("BN", "M"), kept("M", 2, "\"A\", \"C\""), imported(1) };
+    QTest::newRow("carriage returns only") << membershipOnly << QByteArray("M\tA\tB\rN\tC") << false
+                                           << true << QStringList { "M:A=1,C=1" }
+                                           << QStringList { absent("M", "1 member", "\"BN\""),
+                                                  kept("M", 2, "\"A\", \"C\""), imported(1) };
     QTest::newRow("empty file") << membershipOnly << QByteArray() << false << true << QStringList()
                                 << QStringList { imported(0) };
     QTest::newRow("blank second line")
@@ -239,9 +261,10 @@ void TestCalculateModuleScores::readers_data()
         << QStringList { kept("M", 2, "\"A\", \"B\""), kept("M", 2, "\"A\", \"C\""), imported(2) };
     QTest::newRow("header line") << membershipOnly << QByteArray("module\tgene1\tgene2\nM\tA\tB\n")
                                  << false << true << QStringList { "M:A=1,B=1" }
-                                 << QStringList { absent("gene1", "module"),
-                                        absent("gene2", "module"), dropped("module"),
-                                        kept("M", 2, "\"A\", \"B\""), imported(1) };
+                                 << QStringList {
+                                        absent("module", "2 members", "\"gene1\", \"gene2\""),
+                                        dropped("module"), kept("M", 2, "\"A\", \"B\""), imported(1)
+                                    };
 }
 
 void TestCalculateModuleScores::readers()

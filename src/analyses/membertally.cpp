@@ -1,8 +1,14 @@
-#include "repeatedmembers.h"
+#include "membertally.h"
 
 #include <QLocale>
 
-void RepeatedMembers::add(const QString &member)
+MemberTally::MemberTally(const QString &oneMember, const QString &members)
+    : d_oneMember(oneMember)
+    , d_members(members)
+{
+}
+
+void MemberTally::add(const QString &member)
 {
     ++d_count;
     if (d_named.contains(member))
@@ -13,7 +19,7 @@ void RepeatedMembers::add(const QString &member)
         d_moreNames = true;
 }
 
-QString RepeatedMembers::warning(
+QString MemberTally::warning(
     const QString &kind, const QString &identifier, const QString &outcome) const
 {
     QStringList names;
@@ -22,8 +28,7 @@ QString RepeatedMembers::warning(
     if (d_moreNames)
         names.append(QString(QChar(0x2026)));
     return kind + QStringLiteral(" \"") + identifier + QStringLiteral("\": ")
-        + QLocale(QLocale::English, QLocale::UnitedStates).toString(d_count)
-        + (d_count == 1 ? QStringLiteral(" repeated member ")
-                        : QStringLiteral(" repeated members "))
-        + outcome + QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
+        + QLocale(QLocale::English, QLocale::UnitedStates).toString(d_count) + QLatin1Char(' ')
+        + (d_count == 1 ? d_oneMember : d_members) + QLatin1Char(' ') + outcome
+        + QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
