@@ -22,8 +22,8 @@ bool GeneSetOutputFile::open(const QString &path)
 {
     d_file.setFileName(path);
     if (!d_file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        emit d_worker->appendLogItem(LogListModel::Error,
-            QStringLiteral("could not open file \"") + path + QLatin1Char('"'));
+        emit d_worker->appendLogItem(
+            LogListModel::Error, ExportToFileFunctions::openFailureMessage(path, d_file));
         return false;
     }
     return true;

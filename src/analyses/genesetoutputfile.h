@@ -18,7 +18,8 @@ public:
     explicit GeneSetOutputFile(BaseWorkerClass *worker);
     ~GeneSetOutputFile();
 
-    // Logs "could not open file" with the path in double quotes when the file cannot be made.
+    // Logs "could not open file" with the path in double quotes and the reason when the file
+    // cannot be made.
     bool open(const QString &path);
     QTextStream &stream();
     // Bytes put together beforehand, after what the stream holds.

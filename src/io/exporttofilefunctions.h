@@ -95,6 +95,14 @@ private:
     qint64 d_pending = 0;
 };
 
+// The message of a file that cannot be made: the path in double quotes and the system's reason
+// ("Permission denied", "Read-only file system").
+inline QString openFailureMessage(const QString &path, const QFileDevice &file)
+{
+    return QStringLiteral("could not open file \"") + path + QStringLiteral("\" : ")
+        + file.errorString();
+}
+
 // Puts a file written aside in place only when all of its bytes reached the disk. QSaveFile keeps
 // up to 16 KiB in its buffer, and commit() ignores a failure of its own last flush and renames the
 // short file over the old one; so the buffer is flushed and checked first. On failure the file
@@ -192,8 +200,7 @@ bool exportToFile_tabDelimited(const QString &path, const QStringList &columnLab
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        errorMessage = QStringLiteral("could not open file \"") + path + QStringLiteral("\" : ")
-            + file.errorString();
+        errorMessage = openFailureMessage(path, file);
         return false;
     }
 

@@ -46,10 +46,12 @@ public:
     {
     }
 
-    bool open()
+    bool open(QString &errorMessage)
     {
-        if (!d_file.open(QIODevice::WriteOnly | QIODevice::Text))
+        if (!d_file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+            errorMessage = ExportToFileFunctions::openFailureMessage(d_file.fileName(), d_file);
             return false;
+        }
         d_stream.setDevice(&d_file);
         d_stream.setCodec("UTF-8");
         return true;
@@ -198,9 +200,9 @@ bool ExportToJSONFileWorkerClass::exportSearchableKeysForVariables()
 
     const QString path = p.exportDirectory + QStringLiteral("/variableLabelToIndex.json");
     JsonFile file(path);
-    if (!file.open()) {
-        emit appendLogItem(
-            LogListModel::Error, QStringLiteral("could not open file ") + quoted(path));
+    QString errorMessage;
+    if (!file.open(errorMessage)) {
+        emit appendLogItem(LogListModel::Error, errorMessage);
         return false;
     }
     QTextStream &out = file.stream();
@@ -215,7 +217,6 @@ bool ExportToJSONFileWorkerClass::exportSearchableKeysForVariables()
     }
     out << Qt::endl << ']';
 
-    QString errorMessage;
     if (!file.commit(errorMessage)) {
         emit appendLogItem(LogListModel::Error, errorMessage);
         return false;
@@ -263,9 +264,9 @@ void ExportToJSONFileWorkerClass::processExportFormat_forDistroChart()
         const QString path = p.exportDirectory + QLatin1Char('/') + QString::number(i + 1)
             + QStringLiteral("_variableDistroChart.json");
         JsonFile file(path);
-        if (!file.open()) {
-            emit appendLogItem(
-                LogListModel::Error, QStringLiteral("could not open file ") + quoted(path));
+        QString errorMessage;
+        if (!file.open(errorMessage)) {
+            emit appendLogItem(LogListModel::Error, errorMessage);
             QThread::currentThread()->quit();
             return;
         }
@@ -287,7 +288,6 @@ void ExportToJSONFileWorkerClass::processExportFormat_forDistroChart()
             out << line;
         }
         out << Qt::endl << ']';
-        QString errorMessage;
         if (!file.commit(errorMessage)) {
             emit appendLogItem(LogListModel::Error, errorMessage);
             QThread::currentThread()->quit();
@@ -306,9 +306,9 @@ void ExportToJSONFileWorkerClass::processExportFormat_forJEasyUIDataGrid()
     const Parameters &p = d_parameters;
     const QString path = p.exportDirectory + QStringLiteral("/JEasyUIDataGrid.json");
     JsonFile file(path);
-    if (!file.open()) {
-        emit appendLogItem(
-            LogListModel::Error, QStringLiteral("could not open file ") + quoted(path));
+    QString errorMessage;
+    if (!file.open(errorMessage)) {
+        emit appendLogItem(LogListModel::Error, errorMessage);
         QThread::currentThread()->quit();
         return;
     }
@@ -359,7 +359,6 @@ void ExportToJSONFileWorkerClass::processExportFormat_forJEasyUIDataGrid()
     }
     out << Qt::endl << "]}";
 
-    QString errorMessage;
     if (!file.commit(errorMessage)) {
         emit appendLogItem(LogListModel::Error, errorMessage);
         return;

@@ -255,7 +255,7 @@ void ExportToTabDelimitedTextFileWorkerClass::doWork()
     QSaveFile file(d_parameters.pathToFile);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         emit appendLogItem(LogListModel::Error,
-            QStringLiteral("could not open file ") + quoted(d_parameters.pathToFile));
+            ExportToFileFunctions::openFailureMessage(d_parameters.pathToFile, file));
         QThread::currentThread()->quit();
         return;
     }

@@ -72,8 +72,8 @@ bool RecordFileSaver::save(BaseWorkerClass *worker, const QString &path,
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        emit worker->appendLogItem(LogListModel::Error,
-            QStringLiteral("could not open file \"") + path + QLatin1Char('"'));
+        emit worker->appendLogItem(
+            LogListModel::Error, ExportToFileFunctions::openFailureMessage(path, file));
         return false;
     }
 

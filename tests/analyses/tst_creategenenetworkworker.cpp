@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtTest>
@@ -548,22 +549,29 @@ void TestCreateGeneNetworkWorker::failedOpenLetsTheRunGoOn()
 {
     Run run;
     QVERIFY(QDir(run.directory.path()).mkdir("geneToIndex.txt"));
+    // The reason the file device gives for that name.
+    QSaveFile probe(run.path("geneToIndex.txt"));
+    QVERIFY(!probe.open(QIODevice::WriteOnly));
+    QVERIFY(!probe.errorString().isEmpty());
     run.start();
     QCOMPARE(run.errors(),
-        QStringList { "could not open file \"" + run.path("geneToIndex.txt") + "\"" });
+        QStringList { "could not open file \"" + run.path("geneToIndex.txt")
+            + "\" : " + probe.errorString() });
     QVERIFY(QFile::exists(run.path("1_zTransformedPValues.txt")));
     QVERIFY(QFile::exists(run.path("dataBase_1/predictionsGeneSet_1.txt")));
 
-    // A database directory that cannot be made: its files fail, and its index ends the run.
+    // A database directory that cannot be made: its files fail, and its index ends the run. The
+    // reason is the system's for ENOTDIR.
     Run blocked;
     blocked.parameters.d_geneSetFiles.append(blocked.parameters.d_geneSetFiles.first());
     writeFile(blocked.path("dataBase_1"), "a regular file");
     blocked.start();
     const QStringList errors = blocked.errors();
-    QVERIFY(errors.contains(
-        "could not open file \"" + blocked.path("dataBase_1/predictionsGene_1.txt") + "\""));
+    QVERIFY(errors.contains("could not open file \""
+        + blocked.path("dataBase_1/predictionsGene_1.txt") + "\" : Not a directory"));
     QCOMPARE(errors.last(),
-        QString("could not open file \"" + blocked.path("dataBase_1/geneSetToIndex.txt") + "\""));
+        QString("could not open file \"" + blocked.path("dataBase_1/geneSetToIndex.txt")
+            + "\" : Not a directory"));
     QVERIFY(QFile::exists(blocked.path("1_zTransformedPValues.txt")));
     QVERIFY(!QFileInfo::exists(blocked.path("dataBase_2")));
 }

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
@@ -437,10 +438,15 @@ void TestExportToJSONFile::unopenableKeyFileWritesNoVariableFile()
     QVERIFY(QDir(dir.path()).mkdir("variableLabelToIndex.json"));
     Parameters p
         = parametersOver(doubleDataset({ "P" }, { "A" }, { { 1 } }), dir.path(), distroChart);
+    // The reason the file device gives for that name.
+    QSaveFile probe(dir.filePath("variableLabelToIndex.json"));
+    QVERIFY(!probe.open(QIODevice::WriteOnly));
+    QVERIFY(!probe.errorString().isEmpty());
     const RecordedRun recorded = run(p);
     QVERIFY(recorded.finished);
     QCOMPARE(recorded.linesOfType(LogListModel::Error),
-        QStringList("could not open file \"" + dir.filePath("variableLabelToIndex.json") + '"'));
+        QStringList("could not open file \"" + dir.filePath("variableLabelToIndex.json")
+            + "\" : " + probe.errorString()));
     QCOMPARE(filesIn(dir.path()), QStringList("variableLabelToIndex.json"));
 }
 

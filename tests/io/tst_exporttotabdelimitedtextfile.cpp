@@ -231,8 +231,10 @@ void TestExportToTabDelimitedTextFile::failureLeavesNoFileAndReports_data()
     QTest::addColumn<QString>("expectedPrefix");
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("limit");
-    QTest::newRow("open fails") << true << QStringLiteral("could not open file \"%1\"") << 40
-                                << 0;
+    // The system's reason for ENOTDIR.
+    QTest::newRow("open fails") << true
+                                << QStringLiteral("could not open file \"%1\" : Not a directory")
+                                << 40 << 0;
     QTest::newRow("write fails") << false << QStringLiteral("could not write file \"%1\" : ")
                                  << 40 << 64;
     // About 11 MB of text: past the first megabytes, which the disk is already told to write.

@@ -555,7 +555,8 @@ void TestRecordFiles::saveBelowRegularFile()
     const QString path = plain + QStringLiteral("/below.pfile");
     const Run r = project ? saveProject(path, QSharedPointer<Project>::create())
                           : saveDataset(path, QSharedPointer<BaseDataset>(makeStringDataset("S")));
-    QCOMPARE(r.lines.last(), "2|could not open file " + quoted(path));
+    // The reason is the system's own for ENOTDIR.
+    QCOMPARE(r.lines.last(), "2|could not open file " + quoted(path) + " : Not a directory");
     QVERIFY(r.progress.isEmpty());
     QCOMPARE(readAll(plain), QByteArray("text"));
 }
