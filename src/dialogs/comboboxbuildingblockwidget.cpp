@@ -37,7 +37,7 @@ public:
 
 ComboBoxBuildingBlockWidget::ComboBoxBuildingBlockWidget(BaseDialog *dialog,
     const QString &identifier, const QString &label, const QStringList &items,
-    const QList<QVariant> &itemData)
+    const QList<QVariant> &itemData, int defaultIndex)
     : QWidget(dialog)
     , ui(new Ui_ComboBoxBuildingBlockWidget)
     , d_rememberSettings(false)
@@ -58,7 +58,7 @@ ComboBoxBuildingBlockWidget::ComboBoxBuildingBlockWidget(BaseDialog *dialog,
             ui->comboBox->insertItem(ui->comboBox->count(), items.at(i),
                 i < itemData.count() ? itemData.at(i) : QVariant());
     }
-    ui->comboBox->setCurrentIndex(0);
+    ui->comboBox->setCurrentIndex(defaultIndex);
 
     QSettings settings;
     settings.beginGroup(d_identifierForSettings + QStringLiteral("/comboBoxBuildingBlockWidget"));

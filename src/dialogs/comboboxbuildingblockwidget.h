@@ -17,8 +17,9 @@ class ComboBoxBuildingBlockWidget : public QWidget
     Q_OBJECT
 
 public:
+    // Starts at defaultIndex until a choice is remembered.
     ComboBoxBuildingBlockWidget(BaseDialog *dialog, const QString &identifier, const QString &label,
-        const QStringList &items, const QList<QVariant> &itemData);
+        const QStringList &items, const QList<QVariant> &itemData, int defaultIndex = 0);
     ~ComboBoxBuildingBlockWidget() override;
 
     QComboBox *pointerToInternalComboBox();

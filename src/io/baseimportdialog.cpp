@@ -41,15 +41,15 @@ void BaseImportDialog::initializeWidgets()
     const bool dataMatrix = d_form == DataMatrix;
     int row = 0;
     if (dataMatrix) {
+        const QStringList dataTypes { QStringLiteral("short"), QStringLiteral("unsigned short"),
+            QStringLiteral("int"), QStringLiteral("unsigned int"), QStringLiteral("long long"),
+            QStringLiteral("unsigned long long"), QStringLiteral("float"), QStringLiteral("double"),
+            QStringLiteral("unsigned char"), QStringLiteral("string"), QStringLiteral("bool") };
+        // Until a type is remembered: decimals read at an integer type would become zeros.
         d_dataTypeBlock = new ComboBoxBuildingBlockWidget(this,
             QStringLiteral("comboBoxBuildingBlockWidget_datasetDataType"),
-            QStringLiteral("Dataset data type"),
-            QStringList { QStringLiteral("short"), QStringLiteral("unsigned short"),
-                QStringLiteral("int"), QStringLiteral("unsigned int"), QStringLiteral("long long"),
-                QStringLiteral("unsigned long long"), QStringLiteral("float"),
-                QStringLiteral("double"), QStringLiteral("unsigned char"), QStringLiteral("string"),
-                QStringLiteral("bool") },
-            QList<QVariant>());
+            QStringLiteral("Dataset data type"), dataTypes, QList<QVariant>(),
+            dataTypes.indexOf(QStringLiteral("double")));
         d_gridLayout->addWidget(d_dataTypeBlock, row++, 0);
     }
     d_fileBlock

@@ -70,6 +70,8 @@ private slots:
     void initTestCase();
     void init();
     void shortFileIsPreselected();
+    void dataTypeStartsAtDoubleUntilOneIsRemembered_data();
+    void dataTypeStartsAtDoubleUntilOneIsRemembered();
     void lastLineChoicesFollowTheTail_data();
     void lastLineChoicesFollowTheTail();
     void natureSwitchPrependsDummy();
@@ -135,6 +137,42 @@ void TestImportDialogs::shortFileIsPreselected()
     QCOMPARE(p->indexAndLabelOfColumnDefiningRowIdentifiers, qMakePair(0, QStringLiteral("id")));
     QCOMPARE(p->indexAndLabelOfColumnDefiningFirstDataColumn, qMakePair(1, QStringLiteral("s1")));
     QCOMPARE(p->indexAndLabelOfColumnDefiningSecondDataColumn, qMakePair(2, QStringLiteral("s2")));
+}
+
+void TestImportDialogs::dataTypeStartsAtDoubleUntilOneIsRemembered_data()
+{
+    QTest::addColumn<QString>("remembered"); // chosen in an earlier dialog; empty: none
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("fresh settings") << QString() << QStringLiteral("double");
+    // The first entry, whose index is also the block's own start.
+    QTest::newRow("short remembered") << QStringLiteral("short") << QStringLiteral("short");
+    QTest::newRow("int remembered") << QStringLiteral("int") << QStringLiteral("int");
+    QTest::newRow("double remembered") << QStringLiteral("double") << QStringLiteral("double");
+}
+
+void TestImportDialogs::dataTypeStartsAtDoubleUntilOneIsRemembered()
+{
+    QFETCH(QString, remembered);
+    QFETCH(QString, shown);
+    const QString title = QStringLiteral("Import dataset from single file");
+    const QString identifier = QStringLiteral("importDatasetFromSingleFileDialog");
+    if (!remembered.isEmpty()) {
+        ImportDatasetFromSingleFileDialog earlier(nullptr, title, identifier);
+        QComboBox *comboBox = earlier.dataTypeBlock()->pointerToInternalComboBox();
+        comboBox->setCurrentText(remembered);
+        QCOMPARE(comboBox->currentText(), remembered);
+    }
+
+    ImportDatasetFromSingleFileDialog dialog(nullptr, title, identifier);
+    QComboBox *comboBox = dialog.dataTypeBlock()->pointerToInternalComboBox();
+    QCOMPARE(comboBox->currentText(), shown);
+    // The choices and their order stay as they were.
+    QCOMPARE(itemsOf(comboBox),
+        (QStringList { "short", "unsigned short", "int", "unsigned int", "long long",
+            "unsigned long long", "float", "double", "unsigned char", "string", "bool" }));
+    choose(dialog, write(QStringLiteral("decimals.txt"), "id\ts1\ng1\t1.5\n"));
+    QCOMPARE(static_cast<DatasetParameters *>(dialog.parameters())->datasetDataType, shown);
 }
 
 void TestImportDialogs::lastLineChoicesFollowTheTail_data()

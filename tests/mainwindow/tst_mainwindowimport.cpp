@@ -1,7 +1,6 @@
 #include "../dialogs/modalhandler.h"
 #include "basedataset.h"
 #include "baseimportdialog.h"
-#include "comboboxbuildingblockwidget.h"
 #include "mainwindow.h"
 #include "mainwindowmetatypes.h"
 #include "processstartwatch.h"
@@ -28,7 +27,7 @@
 namespace {
 
 // While the handler lives, each modal dialog is answered: an import dialog chooses a tab-delimited
-// file of doubles and presses OK, any other dialog is rejected.
+// file and presses OK, leaving the data type as the dialog offers it; any other dialog is rejected.
 std::unique_ptr<ModalHandler> answerImportDialogs(const QString &path)
 {
     return std::make_unique<ModalHandler>([path](QDialog *dialog) {
@@ -37,9 +36,6 @@ std::unique_ptr<ModalHandler> answerImportDialogs(const QString &path)
             dialog->reject();
             return;
         }
-        // The data-matrix form starts at its first type, "short".
-        if (ComboBoxBuildingBlockWidget *dataType = importDialog->dataTypeBlock())
-            dataType->pointerToInternalComboBox()->setCurrentText(QStringLiteral("double"));
         importDialog->delimiterBlock()->pointerToInternalComboBox()->setCurrentIndex(
             SelectDelimiterBuildingBlockWidget::Tab);
         importDialog->fileBlock()->pointerToInternalLineEdit()->setText(path);
@@ -79,7 +75,8 @@ private slots:
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
-    // Imports the 2 x 2 matrix g1 = (1.5, -2), g2 = (3e2, 0) over the window's menu.
+    // Imports the 2 x 2 matrix g1 = (1.5, -2), g2 = (3e2, 0) over the window's menu, at the type
+    // the dialog starts with.
     QSharedPointer<BaseDataset> importMatrix(MainWindow &window);
 
     QTemporaryDir d_dir;
@@ -133,6 +130,8 @@ void TestMainWindowImport::dataMatrixLandsInCurrentProjectWithItsPage()
     QVERIFY(dataset);
     QCOMPARE(project->numberOfDatasets(), 1);
     QCOMPARE(overview->currentSelectedItemType(), int(ProjectsAndResultsOverviewWidget::Dataset_));
+    // With fresh settings the dialog starts at "double": decimals keep their values.
+    QCOMPARE(dataset->baseMatrix()->metaTypeIdentifier(), int(QMetaType::Double));
     QCOMPARE(dataset->header(BaseMatrix::row).identifiers(false),
         QStringList({ QStringLiteral("g1"), QStringLiteral("g2") }));
     QCOMPARE(dataset->header(BaseMatrix::column).identifiers(false),
