@@ -118,6 +118,19 @@ LogWidget::LogWidget(QWidget *parent)
         d_flushTimer.stop();
     });
 
+    // Whether the view follows is decided by where it stands, not sampled as lines arrive: a
+    // line that arrives without a scroll (an export's own line, a filter change, a clear) grows
+    // the range below a view that was at the end, which would then stop following for good.
+    QScrollBar *scrollBar = ui->listView_log->verticalScrollBar();
+    connect(scrollBar, &QScrollBar::valueChanged, this,
+        [this, scrollBar](int value) { d_followsEnd = value >= scrollBar->maximum(); });
+    connect(scrollBar, &QScrollBar::rangeChanged, this, [this, scrollBar](int, int maximum) {
+        // A range that shrinks to the view's place brings it to the end as well.
+        d_followsEnd = d_followsEnd || scrollBar->value() >= maximum;
+        if (d_followsEnd)
+            scrollBar->setValue(maximum);
+    });
+
     d_flushTimer.setSingleShot(true);
     d_flushTimer.setInterval(flushInterval);
     connect(&d_flushTimer, &QTimer::timeout, this, &LogWidget::flushSomeQueuedLogItems);
@@ -166,10 +179,8 @@ void LogWidget::appendLogItem(LogListModel::Type type, const QString &text)
         queueLogItem(type, text);
         return;
     }
-    const QScrollBar *scrollBar = ui->listView_log->verticalScrollBar();
-    const bool atBottom = scrollBar->value() == scrollBar->maximum();
     d_logListModel.appendLogItem(type, text);
-    if (atBottom)
+    if (d_followsEnd)
         ui->listView_log->scrollToBottom();
 }
 
@@ -199,8 +210,6 @@ void LogWidget::flushQueuedLogItems(int maximum)
     d_flushTimer.setInterval(flushInterval);
     if (d_queuedLogItems.isEmpty())
         return;
-    const QScrollBar *scrollBar = ui->listView_log->verticalScrollBar();
-    const bool atBottom = scrollBar->value() == scrollBar->maximum();
     QVector<LogListModel::LogItem> items;
     if (maximum >= d_queuedLogItems.size()) {
         items = std::move(d_queuedLogItems);
@@ -210,7 +219,7 @@ void LogWidget::flushQueuedLogItems(int maximum)
         d_queuedLogItems.remove(0, maximum);
     }
     d_logListModel.appendLogItems(items);
-    if (atBottom)
+    if (d_followsEnd)
         ui->listView_log->scrollToBottom();
 }
 

@@ -44,6 +44,8 @@ private:
     LogSortFilterProxyModel *d_logSortFilterProxyModel;
     QVector<LogListModel::LogItem> d_queuedLogItems;
     QTimer d_flushTimer;
+    // Whether the view stands at the end, and so follows the lines that arrive.
+    bool d_followsEnd = true;
 };
 
 #endif // LOGWIDGET_H

@@ -4,6 +4,7 @@
 #include "logwidget.h"
 #include "processcontroler.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QColor>
 #include <QFile>
@@ -32,6 +33,8 @@ private slots:
     void exportWritesEveryLine();
     void exportFailures();
     void scrollFollowsOnlyAtBottom();
+    void followsAgainAfterAnInterlude_data();
+    void followsAgainAfterAnInterlude();
     void queuedLinesArriveTogetherAndInOrder();
     void largeQueueGoesInBoundedInsertions();
     void queuedLinesFollowTheViewOnlyAtBottom();
@@ -284,6 +287,76 @@ void TestLog::scrollFollowsOnlyAtBottom()
         widget.appendLogItem(LogListModel::Message, QStringLiteral("more %1").arg(i));
     QTRY_VERIFY(scrollBar->maximum() > oldMaximum);
     QTRY_COMPARE(scrollBar->value(), scrollBar->maximum());
+}
+
+void TestLog::followsAgainAfterAnInterlude_data()
+{
+    QTest::addColumn<QString>("interlude");
+    QTest::addColumn<bool>("queued"); // the later lines come queued, as a worker's do
+
+    for (const char *interlude : { "export", "failed export", "filter", "filter twice", "clear" }) {
+        QTest::newRow(interlude) << QString::fromLatin1(interlude) << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1, queued").arg(interlude)))
+            << QString::fromLatin1(interlude) << true;
+    }
+}
+
+// A view at the end before new lines arrive shows the last of them, whatever came in between.
+void TestLog::followsAgainAfterAnInterlude()
+{
+    QFETCH(QString, interlude);
+    QFETCH(bool, queued);
+
+    LogWidget widget;
+    widget.resize(400, 150);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    auto *view = widget.findChild<QListView *>(QStringLiteral("listView_log"));
+    QScrollBar *scrollBar = view->verticalScrollBar();
+    for (int i = 0; i < 50; ++i)
+        widget.appendLogItem(LogListModel::Message, QStringLiteral("line %1").arg(i));
+    QTRY_VERIFY(scrollBar->maximum() > 0);
+    QTRY_COMPARE(scrollBar->value(), scrollBar->maximum());
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto click = [&widget](const char *name) {
+        QTest::mouseClick(widget.findChild<QAbstractButton *>(QLatin1String(name)), Qt::LeftButton);
+    };
+    if (interlude == QLatin1String("export")) {
+        QVERIFY(widget.exportLogToFile(dir.filePath(QStringLiteral("log.txt"))));
+    } else if (interlude == QLatin1String("failed export")) {
+        QVERIFY(!widget.exportLogToFile(QString()));
+    } else if (interlude == QLatin1String("filter")) {
+        click("checkBox_errors");
+    } else if (interlude == QLatin1String("filter twice")) {
+        // The messages go and come back: the range shrinks, then grows again.
+        click("checkBox_messages");
+        QCoreApplication::processEvents();
+        click("checkBox_messages");
+    } else {
+        click("pushButton_clear");
+    }
+    // The interlude's own lines and layout settle first.
+    QCoreApplication::processEvents();
+
+    for (int i = 0; i < 30; ++i) {
+        const QString text = QStringLiteral("after %1").arg(i);
+        if (queued)
+            widget.queueLogItem(LogListModel::Process, text);
+        else
+            widget.appendLogItem(LogListModel::Process, text);
+    }
+    const QAbstractItemModel *shown = view->model();
+    QTRY_VERIFY(shown->rowCount() > 30
+        && shown->index(shown->rowCount() - 1, 0)
+               .data()
+               .toString()
+               .endsWith(QLatin1String("\tafter 29")));
+    QTRY_VERIFY2(
+        view->viewport()->rect().contains(view->visualRect(shown->index(shown->rowCount() - 1, 0))),
+        qPrintable(
+            QStringLiteral("bar at %1 of %2").arg(scrollBar->value()).arg(scrollBar->maximum())));
 }
 
 void TestLog::queuedLinesArriveTogetherAndInOrder()
