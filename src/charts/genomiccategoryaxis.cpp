@@ -45,12 +45,20 @@ QtCharts::QCategoryAxis *create(double minimum, double maximum, const QVector<in
     for (int f = 1; f < n - 1; ++f)
         if (chromosomes.at(f - 1) != chromosomes.at(f))
             axis->append(chromosomeLabel(chromosomes.at(f - 1)), endValue(f));
+    double lastEnd = 0.0;
     if (lastItemStarts) {
         axis->append(chromosomeLabel(chromosomes.at(n - 2)), endValue(n - 1));
-        axis->append(chromosomeLabel(chromosomes.at(n - 1)), endValue(n));
+        lastEnd = endValue(n);
+        axis->append(chromosomeLabel(chromosomes.at(n - 1)), lastEnd);
     } else if (n > 0) {
-        axis->append(chromosomeLabel(chromosomes.at(n - 1)), endValue(n - 1));
+        lastEnd = endValue(n - 1);
+        axis->append(chromosomeLabel(chromosomes.at(n - 1)), lastEnd);
     }
+    // Qt hides the label of a band that ends at the plot's edge when the band is narrower than
+    // the label, taking it for one cut off there: so Y, the last and a narrow band, went
+    // unlabelled. An axis that reaches a hair further keeps the label and shows no difference.
+    if (n > 0 && lastEnd >= axis->max())
+        axis->setMax(lastEnd + (lastEnd - axis->min()) * 1e-9);
     return axis;
 }
 

@@ -22,7 +22,8 @@ QString chromosomeLabel(int chromosome);
 // compared up to the second-to-last pair only, so a chromosome that starts at the last item
 // shares the category of the one before, unless labelLastItem is set: the last pair is then
 // compared too, and a chromosome that starts at the last item gets a category of its own that
-// ends at endValue(n) for n items, the axis reaching that far.
+// ends at endValue(n) for n items, the axis reaching that far. An axis whose last category ends
+// at its maximum reaches a billionth of its range further, so that the last label is shown.
 QtCharts::QCategoryAxis *create(double minimum, double maximum, const QVector<int> &chromosomes,
     const std::function<double(int)> &endValue, bool labelLastItem = false);
 

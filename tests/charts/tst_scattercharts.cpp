@@ -4,6 +4,8 @@
 #include "scatterchart_genomicmappingrankonxaxis_homosapiens.h"
 #include "scatterchart_rankonxaxis.h"
 
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLegend>
 #include <QtCharts/QPolarChart>
@@ -54,6 +56,8 @@ private slots:
     void genomicAxisAndSeries();
     void positionChartYAxes_data();
     void positionChartYAxes();
+    void genomeBandLabelsShown_data();
+    void genomeBandLabelsShown();
 };
 
 void TestScatterCharts::initTestCase()
@@ -213,10 +217,12 @@ void TestScatterCharts::genomicCategories()
     QVERIFY(axis);
     QCOMPARE(categoriesOf(axis), categories);
     if (chromosomes.size() > 1) {
-        // The axis reaches the end of the last category: N, or N + 1 past a last one-item
-        // chromosome.
+        // The axis reaches the end of the last category, N, or N + 1 past a last one-item
+        // chromosome, and a hair beyond it (at most a millionth of its range) that keeps the
+        // last label.
         QCOMPARE(axis->min(), 1.0);
-        QCOMPARE(axis->max(), categories.last().section(':', 1).toDouble());
+        const double end = categories.last().section(':', 1).toDouble();
+        QVERIFY(axis->max() > end && axis->max() - end <= (end - 1.0) * 1e-6);
     } else if (chromosomes.size() == 1) {
         QVERIFY(axis->min() < 1.0 && 1.0 < axis->max()); // widened from [1, 1]
     }
@@ -342,6 +348,69 @@ void TestScatterCharts::positionChartYAxes()
     QVERIFY(rangeShows(first, 1, 2) && first->max() < 100);
     QVERIFY(rangeShows(second, 100, 200) && second->min() > 2 && second->max() < 5000);
     QVERIFY(rangeShows(third, 5000, 5000) && third->min() > 200);
+}
+
+void TestScatterCharts::genomeBandLabelsShown_data()
+{
+    QTest::addColumn<bool>("byPosition");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QStringList>("labels");
+    const QStringList lastThree { "22", "X", "Y" };
+    QTest::newRow("positions, 800 x 600") << true << QSize(800, 600) << lastThree;
+    QTest::newRow("positions, 1200 x 800") << true << QSize(1200, 800) << lastThree;
+    // The rank chart writes its labels across: two digits do not fit a band of 40 items here.
+    QTest::newRow("ranks, 800 x 600") << false << QSize(800, 600) << QStringList { "X", "Y" };
+}
+
+// The last bands of the genome, drawn: each has its label on screen, Y as well as X and 22.
+void TestScatterCharts::genomeBandLabelsShown()
+{
+    QFETCH(bool, byPosition);
+    QFETCH(QSize, size);
+    QFETCH(QStringList, labels);
+
+    // GRCh37 lengths of 1 to 22, X and Y; Y takes up 1.9 % of the genome, a band narrower than
+    // its upright label in both sizes. In ranks it gets 2 items against 40 for the others.
+    const double lengths[24]
+        = { 249250621, 243199373, 198022430, 191154276, 180915260, 171115067, 159138663, 146364022,
+              141213431, 135534747, 135006516, 133851895, 115169878, 107349540, 102531392, 90354753,
+              81195210, 78077248, 59128983, 63025520, 48129895, 51304566, 155270560, 59373566 };
+    Ints chromosomes;
+    Vec positions;
+    double start = 0;
+    for (int c = 1; c <= 24; ++c) {
+        const int items = byPosition ? 2 : c == 24 ? 2 : 40;
+        for (int i = 0; i < items; ++i) {
+            chromosomes << c;
+            positions << start + 1 + (lengths[c - 1] - 1) * i / (items - 1);
+        }
+        start += lengths[c - 1];
+    }
+    Ints ranks;
+    for (int r = 1; r <= chromosomes.size(); ++r)
+        ranks << r;
+    const QSharedPointer<QChart> chart = byPosition
+        ? buildInWorkerThread<ScatterChart_GenomicMappingOnXAxis_HomoSapiens>(QString("genome"),
+            chromosomes, positions, positions.first(), positions.last(), QStringList { "s" },
+            Vectors { positions }, Vectors { positions }, QChart::ChartTypeCartesian, false)
+        : buildInWorkerThread<ScatterChart_GenomicMappingRankOnXAxis_HomoSapiens>(
+            QString("genome"), chromosomes, ranks, positions, QChart::ChartTypeCartesian);
+    QVERIFY(chart);
+
+    QGraphicsScene scene;
+    scene.addItem(chart.data());
+    chart->setGeometry(0, 0, size.width(), size.height());
+    QCoreApplication::processEvents(); // the chart lays itself out on a posted event
+    QStringList shown;
+    for (QGraphicsItem *item : scene.items())
+        if (auto *text = dynamic_cast<QGraphicsTextItem *>(item))
+            if (text->isVisible()
+                && QRectF(QPointF(0, 0), size).contains(text->sceneBoundingRect()))
+                shown << text->toPlainText();
+    scene.removeItem(chart.data());
+    for (const QString &label : qAsConst(labels))
+        QVERIFY2(shown.contains(label),
+            qPrintable(label + QStringLiteral(" is not shown: ") + shown.join(" ")));
 }
 
 QTEST_MAIN(TestScatterCharts)

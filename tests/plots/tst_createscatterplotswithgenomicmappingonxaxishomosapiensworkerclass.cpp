@@ -37,6 +37,13 @@ QStringList fileNames(const QString &directory)
     return QDir(directory).entryList(QDir::Files, QDir::Name);
 }
 
+// The axis reaches the last mapped item and a hair beyond it, at most a millionth of its range,
+// so that the label of the last band is kept.
+bool reachesJustPast(const QCategoryAxis *axis, double last)
+{
+    return axis->max() > last && axis->max() - last <= (last - axis->min()) * 1e-6;
+}
+
 } // namespace
 
 class TestCreateScatterPlotsWithGenomicMappingOnXAxisHomoSapiensWorkerClass : public QObject
@@ -152,9 +159,10 @@ void TestCreateScatterPlotsWithGenomicMappingOnXAxisHomoSapiensWorkerClass::item
     QCategoryAxis *axis = genomeAxisOf(chartOf(result));
     QVERIFY(axis);
     QCOMPARE(axis->min(), 100.0);
-    QCOMPARE(axis->max(), basepair == QVariant("3000000000") ? 3e9 : 200.0);
+    const double last = basepair == QVariant("3000000000") ? 3e9 : 200.0;
+    QVERIFY(reachesJustPast(axis, last));
     QCOMPARE(axis->categoriesLabels(), QStringList { "1" });
-    QCOMPARE(axis->endValue("1"), axis->max());
+    QCOMPARE(axis->endValue("1"), last);
     // Items at one position keep no defined order.
     const QString series = pointsOf(chartOf(result)).join(QLatin1Char(','));
     QVERIFY2(series == points
@@ -174,7 +182,7 @@ void TestCreateScatterPlotsWithGenomicMappingOnXAxisHomoSapiensWorkerClass::
     QCategoryAxis *axis = genomeAxisOf(chartOf(result));
     QVERIFY(axis);
     QCOMPARE(axis->min(), 7.0);
-    QCOMPARE(axis->max(), 492449998.0);
+    QVERIFY(reachesJustPast(axis, 492449998.0));
     QCOMPARE(axis->titleText(), QStringLiteral("Genomic mapping"));
 }
 
@@ -393,7 +401,7 @@ void TestCreateScatterPlotsWithGenomicMappingOnXAxisHomoSapiensWorkerClass::subs
     QCOMPARE(pointsOf(chartOf(result)), series);
     QCategoryAxis *axis = genomeAxisOf(chartOf(result));
     QCOMPARE(axis->min(), 3.0);
-    QCOMPARE(axis->max(), 7.0);
+    QVERIFY(reachesJustPast(axis, 7.0));
 }
 
 void TestCreateScatterPlotsWithGenomicMappingOnXAxisHomoSapiensWorkerClass::stopAfterFirstPlot()
