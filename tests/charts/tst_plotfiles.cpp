@@ -160,8 +160,9 @@ void TestPlotFiles::pathBelowARegularFile()
     const QString path = dir.filePath(QStringLiteral("file/p.plot"));
     const auto view = plotView(QStringLiteral("T"));
     const RecordedRun run = runSave(path, view.get(), QStringLiteral("T"));
-    QCOMPARE(
-        run.linesOfType(LogListModel::Error), QStringList("could not open file \"" + path + '"'));
+    // The reason is the system's own for ENOTDIR.
+    QCOMPARE(run.linesOfType(LogListModel::Error),
+        QStringList("could not open file \"" + path + "\" : Not a directory"));
     QVERIFY(!QFileInfo::exists(path));
 }
 
