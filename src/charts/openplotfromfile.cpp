@@ -8,9 +8,8 @@
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
-#include <QtCharts/QChart>
-
 #include <QScopeGuard>
+#include <QtCharts/QChart>
 
 #include <exception>
 #include <new>
