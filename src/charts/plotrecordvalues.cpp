@@ -79,8 +79,15 @@ bool walkBrush(QDataStream &in)
         in >> stops;
         if (in.status() != QDataStream::Ok || !RecordFrame::fits(in, stops, gradientStopBytes))
             return false;
+        // Qt drops a stop outside 0 to 1, but puts one at NaN first, so that the stops change
+        // order each time the brush is read.
         for (quint32 i = 0; i < stops; ++i) {
-            if (!skip(in, 8) || !walkColor(in))
+            double position = 0.0;
+            in >> position;
+            if (in.status() != QDataStream::Ok
+                || !PlotRecordValues::withinBounds(
+                    in, position, 0.0, 1.0, QStringLiteral("gradient stop position"))
+                || !walkColor(in))
                 return false;
         }
         const qint64 geometry = type == 0 ? 32 : type == 1 ? 40 : 24;

@@ -953,6 +953,10 @@ void TestPlotRecords::damagedFilesAreRefused_data()
     // The gradient stops of the plot area's brush: a count, then the first position.
     const int stops = bytes.indexOf(encodedInt(2) + encodedDouble(0.25));
     QTest::newRow("gradient stop count") << patched(bytes, stops, huge) << QString();
+    QTest::newRow("gradient stop at NaN") << patchedDouble(bytes, stops + 4,
+        qQNaN()) << "chart plot area background brush gradient stop position nan is out of range";
+    QTest::newRow("gradient stop past 1") << patchedDouble(bytes, stops + 4,
+        1.5) << "chart plot area background brush gradient stop position 1.5 is out of range";
     ChartPointer textured(damageChart());
     QImage texture(2, 2, QImage::Format_ARGB32);
     texture.fill(Qt::green);
