@@ -6,6 +6,7 @@
 // item is connected right after it is created, so building a row writes nothing.
 
 #include "appearanceeditoritem.h"
+#include "plotvaluebounds.h"
 #include "selectcolorwidget.h"
 #include "selectfontwidget.h"
 #include "setbrushparameterstreewidgetitem.h"
@@ -19,6 +20,7 @@ QLineEdit *placeLineEdit(
     QTreeWidgetItem *row, const QString &text, Receiver *receiver, void (Receiver::*slot)(QString))
 {
     auto *lineEdit = new QLineEdit(text);
+    lineEdit->setMaxLength(PlotValueBounds::textLength);
     QObject::connect(lineEdit, &QLineEdit::textEdited, receiver, slot);
     placeEditor(row, lineEdit);
     return lineEdit;
@@ -30,6 +32,7 @@ QLineEdit *addLineEditRow(QTreeWidgetItem *parent, const QString &label, const Q
     Receiver *receiver, void (Receiver::*slot)(QString))
 {
     auto *lineEdit = new QLineEdit(text);
+    lineEdit->setMaxLength(PlotValueBounds::textLength);
     QObject::connect(lineEdit, &QLineEdit::textEdited, receiver, slot);
     addEditorRow(parent, label, lineEdit);
     return lineEdit;
@@ -53,6 +56,25 @@ SelectFontWidget *addFontRow(QTreeWidgetItem *parent, const QString &label, cons
     QObject::connect(widget, &SelectFontWidget::currentFontChanged, receiver, slot);
     addEditorRow(parent, label, widget);
     return widget;
+}
+
+// A title and its font: the longer the text, the smaller the largest font, and the other way
+// round, within what a plot file may hold.
+inline void boundTextByFont(QLineEdit *text, SelectFontWidget *font)
+{
+    const auto fitText = [text](const QFont &current) {
+        const double size = qMax(1.0, PlotValueBounds::fontSize(current));
+        text->setMaxLength(qMin(PlotValueBounds::textLength,
+            qMax(1, int(PlotValueBounds::pointSizeTimesLength / size))));
+    };
+    const auto fitFont = [font](const QString &current) {
+        font->setLargestPointSize(
+            int(PlotValueBounds::pointSizeTimesLength / qMax(1, current.size())));
+    };
+    fitText(font->currentFont());
+    fitFont(text->text());
+    QObject::connect(font, &SelectFontWidget::currentFontChanged, text, fitText);
+    QObject::connect(text, &QLineEdit::textChanged, font, fitFont);
 }
 
 template <typename Receiver>

@@ -340,7 +340,7 @@ void readCategoryPairs(QDataStream &in, QCategoryAxis &axis)
 {
     qint32 count = 0;
     // Each pair: a label of at least its length, and a double.
-    if (!readCount(in, 12, count))
+    if (!readCount(in, 12, count) || !countFits(in, count, Bounds::categoryPairs))
         return;
     for (qint32 i = 0; i < count; ++i) {
         QString label;
@@ -355,7 +355,8 @@ void readCategoryPairs(QDataStream &in, QCategoryAxis &axis)
 void readBarCategories(QDataStream &in, QBarCategoryAxis &axis)
 {
     QStringList categories;
-    if (!RecordValues::read(in, categories))
+    if (!RecordValues::read(in, categories)
+        || !countFits(in, categories.size(), Bounds::barCategories))
         return;
     for (const QString &category : categories) {
         if (!textFits(in, category))
@@ -372,6 +373,20 @@ void readValueAxisBase(QDataStream &in, QCategoryAxis &axis)
 template <typename Axis> void readAbstractAxis(QDataStream &in, Axis &axis)
 {
     readPromisedRecord(in, static_cast<QAbstractAxis &>(axis));
+}
+
+// The axis hands its label format to printf with each label's value.
+template <typename Axis> void readLabelFormat(QDataStream &in, Axis &axis)
+{
+    QString format;
+    in >> format;
+    if (in.status() != QDataStream::Ok || !textFits(in, format))
+        return;
+    if (!PlotValueBounds::isNumberFormat(format)) {
+        refuseBecause(in, PlotValueBounds::notANumberFormat(format));
+        return;
+    }
+    axis.setLabelFormat(format);
 }
 
 } // namespace
@@ -450,6 +465,7 @@ QDataStream &operator>>(QDataStream &in, QChart &chart)
         { "titleFont", &set<QFont, &C::setTitleFont, C> },
     };
     readRecord(in, QStringLiteral("QChart"), chart, fields);
+    textFitsFont(in, "title", chart.title(), chart.titleFont());
     return in;
 }
 
@@ -540,6 +556,7 @@ QDataStream &operator>>(QDataStream &in, QAbstractAxis &axis)
         { "isVisible", &set<bool, &A::setVisible, A> },
     };
     readRecord(in, QStringLiteral("QAbstractAxis"), axis, fields);
+    textFitsFont(in, "titleText", axis.titleText(), axis.titleFont());
     return in;
 }
 
@@ -561,7 +578,7 @@ QDataStream &operator>>(QDataStream &in, QValueAxis &axis)
     using V = QValueAxis;
     static const Field<V> fields[] = {
         { "abstractAxis", &readAbstractAxis<V> },
-        { "labelFormat", &set<QString, &V::setLabelFormat, V> },
+        { "labelFormat", &readLabelFormat<V> },
         { "max", &set<double, &V::setMax, V> },
         { "min", &set<double, &V::setMin, V> },
         { "minorTickCount", &setBounded<&V::setMinorTickCount, 0, Bounds::tickCount, V> },
@@ -569,9 +586,8 @@ QDataStream &operator>>(QDataStream &in, QValueAxis &axis)
     };
     readRecord(in, QStringLiteral("QValueAxis"), axis, fields);
     // Each bound alone still allows a million minor grid lines, which take minutes to show.
-    const qint64 lines
-        = axis.tickCount() + qint64(axis.tickCount() - 1) * qMax(0, axis.minorTickCount());
-    if (in.status() == QDataStream::Ok && lines > Bounds::gridLines) {
+    if (in.status() == QDataStream::Ok
+        && axis.minorTickCount() > Bounds::largestMinorTickCount(axis.tickCount())) {
         const KeyScope scope("minorTickCount");
         refuse(in, QString(),
             QStringLiteral("%1 with %2 ticks").arg(axis.minorTickCount()).arg(axis.tickCount()));
@@ -674,21 +690,17 @@ QDataStream &operator>>(QDataStream &in, QLogValueAxis &axis)
     static const Field<G> fields[] = {
         { "abstractAxis", &readAbstractAxis<G> },
         { "base", &set<double, &G::setBase, G> },
-        { "labelFormat", &set<QString, &G::setLabelFormat, G> },
+        { "labelFormat", &readLabelFormat<G> },
         { "max", &set<double, &G::setMax, G> },
         { "min", &set<double, &G::setMin, G> },
     };
     readRecord(in, QStringLiteral("QLogValueAxis"), axis, fields);
     // A log axis has a tick per power of its base in its range: a base close to 1 asks for as
     // many ticks as a tick count would.
-    const double base = axis.base();
-    if (in.status() == QDataStream::Ok && base > 0.0 && base != 1.0 && axis.min() > 0.0
-        && axis.max() > axis.min()) {
-        const double ticks = std::abs(std::log(axis.max() / axis.min()) / std::log(base)) + 1.0;
-        if (!(ticks <= Bounds::tickCount)) {
-            const KeyScope scope("tickCount");
-            refuse(in, QString(), QString::number(qint64(std::min(ticks, 1e18))));
-        }
+    const double ticks = PlotValueBounds::logAxisTicks(axis.base(), axis.min(), axis.max());
+    if (in.status() == QDataStream::Ok && !(ticks <= Bounds::tickCount)) {
+        const KeyScope scope("tickCount");
+        refuse(in, QString(), QString::number(qint64(std::min(ticks, 1e18))));
     }
     return in;
 }

@@ -4,10 +4,36 @@
 #include "guithreadhandoff.h"
 
 #include <QFile>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
+#include <QScopeGuard>
 #include <QtCharts/QChart>
 
 #include <exception>
 #include <new>
+
+namespace {
+
+// Lays the chart out and draws it once, as its page will, so that what the first showing
+// allocates (labels, titles, markers) is allocated here, where running out refuses the file.
+void showOnce(QtCharts::QChart &chart)
+{
+    const QSize size(800, 600);
+    QGraphicsScene scene;
+    scene.addItem(&chart);
+    const auto takeBack = qScopeGuard([&] { scene.removeItem(&chart); });
+    chart.resize(size);
+    if (QGraphicsLayout *layout = chart.layout())
+        layout->activate();
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    scene.render(&painter, QRectF(QPointF(0, 0), size), chart.geometry());
+}
+
+} // namespace
 
 OpenPlotFromFile::OpenPlotFromFile(
     QObject *parent, const QString &path, bool *error, QString *errorMessage)
@@ -44,11 +70,16 @@ void OpenPlotFromFile::_startOpeningPlotFromFile(const QString &path)
     bool whole = false;
     QString refusal;
     // Qt's readers of pens, brushes and easing curves reserve what a count claims unchecked; a
-    // bogus one throws, which is damage like any other.
+    // bogus one throws, which is damage like any other. A chart too large to lay out throws
+    // there; it is refused as well.
     try {
         whole = PlotFile::read(file, *d_chart, &refusal);
+        if (whole)
+            showOnce(*d_chart);
     } catch (const std::bad_alloc &) {
         whole = false;
+        if (refusal.isEmpty())
+            refusal = QStringLiteral("the chart needs more memory than there is");
     } catch (const std::exception &) {
         whole = false;
     }

@@ -1,5 +1,6 @@
 #include "plotrecordvalues.h"
 
+#include <QColor>
 #include <QLocale>
 #include <QStringList>
 
@@ -41,6 +42,15 @@ bool skip(QDataStream &in, qint64 bytes)
     return in.skipRawData(int(bytes)) == bytes;
 }
 
+// The spec byte, from invalid to extended RGB, then alpha, the three components and padding.
+bool walkColor(QDataStream &in)
+{
+    qint8 spec = 0;
+    in >> spec;
+    return in.status() == QDataStream::Ok && spec >= QColor::Invalid && spec <= QColor::ExtendedRgb
+        && skip(in, colorBytes - 1);
+}
+
 bool skipCounted(QDataStream &in, qint64 bytesEach)
 {
     quint32 count = 0;
@@ -54,7 +64,7 @@ bool walkBrush(QDataStream &in)
 {
     quint8 style = 0;
     in >> style;
-    if (in.status() != QDataStream::Ok || !skip(in, colorBytes))
+    if (in.status() != QDataStream::Ok || !walkColor(in))
         return false;
     if (style == Qt::TexturePattern)
         return false;
@@ -63,8 +73,23 @@ bool walkBrush(QDataStream &in)
         qint32 type = 0;
         in >> type;
         // Spread, coordinate mode and interpolation mode.
-        if (in.status() != QDataStream::Ok || !skip(in, 12) || !skipCounted(in, gradientStopBytes))
+        quint32 stops = 0;
+        if (in.status() != QDataStream::Ok || !skip(in, 12))
             return false;
+        in >> stops;
+        if (in.status() != QDataStream::Ok || !RecordFrame::fits(in, stops, gradientStopBytes))
+            return false;
+        // Qt drops a stop outside 0 to 1, but puts one at NaN first, so that the stops change
+        // order each time the brush is read.
+        for (quint32 i = 0; i < stops; ++i) {
+            double position = 0.0;
+            in >> position;
+            if (in.status() != QDataStream::Ok
+                || !PlotRecordValues::withinBounds(
+                    in, position, 0.0, 1.0, QStringLiteral("gradient stop position"))
+                || !walkColor(in))
+                return false;
+        }
         const qint64 geometry = type == 0 ? 32 : type == 1 ? 40 : 24;
         if (!skip(in, geometry))
             return false;
@@ -98,7 +123,8 @@ bool skipText(QDataStream &in, const QString &quantity)
     in >> bytes;
     if (in.status() != QDataStream::Ok || !PlotRecordValues::storedTextFits(in, bytes, quantity))
         return false;
-    return bytes == 0xFFFFFFFF || skip(in, bytes);
+    // Qt's reader stops at an odd count without reading the text and goes on from there.
+    return bytes == 0xFFFFFFFF || (bytes % 2 == 0 && skip(in, bytes));
 }
 
 // A font as Qt 5.15 stores it at stream version 19: family and style name, point size, pixel
@@ -114,7 +140,7 @@ bool walkFont(QDataStream &in)
     // -1 stands for a size that is not set.
     if (in.status() != QDataStream::Ok
         || !PlotRecordValues::withinBounds(
-            in, pointSize, -1.0, Bounds::size, QStringLiteral("point size"))
+            in, pointSize, -1.0, Bounds::pointSize, QStringLiteral("point size"))
         || !PlotRecordValues::withinBounds(
             in, pixelSize, -1, Bounds::size, QStringLiteral("pixel size"))
         || !skip(in, 19))
@@ -185,6 +211,11 @@ bool checkStoredEasingCurve(QDataStream &in)
     return checkAhead(in, &walkEasingCurve);
 }
 
+bool checkStoredColor(QDataStream &in)
+{
+    return checkAhead(in, &walkColor);
+}
+
 bool valueFits(QDataStream &in, const QMargins &margins)
 {
     return withinBounds(in, margins.left(), 0, Bounds::margin, QStringLiteral("left"))
@@ -219,7 +250,7 @@ KeyScope::~KeyScope()
     currentKey = d_previous;
 }
 
-void refuse(QDataStream &in, const QString &quantity, const QString &value)
+void refuseBecause(QDataStream &in, const QString &what)
 {
     in.setStatus(QDataStream::ReadCorruptData);
     if (!firstRefusal.isEmpty())
@@ -227,9 +258,14 @@ void refuse(QDataStream &in, const QString &quantity, const QString &value)
     QString message = ObjectScope::current();
     if (currentKey)
         message += QLatin1Char(' ') + inWords(currentKey);
-    if (!quantity.isEmpty())
-        message += QLatin1Char(' ') + quantity;
-    firstRefusal = message + QLatin1Char(' ') + value + QStringLiteral(" is out of range");
+    firstRefusal = message + QLatin1Char(' ') + what;
+}
+
+void refuse(QDataStream &in, const QString &quantity, const QString &value)
+{
+    refuseBecause(in,
+        (quantity.isEmpty() ? QString() : quantity + QLatin1Char(' ')) + value
+            + QStringLiteral(" is out of range"));
 }
 
 void clearRefusal()
@@ -268,6 +304,22 @@ bool textFits(QDataStream &in, const QString &text, const QString &quantity)
         return true;
     refuse(in, quantity, QString::number(text.size()));
     return false;
+}
+
+bool textFitsFont(QDataStream &in, const char *textKey, const QString &text, const QFont &font)
+{
+    const double size = Bounds::fontSize(font);
+    if (in.status() != QDataStream::Ok || Bounds::fitsFontSize(text.size(), size))
+        return true;
+    const KeyScope scope(textKey);
+    refuse(in, QStringLiteral("length"),
+        QStringLiteral("%1 at font size %2").arg(text.size()).arg(size));
+    return false;
+}
+
+bool countFits(QDataStream &in, qint64 count, int high)
+{
+    return withinBounds(in, double(count), 0.0, double(high), QStringLiteral("count"));
 }
 
 } // namespace PlotRecordValues

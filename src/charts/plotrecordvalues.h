@@ -1,9 +1,11 @@
 #ifndef PLOTRECORDVALUES_H
 #define PLOTRECORDVALUES_H
 
+#include "plotvaluebounds.h"
 #include "recordframe.h"
 
 #include <QBrush>
+#include <QColor>
 #include <QDataStream>
 #include <QFont>
 #include <QIODevice>
@@ -22,20 +24,7 @@
 // ends the record.
 namespace PlotRecordValues {
 
-// Bounds that no real plot reaches. Files come from other people, and a chart that takes such a
-// value (ten million ticks, a title of a million characters) exhausts the machine when shown, so
-// a file beyond one is refused.
-namespace Bounds {
-constexpr int textLength = 10000;
-constexpr int tickCount = 1000;
-// Ticks and minor ticks of a value axis together.
-constexpr int gridLines = 10000;
-constexpr int dashCount = 64;
-// Pen widths, font sizes, marker sizes.
-constexpr double size = 1000.0;
-constexpr int margin = 10000;
-constexpr int axisCount = 1000;
-}
+namespace Bounds = PlotValueBounds;
 
 // The object whose record is being read ("axis 1", "series 2 bar set 1"), named in the message of
 // a refusal; each scope adds one level for the time its reader runs. Outside any scope the object
@@ -69,6 +58,8 @@ private:
 // it is the first refusal since clearRefusal, the message reads "<object> <key in words>
 // <quantity> <value> is out of range" (the quantity may be empty).
 void refuse(QDataStream &in, const QString &quantity, const QString &value);
+// The same with the message "<object> <key in words> <what>".
+void refuseBecause(QDataStream &in, const QString &what);
 void clearRefusal();
 // The message of the first refusal since clearRefusal; empty when there was none.
 QString refusal();
@@ -81,6 +72,10 @@ bool storedTextFits(
     QDataStream &in, quint32 bytes, const QString &quantity = QStringLiteral("length"));
 bool textFits(
     QDataStream &in, const QString &text, const QString &quantity = QStringLiteral("length"));
+// Whether the text may be shown in the font; refuses it under the text's key otherwise.
+bool textFitsFont(QDataStream &in, const char *textKey, const QString &text, const QFont &font);
+// A count of children within [0, high]; refused under the current key otherwise.
+bool countFits(QDataStream &in, qint64 count, int high);
 
 // One key of a record and the reader of its value.
 template <typename Object> struct Field
@@ -130,6 +125,8 @@ bool checkStoredPen(QDataStream &in);
 bool checkStoredBrush(QDataStream &in);
 bool checkStoredFont(QDataStream &in);
 bool checkStoredEasingCurve(QDataStream &in);
+// Qt keeps a colour's spec byte as its enumeration without a check.
+bool checkStoredColor(QDataStream &in);
 
 // The checks of a value once read whole, for the types that carry a length or a size.
 inline bool valueFits(QDataStream &in, const QString &text)
@@ -153,6 +150,9 @@ template <typename T, auto setter, typename Object> void set(QDataStream &in, Ob
             return;
     } else if constexpr (std::is_same<T, QFont>::value) {
         if (!checkStoredFont(in))
+            return;
+    } else if constexpr (std::is_same<T, QColor>::value) {
+        if (!checkStoredColor(in))
             return;
     }
     T read {};

@@ -79,6 +79,13 @@ QFont SelectFontWidget::currentFont() const
     return d_currentFont;
 }
 
+void SelectFontWidget::setLargestPointSize(int size)
+{
+    // Without a signal: a font that the box can no longer show keeps its size until an edit.
+    const QSignalBlocker blocker(ui->spinBox);
+    ui->spinBox->setMaximum(std::clamp(size, 1, 256));
+}
+
 void SelectFontWidget::setCurrentFont(QFont font)
 {
     d_currentFont = font;

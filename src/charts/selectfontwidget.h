@@ -18,6 +18,8 @@ public:
     ~SelectFontWidget() override;
 
     QFont currentFont() const;
+    // Lowers the largest point size that the size box offers (never above its own 256).
+    void setLargestPointSize(int size);
 
 public slots:
     void setCurrentFont(QFont font);

@@ -34,10 +34,10 @@ namespace {
 // whose record is missing or damaged is dropped and ends the list.
 template <typename Child, typename Append>
 void readChildren(QDataStream &in, const QString &childRecord, const QString &childName,
-    const QString &defaultLabel, Append append)
+    const QString &defaultLabel, int largestCount, Append append)
 {
     qint32 count = 0;
-    if (!readCount(in, recordBytes(childRecord), count))
+    if (!readCount(in, recordBytes(childRecord), count) || !countFits(in, count, largestCount))
         return;
     const QString parent = ObjectScope::current();
     for (qint32 i = 0; i < count; ++i) {
@@ -86,19 +86,21 @@ template <typename Set> void writeSetValues(QDataStream &out, const Set &set)
 void readBarSets(QDataStream &in, QAbstractBarSeries &series)
 {
     readChildren<QBarSet>(in, QStringLiteral("QBarSet"), QStringLiteral("bar set"),
-        QStringLiteral("barSet"), [&series](QBarSet *set) { return series.append(set); });
+        QStringLiteral("barSet"), Bounds::barSets,
+        [&series](QBarSet *set) { return series.append(set); });
 }
 
 void readBoxSets(QDataStream &in, QBoxPlotSeries &series)
 {
     readChildren<QBoxSet>(in, QStringLiteral("QBoxSet"), QStringLiteral("box set"),
-        QStringLiteral("boxSet"), [&series](QBoxSet *set) { return series.append(set); });
+        QStringLiteral("boxSet"), Bounds::boxSets,
+        [&series](QBoxSet *set) { return series.append(set); });
 }
 
 void readSlices(QDataStream &in, QPieSeries &series)
 {
     readChildren<QPieSlice>(in, QStringLiteral("QPieSlice"), QStringLiteral("slice"), QString(),
-        [&series](QPieSlice *slice) { return series.append(slice); });
+        Bounds::pieSlices, [&series](QPieSlice *slice) { return series.append(slice); });
 }
 
 void readSeriesPoints(QDataStream &in, QXYSeries &series)
@@ -106,6 +108,15 @@ void readSeriesPoints(QDataStream &in, QXYSeries &series)
     QList<QPointF> points;
     if (readPoints(in, points))
         series << points;
+}
+
+// Each point's label is laid out on its own; the points key comes before the visibility.
+void checkLabelledPoints(QDataStream &in, bool labelsVisible, int points)
+{
+    if (in.status() != QDataStream::Ok || !labelsVisible || points <= Bounds::labelledPoints)
+        return;
+    const KeyScope scope("points");
+    refuse(in, QStringLiteral("with labels"), QString::number(points));
 }
 
 // The boundary lines belong to the area, so that they go with it.
@@ -196,6 +207,13 @@ QDataStream &operator>>(QDataStream &in, QAbstractBarSeries &series)
         { "labelsVisible", &set<bool, &S::setLabelsVisible, S> },
     };
     readRecord(in, QStringLiteral("QAbstractBarSeries"), series, fields);
+    qint64 bars = 0;
+    for (const QBarSet *barSet : series.barSets())
+        bars += barSet->count();
+    if (in.status() == QDataStream::Ok && bars > Bounds::bars) {
+        const KeyScope scope("barSets");
+        refuse(in, QStringLiteral("values"), QString::number(bars));
+    }
     return in;
 }
 
@@ -332,6 +350,7 @@ QDataStream &operator>>(QDataStream &in, QXYSeries &series)
         { "pointsVisible", &set<bool, &X::setPointsVisible, X> },
     };
     readRecord(in, QStringLiteral("QXYSeries"), series, fields);
+    checkLabelledPoints(in, series.pointLabelsVisible(), series.count());
     return in;
 }
 
@@ -429,6 +448,10 @@ QDataStream &operator>>(QDataStream &in, QAreaSeries &series)
         { "upperSeries", &readBoundary<&A::setUpperSeries> },
     };
     readRecord(in, QStringLiteral("QAreaSeries"), series, fields);
+    // The area labels the points of both its lines.
+    const int points = (series.upperSeries() ? series.upperSeries()->count() : 0)
+        + (series.lowerSeries() ? series.lowerSeries()->count() : 0);
+    checkLabelledPoints(in, series.pointLabelsVisible(), points);
     return in;
 }
 

@@ -1,6 +1,7 @@
 #include "setaxisparameterstreewidgetitem.h"
 
 #include "appearanceeditorrows.h"
+#include "plotvaluebounds.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -23,6 +24,8 @@ const char *const labelsPositionTexts[] = {
 };
 
 const int largestInt = std::numeric_limits<int>::max();
+// A plot file holds no more ticks than that.
+const int tickCount = PlotValueBounds::tickCount;
 
 // The whole finite range with the widget's own two decimals and step of 1.
 template <typename Receiver>
@@ -151,40 +154,74 @@ void SetAxisParametersTreeWidgetItem::setTitleText(QString text)
 
 void SetAxisParametersTreeWidgetItem::setLabelFormat(QString format)
 {
+    // A format that a plot file may not hold is not written; the axis keeps its own meanwhile,
+    // as typing passes through formats like "%." on the way to "%.2f".
+    const bool accepted = PlotValueBounds::isNumberFormat(format);
+    if (d_labelFormatLineEdit)
+        d_labelFormatLineEdit->setToolTip(accepted
+                ? QString()
+                : QStringLiteral("label format ") + PlotValueBounds::notANumberFormat(format));
+    if (!accepted)
+        return;
     if (d_target->type() == QAbstractAxis::AxisTypeLogValue)
         static_cast<QLogValueAxis *>(d_target)->setLabelFormat(format);
     else if (d_target->type() == QAbstractAxis::AxisTypeValue)
         static_cast<QValueAxis *>(d_target)->setLabelFormat(format);
 }
 
+bool SetAxisParametersTreeWidgetItem::logTicksFit(
+    double base, double min, double max, QWidget *editor)
+{
+    const double ticks = PlotValueBounds::logAxisTicks(base, min, max);
+    const bool fits = ticks <= PlotValueBounds::tickCount;
+    editor->setToolTip(fits ? QString()
+                            : QStringLiteral("%1 ticks: more than %2")
+                                  .arg(qint64(qMin(ticks, 1e18)))
+                                  .arg(PlotValueBounds::tickCount));
+    return fits;
+}
+
 void SetAxisParametersTreeWidgetItem::setMax(double max)
 {
-    if (d_target->type() == QAbstractAxis::AxisTypeLogValue)
-        static_cast<QLogValueAxis *>(d_target)->setMax(max);
-    else if (d_target->type() == QAbstractAxis::AxisTypeValue)
+    if (d_target->type() == QAbstractAxis::AxisTypeLogValue) {
+        auto *axis = static_cast<QLogValueAxis *>(d_target);
+        if (logTicksFit(axis->base(), qMin(axis->min(), max), max, d_maxSpinBox))
+            axis->setMax(max);
+    } else if (d_target->type() == QAbstractAxis::AxisTypeValue) {
         static_cast<QValueAxis *>(d_target)->setMax(max);
+    }
 }
 
 void SetAxisParametersTreeWidgetItem::setMin(double min)
 {
-    if (d_target->type() == QAbstractAxis::AxisTypeLogValue)
-        static_cast<QLogValueAxis *>(d_target)->setMin(min);
-    else if (d_target->type() == QAbstractAxis::AxisTypeValue)
+    if (d_target->type() == QAbstractAxis::AxisTypeLogValue) {
+        auto *axis = static_cast<QLogValueAxis *>(d_target);
+        if (logTicksFit(axis->base(), min, qMax(axis->max(), min), d_minSpinBox))
+            axis->setMin(min);
+    } else if (d_target->type() == QAbstractAxis::AxisTypeValue) {
         static_cast<QValueAxis *>(d_target)->setMin(min);
+    }
 }
 
 void SetAxisParametersTreeWidgetItem::setMinorTickCount(int count)
 {
-    if (d_target->type() == QAbstractAxis::AxisTypeValue)
-        static_cast<QValueAxis *>(d_target)->setMinorTickCount(count);
+    if (d_target->type() != QAbstractAxis::AxisTypeValue)
+        return;
+    static_cast<QValueAxis *>(d_target)->setMinorTickCount(count);
+    // The grid lines of both counts together stay within what a plot file may hold.
+    if (d_tickCountSpinBox)
+        d_tickCountSpinBox->setMaximum(PlotValueBounds::largestTickCount(count));
 }
 
 void SetAxisParametersTreeWidgetItem::setTickCount(int count)
 {
-    if (d_target->type() == QAbstractAxis::AxisTypeValue)
+    if (d_target->type() == QAbstractAxis::AxisTypeValue) {
         static_cast<QValueAxis *>(d_target)->setTickCount(count);
-    else if (d_target->type() == QAbstractAxis::AxisTypeDateTime)
+        if (d_minorTickCountSpinBox)
+            d_minorTickCountSpinBox->setMaximum(PlotValueBounds::largestMinorTickCount(count));
+    } else if (d_target->type() == QAbstractAxis::AxisTypeDateTime) {
         static_cast<QDateTimeAxis *>(d_target)->setTickCount(count);
+    }
 }
 
 void SetAxisParametersTreeWidgetItem::setLabelsPosition(int index)
@@ -205,7 +242,9 @@ void SetAxisParametersTreeWidgetItem::setMin(QDateTime min)
 
 void SetAxisParametersTreeWidgetItem::setBase(int base)
 {
-    static_cast<QLogValueAxis *>(d_target)->setBase(double(base));
+    auto *axis = static_cast<QLogValueAxis *>(d_target);
+    if (logTicksFit(double(base), axis->min(), axis->max(), d_baseSpinBox))
+        axis->setBase(double(base));
 }
 
 void SetAxisParametersTreeWidgetItem::initialize(const QString &label)
@@ -279,7 +318,7 @@ void SetAxisParametersTreeWidgetItem::initialize(const QString &label)
     if (dateTimeAxis) {
         d_maxDateTimeEdit = addDateTimeRow(
             this, QStringLiteral("Maximum"), dateTimeAxis->max(), this, setMaxDateTime);
-        d_tickCountSpinBox = addSpinBoxRow(this, QStringLiteral("Major tick count"), 2, largestInt,
+        d_tickCountSpinBox = addSpinBoxRow(this, QStringLiteral("Major tick count"), 2, tickCount,
             dateTimeAxis->tickCount(), this, &Item::setTickCount);
         d_minDateTimeEdit = addDateTimeRow(
             this, QStringLiteral("Minimum"), dateTimeAxis->min(), this, setMinDateTime);
@@ -298,9 +337,11 @@ void SetAxisParametersTreeWidgetItem::initialize(const QString &label)
 
     if (valueAxis) {
         QTreeWidgetItem *ticks = addGroupRow(this, QStringLiteral("Ticks"));
-        d_tickCountSpinBox = addSpinBoxRow(ticks, QStringLiteral("Major count"), 2, largestInt,
-            valueAxis->tickCount(), this, &Item::setTickCount);
-        d_minorTickCountSpinBox = addSpinBoxRow(ticks, QStringLiteral("Minor count"), 0, largestInt,
+        d_tickCountSpinBox = addSpinBoxRow(ticks, QStringLiteral("Major count"), 2,
+            PlotValueBounds::largestTickCount(valueAxis->minorTickCount()), valueAxis->tickCount(),
+            this, &Item::setTickCount);
+        d_minorTickCountSpinBox = addSpinBoxRow(ticks, QStringLiteral("Minor count"), 0,
+            PlotValueBounds::largestMinorTickCount(valueAxis->tickCount()),
             valueAxis->minorTickCount(), this, &Item::setMinorTickCount);
     }
 
@@ -311,4 +352,5 @@ void SetAxisParametersTreeWidgetItem::initialize(const QString &label)
         = addFontRow(title, QStringLiteral("Font"), axis->titleFont(), this, &Item::setTitleFont);
     d_titleTextLineEdit = addLineEditRow(
         title, QStringLiteral("Text"), axis->titleText(), this, &Item::setTitleText);
+    boundTextByFont(d_titleTextLineEdit, d_titleFontWidget);
 }

@@ -14,6 +14,7 @@ class QDateTimeEdit;
 class QDoubleSpinBox;
 class QLineEdit;
 class QSpinBox;
+class QWidget;
 class SelectFontWidget;
 class SetBrushParametersTreeWidgetItem;
 class SetPenParametersTreeWidgetItem;
@@ -67,6 +68,9 @@ private slots:
 
 private:
     void initialize(const QString &label) override;
+    // Whether a log axis of that base and range has no more ticks than a plot file may hold;
+    // the editor's tool tip says why when not.
+    bool logTicksFit(double base, double min, double max, QWidget *editor);
 
     SetPenParametersTreeWidgetItem *d_gridLinePenItem = nullptr;
     QCheckBox *d_gridLineVisibleCheckBox = nullptr;

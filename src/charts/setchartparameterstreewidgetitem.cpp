@@ -204,4 +204,5 @@ void SetChartParametersTreeWidgetItem::initialize(const QString &label)
         title, QStringLiteral("Brush"), chart->titleBrush(), this, &Item::setTitleBrush);
     d_titleFontWidget
         = addFontRow(title, QStringLiteral("Font"), chart->titleFont(), this, &Item::setTitleFont);
+    boundTextByFont(d_titleLineEdit, d_titleFontWidget);
 }

@@ -1,6 +1,7 @@
 #include "setseriesparameterstreewidgetitem.h"
 
 #include "appearanceeditorrows.h"
+#include "plotvaluebounds.h"
 #include "setbarsetparameterswidget.h"
 #include "setboxsetparameterswidget.h"
 #include "setpiesliceparameterswidget.h"
@@ -275,8 +276,8 @@ void SetSeriesParametersTreeWidgetItem::initialize(const QString &label)
         QTreeWidgetItem *marker = addGroupRow(this, QStringLiteral("Marker"));
         d_markerShapeComboBox = addIndexComboBoxRow(marker, QStringLiteral("Shape"),
             markerShapeTexts, int(scatter->markerShape()), this, &Item::setMarkerShape);
-        d_markerSizeSpinBox = addDoubleSpinBoxRow(marker, QStringLiteral("Width"), 0, 1000,
-            scatter->markerSize(), this, &Item::setMarkerSize);
+        d_markerSizeSpinBox = addDoubleSpinBoxRow(marker, QStringLiteral("Width"), 0,
+            PlotValueBounds::size, scatter->markerSize(), this, &Item::setMarkerSize);
     }
 
     d_opacitySpinBox = addDoubleSpinBoxRow(

@@ -54,6 +54,11 @@ private slots:
     void logMinimumAndMaximumReachTheLogAxis();
     void dateTimeRowsReachTheAxis();
     void categoryPosition();
+    void tickMaximaKeepTheGridLinesWithinTheFileBound_data();
+    void tickMaximaKeepTheGridLinesWithinTheFileBound();
+    void logTicksBeyondTheFileBoundAreRefused();
+    void labelFormatsAreRefusedAsTheFileRefusesThem_data();
+    void labelFormatsAreRefusedAsTheFileRefusesThem();
     void commonEditsReachTheAxis();
     void shadesBrushIsTheShadesBrush();
     void nullAndRetargeting();
@@ -163,7 +168,8 @@ void TestAxisItem::boundsShownAtTwoDecimalsAreKept()
     QCOMPARE(major->value(), axis.tickCount());
     QCOMPARE(major->minimum(), 2);
     QCOMPARE(minor->minimum(), 0);
-    QCOMPARE(minor->maximum(), std::numeric_limits<int>::max());
+    // 5 ticks leave room for (10000 - 5) / 4 minor ticks, beyond the 1000 a file may hold.
+    QCOMPARE(minor->maximum(), 1000);
     major->setValue(9);
     QCOMPARE(axis.tickCount(), 9);
     minor->setValue(3);
@@ -221,6 +227,124 @@ void TestAxisItem::dateTimeRowsReachTheAxis()
     QCOMPARE(axis.min(), start.addDays(3));
     maximum->setDateTime(end.addDays(-1));
     QCOMPARE(axis.max(), end.addDays(-1));
+}
+
+void TestAxisItem::tickMaximaKeepTheGridLinesWithinTheFileBound_data()
+{
+    QTest::addColumn<int>("major");
+    QTest::addColumn<int>("minor");
+    QTest::addColumn<int>("largestMinor");
+    QTest::addColumn<int>("largestMajor");
+    // t ticks and m minor ticks give t + (t - 1) m grid lines, at most 10,000; each count at
+    // most 1000: 12 + 11 * 908 = 10,000; 1000 + 999 * 9 = 9,991; 10 + 9 * 1000 = 9,010.
+    QTest::newRow("12 ticks") << 12 << 908 << 908 << 12;
+    QTest::newRow("1000 ticks") << 1000 << 9 << 9 << 1000;
+    QTest::newRow("1000 minor ticks") << 10 << 1000 << 1000 << 10;
+    QTest::newRow("2 ticks") << 2 << 0 << 1000 << 1000;
+}
+
+void TestAxisItem::tickMaximaKeepTheGridLinesWithinTheFileBound()
+{
+    QFETCH(int, major);
+    QFETCH(int, minor);
+    QFETCH(int, largestMinor);
+    QFETCH(int, largestMajor);
+    QValueAxis axis;
+    const auto tree = newTree();
+    auto *item = new SetAxisParametersTreeWidgetItem(tree.get(), QString(), &axis);
+    auto *majorBox = editorAt<QSpinBox>(item, { "Ticks", "Major count" });
+    auto *minorBox = editorAt<QSpinBox>(item, { "Ticks", "Minor count" });
+    majorBox->setValue(major);
+    QCOMPARE(minorBox->maximum(), largestMinor);
+    minorBox->setValue(minor);
+    QCOMPARE(majorBox->maximum(), largestMajor);
+    QCOMPARE(axis.tickCount(), major);
+    QCOMPARE(axis.minorTickCount(), minor);
+    // One past the largest ends at the largest.
+    minorBox->setValue(largestMinor + 1);
+    QCOMPARE(axis.minorTickCount(), largestMinor);
+
+    QDateTimeAxis dateTime;
+    auto *dateTimeItem = new SetAxisParametersTreeWidgetItem(tree.get(), QString(), &dateTime);
+    QCOMPARE(editorAt<QSpinBox>(dateTimeItem, { "Major tick count" })->maximum(), 1000);
+}
+
+void TestAxisItem::logTicksBeyondTheFileBoundAreRefused()
+{
+    // log2(1e301) + 1 = 1000.9 ticks, past the 1000 a file may hold; log3(1e301) + 1 = 631.8.
+    QLogValueAxis axis;
+    axis.setBase(10);
+    axis.setRange(1, 1e301);
+    const auto tree = newTree();
+    auto *item = new SetAxisParametersTreeWidgetItem(tree.get(), QString(), &axis);
+    auto *base = editorAt<QSpinBox>(item, { "Base" });
+    base->setValue(2);
+    QCOMPARE(axis.base(), 10.0);
+    QVERIFY(!base->toolTip().isEmpty());
+    base->setValue(3);
+    QCOMPARE(axis.base(), 3.0);
+    QVERIFY(base->toolTip().isEmpty());
+    // At base 2: log2(1e300) + 1 = 997.6 ticks, log2(1e301) + 1 = 1000.9.
+    axis.setBase(2);
+    auto *maximum = editorAt<QDoubleSpinBox>(item, { "Maximum" });
+    maximum->setValue(1e300);
+    QCOMPARE(axis.max(), 1e300);
+    QVERIFY(maximum->toolTip().isEmpty());
+    maximum->setValue(1e301);
+    QCOMPARE(axis.max(), 1e300);
+    QVERIFY(!maximum->toolTip().isEmpty());
+}
+
+void TestAxisItem::labelFormatsAreRefusedAsTheFileRefusesThem_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("wide") << "%99999999f"
+                          << "%.1f" << true;
+    QTest::newRow("precise") << "%.999f"
+                             << "%.1f" << true;
+    QTest::newRow("text") << "%s"
+                          << "%.1f" << true;
+    QTest::newRow("two numbers") << "%f to %f"
+                                 << "%f to " << true;
+    QTest::newRow("number") << "%+08.3e%%"
+                            << "%+08.3e%%" << false;
+    QTest::newRow("words") << "about"
+                           << "about" << false;
+}
+
+void TestAxisItem::labelFormatsAreRefusedAsTheFileRefusesThem()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, format);
+    QFETCH(bool, refused);
+    for (const bool log : { false, true }) {
+        std::unique_ptr<QAbstractAxis> axis;
+        if (log)
+            axis = std::make_unique<QLogValueAxis>();
+        else
+            axis = std::make_unique<QValueAxis>();
+        const auto labelFormat = [&] {
+            return log ? static_cast<QLogValueAxis &>(*axis).labelFormat()
+                       : static_cast<QValueAxis &>(*axis).labelFormat();
+        };
+        if (log)
+            static_cast<QLogValueAxis &>(*axis).setLabelFormat(QStringLiteral("%.1f"));
+        else
+            static_cast<QValueAxis &>(*axis).setLabelFormat(QStringLiteral("%.1f"));
+        const auto tree = newTree();
+        auto *item = new SetAxisParametersTreeWidgetItem(tree.get(), QString(), axis.get());
+        auto *edit = editorAt<QLineEdit>(item, { "Labels", "Format" });
+        edit->selectAll();
+        // Every keystroke hands the whole text on; the last format accepted stays.
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), typed);
+        QCOMPARE(labelFormat(), format);
+        QCOMPARE(edit->toolTip(),
+            refused ? "label format \"" + typed + "\" is not a number format this program accepts"
+                    : QString());
+    }
 }
 
 void TestAxisItem::categoryPosition()

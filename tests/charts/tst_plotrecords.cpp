@@ -2,6 +2,7 @@
 #include "dataset.h"
 #include "openplotfromfile.h"
 #include "plotbytes.h"
+#include "threadcputime.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -20,6 +21,7 @@
 #include <QtCharts/QCandlestickSet>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
+#include <QtCharts/QChartView>
 #include <QtCharts/QDateTimeAxis>
 #include <QtCharts/QHorizontalBarSeries>
 #include <QtCharts/QHorizontalPercentBarSeries>
@@ -472,6 +474,13 @@ QChart *damageChart()
     return chart;
 }
 
+QByteArray patchedByte(QByteArray bytes, int at, char value)
+{
+    if (at >= 0)
+        bytes[at] = value;
+    return bytes;
+}
+
 QByteArray patchedDouble(QByteArray bytes, int at, double value)
 {
     if (at >= 0)
@@ -507,6 +516,113 @@ QChart *boundsChart(const std::function<void(QChart &)> &change = {})
 template <typename Axis> Axis *axisOf(QChart &chart, int index)
 {
     return qobject_cast<Axis *>(chart.axes().value(index));
+}
+
+QStringList numbered(const QString &prefix, int count)
+{
+    QStringList texts;
+    for (int i = 0; i < count; ++i)
+        texts.append(prefix + QString::number(i));
+    return texts;
+}
+
+QFont fontOfPoints(double points)
+{
+    QFont font;
+    font.setPointSizeF(points);
+    return font;
+}
+
+// Changes the series out of the chart: in it, each point, slice or set added lays the chart out
+// again. They return in their order.
+void changeSeriesApart(QChart &chart, const std::function<void(QChart &)> &change)
+{
+    const QList<QAbstractSeries *> series = chart.series();
+    for (QAbstractSeries *each : series)
+        chart.removeSeries(each);
+    change(chart);
+    for (QAbstractSeries *each : series)
+        chart.addSeries(each);
+}
+
+// The bounds chart with a category axis (axis 4) of that many pairs.
+QChart *categoryPairsChart(int pairs)
+{
+    return boundsChart([pairs](QChart &c) {
+        auto *axis = new QCategoryAxis;
+        for (int i = 0; i < pairs; ++i)
+            axis->append(QStringLiteral("k") + QString::number(i), i + 1);
+        c.addAxis(axis, Qt::AlignRight);
+    });
+}
+
+// The bounds chart with a box plot (series 4) of that many sets.
+QChart *boxSetsChart(int sets)
+{
+    return boundsChart([sets](QChart &c) {
+        auto *boxes = new QBoxPlotSeries;
+        QList<QBoxSet *> all;
+        for (int i = 0; i < sets; ++i)
+            all.append(new QBoxSet(1, 2, 3, 4, 5));
+        boxes->append(all);
+        c.addSeries(boxes);
+    });
+}
+
+// The bounds chart whose pie (series 2) has that many slices.
+QChart *slicesChart(int slices)
+{
+    return boundsChart([slices](QChart &c) {
+        auto *pie = seriesOf<QPieSeries>(c, 1);
+        changeSeriesApart(c, [&](QChart &) {
+            for (int i = 1; i < slices; ++i)
+                pie->append(QStringLiteral("s") + QString::number(i), 1.0);
+        });
+    });
+}
+
+// The bounds chart whose bar series (series 3) has that many sets of that many values.
+QChart *barsChart(int sets, int values)
+{
+    return boundsChart([sets, values](QChart &c) {
+        auto *bars = seriesOf<QBarSeries>(c, 2);
+        changeSeriesApart(c, [&](QChart &) {
+            bars->barSets().at(0)->append(QVector<qreal>(values, 1.0).toList());
+            QList<QBarSet *> more;
+            for (int i = 1; i < sets; ++i) {
+                auto *set = new QBarSet(QStringLiteral("b") + QString::number(i));
+                set->append(QVector<qreal>(values, 1.0).toList());
+                more.append(set);
+            }
+            bars->append(more);
+        });
+    });
+}
+
+// The bounds chart whose scatter (series 1) shows that many points with their labels.
+QChart *labelledPointsChart(int points)
+{
+    return boundsChart([points](QChart &c) {
+        auto *scatter = seriesOf<QScatterSeries>(c, 0);
+        QList<QPointF> more;
+        for (int i = 1; i < points; ++i)
+            more.append(QPointF(i, i % 7));
+        scatter->append(more);
+        scatter->setPointLabelsVisible(true);
+    });
+}
+
+QChart *formatChart(const QString &format, int axis = 0)
+{
+    return boundsChart([format, axis](QChart &c) {
+        if (axis == 0) {
+            axisOf<QValueAxis>(c, 0)->setLabelFormat(format);
+            return;
+        }
+        auto *log = new QLogValueAxis;
+        log->setLabelFormat(format);
+        c.addAxis(log, Qt::AlignRight);
+    });
 }
 
 // The peak resident size of the process since the last reset, in bytes; -1 where Linux does not
@@ -579,6 +695,8 @@ private slots:
     void hostileValuesAreRefused();
     void valuesAtTheBoundsOpen_data();
     void valuesAtTheBoundsOpen();
+    void largestAcceptedPlotsOpenAndShow_data();
+    void largestAcceptedPlotsOpenAndShow();
     void misspeltMarkersAreRefused_data();
     void misspeltMarkersAreRefused();
     void easingFunctionAddressIsWrittenAsZero();
@@ -835,6 +953,10 @@ void TestPlotRecords::damagedFilesAreRefused_data()
     // The gradient stops of the plot area's brush: a count, then the first position.
     const int stops = bytes.indexOf(encodedInt(2) + encodedDouble(0.25));
     QTest::newRow("gradient stop count") << patched(bytes, stops, huge) << QString();
+    QTest::newRow("gradient stop at NaN") << patchedDouble(bytes, stops + 4,
+        qQNaN()) << "chart plot area background brush gradient stop position nan is out of range";
+    QTest::newRow("gradient stop past 1") << patchedDouble(bytes, stops + 4,
+        1.5) << "chart plot area background brush gradient stop position 1.5 is out of range";
     ChartPointer textured(damageChart());
     QImage texture(2, 2, QImage::Format_ARGB32);
     texture.fill(Qt::green);
@@ -865,6 +987,27 @@ void TestPlotRecords::damagedFilesAreRefused_data()
     QTest::newRow("font family count past the end")
         << patched(fontBytes, fontBytes.indexOf(encodedInt(2) + encodedString("Fam1")), 0x4000)
         << QString();
+    // A family of an odd byte count that Qt would read from its second byte on: an empty style
+    // name, point size 12, pixel size -1, 19 bytes of hints and two billion families.
+    {
+        const int family = valueAfterKey(bytes, "titleFont");
+        PlotBytesDecoder decoder { bytes, family };
+        const int stored = int(decoder.unsignedInt());
+        const QByteArray inside = encodedInt(0) + encodedDouble(12) + encodedInt(-1)
+            + QByteArray(19, '\0') + encodedInt(huge);
+        QTest::newRow("odd family byte count")
+            << QByteArray(bytes).replace(family, 4 + stored, encodedInt(39) + inside) << QString();
+    }
+    // A colour: its spec byte (0 to 5), then alpha, red, green, blue and padding.
+    QTest::newRow("bar set label colour spec")
+        << patchedByte(bytes, valueAfterKey(bytes, "labelColor"), 'r') << QString();
+    QTest::newRow("legend border colour spec")
+        << patchedByte(bytes, valueAfterKey(bytes, "borderColor"), 'r') << QString();
+    // A brush: its style byte, then its colour.
+    QTest::newRow("brush colour spec")
+        << patchedByte(bytes, valueAfterKey(bytes, "titleBrush") + 1, 6) << QString();
+    QTest::newRow("gradient stop colour spec")
+        << patchedByte(bytes, stops + 4 + 8, 'r') << QString();
     QTest::newRow("axis tag 3") << patched(bytes, valueAfterKey(bytes, "axes") + 4, 3) << QString();
     QTest::newRow("series tag 13")
         << patched(bytes, valueAfterKey(bytes, "series") + 4, 13) << QString();
@@ -993,6 +1136,55 @@ void TestPlotRecords::hostileValuesAreRefused_data()
     QTest::newRow("slice border width") << plotWith(boundsChart([](QChart &c) {
         seriesOf<QPieSeries>(c, 1)->slices().at(0)->setBorderWidth(2000);
     })) << "series 2 slice 1 border width 2000 is out of range";
+    // 12 ticks and 11 * 909 minor ticks: 10,011 grid lines.
+    QTest::newRow("one grid line too many")
+        << patched(patched(bytes, valueAfterKey(bytes, "tickCount"), 12),
+               valueAfterKey(bytes, "minorTickCount"), 909)
+        << "axis 1 minor tick count 909 with 12 ticks is out of range";
+    QTest::newRow("long entry in the family list") << plotWith(boundsChart([&](QChart &c) {
+        QFont font(QStringLiteral("Fam1"));
+        font.setFamilies({ QStringLiteral("Fam1"), longText });
+        c.setTitleFont(font);
+    })) << "chart title font family length 10001 is out of range";
+    for (const char *format : { "%99999999f", "%999999999f", "%.999999999f", "%100f", "%.100f",
+             "%n", "%s", "%p", "%c", "%x", "%*d", "%.*f", "%ld", "%lf", "%Lf", "%hd", "%1$f",
+             "%f %f", "%d%%%e", "%", "x%", "%-+ #", "%5" }) {
+        const QString text = QString::fromLatin1(format);
+        QTest::newRow(format) << plotWith(formatChart(text))
+                              << "axis 1 label format \"" + text
+                + "\" is not a number format this program accepts";
+    }
+    QTest::newRow("log axis format") << plotWith(formatChart(QStringLiteral("%99999999e"), 16))
+                                     << "axis 4 label format \"%99999999e\" is not a number "
+                                        "format this program accepts";
+    QTest::newRow("point size") << plotWith(
+        boundsChart([](QChart &c) { c.legend()->setFont(fontOfPoints(500.5)); }))
+                                << "legend font point size 500.5 is out of range";
+    // 2,001 characters at 500 points and 10,000 at 101: each past a million.
+    QTest::newRow("chart title at its font") << plotWith(boundsChart([](QChart &c) {
+        c.setTitleFont(fontOfPoints(500));
+        c.setTitle(QString(2001, QLatin1Char('t')));
+    })) << "chart title length 2001 at font size 500 is out of range";
+    QTest::newRow("axis title at its font") << plotWith(boundsChart([](QChart &c) {
+        c.axes().at(2)->setTitleFont(fontOfPoints(101));
+        c.axes().at(2)->setTitleText(QString(10000, QLatin1Char('t')));
+    })) << "axis 3 title text length 10000 at font size 101 is out of range";
+    QTest::newRow("bar categories") << plotWith(boundsChart([](QChart &c) {
+        axisOf<QBarCategoryAxis>(c, 2)->setCategories(numbered(QStringLiteral("c"), 10001));
+    })) << "axis 3 categories count 10001 is out of range";
+    QTest::newRow("category pairs")
+        << plotWith(categoryPairsChart(10001))
+        << "axis 4 categories labels with end values count 10001 is out of range";
+    QTest::newRow("slices") << plotWith(slicesChart(1001))
+                            << "series 2 slices count 1001 is out of range";
+    QTest::newRow("bar sets") << plotWith(barsChart(1001, 0))
+                              << "series 3 bar sets count 1001 is out of range";
+    QTest::newRow("bars") << plotWith(barsChart(2, 5001))
+                          << "series 3 bar sets values 10002 is out of range";
+    QTest::newRow("box sets") << plotWith(boxSetsChart(5001))
+                              << "series 4 box sets count 5001 is out of range";
+    QTest::newRow("labelled points") << plotWith(labelledPointsChart(10001))
+                                     << "series 1 points with labels 10001 is out of range";
 }
 
 void TestPlotRecords::hostileValuesAreRefused()
@@ -1005,10 +1197,10 @@ void TestPlotRecords::hostileValuesAreRefused()
     QVERIFY(resetPeakResident());
     const qint64 before = peakResidentBytes();
     QVERIFY(before > 0);
-    QElapsedTimer timer;
-    timer.start();
+    // Processor time, which a loaded machine hardly changes: the opener runs in this thread.
+    const double start = threadSeconds();
     const OpenOutcome outcome = openInGuiThread(path);
-    QVERIFY(timer.elapsed() < 1000);
+    QVERIFY(threadSeconds() - start < 1.0);
     QVERIFY(peakResidentBytes() - before < 100 * 1024 * 1024);
     QVERIFY(outcome.error);
     QCOMPARE(outcome.message, "plot file \"" + path + "\": " + reason);
@@ -1042,11 +1234,13 @@ void TestPlotRecords::valuesAtTheBoundsOpen_data()
         c.setBackgroundPen(pen);
     })) << "pen";
     QTest::newRow("font and margins") << plotWith(boundsChart([](QChart &c) {
-        QFont font;
-        font.setPointSizeF(1000);
-        c.setTitleFont(font);
+        c.setTitleFont(fontOfPoints(500));
         c.setMargins(QMargins(10000, 0, 10000, 0));
     })) << "font";
+    for (const char *format :
+        { "", "%.2f", "%d", "%i", "x = %+08.3e units", "%G%%", "100%%", "%-99.99F", "% #g", "%E" })
+        QTest::newRow(format) << plotWith(formatChart(QString::fromLatin1(format)))
+                              << QStringLiteral("format ") + QString::fromLatin1(format);
 }
 
 void TestPlotRecords::valuesAtTheBoundsOpen()
@@ -1067,13 +1261,104 @@ void TestPlotRecords::valuesAtTheBoundsOpen()
         QCOMPARE(axisOf<QLogValueAxis>(*opened, 3)->max(), std::ldexp(1.0, 999));
     } else if (check == "title") {
         QCOMPARE(opened->title().size(), 10000);
+    } else if (check.startsWith("format ")) {
+        QCOMPARE(axisOf<QValueAxis>(*opened, 0)->labelFormat(), check.mid(7));
     } else if (check == "pen") {
         QCOMPARE(opened->backgroundPen().widthF(), 1000.0);
         QCOMPARE(opened->backgroundPen().dashPattern().size(), 64);
     } else {
-        QCOMPARE(opened->titleFont().pointSizeF(), 1000.0);
+        QCOMPARE(opened->titleFont().pointSizeF(), 500.0);
         QCOMPARE(opened->margins(), QMargins(10000, 0, 10000, 0));
     }
+}
+
+void TestPlotRecords::largestAcceptedPlotsOpenAndShow_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("what");
+    // The count that what names, as the chart was built.
+    QTest::addColumn<int>("expected");
+    const QByteArray bytes = plotWith(boundsChart());
+    QTest::newRow("grid lines") << patched(patched(bytes, valueAfterKey(bytes, "tickCount"), 12),
+        valueAfterKey(bytes, "minorTickCount"), 908)
+                                << "minor ticks" << 908;
+    QTest::newRow("widest labels") << plotWith(boundsChart([](QChart &c) {
+        auto *axis = axisOf<QValueAxis>(c, 0);
+        axis->setTickCount(1000);
+        axis->setLabelFormat(QStringLiteral("%+-#099.99e%%"));
+        axis->setLabelsFont(fontOfPoints(500));
+    })) << "ticks" << 1000;
+    QTest::newRow("chart title") << plotWith(boundsChart([](QChart &c) {
+        c.setTitleFont(fontOfPoints(500));
+        c.setTitle(QString(2000, QLatin1Char('t')));
+    })) << "title" << 2000;
+    QTest::newRow("axis title") << plotWith(boundsChart([](QChart &c) {
+        c.axes().at(2)->setTitleFont(fontOfPoints(100));
+        c.axes().at(2)->setTitleText(QString(10000, QLatin1Char('t')));
+    })) << "axis title" << 10000;
+    QTest::newRow("bar categories") << plotWith(boundsChart([](QChart &c) {
+        axisOf<QBarCategoryAxis>(c, 2)->setCategories(numbered(QStringLiteral("c"), 10000));
+    })) << "bar categories" << 10000;
+    QTest::newRow("category pairs")
+        << plotWith(categoryPairsChart(10000)) << "category pairs" << 10000;
+    QTest::newRow("slices") << plotWith(slicesChart(1000)) << "slices" << 1000;
+    QTest::newRow("bar sets") << plotWith(barsChart(1000, 10)) << "bar sets" << 1000;
+    QTest::newRow("bars") << plotWith(barsChart(2, 5000)) << "bars" << 10000;
+    QTest::newRow("box sets") << plotWith(boxSetsChart(5000)) << "box sets" << 5000;
+    QTest::newRow("labelled points") << plotWith(labelledPointsChart(10000)) << "points" << 10000;
+}
+
+void TestPlotRecords::largestAcceptedPlotsOpenAndShow()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, what);
+    QFETCH(int, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("largest.plot"));
+    QVERIFY(writeFile(path, bytes));
+    // Opening and showing run in this thread; a few seconds of processor time at most.
+    const double start = threadSeconds();
+    bool error = false;
+    QString message;
+    OpenPlotFromFile opener(nullptr, path, &error, &message);
+    QVERIFY2(!error, qPrintable(message));
+    QChart &chart = *opener.chart();
+    {
+        QChartView view(&chart);
+        view.resize(1200, 800);
+        view.show();
+        QCoreApplication::processEvents();
+        QVERIFY(!view.grab().isNull());
+        // The view deletes the chart it shows; the opener owns this one.
+        view.setChart(new QChart);
+    }
+    const double seconds = threadSeconds() - start;
+    QVERIFY2(seconds < 5.0, qPrintable(QString::number(seconds)));
+    int count = -1;
+    if (what == "minor ticks")
+        count = axisOf<QValueAxis>(chart, 0)->minorTickCount();
+    else if (what == "ticks")
+        count = axisOf<QValueAxis>(chart, 0)->tickCount();
+    else if (what == "title")
+        count = chart.title().size();
+    else if (what == "axis title")
+        count = chart.axes().at(2)->titleText().size();
+    else if (what == "bar categories")
+        count = axisOf<QBarCategoryAxis>(chart, 2)->count();
+    else if (what == "category pairs")
+        count = axisOf<QCategoryAxis>(chart, 3)->count();
+    else if (what == "slices")
+        count = seriesOf<QPieSeries>(chart, 1)->count();
+    else if (what == "bar sets")
+        count = seriesOf<QBarSeries>(chart, 2)->count();
+    else if (what == "bars")
+        count = seriesOf<QBarSeries>(chart, 2)->barSets().at(0)->count()
+            + seriesOf<QBarSeries>(chart, 2)->barSets().at(1)->count();
+    else if (what == "box sets")
+        count = seriesOf<QBoxPlotSeries>(chart, 3)->count();
+    else if (what == "points")
+        count = seriesOf<QScatterSeries>(chart, 0)->count();
+    QCOMPARE(count, expected);
 }
 
 void TestPlotRecords::misspeltMarkersAreRefused_data()

@@ -534,6 +534,16 @@ void TestRecords::damagedRecords_data()
         QCOMPARE(intact.annotations(column).labels(), QStringList({ "C" }));
     }
     QTest::newRow("annotations end marker misspelt") << annotationsPair("_Annotations_eNd#");
+    // The same misspelling followed by a key the annotations reader knows: read on, the labels
+    // would become "D".
+    QTest::newRow("misspelt end marker before a known key") << record([&](QDataStream &out) {
+        consistentDataset(out);
+        out << QString("d_columnAnnotations");
+        RecordFrame::writeBegin(out, "Annotations");
+        out << QString("d_labels") << QStringList({ "C" }) << QString("_Annotations_eNd#")
+            << QString("d_labels") << QStringList({ "D" });
+        RecordFrame::writeEnd(out, "Annotations");
+    });
     QTest::newRow("nested begin marker as a key") << record([&](QDataStream &out) {
         consistentDataset(out);
         out << QString("_Header_begin#");
@@ -555,6 +565,7 @@ void TestRecords::damagedRecords()
     BaseDataset dataset(nullptr);
     QVERIFY(read(bytes, [&](QDataStream &in) { in >> dataset; }) != QDataStream::Ok);
     QVERIFY(dataset.baseMatrix() != nullptr);
+    QVERIFY(!dataset.annotations(column).labels().contains(QStringLiteral("D")));
 }
 
 void TestRecords::tolerated()
