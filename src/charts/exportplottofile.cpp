@@ -220,9 +220,10 @@ struct ExportPlotToFile::Output
     QImage image;
     int nextRow = 0;
     int rowsPerBand = 1;
-    // A zero timer between bands, not a posted call: Qt sends newly posted events twice in a pass
-    // of the event loop, timers once, so that the loop's own timers run after every band.
-    std::unique_ptr<QTimer> nextBand;
+    // Starts the next band. A zero timer, not a posted call: two posted calls may run before the
+    // loop's timers get a turn, while timers take turns. A child of the exporter, stopped once
+    // the drawing is over.
+    QTimer *nextBand = nullptr;
     // Set once there is something to write.
     bool drawn = false;
     bool drawsInCallerThread = false;
@@ -419,10 +420,10 @@ void ExportPlotToFile::startDrawing()
     }
     out.rowsPerBand = int(std::max<qint64>(1, pixelsPerBand / out.image.width()));
     if (!out.drawsInCallerThread) {
-        out.nextBand = std::make_unique<QTimer>();
+        out.nextBand = new QTimer(this);
         out.nextBand->setSingleShot(true);
         out.nextBand->setInterval(0);
-        connect(out.nextBand.get(), &QTimer::timeout, this, &ExportPlotToFile::drawNextBand);
+        connect(out.nextBand, &QTimer::timeout, this, &ExportPlotToFile::drawNextBand);
     }
     drawNextBand();
 }
@@ -460,7 +461,6 @@ void ExportPlotToFile::drawNextBand()
 void ExportPlotToFile::finishDrawing(const QString &errorMessage)
 {
     Output &out = *d_output;
-    out.nextBand.reset();
     if (out.scene) {
         if (out.chart)
             out.scene->removeItem(out.chart);
