@@ -4,6 +4,7 @@
 #include "io/exporttofilefunctions.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
@@ -13,11 +14,12 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QThread>
+#include <QTimer>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 
 #include <algorithm>
-#include <functional>
 #include <limits>
 
 using QtCharts::QChart;
@@ -27,8 +29,6 @@ namespace {
 
 constexpr double inchesPerMillimeter = 0.03937007874015748;
 constexpr double pointsPerInch = 72.0;
-
-using Render = std::function<void(QPainter &painter, const QRectF &target)>;
 
 // Every failure names the file and the reason.
 QString failure(const QString &path, const QString &reason)
@@ -109,86 +109,77 @@ QString commitBytes(QSaveFile &file, const QString &path, const QByteArray &byte
         : failure(path, reason);
 }
 
-QString writePdf(
-    const QString &path, const QString &title, const Geometry &g, int dpi, const Render &render)
+// A band of rows holds at most this many pixels, and fewer where a chart takes long to draw, so
+// that the GUI thread answers between bands even for the largest images and the busiest charts.
+// Every band pays for the whole of the large shapes it cuts through, so it never shrinks below a
+// quarter of the most.
+constexpr qint64 pixelsPerBand = 1 << 20;
+constexpr qint64 nanosecondsPerBand = 100 * 1000 * 1000;
+
+QPageSize pageSizeOf(const Geometry &g)
 {
-    const QPageSize pageSize(QSizeF(g.widthInMillimeters, g.heightInMillimeters),
-        QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-    if (!pageSize.isValid() || g.widthInMillimeters <= 0 || g.heightInMillimeters <= 0)
-        return failure(path,
-            QStringLiteral("a page of %1 x %2 mm is not possible")
-                .arg(g.widthInMillimeters)
-                .arg(g.heightInMillimeters));
-    QSaveFile file(path);
-    if (!openAside(file))
-        return failure(path, file.errorString());
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setTitle(title);
-        writer.setPageSize(pageSize);
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer.setResolution(dpi);
-        QPainter painter;
-        if (!painter.begin(&writer))
-            return failure(path, QStringLiteral("the PDF document could not be started"));
-        render(painter, QRectF(0, 0, writer.width(), writer.height()));
-        if (!painter.end())
-            return failure(path, QStringLiteral("the PDF document could not be finished"));
-    }
-    return commitBytes(file, path, bytes);
+    return QPageSize(QSizeF(g.widthInMillimeters, g.heightInMillimeters), QPageSize::Millimeter,
+        QString(), QPageSize::ExactMatch);
 }
 
-QString writeImage(
-    const QString &path, const QByteArray &format, const Geometry &g, int dpi, const Render &render)
+QString impossiblePage(const QString &path, const Geometry &g)
 {
-    const double largest = std::numeric_limits<int>::max();
-    const QString tooLarge = QStringLiteral("an image of %1 x %2 pixels is too large")
-                                 .arg(g.pixels.width(), 0, 'f', 0)
-                                 .arg(g.pixels.height(), 0, 'f', 0);
-    if (!(g.pixels.width() < largest && g.pixels.height() < largest))
-        return failure(path, tooLarge);
-    QSaveFile file(path);
-    if (!openAside(file))
-        return failure(path, file.errorString());
-    QImage image(qRound(g.pixels.width()), qRound(g.pixels.height()), QImage::Format_ARGB32);
-    // A size that cannot be allocated gives a null image.
-    if (image.isNull())
-        return failure(path, tooLarge);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        render(painter, QRectF(0, 0, image.width(), image.height()));
-    }
-    // Set after painting: the painter would take it for the fonts' resolution.
-    const int dotsPerMeter = qRound(dpi * inchesPerMillimeter * 1000);
-    image.setDotsPerMeterX(dotsPerMeter);
-    image.setDotsPerMeterY(dotsPerMeter);
+    if (pageSizeOf(g).isValid() && g.widthInMillimeters > 0 && g.heightInMillimeters > 0)
+        return QString();
+    return failure(path,
+        QStringLiteral("a page of %1 x %2 mm is not possible")
+            .arg(g.widthInMillimeters)
+            .arg(g.heightInMillimeters));
+}
 
-    QByteArray bytes;
+// Draws the page into bytes; returns the error text, empty on success.
+QString drawPdf(const QString &path, const QString &title, const Geometry &g, int dpi,
+    QGraphicsScene *scene, QByteArray &bytes)
+{
+    const QPageSize pageSize = pageSizeOf(g);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setQuality(qualityFor(format));
-    if (!writer.write(image))
-        return failure(path, writer.errorString());
-    return commitBytes(file, path, bytes);
+    QPdfWriter writer(&buffer);
+    writer.setTitle(title);
+    writer.setPageSize(pageSize);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setResolution(dpi);
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return failure(path, QStringLiteral("the PDF document could not be started"));
+    scene->render(
+        &painter, QRectF(0, 0, writer.width(), writer.height()), g.logical, Qt::IgnoreAspectRatio);
+    if (!painter.end())
+        return failure(path, QStringLiteral("the PDF document could not be finished"));
+    return QString();
 }
 
-// Writes by the path's suffix; the scene is laid out to the logical rectangle by then.
-QString write(
-    const QString &path, const QString &title, const Geometry &g, int dpi, const Render &render)
+QString tooLargeImage(const QString &path, const Geometry &g)
 {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("pdf"))
-        return writePdf(path, title, g, dpi, render);
-    const QByteArray format = suffix.toLatin1();
-    if (suffix.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
-        return failure(
-            path, QStringLiteral("unsupported file format \"") + suffix + QLatin1Char('"'));
-    return writeImage(path, format, g, dpi, render);
+    return failure(path,
+        QStringLiteral("an image of %1 x %2 pixels is too large")
+            .arg(g.pixels.width(), 0, 'f', 0)
+            .arg(g.pixels.height(), 0, 'f', 0));
+}
+
+// Rows [first, first + count) of the image, drawn as the whole scene drawn onto the whole image
+// would draw them: the same scale, moved up by whole rows, which leaves the fractions of every
+// coordinate, and so the antialiasing, as they are.
+void drawRows(QImage &image, int first, int count, const Geometry &g, QGraphicsScene *scene)
+{
+    QImage band(image.scanLine(first), image.width(), count, image.bytesPerLine(), image.format());
+    band.fill(Qt::white);
+    const double xScale = image.width() / g.logical.width();
+    const double yScale = image.height() / g.logical.height();
+    QPainter painter(&band);
+    painter.translate(0, -first);
+    painter.scale(xScale, yScale);
+    // A margin of a few rows takes in what antialiasing spills over the band's edges; the band
+    // itself clips it.
+    const double margin = 4.0 / yScale;
+    const QRectF source(g.logical.left() - margin, g.logical.top() + first / yScale - margin,
+        g.logical.width() + 2 * margin, count / yScale + 2 * margin);
+    scene->render(&painter, source, source, Qt::IgnoreAspectRatio);
 }
 
 // The layout would run on a posted event, after the painting.
@@ -205,12 +196,83 @@ QString resolutionError(const QString &path)
 
 } // namespace
 
+// What the GUI thread draws and the caller's thread writes. The file belongs to the caller's
+// thread, which hands it over to the GUI thread to be opened there and back to be written.
+struct ExportPlotToFile::Output
+{
+    explicit Output(const QString &path)
+        : path(path)
+        , file(path)
+    {
+    }
+
+    QString path;
+    QSaveFile file;
+    QString title;
+    int dpi = 0;
+    Geometry g;
+    // The chart form's own scene, or none for a view.
+    std::unique_ptr<QGraphicsScene> scene;
+    QPointer<QChart> chart;
+    // Empty for a PDF, whose bytes are drawn in one go.
+    QByteArray format;
+    QByteArray bytes;
+    QImage image;
+    int nextRow = 0;
+    int rowsPerBand = 1;
+    // Starts the next band. A zero timer, not a posted call: two posted calls may run before the
+    // loop's timers get a turn, while timers take turns. A child of the exporter, stopped once
+    // the drawing is over.
+    QTimer *nextBand = nullptr;
+    // Set once there is something to write.
+    bool drawn = false;
+    bool drawsInCallerThread = false;
+
+    // The scene to draw, laid out as the export wants it; none when the view has gone. Between
+    // bands the view may have been resized or closed.
+    QGraphicsScene *sceneToDraw(QChartView *view)
+    {
+        if (scene)
+            return scene.get();
+        if (!view || !chart || view->chart() != chart || !view->scene())
+            return nullptr;
+        if (chart->geometry() != g.logical || view->sceneRect() != g.logical) {
+            chart->setGeometry(g.logical);
+            view->setSceneRect(g.logical);
+        }
+        layOut(chart);
+        return view->scene();
+    }
+
+    // Encodes and writes, in the caller's thread. Returns the error text, empty on success.
+    QString write()
+    {
+        if (format.isEmpty())
+            return commitBytes(file, path, bytes);
+        // Set after painting: the painter would take it for the fonts' resolution.
+        const int dotsPerMeter = qRound(dpi * inchesPerMillimeter * 1000);
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, format);
+        writer.setQuality(qualityFor(format));
+        const bool encoded = writer.write(image);
+        image = QImage();
+        if (!encoded)
+            return failure(path, writer.errorString());
+        return commitBytes(file, path, bytes);
+    }
+};
+
 ExportPlotToFile::ExportPlotToFile(QObject *parent, QChart *chart, const QString &path,
     int widthInMillimeters, int heightInMillimeters, int dpi, bool *error, QString *errorMessage)
     : QObject(parent)
     , d_error(error)
     , d_errorMessage(errorMessage)
+    , d_output(std::make_unique<Output>(path))
 {
+    d_output->drawsInCallerThread = QThread::currentThread() == GuiThreadHandOff::guiThread();
     GuiThreadHandOff::moveToGuiThread(this);
     connect(this,
         QOverload<QChart *, const QString &, int, int, int>::of(
@@ -221,6 +283,10 @@ ExportPlotToFile::ExportPlotToFile(QObject *parent, QChart *chart, const QString
     GuiThreadHandOff::run(this, &ExportPlotToFile::finishedExportingPlotToFile, [&] {
         emit startExportingPlotToFile(chart, path, widthInMillimeters, heightInMillimeters, dpi);
     });
+    if (d_output->drawn) {
+        *d_errorMessage = d_output->write();
+        *d_error = !d_errorMessage->isEmpty();
+    }
 }
 
 ExportPlotToFile::ExportPlotToFile(QObject *parent, const QPointer<QChartView> &chartView,
@@ -230,7 +296,9 @@ ExportPlotToFile::ExportPlotToFile(QObject *parent, const QPointer<QChartView> &
     , d_error(error)
     , d_errorMessage(errorMessage)
     , d_chartView(chartView)
+    , d_output(std::make_unique<Output>(path))
 {
+    d_output->drawsInCallerThread = QThread::currentThread() == GuiThreadHandOff::guiThread();
     GuiThreadHandOff::moveToGuiThread(this);
     connect(this,
         QOverload<QChartView *, const QString &, int, int, int>::of(
@@ -243,6 +311,10 @@ ExportPlotToFile::ExportPlotToFile(QObject *parent, const QPointer<QChartView> &
         emit startExportingPlotToFile(
             d_chartView.data(), path, widthInMillimeters, heightInMillimeters, dpi);
     });
+    if (d_output->drawn) {
+        *d_errorMessage = d_output->write();
+        *d_error = !d_errorMessage->isEmpty();
+    }
 }
 
 ExportPlotToFile::~ExportPlotToFile() = default;
@@ -253,9 +325,7 @@ void ExportPlotToFile::_startExportingPlotToFile(
     *d_error = false;
     d_errorMessage->clear();
     if (dpi < 1) {
-        *d_errorMessage = resolutionError(path);
-        *d_error = true;
-        emit finishedExportingPlotToFile();
+        finishDrawing(resolutionError(path));
         return;
     }
 
@@ -263,22 +333,18 @@ void ExportPlotToFile::_startExportingPlotToFile(
     // size stands in for the size on screen.
     if (chart->geometry().isEmpty())
         chart->adjustSize();
-    QGraphicsScene scene;
-    scene.addItem(chart);
-    const Geometry g = geometryOf(widthInMillimeters, heightInMillimeters, dpi, scene.sceneRect(),
+    Output &out = *d_output;
+    out.scene = std::make_unique<QGraphicsScene>();
+    out.scene->addItem(chart);
+    out.chart = chart;
+    out.title = chart->title();
+    out.dpi = dpi;
+    out.g = geometryOf(widthInMillimeters, heightInMillimeters, dpi, out.scene->sceneRect(),
         chart->effectiveSizeHint(Qt::MinimumSize));
-    chart->setGeometry(g.logical);
-    scene.setSceneRect(g.logical);
+    chart->setGeometry(out.g.logical);
+    out.scene->setSceneRect(out.g.logical);
     layOut(chart);
-
-    const QRectF source = g.logical;
-    *d_errorMessage = write(
-        path, chart->title(), g, dpi, [&scene, source](QPainter &painter, const QRectF &target) {
-            scene.render(&painter, target, source, Qt::IgnoreAspectRatio);
-        });
-    *d_error = !d_errorMessage->isEmpty();
-    scene.removeItem(chart);
-    emit finishedExportingPlotToFile();
+    startDrawing();
 }
 
 void ExportPlotToFile::_startExportingPlotToFile(
@@ -288,28 +354,123 @@ void ExportPlotToFile::_startExportingPlotToFile(
     d_errorMessage->clear();
     QChartView *view = d_chartView.data();
     if (!view || !view->chart() || !view->scene()) {
-        *d_errorMessage = failure(path, QStringLiteral("no plot on show"));
-    } else if (dpi < 1) {
-        *d_errorMessage = resolutionError(path);
-    } else {
-        // A page smaller than the view in points is laid out as the view shows the chart and
-        // drawn smaller, so that the size pre-filled from the view gives what is on screen and
-        // the view keeps its layout after the export.
-        const QSizeF minimum = view->chart()->effectiveSizeHint(Qt::MinimumSize).expandedTo(
-            QSizeF(view->viewport()->size()));
-        const Geometry g = geometryOf(
-            widthInMillimeters, heightInMillimeters, dpi, view->sceneRect(), minimum);
-        view->chart()->setGeometry(g.logical);
-        view->setSceneRect(g.logical);
-        layOut(view->chart());
-        // The scene over its whole rectangle: the viewport would show only the visible part.
-        QGraphicsScene *scene = view->scene();
-        const QRectF source = g.logical;
-        *d_errorMessage = write(path, view->chart()->title(), g, dpi,
-            [scene, source](QPainter &painter, const QRectF &target) {
-                scene->render(&painter, target, source, Qt::IgnoreAspectRatio);
-            });
+        finishDrawing(failure(path, QStringLiteral("no plot on show")));
+        return;
     }
-    *d_error = !d_errorMessage->isEmpty();
+    if (dpi < 1) {
+        finishDrawing(resolutionError(path));
+        return;
+    }
+    // A page smaller than the view in points is laid out as the view shows the chart and
+    // drawn smaller, so that the size pre-filled from the view gives what is on screen and
+    // the view keeps its layout after the export.
+    const QSizeF minimum = view->chart()
+                               ->effectiveSizeHint(Qt::MinimumSize)
+                               .expandedTo(QSizeF(view->viewport()->size()));
+    Output &out = *d_output;
+    out.chart = view->chart();
+    out.title = out.chart->title();
+    out.dpi = dpi;
+    out.g = geometryOf(widthInMillimeters, heightInMillimeters, dpi, view->sceneRect(), minimum);
+    // The scene over its whole rectangle: the viewport would show only the visible part.
+    out.sceneToDraw(view);
+    startDrawing();
+}
+
+// Checks the path, opens the file aside, and draws a PDF at once or an image's first band.
+void ExportPlotToFile::startDrawing()
+{
+    Output &out = *d_output;
+    const QString suffix = QFileInfo(out.path).suffix().toLower();
+    const bool pdf = suffix == QLatin1String("pdf");
+    out.format = pdf ? QByteArray() : suffix.toLatin1();
+    if (!pdf && (suffix.isEmpty() || !QImageWriter::supportedImageFormats().contains(out.format))) {
+        finishDrawing(failure(
+            out.path, QStringLiteral("unsupported file format \"") + suffix + QLatin1Char('"')));
+        return;
+    }
+    if (pdf) {
+        QString error = impossiblePage(out.path, out.g);
+        if (error.isEmpty() && !openAside(out.file))
+            error = failure(out.path, out.file.errorString());
+        // A page is vector commands, quick to record: it is drawn in one go.
+        if (error.isEmpty())
+            error = drawPdf(out.path, out.title, out.g, out.dpi,
+                out.sceneToDraw(d_chartView.data()), out.bytes);
+        out.drawn = error.isEmpty();
+        finishDrawing(error);
+        return;
+    }
+
+    const double largest = std::numeric_limits<int>::max();
+    if (!(out.g.pixels.width() < largest && out.g.pixels.height() < largest)) {
+        finishDrawing(tooLargeImage(out.path, out.g));
+        return;
+    }
+    if (!openAside(out.file)) {
+        finishDrawing(failure(out.path, out.file.errorString()));
+        return;
+    }
+    out.image = QImage(
+        qRound(out.g.pixels.width()), qRound(out.g.pixels.height()), QImage::Format_ARGB32);
+    // A size that cannot be allocated gives a null image.
+    if (out.image.isNull()) {
+        finishDrawing(tooLargeImage(out.path, out.g));
+        return;
+    }
+    out.rowsPerBand = int(std::max<qint64>(1, pixelsPerBand / out.image.width()));
+    if (!out.drawsInCallerThread) {
+        out.nextBand = new QTimer(this);
+        out.nextBand->setSingleShot(true);
+        out.nextBand->setInterval(0);
+        connect(out.nextBand, &QTimer::timeout, this, &ExportPlotToFile::drawNextBand);
+    }
+    drawNextBand();
+}
+
+void ExportPlotToFile::drawNextBand()
+{
+    Output &out = *d_output;
+    const int mostRows = int(std::max<qint64>(1, pixelsPerBand / out.image.width()));
+    do {
+        QGraphicsScene *scene = out.sceneToDraw(d_chartView.data());
+        if (!scene) {
+            finishDrawing(failure(out.path, QStringLiteral("no plot on show")));
+            return;
+        }
+        const int rows = std::min(out.rowsPerBand, out.image.height() - out.nextRow);
+        QElapsedTimer clock;
+        clock.start();
+        drawRows(out.image, out.nextRow, rows, out.g, scene);
+        // The next band gets as many rows as fit its time at this band's pace.
+        const qint64 spent = std::max<qint64>(1, clock.nsecsElapsed());
+        out.rowsPerBand = int(std::clamp<qint64>(
+            rows * nanosecondsPerBand / spent, std::max(1, mostRows / 4), mostRows));
+        out.nextRow += rows;
+        if (out.nextRow >= out.image.height()) {
+            out.drawn = true;
+            finishDrawing(QString());
+            return;
+        }
+    } while (out.drawsInCallerThread);
+    // The event loop runs before the next band.
+    out.nextBand->start();
+}
+
+// Lets go of the chart and tells the caller; the caller writes what was drawn.
+void ExportPlotToFile::finishDrawing(const QString &errorMessage)
+{
+    Output &out = *d_output;
+    if (out.scene) {
+        if (out.chart)
+            out.scene->removeItem(out.chart);
+        out.scene.reset();
+    }
+    if (!errorMessage.isEmpty()) {
+        out.drawn = false;
+        out.image = QImage();
+    }
+    *d_errorMessage = errorMessage;
+    *d_error = !errorMessage.isEmpty();
     emit finishedExportingPlotToFile();
 }

@@ -6,16 +6,20 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 namespace QtCharts {
 class QChart;
 class QChartView;
 }
 
 // Writes a chart to a PDF (suffix "pdf") or to an image in a format the image writer supports,
-// in the GUI thread, for a worker. A size of -1 millimetres means the chart's own size. The file
-// is written aside and replaces an existing one only when it was written whole. Constructed and
-// destroyed by a worker thread with no parent; the constructor returns once the export is over,
-// with the flag and the text set for every outcome.
+// for a worker. A size of -1 millimetres means the chart's own size. The chart is drawn in the
+// GUI thread, an image in bands of rows with the event loop served between them; the worker
+// encodes the image and writes the file. The file is written aside and replaces an existing one
+// only when it was written whole. Constructed and destroyed by a worker thread with no parent;
+// the constructor returns once the export is over, with the flag and the text set for every
+// outcome.
 class ExportPlotToFile : public QObject
 {
     Q_OBJECT
@@ -44,9 +48,16 @@ private slots:
         int widthInMillimeters, int heightInMillimeters, int dpi);
 
 private:
+    struct Output;
+
+    void startDrawing();
+    void drawNextBand();
+    void finishDrawing(const QString &errorMessage);
+
     bool *d_error;
     QString *d_errorMessage;
     QPointer<QtCharts::QChartView> d_chartView;
+    std::unique_ptr<Output> d_output;
 };
 
 #endif // EXPORTPLOTTOFILE_H

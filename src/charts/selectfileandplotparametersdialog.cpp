@@ -1,11 +1,13 @@
 #include "selectfileandplotparametersdialog.h"
 
+#include "basedialog.h"
 #include "filedialogsettings.h"
 #include "plotexportparametersbuildingblockwidget.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -150,6 +152,13 @@ void SelectFileAndPlotParametersDialog::setHeightOfPlot(int height)
 void SelectFileAndPlotParametersDialog::setDPIOfPlot(int dpi)
 {
     ui->spinBox_DPI->setValue(dpi);
+}
+
+// As in the command dialogs: Enter in a field commits that field, only OK accepts.
+void SelectFileAndPlotParametersDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (!BaseDialog::takeEnterFromEditor(event))
+        QDialog::keyPressEvent(event);
 }
 
 void SelectFileAndPlotParametersDialog::pushButton_browseClicked()

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QString>
 
+class QKeyEvent;
 class Ui_SelectFileAndPlotParametersDialog;
 
 // Asks for the file, the size in millimetres and the resolution of a plot export. It remembers
@@ -25,6 +26,9 @@ public:
     void setWidthOfPlot(int width);
     void setHeightOfPlot(int height);
     void setDPIOfPlot(int dpi);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private slots:
     void pushButton_browseClicked();

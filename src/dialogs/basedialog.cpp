@@ -72,13 +72,18 @@ void *BaseDialog::parameters()
     return d_parameters;
 }
 
-void BaseDialog::keyPressEvent(QKeyEvent *event)
+bool BaseDialog::takeEnterFromEditor(QKeyEvent *event)
 {
     // Enter that a line edit, spin box or item editor passed on has ended that edit only: a
     // half-filled dialog must not start its command. A focused button handles Enter itself.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    event->accept();
+    return true;
+}
+
+void BaseDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (!takeEnterFromEditor(event))
+        QDialog::keyPressEvent(event);
 }

@@ -23,6 +23,10 @@ public:
     virtual void initializeWidgets() = 0;
     virtual void initializeParameters() = 0;
 
+    // Takes Enter that an editor passed on to its dialog, so that it ends that edit only and
+    // accepts nothing; returns whether it took the event. For any dialog's keyPressEvent.
+    static bool takeEnterFromEditor(QKeyEvent *event);
+
     // Open on purpose: command dialogs fill d_gridLayout and own the record behind d_parameters.
     Ui_BaseDialog *ui;
     QString d_title;

@@ -9,9 +9,12 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsScene>
 #include <QImage>
 #include <QImageWriter>
+#include <QPainter>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtCharts/QBarSeries>
@@ -145,6 +148,42 @@ QByteArray encoded(const QImage &image, const QByteArray &format, int quality)
     return writer.write(image) ? bytes : QByteArray();
 }
 
+// The whole scene drawn onto the whole image in one go, as the chart stands laid out: the
+// view's scene, or one of its own for a chart without a view.
+QImage drawnInOneGo(QChart *chart, const QSize &pixels)
+{
+    QGraphicsScene own;
+    QGraphicsScene *scene = chart->scene() ? chart->scene() : &own;
+    const QRectF laidOut = chart->geometry();
+    if (scene == &own) {
+        own.addItem(chart);
+        own.setSceneRect(laidOut);
+    }
+    QImage image(pixels, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        scene->render(
+            &painter, QRectF(QPointF(0, 0), QSizeF(pixels)), laidOut, Qt::IgnoreAspectRatio);
+    }
+    if (scene == &own)
+        own.removeItem(chart);
+    return image;
+}
+
+// The rows in which two images of one size differ.
+QString differingRows(const QImage &a, const QImage &b)
+{
+    QStringList rows;
+    for (int y = 0; y < a.height() && rows.size() < 10; ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                rows.append(QString::number(y));
+                break;
+            }
+    return rows.join(QLatin1Char(' '));
+}
+
 QList<QByteArray> mediaBox(const QByteArray &pdf)
 {
     const int boxAt = pdf.indexOf("/MediaBox [");
@@ -177,6 +216,9 @@ private slots:
     void viewFormRendersTheWholePlot();
     void sizeFromTheViewGivesWhatIsOnScreen();
     void viewClosedBeforeTheExport();
+    void largeImageIsOneDrawing_data();
+    void largeImageIsOneDrawing();
+    void viewClosedWhileDrawing();
     void workerLines_data();
     void workerLines();
 };
@@ -559,6 +601,77 @@ void TestPlotExport::viewClosedBeforeTheExport()
     const Outcome outcome = exportView(guarded, dir.filePath("a.png"), 100, 80, 300);
     QVERIFY(outcome.error);
     QCOMPARE(outcome.message, failure(dir.filePath("a.png"), "no plot on show"));
+    QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+void TestPlotExport::largeImageIsOneDrawing_data()
+{
+    QTest::addColumn<bool>("view");
+    QTest::addColumn<int>("dpi");
+    // 180 mm / 25.4 * 300 = 2125.98, 120 mm -> 1417.32: three million pixels, drawn in bands.
+    QTest::newRow("chart, 300 dpi") << false << 300;
+    QTest::newRow("view, 300 dpi") << true << 300;
+    // 180 / 25.4 * 97 = 687.40, 120 -> 458.27: a few rows, drawn at once.
+    QTest::newRow("chart, 97 dpi") << false << 97;
+}
+
+// A large image is the same, pixel for pixel, as the chart drawn onto it in one go.
+void TestPlotExport::largeImageIsOneDrawing()
+{
+    QFETCH(bool, view);
+    QFETCH(int, dpi);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.png");
+    std::unique_ptr<QChart> owned(barChart("Large"));
+    std::unique_ptr<QChartView> shown;
+    if (view) {
+        shown = std::make_unique<QChartView>(owned.release());
+        shown->resize(400, 300);
+    }
+    QChart *chart = view ? shown->chart() : owned.get();
+    const Outcome outcome = view
+        ? exportView(QPointer<QChartView>(shown.get()), path, 180, 120, dpi)
+        : exportChart(chart, path, 180, 120, dpi);
+    QVERIFY2(!outcome.error, qPrintable(outcome.message));
+
+    QImage image;
+    QVERIFY(image.load(path));
+    const QSize pixels(int(std::lround(180 / 25.4 * dpi)), int(std::lround(120 / 25.4 * dpi)));
+    QCOMPARE(image.size(), pixels);
+    // dpi / 0.0254, rounded.
+    QCOMPARE(image.dotsPerMeterX(), int(std::lround(dpi / 0.0254)));
+    QVERIFY(distinctPixelValues(image) > 1);
+    if (!view) {
+        // Laid out in points: 180 mm / 25.4 * 72 = 510.24, 120 mm -> 340.16.
+        QVERIFY(std::abs(chart->geometry().width() - 180 / 25.4 * 72) < 1e-6);
+        QVERIFY(std::abs(chart->geometry().height() - 120 / 25.4 * 72) < 1e-6);
+    }
+
+    const QImage reference = drawnInOneGo(chart, pixels);
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    QVERIFY2(image == reference, qPrintable("rows differing: " + differingRows(image, reference)));
+}
+
+// The view closes while the image is being drawn: nothing is written.
+void TestPlotExport::viewClosedWhileDrawing()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.png");
+    auto *view = new QChartView(barChart("Closing"));
+    const QPointer<QChartView> guarded(view);
+    const auto stillOpen = qScopeGuard([&guarded] { delete guarded.data(); });
+    view->resize(400, 300);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QTRY_VERIFY_WITH_TIMEOUT(view->chart()->geometry().width() > 300, 10000);
+    // Shown and laid out, the chart changes its geometry next when the export lays it out,
+    // before the first band; the view goes before the next.
+    connect(view->chart(), &QChart::geometryChanged, view, &QObject::deleteLater);
+    // 180 x 120 mm at 300 dpi: three million pixels, more than one band.
+    const Outcome outcome = exportView(guarded, path, 180, 120, 300);
+    QVERIFY(!guarded);
+    QVERIFY(outcome.error);
+    QCOMPARE(outcome.message, failure(path, "no plot on show"));
     QVERIFY(QDir(dir.path()).isEmpty());
 }
 

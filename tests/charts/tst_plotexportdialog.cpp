@@ -14,6 +14,7 @@
 #include <QImageWriter>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtCharts/QBarSeries>
@@ -209,6 +210,78 @@ private slots:
         QCOMPARE(TestSettings::value(dpiGroup, QStringLiteral("dpi")).toInt(), 300);
         SelectFileAndPlotParametersDialog again;
         QCOMPARE(again.dpiOfPlot(), 300);
+    }
+
+    // Enter in a field commits that field and leaves the dialog open; OK, clicked or with
+    // Enter on it, accepts what was filled.
+    void enterCommitsTheFieldOnly_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("okByKey");
+        QTest::newRow("width, Return, OK clicked") << "spinBox_width"
+                                                   << "180" << int(Qt::Key_Return) << false;
+        QTest::newRow("height, keypad Enter, Enter on OK") << "spinBox_height"
+                                                           << "120" << int(Qt::Key_Enter) << true;
+        QTest::newRow("resolution, Return, Enter on OK") << "spinBox_DPI"
+                                                         << "300" << int(Qt::Key_Return) << true;
+        QTest::newRow("path, Return, OK clicked")
+            << "lineEdit_path"
+            << "/tmp/plot.png" << int(Qt::Key_Return) << false;
+    }
+    void enterCommitsTheFieldOnly()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(bool, okByKey);
+        SelectFileAndPlotParametersDialog dialog;
+        dialog.setWidthOfPlot(21);
+        dialog.setHeightOfPlot(14);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QSignalSpy finished(&dialog, &QDialog::finished);
+
+        auto *editor = dialog.findChild<QWidget *>(field);
+        QVERIFY(editor);
+        editor->setFocus();
+        if (auto *spinBox = qobject_cast<QSpinBox *>(editor)) {
+            spinBox->selectAll();
+            // The spin box takes the keys in its line edit.
+            editor = spinBox->findChild<QLineEdit *>();
+            QVERIFY(editor);
+        }
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key(key));
+        QCoreApplication::processEvents();
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(finished.count(), 0);
+
+        // The field holds what was typed; the others are as they were.
+        const auto value = [&](const QString &name) {
+            auto *spinBox = dialog.findChild<QSpinBox *>(name);
+            return QString::number(spinBox->value());
+        };
+        QCOMPARE(value(QStringLiteral("spinBox_width")),
+            field == QLatin1String("spinBox_width") ? typed : QStringLiteral("21"));
+        QCOMPARE(value(QStringLiteral("spinBox_height")),
+            field == QLatin1String("spinBox_height") ? typed : QStringLiteral("14"));
+        QCOMPARE(value(QStringLiteral("spinBox_DPI")),
+            field == QLatin1String("spinBox_DPI") ? typed : QStringLiteral("1200"));
+        QCOMPARE(dialog.pathOfPlot(), field == QLatin1String("lineEdit_path") ? typed : QString());
+
+        QPushButton *ok = dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))
+                              ->button(QDialogButtonBox::Ok);
+        if (okByKey) {
+            ok->setFocus();
+            QTest::keyClick(ok, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(ok, Qt::LeftButton);
+        }
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 
     void boxesClampWhatIsSet()
