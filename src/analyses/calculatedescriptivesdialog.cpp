@@ -4,6 +4,7 @@
 #include "calculatedescriptivesworkerclass.h"
 #include "comboboxbuildingblockwidget.h"
 #include "descriptivefunctions.h"
+#include "functionsformultithreading.h"
 #include "itemsselectorbuildingblockwidget.h"
 #include "orientationbuildingblockwidget.h"
 #include "selectdirectorybuildingblockwidget.h"
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QSet>
 #include <QStatusBar>
-#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -40,6 +40,12 @@ CalculateDescriptivesDialog::CalculateDescriptivesDialog(QWidget *parent, const 
     d_parameters = new CalculateDescriptivesWorkerClass::Parameters;
     setupWidgets();
 }
+
+struct CalculateDescriptivesDialog::CollectedValues
+{
+    FunctionsForMultiThreading::TaskHandOff handOff;
+    QStringList texts;
+};
 
 CalculateDescriptivesDialog::~CalculateDescriptivesDialog()
 {
@@ -109,7 +115,7 @@ void CalculateDescriptivesDialog::initializeWidgets()
         &QComboBox::currentTextChanged, this,
         &CalculateDescriptivesDialog::annotationLabelDefiningItemSubsetsChanged);
     orientationChanged(d_orientationBuildingBlockWidget->selectedOrientation());
-    connect(&d_valuesWatcher, &QFutureWatcher<QStringList>::finished, this,
+    connect(&d_valuesWatcher, &QFutureWatcher<void>::finished, this,
         &CalculateDescriptivesDialog::showCollectedValues);
     connect(d_itemsSelectorBuildingBlockWidget_variables,
         &ItemsSelectorBuildingBlockWidget::selectionChanged, this, [this] {
@@ -202,8 +208,10 @@ void CalculateDescriptivesDialog::collectValues()
         return;
     }
     d_runningGeneration = d_valuesGeneration;
-    d_valuesWatcher.setFuture(QtConcurrent::run([dataset, variables, orientation] {
-        return DescriptiveFunctions::distinctValueTexts(
+    const QSharedPointer<CollectedValues> collected(new CollectedValues);
+    d_collectedValues = collected;
+    d_valuesWatcher.setFuture(collected->handOff.run([collected, dataset, variables, orientation] {
+        collected->texts = DescriptiveFunctions::distinctValueTexts(
             *dataset->baseMatrix(), variables, orientation);
     }));
 }
@@ -218,7 +226,8 @@ void CalculateDescriptivesDialog::showCollectedValues()
         return;
     }
     d_shownGeneration = generation;
-    d_itemsSelectorBuildingBlockWidget_values->setItemsIdentifier(d_valuesWatcher.result());
+    d_collectedValues->handOff.collect();
+    d_itemsSelectorBuildingBlockWidget_values->setItemsIdentifier(d_collectedValues->texts);
     d_itemsSelectorBuildingBlockWidget_values->setEnabled(true);
     d_valuesEnabled = true;
 }

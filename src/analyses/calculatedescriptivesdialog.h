@@ -49,7 +49,10 @@ private:
     bool d_valuesEnabled = false;
     bool d_countOrPercentageChosen = false;
     // Collections that a later choice made stale are left to finish, and their result dropped.
-    QFutureWatcher<QStringList> d_valuesWatcher;
+    // The running one's texts and hand-off are shared with its task, which may outlive the dialog.
+    struct CollectedValues;
+    QSharedPointer<CollectedValues> d_collectedValues;
+    QFutureWatcher<void> d_valuesWatcher;
     int d_valuesGeneration = 0;
     int d_runningGeneration = 0;
     int d_shownGeneration = 0;

@@ -1,13 +1,14 @@
 #ifndef FUNCTIONSFORMULTITHREADING_H
 #define FUNCTIONSFORMULTITHREADING_H
 
+#include <QException>
 #include <QFuture>
+#include <QFutureInterface>
 #include <QList>
 #include <QPair>
+#include <QRunnable>
 #include <QThreadPool>
 #include <QVector>
-#include <QtConcurrent/qtconcurrentrunbase.h>
-#include <QtConcurrent/qtconcurrentstoredfunctioncall.h>
 
 #include <atomic>
 #include <chrono>
@@ -50,9 +51,9 @@ template <typename T> QVector<QVector<T>> &detachMatrix(QVector<QVector<T>> &mat
 // Pool tasks started with a handshake a thread sanitizer sees: Qt's pool, its futures and its
 // locks wait on futexes in uninstrumented code. run() starts a task as QtConcurrent::run does,
 // after a release that covers what the caller wrote, the task object and its closure included;
-// the task acquires before it reads its closure and releases after its last access, and the
-// caller collects after waiting for the futures, which the hand-off must outlive. One atomic
-// operation each, in any build.
+// the task acquires before it reads anything of itself and releases after its last access to
+// the caller's data, and the caller collects after waiting for the futures, which the hand-off
+// must outlive. One atomic operation each, in any build.
 class TaskHandOff
 {
 public:
@@ -63,23 +64,28 @@ public:
     template <typename Functor>
     QFuture<void> run(Functor functor, QThreadPool *pool = QThreadPool::globalInstance())
     {
-        auto *stored = storedTask(std::move(functor));
+        auto *task = new Task<Functor>(std::move(functor), this);
+        task->setThreadPool(pool);
+        task->setRunnable(task);
+        task->reportStarted();
+        const QFuture<void> future = task->future();
         s_startClock.fetch_add(1, std::memory_order_release);
-        return stored->start(pool);
+        pool->start(task);
+        return future;
     }
     // As run(), but on a free pool thread only: when none is free, the task runs in the calling
     // thread before this returns. Nothing waiting for the future runs the task itself.
     template <typename Functor>
     QFuture<void> tryRun(Functor functor, QThreadPool *pool = QThreadPool::globalInstance())
     {
-        auto *stored = storedTask(std::move(functor));
-        stored->setThreadPool(pool);
-        stored->reportStarted();
-        const QFuture<void> future = stored->future();
+        auto *task = new Task<Functor>(std::move(functor), this);
+        task->setThreadPool(pool);
+        task->reportStarted();
+        const QFuture<void> future = task->future();
         s_startClock.fetch_add(1, std::memory_order_release);
-        if (!pool->tryStart(stored)) {
-            stored->run();
-            delete stored;
+        if (!pool->tryStart(task)) {
+            task->run();
+            delete task;
         }
         return future;
     }
@@ -89,17 +95,36 @@ public:
     }
 
 private:
-    // Qt's own task type around the functor, filled before the start clock releases it.
-    template <typename Functor>
-    auto *storedTask(Functor functor)
+    // The pool calls run() from Qt's own code, which the sanitizer does not see: its first act
+    // is the acquire, so that even the task's own future is read after it.
+    template <typename Functor> class Task : public QFutureInterface<void>, public QRunnable
     {
-        auto task = [this, functor = std::move(functor)]() {
+    public:
+        Task(Functor functor, TaskHandOff *handOff)
+            : d_functor(std::move(functor))
+            , d_handOff(handOff)
+        {
+        }
+        void run() override
+        {
             s_startClock.load(std::memory_order_acquire);
-            functor();
-            d_clock.fetch_add(1, std::memory_order_release);
-        };
-        return new QtConcurrent::StoredFunctorCall0<void, decltype(task)>(std::move(task));
-    }
+            if (!isCanceled()) {
+                try {
+                    d_functor();
+                } catch (QException &e) {
+                    reportException(e);
+                } catch (...) {
+                    reportException(QUnhandledException());
+                }
+                d_handOff->d_clock.fetch_add(1, std::memory_order_release);
+            }
+            reportFinished();
+        }
+
+    private:
+        Functor d_functor;
+        TaskHandOff *d_handOff;
+    };
 
     // Shared by all hand-offs: a task cannot reach its own before it has acquired.
     inline static std::atomic<unsigned> s_startClock { 0 };

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 using Pair = PairOfQStringListAndIntList;
@@ -146,6 +147,8 @@ private slots:
     void valuesFollowTheChosenVariables_data();
     void valuesFollowTheChosenVariables();
     void valuesOfAnEmptyMatrix();
+    void notANumberIsOneValue_data();
+    void notANumberIsOneValue();
     void remembersOnlyItsOwnChoices();
 };
 
@@ -309,6 +312,37 @@ void TestCalculateDescriptivesDialog::valuesOfAnEmptyMatrix()
     QVERIFY(waitForValues(*dialog));
     QVERIFY(selector(*dialog, "values")->isEnabled());
     QVERIFY(notSelected(selector(*dialog, "values")).first.isEmpty());
+}
+
+void TestCalculateDescriptivesDialog::notANumberIsOneValue_data()
+{
+    QTest::addColumn<int>("typeId");
+    QTest::addColumn<bool>("byColumn");
+    QTest::addColumn<QList<QVariantList>>("rows");
+    const double nan = std::nan("");
+    // Variable r1 (or c1) holds 1, NaN, 2, NaN in this order; the other one only 5.
+    const QList<QVariantList> asRow { { 1, nan, 2, nan }, { 5, 5, 5, 5 } };
+    const QList<QVariantList> asColumn { { 1, 5 }, { nan, 5 }, { 2, 5 }, { nan, 5 } };
+    QTest::newRow("double row") << int(QMetaType::Double) << false << asRow;
+    QTest::newRow("double column") << int(QMetaType::Double) << true << asColumn;
+    QTest::newRow("float row") << int(QMetaType::Float) << false << asRow;
+}
+
+void TestCalculateDescriptivesDialog::notANumberIsOneValue()
+{
+    QFETCH(int, typeId);
+    QFETCH(bool, byColumn);
+    QFETCH(QList<QVariantList>, rows);
+    const auto dataset = DescriptivesFixtures::dataset(typeId, rows);
+    QVERIFY(dataset);
+    auto dialog = makeDialog(dataset);
+    if (byColumn)
+        dialog->findChild<QCheckBox *>("checkBox_column")->click();
+    choose(selector(*dialog, "descriptives"), { "count" });
+    choose(selector(*dialog, "variables"), { byColumn ? "c1" : "r1" });
+    QVERIFY(waitForValues(*dialog));
+    // By hand: in the order of first appearance, NaN once however often it occurs.
+    QCOMPARE(notSelected(selector(*dialog, "values")).first, QStringList({ "1", "nan", "2" }));
 }
 
 void TestCalculateDescriptivesDialog::remembersOnlyItsOwnChoices()

@@ -292,6 +292,8 @@ private slots:
     void permutationSetUp();
     void exhaustivePermutationsMatchTheReference_data();
     void exhaustivePermutationsMatchTheReference();
+    void permutationRoundsReachEveryBlockOfVariables();
+    void identicalVariablesGetIdenticalPermutationPValues();
     void pairedEnumerationVisitsEveryCombination();
     void noPermutationsGiveNaNCells();
     void stopRequestEndsThePermutationsAtOnce();
@@ -947,6 +949,55 @@ void TestCompareSamplesEngine::exhaustivePermutationsMatchTheReference()
         progress.append(QStringLiteral("update 0 %1").arg(round));
     progress.append(QStringLiteral("stop 0"));
     QCOMPARE(outcome.progress.mid(outcome.progress.count() - progress.count()), progress);
+}
+
+void TestCompareSamplesEngine::permutationRoundsReachEveryBlockOfVariables()
+{
+    // The two variables of the enumerated case alternately, past the first two blocks' border.
+    const int numberOfVariables = 258;
+    Rows rows;
+    for (int v = 0; v < numberOfVariables; ++v)
+        rows.append(fiveAndFiveRows.at(v % 2));
+    const RecordedRun outcome = run(withPermutations(
+        parametersFor(dataset(QMetaType::Double, rows, fiveAndFiveGroups, fiveAndFive), studentT,
+            fishers, true),
+        1000));
+    QVERIFY(outcome.finished);
+    QCOMPARE(tableNames(outcome).count(), 3);
+    // A variable's permutation p-value depends on its own values only: those of the
+    // two-variable reference (X, Y, meta-analysis), by variable.
+    const QList<QStringList> expected { { "0.5", "<0.1" }, { "0.5", "0.6" }, { "0.7", "<0.1" } };
+    for (int i = 0; i < 3; ++i) {
+        const QList<QStringList> cells = permutationCells(table(outcome, i));
+        QCOMPARE(cells.count(), numberOfVariables);
+        for (int v = 0; v < numberOfVariables; ++v)
+            QVERIFY2(cells.at(v).first() == expected.at(i).at(v % 2),
+                qPrintable(QStringLiteral("table %1, variable %2: %3")
+                               .arg(i)
+                               .arg(v)
+                               .arg(cells.at(v).first())));
+    }
+}
+
+void TestCompareSamplesEngine::identicalVariablesGetIdenticalPermutationPValues()
+{
+    // Drawn at random (210 arrangements, 20 rounds): copies of one variable share every round.
+    Rows rows;
+    for (int v = 0; v < 300; ++v)
+        rows.append(fiveAndFiveRows.first());
+    const RecordedRun outcome
+        = run(withPermutations(parametersFor(dataset(QMetaType::Double, rows, fiveAndFiveGroups),
+                                   studentT, fishers, false),
+            20));
+    QVERIFY(outcome.finished);
+    QVERIFY(outcome.linesOfType(LogListModel::Warning).isEmpty());
+    const QList<QStringList> cells = permutationCells(table(outcome, 0));
+    QCOMPARE(cells.count(), rows.count());
+    for (int v = 1; v < cells.count(); ++v)
+        QVERIFY2(cells.at(v).first() == cells.first().first(),
+            qPrintable(QStringLiteral("variable %1: %2 against %3")
+                           .arg(v)
+                           .arg(cells.at(v).first(), cells.first().first())));
 }
 
 void TestCompareSamplesEngine::pairedEnumerationVisitsEveryCombination()

@@ -583,6 +583,13 @@ void TestPrincipalComponentAnalysis::undefinedAssociationStopsBeforeTheSolver_da
         << Rows { { 1, 2, 3, 4 }, { 5, 6, 5, 6 },
                { 1, 3, std::numeric_limits<double>::infinity(), 4 } }
         << 4 << QStringList { missing + "correlation is undefined" };
+    // By hand: x's squared deviations, 1e400 and more, overflow, so var(x) = cov(x, y) = +inf;
+    // var(y) = 8.75e300 / 3 stays finite. Only x is to blame.
+    QTest::newRow("covariance, infinite variance")
+        << 0
+        << Rows { { 1e200, 3e200, 5e200, 7e200 }, { 5, 6, 5, 6 }, { 1e150, 2e150, 3e150, 5e150 } }
+        << 4
+        << QStringList { "variable \"x\" has an undefined covariance over the selected items" };
     // A constant variable has a covariance of 0: nothing undefined.
     QTest::newRow("covariance, constant variable") << 0 << constantC << 4 << QStringList();
 }

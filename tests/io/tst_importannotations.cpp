@@ -69,6 +69,8 @@ private slots:
     void reimportChangesNothing();
     void discordantValueStays();
     void caseSensitiveLabelsAndIdentifiers();
+    void customDelimiterFollowsTheCaseChoice_data();
+    void customDelimiterFollowsTheCaseChoice();
     void countErrorRemovesOnlyThisImportsLabels();
     void refusalsBeforeTheBegin_data();
     void refusalsBeforeTheBegin();
@@ -156,6 +158,44 @@ void TestImportAnnotations::caseSensitiveLabelsAndIdentifiers()
     QCOMPARE(value(dataset, BaseMatrix::row, "g1", "Sym"), QStringLiteral("A"));
     QCOMPARE(value(dataset, BaseMatrix::row, "g1", "sym"), QStringLiteral("a"));
     QCOMPARE(value(dataset, BaseMatrix::row, "G1", "Sym"), QStringLiteral("<none>"));
+}
+
+void TestImportAnnotations::customDelimiterFollowsTheCaseChoice_data()
+{
+    QTest::addColumn<int>("caseSensitivity");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("group");
+    // By hand: "g1xAXb" is g1, AXb when only "x" splits, and g1, A, b when "X" does too; with
+    // the one annotation column the column step is the header's two tokens, so A is its value.
+    QTest::newRow("case-sensitive")
+        << int(Qt::CaseSensitive) << QStringList { endOfFile } << QStringLiteral("AXb");
+    QTest::newRow("case-insensitive")
+        << int(Qt::CaseInsensitive)
+        << QStringList { QStringLiteral("1|the number of tokens read at line 2 is unequal to the "
+                                        "2 tokens detected in the header line"),
+               endOfFile }
+        << QStringLiteral("A");
+}
+
+void TestImportAnnotations::customDelimiterFollowsTheCaseChoice()
+{
+    QFETCH(int, caseSensitivity);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, group);
+    QSharedPointer<BaseDataset> dataset = twoByTwo();
+    Parameters p
+        = defaults(dataset, writeFixture(d_dir, QStringLiteral("x.txt"), "idxgroup\ng1xAXb\n"));
+    p.delimiterType = SelectDelimiterBuildingBlockWidget::Custum;
+    p.delimiter = QStringLiteral("x");
+    p.caseSensitivity = Qt::CaseSensitivity(caseSensitivity);
+    p.indexAndLabelOfColumnDefiningSecondDataColumn = { -1, QString() };
+    WorkerRun run = runWorker(new ImportAnnotationsWorkerClass(nullptr, &p));
+    QCOMPARE(run.lines, lines);
+    QCOMPARE(
+        dataset->annotations(BaseMatrix::row).labels(), QStringList { QStringLiteral("group") });
+    QCOMPARE(value(dataset, BaseMatrix::row, "g1", "group"), group);
+    QCOMPARE(run.begins, 1);
+    QCOMPARE(run.ends, 1);
 }
 
 void TestImportAnnotations::countErrorRemovesOnlyThisImportsLabels()

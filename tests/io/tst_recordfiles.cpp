@@ -80,8 +80,12 @@ Run run(BaseWorkerClass *worker, const std::function<void(BaseWorkerClass *)> &a
     QThread thread;
     worker->moveToThread(&thread);
     QObject::connect(&thread, &QThread::started, worker, &BaseWorkerClass::doWork);
+    // A thread that has ended before the wait leaves no handshake the thread sanitizer sees.
+    QObject::connect(
+        &thread, &QThread::finished, worker, [] { BaseWorkerClass::handOver(); }, direct);
     thread.start();
     workerThreadFinishes(thread); // an overrun fails the test
+    BaseWorkerClass::takeOver();
     if (afterRun)
         afterRun(worker);
     delete worker;

@@ -2,11 +2,13 @@
 #include "functionsformultithreading.h"
 #include "matrixoperations.h"
 
-#include <QtConcurrent>
+#include <QFutureSynchronizer>
+#include <QSemaphore>
 #include <QtTest>
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -91,6 +93,35 @@ private:
     int d_saved;
 };
 
+// A check run as a pool task. Its hand-off and verdict are shared with the task, which a
+// failure leaves running.
+class PoolCheck
+{
+public:
+    explicit PoolCheck(const std::function<bool()> &check)
+        : d_state(std::make_shared<State>())
+    {
+        const std::shared_ptr<State> state = d_state;
+        d_future = state->handOff.run([state, check] { state->passed = check(); });
+    }
+    bool passesWithin(int milliseconds) const
+    {
+        if (!finishesWithin(milliseconds, d_future))
+            return false;
+        d_state->handOff.collect();
+        return d_state->passed;
+    }
+
+private:
+    struct State
+    {
+        FunctionsForMultiThreading::TaskHandOff handOff;
+        bool passed = false;
+    };
+    std::shared_ptr<State> d_state;
+    QFuture<void> d_future;
+};
+
 } // namespace
 
 class TestTranspose : public QObject
@@ -163,14 +194,13 @@ void TestTranspose::sharedCopyStaysUnchanged()
 void TestTranspose::finishesInsidePoolTaskWithOneThread()
 {
     PoolMaximum pool(1);
-    QFuture<bool> outer = QtConcurrent::run([]() {
+    const PoolCheck outer([]() {
         QVector<QVector<double>> matrix = doubleMatrix(30, 20);
         const QVector<QVector<double>> expected = naiveTranspose(matrix);
         MatrixOperations::transpose_inplace_multiThreaded(matrix);
         return bitwiseEqual(matrix, expected);
     });
-    QVERIFY(finishesWithin(30000, outer));
-    QVERIFY(outer.result());
+    QVERIFY(outer.passesWithin(30000));
 }
 
 void TestTranspose::finishesWhilePoolIsBusy()
@@ -194,20 +224,18 @@ void TestTranspose::finishesWhilePoolIsBusy()
     QVERIFY(textEqual(*matrix, expected));
 
     // Two pool tasks, each transposing its own table while they fill the pool.
-    QFuture<bool> first = QtConcurrent::run([]() {
+    const PoolCheck first([]() {
         QVector<QVector<double>> a = doubleMatrix(300, 200);
         const QVector<QVector<double>> expectedA = naiveTranspose(a);
         return bitwiseEqual(MatrixOperations::transpose_inplace_multiThreaded(a), expectedA);
     });
-    QFuture<bool> second = QtConcurrent::run([]() {
+    const PoolCheck second([]() {
         QVector<QVector<double>> b = doubleMatrix(200, 300);
         const QVector<QVector<double>> expectedB = naiveTranspose(b);
         return bitwiseEqual(MatrixOperations::transpose_inplace_multiThreaded(b), expectedB);
     });
-    QVERIFY(finishesWithin(30000, first));
-    QVERIFY(finishesWithin(30000, second));
-    QVERIFY(first.result());
-    QVERIFY(second.result());
+    QVERIFY(first.passesWithin(30000));
+    QVERIFY(second.passesWithin(30000));
 }
 
 QTEST_GUILESS_MAIN(TestTranspose)

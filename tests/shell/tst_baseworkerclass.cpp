@@ -6,12 +6,12 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFutureInterface>
 #include <QPointer>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThreadPool>
-#include <QtConcurrent>
 #include <QtTest>
 
 #include <atomic>
@@ -94,10 +94,22 @@ void TestBaseWorkerClass::monitorMappedFuture()
             connect(
                 worker, &BaseWorkerClass::updateProgress, worker, [&tick] { tick.release(); },
                 Qt::DirectConnection);
-            QFuture<int> future = QtConcurrent::mapped(items, doubled);
-            worker->monitorFutureAndWaitForFinish(future, 2, QStringLiteral("mapping"));
+            // A map in a pool task that tells its progress through its future, as Qt's maps do.
+            QFutureInterface<void> mapping;
+            mapping.setProgressRange(0, n);
+            mapping.reportStarted();
+            FunctionsForMultiThreading::TaskHandOff handOff;
+            QFuture<void> task = handOff.run([&] {
+                for (int i = 0; i < n; ++i) {
+                    results.append(doubled(items.at(i)));
+                    mapping.setProgressValue(i + 1);
+                }
+                mapping.reportFinished();
+            });
+            worker->monitorFutureAndWaitForFinish(mapping.future(), 2, QStringLiteral("mapping"));
             progressThreadFinished = worker->progressThread()->isFinished();
-            results = future.results().toVector();
+            task.waitForFinished();
+            handOff.collect();
         },
         record));
     QThreadPool::globalInstance()->setMaxThreadCount(oldMaxThreadCount);
