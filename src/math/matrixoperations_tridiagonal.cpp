@@ -202,22 +202,133 @@ template <bool Add, bool Fused>
     }
 }
 
+// The same products with a whole strip in one 512-bit register: tiles of up to 8 rows × 2 strips.
+// Each element's sum is formed exactly as in tile4, so the bits do not depend on the tiling.
+typedef double v8d __attribute__((vector_size(64)));
+struct __attribute__((packed, may_alias)) Unaligned8
+{
+    v8d v;
+};
+
+// `width` columns are valid in the last strip.
+template <int Rows, int Strips, bool Add>
+[[gnu::always_inline]] inline void wideTile(double *const *C, int j, int width,
+    const double *const *L, int t0, const double *R, size_t stripStride, int K)
+{
+    v8d acc[Rows][Strips];
+    const double *l[Rows];
+#pragma GCC unroll 8
+    for (int q = 0; q < Rows; ++q) {
+        l[q] = L[q] + t0;
+#pragma GCC unroll 2
+        for (int s = 0; s < Strips; ++s)
+            acc[q][s] = v8d { 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0 };
+    }
+    for (int t = 0; t < K; ++t) {
+        v8d x[Strips];
+#pragma GCC unroll 2
+        for (int s = 0; s < Strips; ++s)
+            x[s] = reinterpret_cast<const Unaligned8 *>(R + s * stripStride + Strip * t)->v;
+#pragma GCC unroll 8
+        for (int q = 0; q < Rows; ++q) {
+            v8d lq;
+            FusedMultiplyAdd::splat(lq, l[q][t]);
+#pragma GCC unroll 2
+            for (int s = 0; s < Strips; ++s)
+                FusedMultiplyAdd::fma<true>(acc[q][s], x[s], lq, acc[q][s]);
+        }
+    }
+    for (int q = 0; q < Rows; ++q)
+        for (int s = 0; s < Strips; ++s) {
+            double *c = C[q] + j + Strip * s;
+            const int valid = s == Strips - 1 ? width : Strip;
+            if (valid == Strip) {
+                Unaligned8 *target = reinterpret_cast<Unaligned8 *>(c);
+                target->v = Add ? target->v + acc[q][s] : target->v - acc[q][s];
+            } else {
+                double values[Strip];
+                std::memcpy(values, &acc[q][s], sizeof values);
+                for (int x = 0; x < valid; ++x)
+                    c[x] = Add ? c[x] + values[x] : c[x] - values[x];
+            }
+        }
+}
+
+template <int Strips, bool Add>
+[[gnu::always_inline]] inline void wideTileRows(double *const *C, int rows, int j, int width,
+    const double *const *L, int t0, const double *R, size_t stripStride, int K)
+{
+    int r = 0;
+    for (; r + 8 <= rows; r += 8)
+        wideTile<8, Strips, Add>(C + r, j, width, L + r, t0, R, stripStride, K);
+    for (; r + 4 <= rows; r += 4)
+        wideTile<4, Strips, Add>(C + r, j, width, L + r, t0, R, stripStride, K);
+    for (; r < rows; ++r)
+        wideTile<1, Strips, Add>(C + r, j, width, L + r, t0, R, stripStride, K);
+}
+
+template <bool Add>
+[[gnu::always_inline]] inline void wideProductBody(double *const *C, int rows, int j0, int j1,
+    const double *const *L, int t0, const double *R, int K, size_t stripStride)
+{
+    int j = j0;
+    for (; j + 2 * Strip <= j1; j += 2 * Strip)
+        wideTileRows<2, Add>(C, rows, j, Strip, L, t0,
+            R + static_cast<size_t>((j - j0) / Strip) * stripStride, stripStride, K);
+    for (; j < j1; j += Strip)
+        wideTileRows<1, Add>(C, rows, j, std::min(Strip, j1 - j), L, t0,
+            R + static_cast<size_t>((j - j0) / Strip) * stripStride, stripStride, K);
+}
+
 #define CORVALA_PRODUCT_PARAMETERS                                                                 \
     (double *const *C, int rows, int j0, int j1, const double *const *L, int t0, const double *R,  \
         int K, size_t stripStride)
 #define CORVALA_PRODUCT_ARGUMENTS (C, rows, j0, j1, L, t0, R, K, stripStride)
-template <bool Fused> [[gnu::always_inline]] inline void productAddBody CORVALA_PRODUCT_PARAMETERS
+template <bool Fused>
+[[gnu::always_inline]] inline void narrowProductAddBody CORVALA_PRODUCT_PARAMETERS
 {
     productBody<true, Fused> CORVALA_PRODUCT_ARGUMENTS;
 }
 template <bool Fused>
-[[gnu::always_inline]] inline void productSubtractBody CORVALA_PRODUCT_PARAMETERS
+[[gnu::always_inline]] inline void narrowProductSubtractBody CORVALA_PRODUCT_PARAMETERS
 {
     productBody<false, Fused> CORVALA_PRODUCT_ARGUMENTS;
 }
-CORVALA_DISPATCHED_KERNEL(void, productAdd, CORVALA_PRODUCT_PARAMETERS, CORVALA_PRODUCT_ARGUMENTS)
 CORVALA_DISPATCHED_KERNEL(
-    void, productSubtract, CORVALA_PRODUCT_PARAMETERS, CORVALA_PRODUCT_ARGUMENTS)
+    void, narrowProductAdd, CORVALA_PRODUCT_PARAMETERS, CORVALA_PRODUCT_ARGUMENTS)
+CORVALA_DISPATCHED_KERNEL(
+    void, narrowProductSubtract, CORVALA_PRODUCT_PARAMETERS, CORVALA_PRODUCT_ARGUMENTS)
+
+__attribute__((target("avx512f,fma"))) void wideProductAdd CORVALA_PRODUCT_PARAMETERS
+{
+    wideProductBody<true> CORVALA_PRODUCT_ARGUMENTS;
+}
+__attribute__((target("avx512f,fma"))) void wideProductSubtract CORVALA_PRODUCT_PARAMETERS
+{
+    wideProductBody<false> CORVALA_PRODUCT_ARGUMENTS;
+}
+
+bool hasAvx512()
+{
+    static const bool supported = __builtin_cpu_supports("avx512f");
+    return supported;
+}
+
+void productAdd CORVALA_PRODUCT_PARAMETERS
+{
+    if (hasAvx512())
+        wideProductAdd CORVALA_PRODUCT_ARGUMENTS;
+    else
+        narrowProductAdd CORVALA_PRODUCT_ARGUMENTS;
+}
+
+void productSubtract CORVALA_PRODUCT_PARAMETERS
+{
+    if (hasAvx512())
+        wideProductSubtract CORVALA_PRODUCT_ARGUMENTS;
+    else
+        narrowProductSubtract CORVALA_PRODUCT_ARGUMENTS;
+}
 #undef CORVALA_PRODUCT_ARGUMENTS
 #undef CORVALA_PRODUCT_PARAMETERS
 
@@ -617,11 +728,12 @@ private:
         const double *L = packed.data();
         const double *R = d_packedRight.data();
         const size_t stripStride = static_cast<size_t>(Strip) * K;
-        const int blocks = (m + 3) / 4;
+        // Blocks of 8 rows, a whole tile of the widest kernel.
+        const int blocks = (m + 7) / 8;
         parallelItems(blocks, m < ParallelFrom ? 1 : d_threads, [=](int, int item) {
-            const int r = (blocks - 1 - item) * 4;
-            const int rows = std::min(4, m - r);
-            const double *left[4];
+            const int r = (blocks - 1 - item) * 8;
+            const int rows = std::min(8, m - r);
+            const double *left[8];
             for (int x = 0; x < rows; ++x)
                 left[x] = L + static_cast<size_t>(r + x) * K;
             productSubtract(a + r, rows, 0, r + rows, left, 0, R, K, stripStride);
