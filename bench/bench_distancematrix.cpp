@@ -3,7 +3,7 @@
 // 100 permutations over 20 x 20 variables and 1,000 items; each at one pool thread and at all.
 // "Pearson" over 2,000 x 2,000 variables and 500 items also runs against the strong reference:
 // rows centred and scaled once, then one cblas_dgemm, at the same thread counts, and that
-// product written into a new table of cells.
+// product written into a new table of cells, by as many threads.
 #include "benchratioreporter.h"
 #include "benchreference.h"
 #include "benchworkerrun.h"
@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -239,13 +240,22 @@ void BM_reference_pearsonDgemmIntoNewTable(benchmark::State &state)
         cblas_dgemm(BenchReference::RowMajor, BenchReference::NoTrans, BenchReference::Trans,
             rows, columns, n, 1.0, a.data(), n, b.data(), n, 0.0, r.data(), columns);
         std::vector<Cell *> table(static_cast<size_t>(rows));
-        for (int i = 0; i < rows; ++i) {
-            Cell *row = static_cast<Cell *>(std::malloc(sizeof(Cell) * size_t(columns)));
-            const double *coefficients = r.data() + size_t(i) * size_t(columns);
-            for (int j = 0; j < columns; ++j)
-                row[j] = Cell { coefficients[j], 6 };
-            table[size_t(i)] = row;
-        }
+        const auto writeRows = [&](int first, int step) {
+            for (int i = first; i < rows; i += step) {
+                Cell *row = static_cast<Cell *>(std::malloc(sizeof(Cell) * size_t(columns)));
+                const double *coefficients = r.data() + size_t(i) * size_t(columns);
+                for (int j = 0; j < columns; ++j)
+                    row[j] = Cell { coefficients[j], 6 };
+                table[size_t(i)] = row;
+            }
+        };
+        const int threads = int(state.range(0));
+        std::vector<std::thread> writers;
+        for (int t = 1; t < threads; ++t)
+            writers.emplace_back(writeRows, t, threads);
+        writeRows(0, threads);
+        for (std::thread &writer : writers)
+            writer.join();
         benchmark::DoNotOptimize(table.data());
         benchmark::ClobberMemory();
         for (Cell *row : table)
@@ -274,9 +284,9 @@ BENCHMARK(BM_reference_pearsonDgemm)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
-// Its table is written by one thread: a floor for the one-thread run only.
 BENCHMARK(BM_reference_pearsonDgemmIntoNewTable)
     ->Arg(1)
+    ->Arg(QThread::idealThreadCount())
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
@@ -316,6 +326,8 @@ int main(int argc, char **argv)
                 "BM_reference_pearsonDgemm/" + k + "/iterations:5/real_time" },
             { "BM_distanceMatrix_pearsonLarge/1/iterations:5",
                 "BM_reference_pearsonDgemmIntoNewTable/1/iterations:5/real_time" },
+            { "BM_distanceMatrix_pearsonLarge/" + k + "/iterations:5",
+                "BM_reference_pearsonDgemmIntoNewTable/" + k + "/iterations:5/real_time" },
             { "BM_distanceMatrix_distanceCorrelation/1/iterations:1",
                 "BM_reference_distanceCorrelation/iterations:1" },
             { "BM_distanceMatrix_distanceCorrelation/1/iterations:1",

@@ -1,7 +1,13 @@
-// eigenSym_multiThreaded against LAPACK dsyevr (JOBZ 'V', RANGE 'A') on the same matrix.
+// eigenSym_multiThreaded against LAPACK dsyevd (JOBZ 'V', divide and conquer, the routine
+// behind NumPy's eigh) on the same matrix.
 #include "benchreference.h"
-#include "lapack.h"
 #include "matrixoperations.h"
+
+#include <cstddef>
+
+extern "C" void dsyevd_(const char *jobz, const char *uplo, const int *n, double *a, const int *lda,
+    double *w, double *work, const int *lwork, int *iwork, const int *liwork, int *info,
+    std::size_t jobz_len, std::size_t uplo_len);
 
 static void BM_eigenSym_multiThreaded(benchmark::State &state)
 {
@@ -15,40 +21,35 @@ static void BM_eigenSym_multiThreaded(benchmark::State &state)
     MatrixOperations::Matrix A;
     QVector<double> lambda;
     std::vector<double> a;
-    std::vector<double> w(n), z(static_cast<size_t>(n) * n);
-    std::vector<int> isuppz(2 * n);
+    std::vector<double> w(n);
     BenchReference::compare(
-            state,
-            [&]() {
-                A = S;
-                FunctionsForMultiThreading::detachMatrix(A);
-                a = original;
-            },
-            [&]() { MatrixOperations::eigenSym_multiThreaded(A, lambda); },
-            [&]() {
-                const char jobz = 'V', range = 'A', uplo = 'U';
-                const double zero = 0.0;
-                const int one = 1;
-                int m = 0, info = 0, lwork = -1, liwork = -1, iworkQuery = 0;
-                double workQuery = 0.0;
-                dsyevr_(&jobz, &range, &uplo, &n, a.data(), &n, &zero, &zero, &one, &one, &zero,
-                        &m, w.data(), z.data(), &n, isuppz.data(), &workQuery, &lwork, &iworkQuery,
-                        &liwork, &info, 1, 1, 1);
-                lwork = static_cast<int>(workQuery);
-                liwork = iworkQuery;
-                std::vector<double> work(lwork);
-                std::vector<int> iwork(liwork);
-                dsyevr_(&jobz, &range, &uplo, &n, a.data(), &n, &zero, &zero, &one, &one, &zero,
-                        &m, w.data(), z.data(), &n, isuppz.data(), work.data(), &lwork,
-                        iwork.data(), &liwork, &info, 1, 1, 1);
-            });
+        state,
+        [&]() {
+            A = S;
+            FunctionsForMultiThreading::detachMatrix(A);
+            a = original;
+        },
+        [&]() { MatrixOperations::eigenSym_multiThreaded(A, lambda); },
+        [&]() {
+            const char jobz = 'V', uplo = 'U';
+            int info = 0, lwork = -1, liwork = -1, iworkQuery = 0;
+            double workQuery = 0.0;
+            dsyevd_(&jobz, &uplo, &n, a.data(), &n, w.data(), &workQuery, &lwork, &iworkQuery,
+                &liwork, &info, 1, 1);
+            lwork = static_cast<int>(workQuery);
+            liwork = iworkQuery;
+            std::vector<double> work(lwork);
+            std::vector<int> iwork(liwork);
+            dsyevd_(&jobz, &uplo, &n, a.data(), &n, w.data(), work.data(), &lwork, iwork.data(),
+                &liwork, &info, 1, 1);
+        });
     benchmark::DoNotOptimize(lambda);
 }
 BENCHMARK(BM_eigenSym_multiThreaded)
-        ->Apply([](benchmark::internal::Benchmark *b) { BenchReference::threadArguments(b, { 1000 }); })
-        ->UseManualTime()
-        ->Iterations(2)
-        ->Unit(benchmark::kMillisecond);
+    ->Apply([](benchmark::internal::Benchmark *b) { BenchReference::threadArguments(b, { 1000 }); })
+    ->UseManualTime()
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -98,9 +98,9 @@ Measure chooseMeasure(const QString &name, bool pValues, int permutations)
 
 // Pearson and Spearman over whole vectors: every variable is prepared once (centred, or
 // ranked) and the table comes from blocked products of the prepared rows. The product kernel
-// adds each element's terms in item order, one rounding per product and per addition, so the
-// cross sums are those of the tests' own loops; pairs that the prepared form cannot take go
-// through the per-pair measure.
+// adds each element's terms in item order, each one fused multiply-add, so the cross sums are
+// those of the tests' own loops up to the last bits (exactly so for ranks); pairs that the
+// prepared form cannot take go through the per-pair measure.
 class PreparedCorrelations
 {
 public:

@@ -1,8 +1,9 @@
 #include "matrixoperations.h"
 
+#include "fusedmultiplyadd.h"
 #include "vectoroperations.h"
 
-
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -14,14 +15,15 @@ namespace {
 
 // Output rows processed together against one pass over B, and the column panel they share.
 // Blocking only reorders independent elements: each r[j] still receives its terms for i
-// ascending, one rounding per product and per addition.
+// ascending, each term one fused multiply-add.
 constexpr int RowGroup = 4;
 constexpr int ColumnPanel = 512;
 constexpr int RowPanel = 128;
 
 // out_c[j] = b[j]·a_c + out_c[j] for the RowGroup output rows c, j in [0, width).
-template<int Count>
-inline void axpyGroup(const double *b, const double *a, double *const *out, int offset, int width)
+template <int Count>
+[[gnu::always_inline]] inline void axpyGroup(
+    const double *b, const double *a, double *const *out, int offset, int width)
 {
     double *o[Count];
     for (int c = 0; c < Count; ++c)
@@ -29,13 +31,13 @@ inline void axpyGroup(const double *b, const double *a, double *const *out, int 
     for (int j = 0; j < width; ++j) {
         const double bj = b[j];
         for (int c = 0; c < Count; ++c)
-            o[c][j] = bj * a[c] + o[c][j];
+            o[c][j] = std::fma(bj, a[c], o[c][j]);
     }
 }
 
-template<int Count>
-void groupTimesMatrix(const double *const *aRows, const int *aLengths, const Matrix &B,
-                      double *const *out, int q)
+template <int Count>
+[[gnu::always_inline]] inline void groupTimesMatrix(
+    const double *const *aRows, const int *aLengths, const Matrix &B, double *const *out, int q)
 {
     const QVector<double> *bRows = B.constData();
     int longest = 0;
@@ -69,16 +71,55 @@ void groupTimesMatrix(const double *const *aRows, const int *aLengths, const Mat
     }
 }
 
+// Any shapes, rows of A of different lengths included.
+[[gnu::always_inline]] inline void generalBody(
+    const QVector<double> *A, int first, int last, const Matrix &B, QVector<double> *out, int q)
+{
+    int r = first;
+    for (; r + RowGroup <= last; r += RowGroup) {
+        const double *aRows[RowGroup];
+        int aLengths[RowGroup];
+        double *outRows[RowGroup];
+        for (int c = 0; c < RowGroup; ++c) {
+            aRows[c] = A[r + c].constData();
+            aLengths[c] = A[r + c].size();
+            out[r + c] = QVector<double>(q, 0.0);
+            outRows[c] = out[r + c].data();
+        }
+        groupTimesMatrix<RowGroup>(aRows, aLengths, B, outRows, q);
+    }
+    for (; r < last; ++r) {
+        const double *aRow = A[r].constData();
+        const int aLength = A[r].size();
+        QVector<double> result(q, 0.0);
+        double *outRow = result.data();
+        groupTimesMatrix<1>(&aRow, &aLength, B, &outRow, q);
+        out[r] = result;
+    }
+}
+
+// Built for FMA, std::fma is the instruction; elsewhere it is the library's, with the same bits.
+__attribute__((target("avx2,fma"))) void generalFma(
+    const QVector<double> *A, int first, int last, const Matrix &B, QVector<double> *out, int q)
+{
+    generalBody(A, first, last, B, out, q);
+}
+
+void generalGeneric(
+    const QVector<double> *A, int first, int last, const Matrix &B, QVector<double> *out, int q)
+{
+    generalBody(A, first, last, B, out, q);
+}
 
 // Fast path for the usual shapes (all rows of the A block of one length K, all used rows of B
 // of length q): tiles of 4 output rows × 8 columns stay in registers over the whole sum. Each
-// element is still b[i][j]·a[i] + r[j] for i ascending, starting from +0.0, one rounding per
-// product and per addition (no FMA: contraction is off), so it is bitwise the row kernel.
+// element is still r[j] = fma(b[i][j], a[i], r[j]) for i ascending, starting from +0.0, so it is
+// bitwise the row kernel.
 typedef double v4d __attribute__((vector_size(32)));
 
-template<int R>
-[[gnu::always_inline]] inline void tile8(const double *const *b, int K, const double *const *a,
-                                        double *const *o, int j)
+template <int R, bool Fused>
+[[gnu::always_inline]] inline void tile8(
+    const double *const *b, int K, const double *const *a, double *const *o, int j)
 {
     v4d lo[R];
     v4d hi[R];
@@ -92,9 +133,10 @@ template<int R>
         std::memcpy(&b0, b[i] + j, sizeof b0);
         std::memcpy(&b1, b[i] + j + 4, sizeof b1);
         for (int r = 0; r < R; ++r) {
-            const double s = a[r][i];
-            lo[r] = b0 * s + lo[r];
-            hi[r] = b1 * s + hi[r];
+            v4d s;
+            FusedMultiplyAdd::splat(s, a[r][i]);
+            FusedMultiplyAdd::fma<Fused>(lo[r], b0, s, lo[r]);
+            FusedMultiplyAdd::fma<Fused>(hi[r], b1, s, hi[r]);
         }
     }
     for (int r = 0; r < R; ++r) {
@@ -103,37 +145,38 @@ template<int R>
     }
 }
 
-[[gnu::always_inline]] inline void uniformBody(const double *const *a, int rows, int K,
-                                               const double *const *b, int q, double *const *o)
+template <bool Fused>
+[[gnu::always_inline]] inline void uniformBody(
+    const double *const *a, int rows, int K, const double *const *b, int q, double *const *o)
 {
     const int q8 = q / 8 * 8;
     for (int j = 0; j < q8; j += 8) {
         int r = 0;
         for (; r + 4 <= rows; r += 4)
-            tile8<4>(b, K, a + r, o + r, j);
+            tile8<4, Fused>(b, K, a + r, o + r, j);
         for (; r < rows; ++r)
-            tile8<1>(b, K, a + r, o + r, j);
+            tile8<1, Fused>(b, K, a + r, o + r, j);
     }
     for (int r = 0; r < rows; ++r) {
         for (int j = q8; j < q; ++j) {
             double acc = 0.0;
             for (int i = 0; i < K; ++i)
-                acc = b[i][j] * a[r][i] + acc;
+                acc = std::fma(b[i][j], a[r][i], acc);
             o[r][j] = acc;
         }
     }
 }
 
-__attribute__((target("avx2"))) void uniformAvx2(const double *const *a, int rows, int K,
-                                                 const double *const *b, int q, double *const *o)
+__attribute__((target("avx2,fma"))) void uniformAvx2(
+    const double *const *a, int rows, int K, const double *const *b, int q, double *const *o)
 {
-    uniformBody(a, rows, K, b, q, o);
+    uniformBody<true>(a, rows, K, b, q, o);
 }
 
 void uniformGeneric(const double *const *a, int rows, int K, const double *const *b, int q,
                     double *const *o)
 {
-    uniformBody(a, rows, K, b, q, o);
+    uniformBody<false>(a, rows, K, b, q, o);
 }
 
 // Returns false when the shapes need the general kernel.
@@ -162,7 +205,7 @@ bool uniformRowsTimesMatrix(const QVector<double> *A, int first, int last, const
         out[first + r] = QVector<double>(q);
         o[static_cast<size_t>(r)] = out[first + r].data();
     }
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    const bool avx2 = FusedMultiplyAdd::hasAvx2AndFma();
     // Column panels of 8 against at most 64 rows, so the B panel and the A rows stay in cache.
     constexpr int Rows = 64;
     for (int r = 0; r < rows; r += Rows) {
@@ -180,28 +223,28 @@ bool uniformRowsTimesMatrix(const QVector<double> *A, int first, int last, const
 // are packed per KC-slice of the sum into groups of MR rows. A micro-kernel keeps an MR × NR tile
 // of the result in registers for one slice and adds the slice's terms i ascending; the tile is
 // stored and reloaded between slices, which changes no bit (doubles round-trip exactly). So each
-// r[j] is still B[i][j]·a[i] + r[j] for i ascending from +0.0, one rounding per product and per
-// addition (contraction is off), bitwise the row kernel.
+// r[j] is still fma(B[i][j], a[i], r[j]) for i ascending from +0.0, bitwise the row kernel.
 typedef double v8d __attribute__((vector_size(64)));
 typedef double v2d __attribute__((vector_size(16)));
 
 constexpr int SliceDepth = 256; // KC: one slice of the sum
 constexpr int BlockRows = 128; // MC: rows of A packed together, a multiple of every MR
 
-template <int MR_, int NV_, typename V_> struct Tiling
+template <int MR_, int NV_, typename V_, bool Fused_> struct Tiling
 {
     typedef V_ V;
+    static constexpr bool Fused = Fused_;
     static constexpr int MR = MR_;
     static constexpr int NV = NV_;
     static constexpr int W = int(sizeof(V) / sizeof(double));
     static constexpr int NR = NV * W;
 };
 
-typedef Tiling<8, 3, v8d> Avx512Tiling; // 24 accumulators of the 32 zmm registers
-typedef Tiling<4, 2, v4d> Avx2Tiling; // 8 of the 16 ymm registers
-typedef Tiling<4, 2, v2d> GenericTiling;
+typedef Tiling<8, 3, v8d, true> Avx512Tiling; // 24 accumulators of the 32 zmm registers
+typedef Tiling<4, 2, v4d, true> Avx2Tiling; // 8 of the 16 ymm registers
+typedef Tiling<4, 2, v2d, false> GenericTiling;
 
-// c[r][x] = Σ_k b[k][x]·a[k][r] + c[r][x] over the slice, k ascending.
+// c[r][x] = fma(b[k][x], a[k][r], c[r][x]) over the slice, k ascending.
 template <typename Tl>
 [[gnu::always_inline]] inline void microKernel(
     int kc, const double *a, const double *b, double *const *c)
@@ -223,10 +266,11 @@ template <typename Tl>
             std::memcpy(&bv[v], b + v * W, sizeof(V));
 #pragma GCC unroll 8
         for (int r = 0; r < MR; ++r) {
-            const double s = a[r];
+            V s;
+            FusedMultiplyAdd::splat(s, a[r]);
 #pragma GCC unroll 4
             for (int v = 0; v < NV; ++v)
-                acc[r][v] = bv[v] * s + acc[r][v];
+                FusedMultiplyAdd::fma<Tl::Fused>(acc[r][v], bv[v], s, acc[r][v]);
         }
         a += MR;
         b += Tl::NR;
@@ -335,13 +379,13 @@ template <typename Tl>
 typedef void (*PackedKernel)(
     const double *const *a, int rows, int K, const double *const *b, int q, double *const *out);
 
-__attribute__((target("avx512f"))) void avx512Rows(
+__attribute__((target("avx512f,fma"))) void avx512Rows(
     const double *const *a, int rows, int K, const double *const *b, int q, double *const *out)
 {
     packedRows<Avx512Tiling>(a, rows, K, b, q, out);
 }
 
-__attribute__((target("avx2"))) void avx2Rows(
+__attribute__((target("avx2,fma"))) void avx2Rows(
     const double *const *a, int rows, int K, const double *const *b, int q, double *const *out)
 {
     packedRows<Avx2Tiling>(a, rows, K, b, q, out);
@@ -356,7 +400,7 @@ void genericRows(
 PackedKernel packedKernel()
 {
     static const PackedKernel kernel = __builtin_cpu_supports("avx512f") ? avx512Rows
-        : __builtin_cpu_supports("avx2")                                 ? avx2Rows
+        : FusedMultiplyAdd::hasAvx2AndFma()                              ? avx2Rows
                                                                          : genericRows;
     return kernel;
 }
@@ -422,27 +466,10 @@ void rowsTimesMatrix(const QVector<double> *A, int first, int last, const Matrix
         return;
     if (uniformRowsTimesMatrix(A, first, last, B, out, q))
         return;
-    int r = first;
-    for (; r + RowGroup <= last; r += RowGroup) {
-        const double *aRows[RowGroup];
-        int aLengths[RowGroup];
-        double *outRows[RowGroup];
-        for (int c = 0; c < RowGroup; ++c) {
-            aRows[c] = A[r + c].constData();
-            aLengths[c] = A[r + c].size();
-            out[r + c] = QVector<double>(q, 0.0);
-            outRows[c] = out[r + c].data();
-        }
-        groupTimesMatrix<RowGroup>(aRows, aLengths, B, outRows, q);
-    }
-    for (; r < last; ++r) {
-        const double *aRow = A[r].constData();
-        const int aLength = A[r].size();
-        QVector<double> result(q, 0.0);
-        double *outRow = result.data();
-        groupTimesMatrix<1>(&aRow, &aLength, B, &outRow, q);
-        out[r] = result;
-    }
+    if (FusedMultiplyAdd::hasAvx2AndFma())
+        generalFma(A, first, last, B, out, q);
+    else
+        generalGeneric(A, first, last, B, out, q);
 }
 
 QVector<double> rowVector_x_matrix(const QVector<double> &v, const Matrix &M)

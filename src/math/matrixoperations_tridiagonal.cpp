@@ -9,11 +9,12 @@
 // I - V·T·Vᵀ, applied from the right to rows: to the identity, which becomes Qᵀ, or, for the
 // eigen-decomposition, straight to the tridiagonal eigenvectors, which spares building Q.
 //
-// All arithmetic is double, without fused multiply-adds; the results agree with the
-// single-threaded extended-precision form up to rounding.
+// All arithmetic is double; the kernels' products and sums are fused multiply-adds. The results
+// agree with the single-threaded extended-precision form up to rounding.
 
 #include "matrixoperations.h"
 
+#include "fusedmultiplyadd.h"
 #include "lapack.h"
 
 #include <QFutureSynchronizer>
@@ -56,21 +57,24 @@ struct __attribute__((packed, may_alias)) Unaligned4
     return (v[0] + v[1]) + (v[2] + v[3]);
 }
 
-// Each kernel is built for AVX2 and for the baseline and picked at run time by the processor. Not
-// through target_clones: its resolvers run before a sanitizer's run time is set up.
+// c = a·b + c, one rounding; std::fma is the instruction in the kernels built for FMA.
+#define FMA4(c, a, b) FusedMultiplyAdd::fma<Fused>(c, a, b, c)
+
+// Each kernel is built for AVX2 with FMA and for the baseline and picked at run time by the
+// processor; both give the same bits. Not through target_clones: its resolvers run before a
+// sanitizer's run time is set up.
 #define CORVALA_DISPATCHED_KERNEL(result, name, parameters, arguments)                             \
-    __attribute__((target("avx2"))) result name##Avx2 parameters                                   \
+    __attribute__((target("avx2,fma"))) result name##Avx2 parameters                               \
     {                                                                                              \
-        return name##Body arguments;                                                               \
+        return name##Body<true> arguments;                                                         \
     }                                                                                              \
     result name##Generic parameters                                                                \
     {                                                                                              \
-        return name##Body arguments;                                                               \
+        return name##Body<false> arguments;                                                        \
     }                                                                                              \
     result name parameters                                                                         \
     {                                                                                              \
-        static const bool avx2 = __builtin_cpu_supports("avx2");                                   \
-        return avx2 ? name##Avx2 arguments : name##Generic arguments;                              \
+        return FusedMultiplyAdd::hasAvx2AndFma() ? name##Avx2 arguments : name##Generic arguments; \
     }
 
 // Calls body(task, item) for every item in [0, items), items handed out one at a time to at most
@@ -129,9 +133,9 @@ template <int Rows, bool Add>
 }
 
 // C[r][j..j+width) ±= Σ_t L[r·ldl + t]·R[8t..8t+width) for four rows, the tile held in
-// registers. Each sum starts at +0 and adds its products for t ascending, one rounding per
-// product and per addition.
-template <bool Add>
+// registers. Each sum starts at +0 and adds its products for t ascending, one fused
+// multiply-add per term.
+template <bool Add, bool Fused>
 [[gnu::always_inline]] inline void tile4(
     double *const *C, int j, int width, const double *const *L, int t0, const double *R, int K)
 {
@@ -144,25 +148,26 @@ template <bool Add>
     for (int t = 0; t < K; ++t) {
         const v4d x = LOAD4(R + Strip * t);
         const v4d y = LOAD4(R + Strip * t + 4);
-        const double s0 = l0[t];
-        const double s1 = l1[t];
-        const double s2 = l2[t];
-        const double s3 = l3[t];
-        a0 = x * s0 + a0;
-        b0 = y * s0 + b0;
-        a1 = x * s1 + a1;
-        b1 = y * s1 + b1;
-        a2 = x * s2 + a2;
-        b2 = y * s2 + b2;
-        a3 = x * s3 + a3;
-        b3 = y * s3 + b3;
+        v4d s0, s1, s2, s3;
+        FusedMultiplyAdd::splat(s0, l0[t]);
+        FusedMultiplyAdd::splat(s1, l1[t]);
+        FusedMultiplyAdd::splat(s2, l2[t]);
+        FusedMultiplyAdd::splat(s3, l3[t]);
+        FMA4(a0, x, s0);
+        FMA4(b0, y, s0);
+        FMA4(a1, x, s1);
+        FMA4(b1, y, s1);
+        FMA4(a2, x, s2);
+        FMA4(b2, y, s2);
+        FMA4(a3, x, s3);
+        FMA4(b3, y, s3);
     }
     const v4d lo[4] = { a0, a1, a2, a3 };
     const v4d hi[4] = { b0, b1, b2, b3 };
     storeTile<4, Add>(C, j, width, lo, hi);
 }
 
-template <bool Add>
+template <bool Add, bool Fused>
 [[gnu::always_inline]] inline void tile1(
     double *const *C, int j, int width, const double *const *L, int t0, const double *R, int K)
 {
@@ -170,16 +175,19 @@ template <bool Add>
     v4d a0 = { 0.0, 0.0, 0.0, 0.0 };
     v4d b0 = a0;
     for (int t = 0; t < K; ++t) {
-        const double s = l[t];
-        a0 = LOAD4(R + Strip * t) * s + a0;
-        b0 = LOAD4(R + Strip * t + 4) * s + b0;
+        v4d s;
+        FusedMultiplyAdd::splat(s, l[t]);
+        const v4d x = LOAD4(R + Strip * t);
+        const v4d y = LOAD4(R + Strip * t + 4);
+        FMA4(a0, x, s);
+        FMA4(b0, y, s);
     }
     storeTile<1, Add>(C, j, width, &a0, &b0);
 }
 
 // C[r][j0..j1) ±= Σ_t L[r][t0 + t]·R(t, j - j0) for r < rows and t < K, R packed in strips
 // from column j0.
-template <bool Add>
+template <bool Add, bool Fused>
 [[gnu::always_inline]] inline void productBody(double *const *C, int rows, int j0, int j1,
     const double *const *L, int t0, const double *R, int K, size_t stripStride)
 {
@@ -188,27 +196,139 @@ template <bool Add>
         const double *strip = R + static_cast<size_t>((j - j0) / Strip) * stripStride;
         int r = 0;
         for (; r + 4 <= rows; r += 4)
-            tile4<Add>(C + r, j, width, L + r, t0, strip, K);
+            tile4<Add, Fused>(C + r, j, width, L + r, t0, strip, K);
         for (; r < rows; ++r)
-            tile1<Add>(C + r, j, width, L + r, t0, strip, K);
+            tile1<Add, Fused>(C + r, j, width, L + r, t0, strip, K);
     }
+}
+
+// The same products with a whole strip in one 512-bit register: tiles of up to 8 rows × 2 strips.
+// Each element's sum is formed exactly as in tile4, so the bits do not depend on the tiling.
+typedef double v8d __attribute__((vector_size(64)));
+struct __attribute__((packed, may_alias)) Unaligned8
+{
+    v8d v;
+};
+
+// `width` columns are valid in the last strip.
+template <int Rows, int Strips, bool Add>
+[[gnu::always_inline]] inline void wideTile(double *const *C, int j, int width,
+    const double *const *L, int t0, const double *R, size_t stripStride, int K)
+{
+    v8d acc[Rows][Strips];
+    const double *l[Rows];
+#pragma GCC unroll 8
+    for (int q = 0; q < Rows; ++q) {
+        l[q] = L[q] + t0;
+#pragma GCC unroll 2
+        for (int s = 0; s < Strips; ++s)
+            acc[q][s] = v8d { 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0 };
+    }
+    for (int t = 0; t < K; ++t) {
+        v8d x[Strips];
+#pragma GCC unroll 2
+        for (int s = 0; s < Strips; ++s)
+            x[s] = reinterpret_cast<const Unaligned8 *>(R + s * stripStride + Strip * t)->v;
+#pragma GCC unroll 8
+        for (int q = 0; q < Rows; ++q) {
+            v8d lq;
+            FusedMultiplyAdd::splat(lq, l[q][t]);
+#pragma GCC unroll 2
+            for (int s = 0; s < Strips; ++s)
+                FusedMultiplyAdd::fma<true>(acc[q][s], x[s], lq, acc[q][s]);
+        }
+    }
+    for (int q = 0; q < Rows; ++q)
+        for (int s = 0; s < Strips; ++s) {
+            double *c = C[q] + j + Strip * s;
+            const int valid = s == Strips - 1 ? width : Strip;
+            if (valid == Strip) {
+                Unaligned8 *target = reinterpret_cast<Unaligned8 *>(c);
+                target->v = Add ? target->v + acc[q][s] : target->v - acc[q][s];
+            } else {
+                double values[Strip];
+                std::memcpy(values, &acc[q][s], sizeof values);
+                for (int x = 0; x < valid; ++x)
+                    c[x] = Add ? c[x] + values[x] : c[x] - values[x];
+            }
+        }
+}
+
+template <int Strips, bool Add>
+[[gnu::always_inline]] inline void wideTileRows(double *const *C, int rows, int j, int width,
+    const double *const *L, int t0, const double *R, size_t stripStride, int K)
+{
+    int r = 0;
+    for (; r + 8 <= rows; r += 8)
+        wideTile<8, Strips, Add>(C + r, j, width, L + r, t0, R, stripStride, K);
+    for (; r + 4 <= rows; r += 4)
+        wideTile<4, Strips, Add>(C + r, j, width, L + r, t0, R, stripStride, K);
+    for (; r < rows; ++r)
+        wideTile<1, Strips, Add>(C + r, j, width, L + r, t0, R, stripStride, K);
+}
+
+template <bool Add>
+[[gnu::always_inline]] inline void wideProductBody(double *const *C, int rows, int j0, int j1,
+    const double *const *L, int t0, const double *R, int K, size_t stripStride)
+{
+    int j = j0;
+    for (; j + 2 * Strip <= j1; j += 2 * Strip)
+        wideTileRows<2, Add>(C, rows, j, Strip, L, t0,
+            R + static_cast<size_t>((j - j0) / Strip) * stripStride, stripStride, K);
+    for (; j < j1; j += Strip)
+        wideTileRows<1, Add>(C, rows, j, std::min(Strip, j1 - j), L, t0,
+            R + static_cast<size_t>((j - j0) / Strip) * stripStride, stripStride, K);
 }
 
 #define CORVALA_PRODUCT_PARAMETERS                                                                 \
     (double *const *C, int rows, int j0, int j1, const double *const *L, int t0, const double *R,  \
         int K, size_t stripStride)
 #define CORVALA_PRODUCT_ARGUMENTS (C, rows, j0, j1, L, t0, R, K, stripStride)
-[[gnu::always_inline]] inline void productAddBody CORVALA_PRODUCT_PARAMETERS
+template <bool Fused>
+[[gnu::always_inline]] inline void narrowProductAddBody CORVALA_PRODUCT_PARAMETERS
 {
-    productBody<true> CORVALA_PRODUCT_ARGUMENTS;
+    productBody<true, Fused> CORVALA_PRODUCT_ARGUMENTS;
 }
-[[gnu::always_inline]] inline void productSubtractBody CORVALA_PRODUCT_PARAMETERS
+template <bool Fused>
+[[gnu::always_inline]] inline void narrowProductSubtractBody CORVALA_PRODUCT_PARAMETERS
 {
-    productBody<false> CORVALA_PRODUCT_ARGUMENTS;
+    productBody<false, Fused> CORVALA_PRODUCT_ARGUMENTS;
 }
-CORVALA_DISPATCHED_KERNEL(void, productAdd, CORVALA_PRODUCT_PARAMETERS, CORVALA_PRODUCT_ARGUMENTS)
 CORVALA_DISPATCHED_KERNEL(
-    void, productSubtract, CORVALA_PRODUCT_PARAMETERS, CORVALA_PRODUCT_ARGUMENTS)
+    void, narrowProductAdd, CORVALA_PRODUCT_PARAMETERS, CORVALA_PRODUCT_ARGUMENTS)
+CORVALA_DISPATCHED_KERNEL(
+    void, narrowProductSubtract, CORVALA_PRODUCT_PARAMETERS, CORVALA_PRODUCT_ARGUMENTS)
+
+__attribute__((target("avx512f,fma"))) void wideProductAdd CORVALA_PRODUCT_PARAMETERS
+{
+    wideProductBody<true> CORVALA_PRODUCT_ARGUMENTS;
+}
+__attribute__((target("avx512f,fma"))) void wideProductSubtract CORVALA_PRODUCT_PARAMETERS
+{
+    wideProductBody<false> CORVALA_PRODUCT_ARGUMENTS;
+}
+
+bool hasAvx512()
+{
+    static const bool supported = __builtin_cpu_supports("avx512f");
+    return supported;
+}
+
+void productAdd CORVALA_PRODUCT_PARAMETERS
+{
+    if (hasAvx512())
+        wideProductAdd CORVALA_PRODUCT_ARGUMENTS;
+    else
+        narrowProductAdd CORVALA_PRODUCT_ARGUMENTS;
+}
+
+void productSubtract CORVALA_PRODUCT_PARAMETERS
+{
+    if (hasAvx512())
+        wideProductSubtract CORVALA_PRODUCT_ARGUMENTS;
+    else
+        narrowProductSubtract CORVALA_PRODUCT_ARGUMENTS;
+}
 #undef CORVALA_PRODUCT_ARGUMENTS
 #undef CORVALA_PRODUCT_PARAMETERS
 
@@ -238,6 +358,7 @@ size_t stripsSize(int K, int columns)
 
 // y[0..r1) += A[r0..r1) rows of the symmetric matrix stored in its lower triangle, times u:
 // each row j adds its dot product with u to y[j] and u[j] times itself to y[0..j).
+template <bool Fused>
 [[gnu::always_inline]] inline void lowerSymmetricRowsBody(
     const double *const *a, const double *u, double *y, int r0, int r1)
 {
@@ -248,6 +369,9 @@ size_t stripsSize(int K, int columns)
         const double *row1 = a[j + 1];
         const double u0 = u[j];
         const double u1 = u[j + 1];
+        v4d u0v, u1v;
+        FusedMultiplyAdd::splat(u0v, u0);
+        FusedMultiplyAdd::splat(u1v, u1);
         v4d s0 = { 0.0, 0.0, 0.0, 0.0 };
         v4d s1 = s0;
         int c = 0;
@@ -255,37 +379,45 @@ size_t stripsSize(int K, int columns)
             const v4d x0 = LOAD4(row0 + c);
             const v4d x1 = LOAD4(row1 + c);
             const v4d uc = LOAD4(u + c);
-            STORE4(y + c, x1 * u1 + (x0 * u0 + LOAD4(y + c)));
-            s0 = x0 * uc + s0;
-            s1 = x1 * uc + s1;
+            v4d yc = LOAD4(y + c);
+            FMA4(yc, x0, u0v);
+            FMA4(yc, x1, u1v);
+            STORE4(y + c, yc);
+            FMA4(s0, x0, uc);
+            FMA4(s1, x1, uc);
         }
         double t0 = 0.0;
         double t1 = 0.0;
         for (; c < j; ++c) {
-            y[c] = row1[c] * u1 + (row0[c] * u0 + y[c]);
-            t0 = row0[c] * u[c] + t0;
-            t1 = row1[c] * u[c] + t1;
+            y[c] = std::fma(row1[c], u1, std::fma(row0[c], u0, y[c]));
+            t0 = std::fma(row0[c], u[c], t0);
+            t1 = std::fma(row1[c], u[c], t1);
         }
         // Row j + 1 reaches one column further, to the element below row j's diagonal.
-        y[j] = y[j] + (sum4(s0) + t0 + row0[j] * u0 + row1[j] * u1);
-        y[j + 1] = y[j + 1] + (sum4(s1) + t1 + row1[j] * u[j] + row1[j + 1] * u1);
+        y[j] = y[j] + std::fma(row1[j], u1, std::fma(row0[j], u0, sum4(s0) + t0));
+        y[j + 1] = y[j + 1] + std::fma(row1[j + 1], u1, std::fma(row1[j], u[j], sum4(s1) + t1));
     }
     for (; j < r1; ++j) {
         const double *row = a[j];
         const double uj = u[j];
+        v4d ujv;
+        FusedMultiplyAdd::splat(ujv, uj);
         v4d s = { 0.0, 0.0, 0.0, 0.0 };
         int c = 0;
         for (; c + 4 <= j; c += 4) {
             const v4d x = LOAD4(row + c);
-            STORE4(y + c, x * uj + LOAD4(y + c));
-            s = x * LOAD4(u + c) + s;
+            const v4d uc = LOAD4(u + c);
+            v4d yc = LOAD4(y + c);
+            FMA4(yc, x, ujv);
+            STORE4(y + c, yc);
+            FMA4(s, x, uc);
         }
         double tail = 0.0;
         for (; c < j; ++c) {
-            y[c] = row[c] * uj + y[c];
-            tail = row[c] * u[c] + tail;
+            y[c] = std::fma(row[c], uj, y[c]);
+            tail = std::fma(row[c], u[c], tail);
         }
-        y[j] = y[j] + (sum4(s) + tail + row[j] * uj);
+        y[j] = y[j] + std::fma(row[j], uj, sum4(s) + tail);
     }
 }
 
@@ -293,34 +425,47 @@ CORVALA_DISPATCHED_KERNEL(void, lowerSymmetricRows,
     (const double *const *a, const double *u, double *y, int r0, int r1), (a, u, y, r0, r1))
 
 // x[c] = x[c] - (p[c]·alpha + q[c]·beta) for c < n: one rank-2 term on a row.
+template <bool Fused>
 [[gnu::always_inline]] inline void subtractTwoTermsBody(
     double *x, const double *p, double alpha, const double *q, double beta, int n)
 {
+    v4d alphav, betav;
+    FusedMultiplyAdd::splat(alphav, alpha);
+    FusedMultiplyAdd::splat(betav, beta);
     int c = 0;
-    for (; c + 4 <= n; c += 4)
-        STORE4(x + c, LOAD4(x + c) - (LOAD4(p + c) * alpha + LOAD4(q + c) * beta));
+    for (; c + 4 <= n; c += 4) {
+        v4d terms = LOAD4(q + c) * betav;
+        const v4d pc = LOAD4(p + c);
+        FMA4(terms, pc, alphav);
+        STORE4(x + c, LOAD4(x + c) - terms);
+    }
     for (; c < n; ++c)
-        x[c] = x[c] - (p[c] * alpha + q[c] * beta);
+        x[c] = x[c] - std::fma(p[c], alpha, q[c] * beta);
 }
 
 CORVALA_DISPATCHED_KERNEL(void, subtractTwoTerms,
     (double *x, const double *p, double alpha, const double *q, double beta, int n),
     (x, p, alpha, q, beta, n))
 
+template <bool Fused>
 [[gnu::always_inline]] inline double dotBody(const double *x, const double *y, int n)
 {
     v4d s = { 0.0, 0.0, 0.0, 0.0 };
     int c = 0;
-    for (; c + 4 <= n; c += 4)
-        s = LOAD4(x) * LOAD4(y) + s, x += 4, y += 4;
+    for (; c + 4 <= n; c += 4, x += 4, y += 4) {
+        const v4d xc = LOAD4(x);
+        const v4d yc = LOAD4(y);
+        FMA4(s, xc, yc);
+    }
     double tail = 0.0;
     for (; c < n; ++c)
-        tail = *x++ * *y++ + tail;
+        tail = std::fma(*x++, *y++, tail);
     return sum4(s) + tail;
 }
 
 CORVALA_DISPATCHED_KERNEL(double, dot, (const double *x, const double *y, int n), (x, y, n))
 #undef CORVALA_DISPATCHED_KERNEL
+#undef FMA4
 #undef STORE4
 #undef LOAD4
 
@@ -583,11 +728,12 @@ private:
         const double *L = packed.data();
         const double *R = d_packedRight.data();
         const size_t stripStride = static_cast<size_t>(Strip) * K;
-        const int blocks = (m + 3) / 4;
+        // Blocks of 8 rows, a whole tile of the widest kernel.
+        const int blocks = (m + 7) / 8;
         parallelItems(blocks, m < ParallelFrom ? 1 : d_threads, [=](int, int item) {
-            const int r = (blocks - 1 - item) * 4;
-            const int rows = std::min(4, m - r);
-            const double *left[4];
+            const int r = (blocks - 1 - item) * 8;
+            const int rows = std::min(8, m - r);
+            const double *left[8];
             for (int x = 0; x < rows; ++x)
                 left[x] = L + static_cast<size_t>(r + x) * K;
             productSubtract(a + r, rows, 0, r + rows, left, 0, R, K, stripStride);

@@ -7,11 +7,18 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <random>
+#include <vector>
 
 using MatrixOperations::Matrix;
+
+// LAPACK's QR-iteration eigensolver, an algorithm of its own beside the library's MRRR.
+extern "C" void dsyev_(const char *jobz, const char *uplo, const int *n, double *a, const int *lda,
+    double *w, double *work, const int *lwork, int *info, std::size_t jobz_len,
+    std::size_t uplo_len);
 
 namespace {
 
@@ -101,6 +108,24 @@ double maxAbsDifference(const Matrix &A, const Matrix &B)
     return worst;
 }
 
+double frobenius(const Matrix &A)
+{
+    long double s = 0.0L;
+    for (const auto &row : A)
+        for (double v : row)
+            s += static_cast<long double>(v) * v;
+    return static_cast<double>(std::sqrt(s));
+}
+
+Matrix difference(const Matrix &A, const Matrix &B)
+{
+    Matrix D = A;
+    for (int i = 0; i < D.size(); ++i)
+        for (int j = 0; j < D[i].size(); ++j)
+            D[i][j] -= B[i][j];
+    return D;
+}
+
 double maxAbs(const Matrix &A)
 {
     double worst = 0.0;
@@ -141,6 +166,8 @@ private slots:
     void eigen();
     void eigenRandom_data();
     void eigenRandom();
+    void eigenAgainstQrIteration_data();
+    void eigenAgainstQrIteration();
     void noHang_data();
     void noHang();
     void svd();
@@ -390,6 +417,59 @@ void TestDecompositions::eigenRandom()
         for (int c = 0; c < n; ++c)
             row[c] *= lambda[c];
     QVERIFY(maxAbsDifference(multiply(A, Q), QLambda) < 1e-10);
+}
+
+void TestDecompositions::eigenAgainstQrIteration_data()
+{
+    QTest::addColumn<bool>("multi");
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("n");
+    // Past several panels, tiles and row blocks of the reduction and of the eigenvector product.
+    QTest::newRow("single, 131") << false << 1 << 131;
+    QTest::newRow("multi, 1 thread, 131") << true << 1 << 131;
+    QTest::newRow("multi, 3 threads, 131") << true << 3 << 131;
+}
+
+// Norm-wise, relative to A: the eigenvalues against dsyev's, the residual and the orthogonality
+// of the eigenvectors, each within 1e-12.
+void TestDecompositions::eigenAgainstQrIteration()
+{
+    QFETCH(bool, multi);
+    QFETCH(int, threads);
+    QFETCH(int, n);
+    PoolSize pool(threads);
+    const Matrix A = randomSymmetric(n, 74u);
+    std::vector<double> a;
+    for (const auto &row : A)
+        a.insert(a.end(), row.begin(), row.end());
+    std::vector<double> w(static_cast<size_t>(n));
+    const char jobz = 'N';
+    const char uplo = 'U';
+    int lwork = -1;
+    int info = 0;
+    double query = 0.0;
+    dsyev_(&jobz, &uplo, &n, a.data(), &n, w.data(), &query, &lwork, &info, 1, 1);
+    lwork = static_cast<int>(query);
+    std::vector<double> work(static_cast<size_t>(lwork));
+    dsyev_(&jobz, &uplo, &n, a.data(), &n, w.data(), work.data(), &lwork, &info, 1, 1);
+    QCOMPARE(info, 0);
+
+    Matrix Q = A;
+    QVector<double> lambda;
+    QCOMPARE(multi ? MatrixOperations::eigenSym_multiThreaded(Q, lambda)
+                   : MatrixOperations::eigenSym(Q, lambda),
+        0);
+    const double norm = frobenius(A);
+    QVector<double> reference(n);
+    for (int c = 0; c < n; ++c)
+        reference[c] = w[static_cast<size_t>(n - 1 - c)]; // ascending from LAPACK
+    QVERIFY(frobenius(difference(Matrix { lambda }, Matrix { reference })) <= 1e-12 * norm);
+    Matrix QLambda = Q;
+    for (auto &row : QLambda)
+        for (int c = 0; c < n; ++c)
+            row[c] *= lambda[c];
+    QVERIFY(frobenius(difference(multiply(A, Q), QLambda)) <= 1e-12 * norm);
+    QVERIFY(frobenius(difference(multiply(transposed(Q), Q), identity(n))) <= 1e-12);
 }
 
 void TestDecompositions::noHang_data()

@@ -65,7 +65,8 @@ Matrix randomMatrix(int rows, int columns, unsigned seed)
     return m;
 }
 
-// The product in the defining order: r[j] = B[i][j]·a[i] + r[j], i ascending.
+// The product in the defining order: r[j] = B[i][j]·a[i] + r[j], i ascending, each term the
+// exact product-sum rounded once (std::fma).
 Matrix naiveProduct(const Matrix &A, const Matrix &B)
 {
     const int q = B.isEmpty() ? 0 : B.at(0).size();
@@ -74,7 +75,7 @@ Matrix naiveProduct(const Matrix &A, const Matrix &B)
         QVector<double> r(q, 0.0);
         for (int i = 0; i < a.size(); ++i)
             for (int j = 0; j < q; ++j)
-                r[j] = B[i][j] * a[i] + r[j];
+                r[j] = std::fma(B[i][j], a[i], r[j]);
         R.append(r);
     }
     return R;
@@ -189,6 +190,8 @@ private slots:
     void matrixProducts_data();
     void matrixProducts();
     void productShapes();
+    void productsFuse_data();
+    void productsFuse();
     void productBlockBoundaries_data();
     void productBlockBoundaries();
     void diagonalProduct_data();
@@ -525,6 +528,50 @@ void TestMatrixKernels::productShapes()
     Matrix none;
     QVERIFY(matrix1_x_matrix2_inplace(none, B).isEmpty());
     QVERIFY(matrix1_x_matrix2_inplace_multiThreaded(none, B).isEmpty());
+}
+
+void TestMatrixKernels::productsFuse_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<bool>("ragged");
+    QTest::addColumn<int>("threads");
+    // A single row, a few rows, enough rows for the packed kernel, and rows of unequal lengths;
+    // columns past one vector width and past a tile's edge.
+    for (int threads : { 1, 3 }) {
+        QTest::addRow("1x2·2x1, %d threads", threads) << 1 << 1 << false << threads;
+        QTest::addRow("3x2·2x13, %d threads", threads) << 3 << 13 << false << threads;
+        QTest::addRow("19x2·2x29, %d threads", threads) << 19 << 29 << false << threads;
+        QTest::addRow("9x2·2x11 ragged, %d threads", threads) << 9 << 11 << true << threads;
+    }
+}
+
+// (1 - 2⁻³⁰)·(1 + 2⁻³⁰) = 1 - 2⁻⁶⁰ exactly, which rounds to 1: added to -1 with one rounding
+// the term leaves -2⁻⁶⁰, with two it leaves 0 (hand calculation).
+void TestMatrixKernels::productsFuse()
+{
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(bool, ragged);
+    QFETCH(int, threads);
+    PoolSize pool(threads);
+    using namespace MatrixOperations;
+    const double e = std::ldexp(1.0, -30);
+    Matrix A(rows, QVector<double> { 1.0, 1.0 + e });
+    // A row of length 1 takes the first term only: -1.
+    if (ragged)
+        for (int r = 0; r < rows; r += 2)
+            A[r].resize(1);
+    const Matrix B { QVector<double>(columns, -1.0), QVector<double>(columns, 1.0 - e) };
+    const double fused = -std::ldexp(1.0, -60);
+    Matrix expected(rows);
+    for (int r = 0; r < rows; ++r)
+        expected[r] = QVector<double>(columns, A.at(r).size() == 1 ? -1.0 : fused);
+    QVERIFY(bitwiseEqual(matrix1_x_matrix2(A, B), expected));
+    QVERIFY(bitwiseEqual(matrix1_x_matrix2_multiThreaded(A, B), expected));
+    Matrix a = A;
+    QVERIFY(bitwiseEqual(matrix1_x_matrix2_inplace_multiThreaded(a, B), expected));
+    QVERIFY(bitwiseEqual(rowVector_x_matrix(A.last(), B), expected.last()));
 }
 
 void TestMatrixKernels::productBlockBoundaries_data()
