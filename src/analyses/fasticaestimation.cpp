@@ -396,6 +396,9 @@ struct PoolExecutor
 
 typedef double v4d __attribute__((vector_size(32)));
 
+// The vector helpers are always inlined: the vector calling convention that GCC warns about
+// never applies (to the end of the file, where the templates are instantiated).
+#pragma GCC diagnostic ignored "-Wpsabi"
 // a·b + c with one rounding, lane by lane: in the kernels compiled for FMA the four lanes become
 // one vector instruction, and elsewhere std::fma gives the same bits. The products of the update
 // are fused this way throughout; every sum keeps its order.
