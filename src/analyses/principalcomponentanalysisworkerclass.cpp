@@ -106,11 +106,11 @@ template <typename V> [[gnu::always_inline]] inline V fusedMultiplyAdd(V a, V b,
     return r;
 }
 
-// Items [offset, offset + 2·W) of the rows z × the C components of a tile of E, held as n rows of
-// C (the tile of components from c0), into out rows 0 .. count - 1.
+// 2·W items × the C components of a tile of E (n rows of C, the components from c0), from the
+// items' values packed as n rows of 2·W, into out rows 0 .. count - 1.
 template <typename V, int C>
-[[gnu::always_inline]] inline void tile(const double *const *z, int offset, const double *e, int n,
-    int c0, double *const *out, int count)
+[[gnu::always_inline]] inline void tile(
+    const double *z, const double *e, int n, int c0, double *const *out, int count)
 {
     constexpr int W = int(sizeof(V) / sizeof(double));
     V sums[2][C];
@@ -121,12 +121,14 @@ template <typename V, int C>
     }
     for (int v = 0; v < n; ++v) {
         V z0, z1;
-        std::memcpy(&z0, z[v] + offset, sizeof z0);
-        std::memcpy(&z1, z[v] + offset + W, sizeof z1);
+        std::memcpy(&z0, z + size_t(v) * 2 * W, sizeof z0);
+        std::memcpy(&z1, z + size_t(v) * 2 * W + W, sizeof z1);
         const double *ev = e + size_t(v) * C;
 #pragma GCC unroll 16
         for (int c = 0; c < C; ++c) {
-            const V b = V {} + ev[c];
+            V b;
+            for (int l = 0; l < W; ++l)
+                b[l] = ev[c];
             sums[0][c] = fusedMultiplyAdd(z0, b, sums[0][c]);
             sums[1][c] = fusedMultiplyAdd(z1, b, sums[1][c]);
         }
@@ -136,45 +138,45 @@ template <typename V, int C>
             out[i][c0 + c] = sums[i / W][c][i % W];
 }
 
-// The items [first, last) of one tile of C components; the last items that fill no tile of
-// items come from the zero-padded rows tail.
+// The items of one tile of C components, tile of items by tile of items.
 template <typename V, int C>
-[[gnu::always_inline]] inline void tileOfComponents(const double *const *z,
-    const double *const *tail, const double *e, int n, int c0, int first, int last,
-    double *const *out)
+[[gnu::always_inline]] inline void tileOfComponents(
+    const double *z, const double *e, int n, int c0, int items, double *const *out)
 {
     constexpr int Items = 2 * int(sizeof(V) / sizeof(double));
-    int t0 = first;
-    for (; t0 + Items <= last; t0 += Items)
-        tile<V, C>(z, t0, e, n, c0, out + t0, Items);
-    if (t0 < last)
-        tile<V, C>(tail, 0, e, n, c0, out + t0, last - t0);
+    for (int t0 = 0; t0 < items; t0 += Items)
+        tile<V, C>(z + size_t(t0) * n, e, n, c0, out + t0, std::min(Items, items - t0));
 }
 
 // Score rows [first, last) for all k components, from E packed in tiles of C components (the
-// last one narrower), each tile n rows of its width: a tile stays in cache while the items pass.
+// last one narrower), each tile n rows of its width. The items' values are packed first, tile
+// of items by tile, zero-padded: every tile then reads memory in order, and the block stays in
+// cache while the tiles of components pass over it.
 template <typename V, int C>
 [[gnu::always_inline]] inline void itemRange(const double *const *z, const double *packed, int n,
     int k, int first, int last, double *const *out)
 {
     constexpr int Items = 2 * int(sizeof(V) / sizeof(double));
-    const int whole = first + (last - first) / Items * Items;
-    std::vector<double> padded(size_t(n) * Items, 0.0);
-    std::vector<const double *> tail(static_cast<size_t>(n));
-    for (int v = 0; v < n; ++v) {
-        double *row = padded.data() + size_t(v) * Items;
-        std::copy(z[v] + whole, z[v] + last, row);
-        tail[size_t(v)] = row;
+    const int items = last - first;
+    const int tiles = (items + Items - 1) / Items;
+    std::vector<double> values(size_t(tiles) * Items * n, 0.0);
+    for (int j = 0; j < tiles; ++j) {
+        const int t0 = first + j * Items;
+        const int count = std::min(Items, last - t0);
+        double *tileValues = values.data() + size_t(j) * Items * n;
+        for (int v = 0; v < n; ++v)
+            std::copy(z[v] + t0, z[v] + t0 + count, tileValues + size_t(v) * Items);
     }
+    out += first;
     int c0 = 0;
     for (; c0 + C <= k; c0 += C)
-        tileOfComponents<V, C>(z, tail.data(), packed + size_t(c0) * n, n, c0, first, last, out);
+        tileOfComponents<V, C>(values.data(), packed + size_t(c0) * n, n, c0, items, out);
     const double *rest = packed + size_t(c0) * n;
     switch (k - c0) {
 #define CORVALA_SCORE_REST(r)                                                                      \
     case r:                                                                                        \
         if constexpr (r < C)                                                                       \
-            tileOfComponents<V, (r < C ? r : 1)>(z, tail.data(), rest, n, c0, first, last, out);   \
+            tileOfComponents<V, (r < C ? r : 1)>(values.data(), rest, n, c0, items, out);          \
         break;
         CORVALA_SCORE_REST(1)
         CORVALA_SCORE_REST(2)
