@@ -1,10 +1,12 @@
-// Thirty FastICA iterations (update and symmetric decorrelation) for code 11 ("Raise to power 3",
-// stabilised, mu 0.75) and code 21 (stabilised tanh) on the estimation's pool executor, against a
-// plain single-threaded loop of the same update over a flat row-major array in the same run.
+// A hundred FastICA iterations (update and symmetric decorrelation) for code 11 ("Raise to power
+// 3", stabilised, mu 0.75), code 20 (tanh) and code 21 (stabilised tanh) on the estimation's pool
+// executor and in the calling thread, against a plain single-threaded loop of the same update
+// over a flat row-major array in the same run.
 // Data: 20 sources × 20,000 items (uniform, Laplace, ±1) mixed into 200 variables with Gaussian
 // noise (sd 0.1), whitened to 20 components by the analysis' whitening stage. The strong
-// reference does the same iterations with its three products by cblas_dgemm (OpenBLAS at one
-// thread, and at the pool's count for the pool executor).
+// reference does the same iterations with its products by cblas_dgemm (OpenBLAS at one thread,
+// and at the pool's count for the pool executor) and tanh by the same vector library over the
+// whole projection matrix, as NumPy would run them.
 #include "benchratioreporter.h"
 #include "benchreference.h"
 #include "benchworkerrun.h"
@@ -15,6 +17,7 @@
 #include "matrixoperations.h"
 #include "result.h"
 #include "tableresultitem.h"
+#include "vectormath.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -34,7 +37,7 @@ using Rows = QVector<QVector<double>>;
 constexpr int Sources = 20;
 constexpr int Items = 20000;
 constexpr int Variables = 200;
-constexpr int Iterations = 30;
+constexpr int Iterations = 100;
 constexpr double Mu = 0.75;
 
 int threads()
@@ -179,6 +182,41 @@ Rows reference(int code)
     std::vector<double> y(size_t(m) * c), g(size_t(m) * c), M(size_t(c) * c), U(size_t(c) * c);
     std::vector<long double> beta(c), s(c);
     for (int it = 0; it < Iterations; ++it) {
+        if (code == 20) {
+            // B := Z·tanh(ZᵀB)/n − B·diag(s)/n, s_j = Σ (1 − tanh²).
+            std::fill(y.begin(), y.end(), 0.0);
+            for (int t = 0; t < m; ++t)
+                for (int k = 0; k < c; ++k) {
+                    const double zt = z[size_t(k) * m + t];
+                    for (int j = 0; j < c; ++j)
+                        y[size_t(t) * c + j] = zt * b[size_t(k) * c + j] + y[size_t(t) * c + j];
+                }
+            std::fill(s.begin(), s.end(), 0.0L);
+            for (int t = 0; t < m; ++t)
+                for (int j = 0; j < c; ++j) {
+                    const double h = tanhOf(y[size_t(t) * c + j]);
+                    g[size_t(t) * c + j] = h;
+                    s[j] += tanhDerivativeFunction()(h);
+                }
+            std::vector<double> next(size_t(c) * c);
+            for (int i = 0; i < c; ++i)
+                for (int j = 0; j < c; ++j) {
+                    double p = 0.0;
+                    for (int t = 0; t < m; ++t)
+                        p = g[size_t(t) * c + j] * z[size_t(i) * m + t] + p;
+                    next[size_t(i) * c + j] = p / n - b[size_t(i) * c + j] * double(s[j]) / n * a1;
+                }
+            b = next;
+            Rows B(c, QVector<double>(c));
+            for (int i = 0; i < c; ++i)
+                for (int j = 0; j < c; ++j)
+                    B[i][j] = b[size_t(i) * c + j];
+            FastICAEstimation::decorrelate(B);
+            for (int i = 0; i < c; ++i)
+                for (int j = 0; j < c; ++j)
+                    b[size_t(i) * c + j] = B[i][j];
+            continue;
+        }
         std::fill(y.begin(), y.end(), 0.0);
         for (int t = 0; t < m; ++t)
             for (int k = 0; k < c; ++k) {
@@ -262,34 +300,53 @@ Rows blasReference(int code)
     for (int it = 0; it < Iterations; ++it) {
         cblas_dgemm(RowMajor, Trans, NoTrans, m, c, c, 1.0, z.data(), m, b.data(), c, 0.0,
                     y.data(), c);
-        std::fill(beta.begin(), beta.end(), 0.0);
-        std::fill(s.begin(), s.end(), 0.0);
-        for (int t = 0; t < m; ++t) {
-            const double *yt = y.data() + size_t(t) * c;
-            double *gt = g.data() + size_t(t) * c;
-            for (int j = 0; j < c; ++j) {
-                const double v = yt[j];
-                if (code == 11) {
-                    gt[j] = v * v * v;
-                    beta[j] += v * v * v * v;
-                } else {
-                    const double h = std::tanh(a1 * v);
-                    gt[j] = h;
-                    beta[j] += v * h;
+        if (code != 11) {
+            std::copy(y.begin(), y.end(), g.begin());
+            VectorMath::tanh_inplace(g.data(), qsizetype(g.size()));
+        }
+        if (code == 20) {
+            std::fill(s.begin(), s.end(), 0.0);
+            for (int t = 0; t < m; ++t)
+                for (int j = 0; j < c; ++j) {
+                    const double h = g[size_t(t) * c + j];
                     s[j] += 1.0 - h * h;
                 }
-            }
-        }
-        cblas_dgemm(RowMajor, Trans, NoTrans, c, c, m, 1.0, y.data(), c, g.data(), c, 0.0,
-                    M.data(), c);
-        for (int j = 0; j < c; ++j)
-            M[size_t(j) * c + j] -= beta[j];
-        cblas_dgemm(RowMajor, NoTrans, NoTrans, c, c, c, Mu, b.data(), c, M.data(), c, 0.0,
-                    U.data(), c);
-        for (int j = 0; j < c; ++j) {
-            const double d = code == 11 ? 1.0 / (beta[j] - 3.0 * m) : 1.0 / (beta[j] - s[j] * a1);
+            // T = Z·G / m, then B := T − B·diag(s) / m.
+            cblas_dgemm(RowMajor, NoTrans, NoTrans, c, c, m, 1.0 / m, z.data(), m, g.data(), c, 0.0,
+                M.data(), c);
             for (int i = 0; i < c; ++i)
-                b[size_t(i) * c + j] += U[size_t(i) * c + j] * d;
+                for (int j = 0; j < c; ++j)
+                    b[size_t(i) * c + j] = M[size_t(i) * c + j] - b[size_t(i) * c + j] * s[j] / m;
+        } else {
+            std::fill(beta.begin(), beta.end(), 0.0);
+            std::fill(s.begin(), s.end(), 0.0);
+            for (int t = 0; t < m; ++t) {
+                const double *yt = y.data() + size_t(t) * c;
+                double *gt = g.data() + size_t(t) * c;
+                for (int j = 0; j < c; ++j) {
+                    const double v = yt[j];
+                    if (code == 11) {
+                        gt[j] = v * v * v;
+                        beta[j] += v * v * v * v;
+                    } else {
+                        const double h = gt[j];
+                        beta[j] += v * h;
+                        s[j] += 1.0 - h * h;
+                    }
+                }
+            }
+            cblas_dgemm(
+                RowMajor, Trans, NoTrans, c, c, m, 1.0, y.data(), c, g.data(), c, 0.0, M.data(), c);
+            for (int j = 0; j < c; ++j)
+                M[size_t(j) * c + j] -= beta[j];
+            cblas_dgemm(RowMajor, NoTrans, NoTrans, c, c, c, Mu, b.data(), c, M.data(), c, 0.0,
+                U.data(), c);
+            for (int j = 0; j < c; ++j) {
+                const double d
+                    = code == 11 ? 1.0 / (beta[j] - 3.0 * m) : 1.0 / (beta[j] - s[j] * a1);
+                for (int i = 0; i < c; ++i)
+                    b[size_t(i) * c + j] += U[size_t(i) * c + j] * d;
+            }
         }
         for (int i = 0; i < c; ++i)
             for (int j = 0; j < c; ++j)
@@ -341,17 +398,24 @@ double maxDifference(const Rows &a, const Rows &b)
 
 } // namespace
 
-BENCHMARK(BM_reference)->Arg(11)->Arg(21)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_reference)->Arg(11)->Arg(20)->Arg(21)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_blas)
-        ->Args({ 11, 1 })
-        ->Args({ 21, 1 })
-        ->Args({ 11, threads() })
-        ->Args({ 21, threads() })
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(3);
-BENCHMARK(BM_pool)->Arg(11)->Arg(21)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_callingThread)->Arg(11)->Arg(21)->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->Args({ 11, 1 })
+    ->Args({ 20, 1 })
+    ->Args({ 21, 1 })
+    ->Args({ 11, threads() })
+    ->Args({ 20, threads() })
+    ->Args({ 21, threads() })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_pool)->Arg(11)->Arg(20)->Arg(21)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_callingThread)
+    ->Arg(11)
+    ->Arg(20)
+    ->Arg(21)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 int main(int argc, char **argv)
 {
@@ -361,7 +425,7 @@ int main(int argc, char **argv)
     if (threads() < 8)
         std::printf("only %d threads on this machine: the pool runs at %d, not 8\n", threads(),
                     threads());
-    for (const int code : { 11, 21 }) {
+    for (const int code : { 11, 20, 21 }) {
         const Rows expected = reference(code);
         const double pool = maxDifference(ours(FastICAEstimation::Executor::pool, code), expected);
         const double single =
@@ -379,22 +443,23 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    // Reference first: the ratio printed is reference / ours, the speed-up.
-    BenchRatioReporter reporter(
-            std::vector<std::pair<std::string, std::string>> {
-                    { "BM_reference/11/iterations:3", "BM_pool/11/iterations:3" },
-                    { "BM_reference/21/iterations:3", "BM_pool/21/iterations:3" },
-                    { "BM_reference/11/iterations:3", "BM_callingThread/11/iterations:3" },
-                    { "BM_reference/21/iterations:3", "BM_callingThread/21/iterations:3" },
-                    { "BM_blas/11/1/iterations:3/real_time", "BM_callingThread/11/iterations:3" },
-                    { "BM_blas/21/1/iterations:3/real_time", "BM_callingThread/21/iterations:3" },
-                    { "BM_blas/11/1/iterations:3/real_time", "BM_pool/11/iterations:3" },
-                    { "BM_blas/21/1/iterations:3/real_time", "BM_pool/21/iterations:3" },
-                    { "BM_blas/11/" + std::to_string(threads()) + "/iterations:3/real_time",
-                      "BM_pool/11/iterations:3" },
-                    { "BM_blas/21/" + std::to_string(threads()) + "/iterations:3/real_time",
-                      "BM_pool/21/iterations:3" } },
-            true);
+    // Against the plain loops reference first: the ratio printed is reference / ours, the
+    // speed-up.
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const std::string code : { "11", "20", "21" }) {
+        const std::string blas1 = "BM_blas/" + code + "/1/iterations:3/real_time";
+        const std::string blasAll
+            = "BM_blas/" + code + "/" + std::to_string(threads()) + "/iterations:3/real_time";
+        const std::string pool = "BM_pool/" + code + "/iterations:3";
+        const std::string single = "BM_callingThread/" + code + "/iterations:3";
+        pairs.push_back({ "BM_reference/" + code + "/iterations:3", pool });
+        pairs.push_back({ "BM_reference/" + code + "/iterations:3", single });
+        // Against the BLAS form the other way round: ours / reference, as the goal is stated.
+        pairs.push_back({ single, blas1 });
+        pairs.push_back({ pool, blas1 });
+        pairs.push_back({ pool, blasAll });
+    }
+    BenchRatioReporter reporter(pairs, true);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -4,7 +4,7 @@
 // over the pairs i <= j with the same function, mirrored. Prints reference / ours.
 // And the whole worker in covariance mode over 200 variables (columns) x 20,000 items (rows),
 // all components, against what NumPy does for np.cov + np.linalg.eigh + the scores: centring,
-// OpenBLAS dsyrk, LAPACK dsyevr and dgemm on one contiguous array; at one thread (OpenBLAS
+// OpenBLAS dsyrk, LAPACK dsyevd and dgemm on one contiguous array; at one thread (OpenBLAS
 // too) and at all. Prints ours / reference.
 #include "benchratioreporter.h"
 #include "benchreference.h"
@@ -27,6 +27,11 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+
+extern "C" {
+void dsyevd_(const char *jobz, const char *uplo, const int *n, double *a, const int *lda, double *w,
+    double *work, const int *lwork, int *iwork, const int *liwork, int *info, size_t, size_t);
+}
 
 namespace {
 
@@ -132,7 +137,8 @@ const QSharedPointer<BaseDataset> &pcaDataset()
     return dataset;
 }
 
-void runPcaWorker()
+// With stages, the wall-clock time from each progress label to the next, once at one thread.
+void runPcaWorker(bool stages = false)
 {
     const QSharedPointer<BaseDataset> &dataset = pcaDataset();
     PrincipalComponentAnalysisWorkerClass::Parameters p;
@@ -147,13 +153,28 @@ void runPcaWorker()
     // The announced result and tables are freed once the worker thread has ended.
     QList<QObject *> announced;
     runWorkerInThread(new PrincipalComponentAnalysisWorkerClass(nullptr, &p),
-        [&announced](BaseWorkerClass *worker) {
+        [&announced, stages](BaseWorkerClass *worker) {
             QObject::connect(
                 worker, &BaseWorkerClass::resultAvailable, worker,
                 [&announced](Result *result) { announced.append(result); }, Qt::DirectConnection);
             QObject::connect(
                 worker, &BaseWorkerClass::resultItemAvailable, worker,
                 [&announced](BaseResultItem *item) { announced.append(item); },
+                Qt::DirectConnection);
+            if (!stages)
+                return;
+            QObject::connect(
+                worker, &BaseWorkerClass::startProgress, worker,
+                [](int, const QString &label) {
+                    static auto last = std::chrono::steady_clock::now();
+                    static QString current = QStringLiteral("start");
+                    const auto now = std::chrono::steady_clock::now();
+                    std::printf("  %8.1f ms  %s\n",
+                        std::chrono::duration<double, std::milli>(now - last).count(),
+                        qPrintable(current));
+                    last = now;
+                    current = label;
+                },
                 Qt::DirectConnection);
         });
     qDeleteAll(announced);
@@ -194,29 +215,24 @@ double pcaReference()
     cblas_dsyrk(BenchReference::RowMajor, BenchReference::Upper, BenchReference::Trans, n, m,
         1.0 / (m - 1), centred.data(), n, 0.0, s.data(), n);
 
-    // Row-major upper is column-major lower: hand LAPACK "L".
-    const char jobz = 'V', range = 'A', uplo = 'L';
-    const double zero = 0.0;
-    const int one = 1;
-    int found = 0, info = 0, lwork = -1, liwork = -1, iworkSize = 0;
+    // Row-major upper is column-major lower: hand LAPACK "L". The eigenvectors replace s.
+    const char jobz = 'V', uplo = 'L';
+    int info = 0, lwork = -1, liwork = -1, iworkSize = 0;
     double workSize = 0.0;
-    std::vector<double> w(static_cast<size_t>(n)), z(static_cast<size_t>(n) * n);
-    std::vector<int> isuppz(size_t(2 * n));
-    dsyevr_(&jobz, &range, &uplo, &n, s.data(), &n, &zero, &zero, &one, &one, &zero, &found,
-        w.data(), z.data(), &n, isuppz.data(), &workSize, &lwork, &iworkSize, &liwork, &info, 1, 1,
-        1);
+    std::vector<double> w(static_cast<size_t>(n));
+    dsyevd_(&jobz, &uplo, &n, s.data(), &n, w.data(), &workSize, &lwork, &iworkSize, &liwork, &info,
+        1, 1);
     lwork = int(workSize);
     liwork = iworkSize;
     std::vector<double> work(static_cast<size_t>(lwork));
     std::vector<int> iwork(static_cast<size_t>(liwork));
-    dsyevr_(&jobz, &range, &uplo, &n, s.data(), &n, &zero, &zero, &one, &one, &zero, &found,
-        w.data(), z.data(), &n, isuppz.data(), work.data(), &lwork, iwork.data(), &liwork, &info,
-        1, 1, 1);
+    dsyevd_(&jobz, &uplo, &n, s.data(), &n, w.data(), work.data(), &lwork, iwork.data(), &liwork,
+        &info, 1, 1);
 
-    // Scores: centred (m x n, row-major) times the eigenvectors (columns of z, column-major).
+    // Scores: centred (m x n, row-major) times the eigenvectors (columns of s, column-major).
     std::vector<double> scores(size_t(m) * n);
     cblas_dgemm(BenchReference::RowMajor, BenchReference::NoTrans, BenchReference::Trans, m, n, n,
-        1.0, centred.data(), n, z.data(), n, 0.0, scores.data(), n);
+        1.0, centred.data(), n, s.data(), n, 0.0, scores.data(), n);
     return scores[0] + w[0] + double(info);
 }
 
@@ -303,5 +319,8 @@ int main(int argc, char **argv)
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    std::printf("\nthe worker's stages at one thread (up to the last label):\n");
+    BenchReference::setThreads(1);
+    runPcaWorker(true);
     return 0;
 }

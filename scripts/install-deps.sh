@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     g++ cmake make ninja-build
     qtbase5-dev qtbase5-dev-tools libqt5charts5-dev libqt5svg5-dev
-    libboost-dev liblapack-dev libopenblas-dev
+    libboost-dev liblapack-dev libopenblas-dev libsleef-dev
     libbenchmark-dev
 )
 

@@ -1,21 +1,39 @@
 #ifndef FASTICAELEMENTFUNCTIONS_H
 #define FASTICAELEMENTFUNCTIONS_H
 
-#include <cmath>
+#include "vectormath.h"
+
+#include <QtGlobal>
 
 // The element functions of the FastICA updates. Each reads the estimation's scalars (step size,
 // sample counts, contrast constants) by reference, so one object serves every iteration, and
-// changes nothing: pool threads share them.
+// changes nothing: pool threads share them. The powers, tanh and exp are the vector library's
+// (within 1 ulp); an inplace form applies the same function to a whole array of its arguments,
+// with the same values as the call on each.
 namespace FastICAElementFunctions {
 
 struct cubeFunction
 {
-    double operator()(double y) const { return std::pow(y, 3.0); }
+    double operator()(double y) const
+    {
+        return VectorMath::pow(y, 3.0);
+    }
+    static void inplace(double *y, qsizetype n)
+    {
+        VectorMath::pow_inplace(y, n, 3.0);
+    }
 };
 
 struct fourthPowerFunction
 {
-    double operator()(double y) const { return std::pow(y, 4.0); }
+    double operator()(double y) const
+    {
+        return VectorMath::pow(y, 4.0);
+    }
+    static void inplace(double *y, qsizetype n)
+    {
+        VectorMath::pow_inplace(y, n, 4.0);
+    }
 };
 
 struct squareFunction
@@ -74,7 +92,20 @@ struct hyperbolicTangentFunction
 {
     const double &a1;
     bool alreadyScaled = false;
-    double operator()(double y) const { return std::tanh(alreadyScaled ? y : y * a1); }
+    double argument(double y) const
+    {
+        return alreadyScaled ? y : y * a1;
+    }
+    double operator()(double y) const
+    {
+        return VectorMath::tanh(argument(y));
+    }
+    void inplace(double *y, qsizetype n) const
+    {
+        for (qsizetype i = 0; i < n; ++i)
+            y[i] = argument(y[i]);
+        VectorMath::tanh_inplace(y, n);
+    }
 };
 
 struct tanhDerivativeFunction
@@ -99,13 +130,39 @@ struct gaussianSecondTermFunction
 struct gaussianFactorOfSquareFunction
 {
     const double &a2;
-    double operator()(double q) const { return std::exp(q * a2 * (-0.5)); }
+    double argument(double q) const
+    {
+        return q * a2 * (-0.5);
+    }
+    double operator()(double q) const
+    {
+        return VectorMath::exp(argument(q));
+    }
+    void inplace(double *q, qsizetype n) const
+    {
+        for (qsizetype i = 0; i < n; ++i)
+            q[i] = argument(q[i]);
+        VectorMath::exp_inplace(q, n);
+    }
 };
 
 struct gaussianFactorFunction
 {
     const double &a2;
-    double operator()(double y) const { return std::exp(y * y * a2 * (-0.5)); }
+    double argument(double y) const
+    {
+        return y * y * a2 * (-0.5);
+    }
+    double operator()(double y) const
+    {
+        return VectorMath::exp(argument(y));
+    }
+    void inplace(double *y, qsizetype n) const
+    {
+        for (qsizetype i = 0; i < n; ++i)
+            y[i] = argument(y[i]);
+        VectorMath::exp_inplace(y, n);
+    }
 };
 
 // (q, e) on squares and factors.

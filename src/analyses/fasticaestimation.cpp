@@ -396,9 +396,27 @@ struct PoolExecutor
 
 typedef double v4d __attribute__((vector_size(32)));
 
+// The vector helpers are always inlined: the vector calling convention that GCC warns about
+// never applies (to the end of the file, where the templates are instantiated).
+#pragma GCC diagnostic ignored "-Wpsabi"
+// a·b + c with one rounding, lane by lane: in the kernels compiled for FMA the four lanes become
+// one vector instruction, and elsewhere std::fma gives the same bits. The products of the update
+// are fused this way throughout; every sum keeps its order.
+[[gnu::always_inline]] inline v4d fusedMultiplyAdd(v4d a, v4d b, v4d c)
+{
+    return v4d { std::fma(a[0], b[0], c[0]), std::fma(a[1], b[1], c[1]), std::fma(a[2], b[2], c[2]),
+        std::fma(a[3], b[3], c[3]) };
+}
+
+[[gnu::always_inline]] inline v4d broadcast(double x)
+{
+    return v4d { x, x, x, x };
+}
+
 // Columns [j0, j0 + 4·V) of pre(a)·R for two rows a0, a1 of length K, the sums held in 2·V
-// vector registers over all k: each element still adds its terms for k ascending from +0.0, and
-// the two rows share every load of R. With a1 null only a0's row is computed.
+// vector registers over all k: each element still adds its terms for k ascending from +0.0, each
+// term fused with its product, and the two rows share every load of R. With a1 null only a0's
+// row is computed.
 template<int V, typename Pre>
 [[gnu::always_inline]] inline void rowTimesTile(const double *a0, const double *a1, int K,
                                                 const Table &R, int j0, double *out0,
@@ -413,14 +431,14 @@ template<int V, typename Pre>
     }
     for (int k = 0; k < K; ++k) {
         const double *r = R.row(k) + j0;
-        const double x0 = pre(a0[k]);
-        const double x1 = a1 ? pre(a1[k]) : 0.0;
+        const v4d x0 = broadcast(pre(a0[k]));
+        const v4d x1 = broadcast(a1 ? pre(a1[k]) : 0.0);
 #pragma GCC unroll 8
         for (int v = 0; v < V; ++v) {
             v4d rv;
             std::memcpy(&rv, r + 4 * v, sizeof rv);
-            s0[v] = rv * x0 + s0[v];
-            s1[v] = rv * x1 + s1[v];
+            s0[v] = fusedMultiplyAdd(rv, x0, s0[v]);
+            s1[v] = fusedMultiplyAdd(rv, x1, s1[v]);
         }
     }
 #pragma GCC unroll 8
@@ -452,9 +470,9 @@ template<typename Pre>
         double s0 = 0.0;
         double s1 = 0.0;
         for (int k = 0; k < K; ++k) {
-            s0 = R.row(k)[j] * pre(a0[k]) + s0;
+            s0 = std::fma(R.row(k)[j], pre(a0[k]), s0);
             if (a1)
-                s1 = R.row(k)[j] * pre(a1[k]) + s1;
+                s1 = std::fma(R.row(k)[j], pre(a1[k]), s1);
         }
         out0[j] = s0;
         if (a1)
@@ -463,8 +481,8 @@ template<typename Pre>
 }
 
 // out = post(pre(a)·R) for a row a of length K and R of K rows of q, with the row kernel's
-// order: every element the sum of its terms for k ascending from +0.0, one rounding per product
-// and per addition, so each executor gives bitwise what the library's products give.
+// order: every element the sum of its terms for k ascending from +0.0, one rounding per fused
+// product and addition, so that both executors give the same bits, with FMA hardware or without.
 template<typename Pre, typename Post>
 [[gnu::always_inline]] inline void rowTimes(const double *a, int K, const Table &R, double *out,
                                             const Pre &pre, const Post &post)
@@ -491,9 +509,9 @@ template<typename Pre>
         rowTimesPair(A.at(t).constData(), nullptr, K, R, out.row(t), nullptr, pre);
 }
 
-template<typename Pre>
-__attribute__((target("avx2"))) void productRowsAvx2(const Matrix &A, int first, int last,
-                                                     const Table &R, Table &out, const Pre &pre)
+template <typename Pre>
+__attribute__((target("avx2,fma"))) void productRowsAvx2(
+    const Matrix &A, int first, int last, const Table &R, Table &out, const Pre &pre)
 {
     productRowsBody(A, first, last, R, out, pre);
 }
@@ -502,7 +520,7 @@ template<typename Pre>
 void productRows(const Matrix &A, int first, int last, const Table &R, Table &out,
                  const Pre &pre)
 {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     if (avx2)
         productRowsAvx2(A, first, last, R, out, pre);
     else
@@ -531,10 +549,10 @@ template<int Rows, int V, typename Element>
             std::memcpy(&rv[v], r + 4 * v, sizeof rv[v]);
 #pragma GCC unroll 8
         for (int i = 0; i < Rows; ++i) {
-            const double x = A(t, a0 + i);
+            const v4d x = broadcast(A(t, a0 + i));
 #pragma GCC unroll 8
             for (int v = 0; v < V; ++v)
-                acc[i][v] = rv[v] * x + acc[i][v];
+                acc[i][v] = fusedMultiplyAdd(rv[v], x, acc[i][v]);
         }
     }
 #pragma GCC unroll 8
@@ -560,7 +578,7 @@ template<int Rows, typename Element>
         for (int i = 0; i < Rows; ++i) {
             double s = sums[static_cast<size_t>(i) * q + j];
             for (int t = t0; t < t1; ++t)
-                s = R.row(t)[j] * A(t, a0 + i) + s;
+                s = std::fma(R.row(t)[j], A(t, a0 + i), s);
             sums[static_cast<size_t>(i) * q + j] = s;
         }
 }
@@ -596,10 +614,9 @@ template<typename Element>
         std::copy_n(sums.data() + static_cast<size_t>(a) * q, q, out.row(first + a));
 }
 
-template<typename Element>
-__attribute__((target("avx2"))) void transposedTimesAvx2(int first, int last, int n,
-                                                         const Element &A, const Table &R,
-                                                         Table &out)
+template <typename Element>
+__attribute__((target("avx2,fma"))) void transposedTimesAvx2(
+    int first, int last, int n, const Element &A, const Table &R, Table &out)
 {
     transposedTimesBody(first, last, n, A, R, out);
 }
@@ -607,7 +624,7 @@ __attribute__((target("avx2"))) void transposedTimesAvx2(int first, int last, in
 template<typename Element>
 void transposedTimes(int first, int last, int n, const Element &A, const Table &R, Table &out)
 {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     if (avx2)
         transposedTimesAvx2(first, last, n, A, R, out);
     else
@@ -652,18 +669,19 @@ void updateWith(const Ex &ex, int code, const Matrix &Zs, const Matrix &ZsT, Mat
     const divideBySampleCountFunction divide { n };
     Table oldB(c, c); // B as it stood at the start of the update
     flatten(B, oldB);
-    // Calls each(t) for the samples t of [first, last) once their rows of pre(Zsᵀ)·B stand in
-    // out, a few at a time, so that the element functions find them in cache.
+    // Calls each(t0, t1) for stretches [t0, t1) of the samples of [first, last) once their rows
+    // of pre(Zsᵀ)·B stand in out, so that the element functions run over whole stretches (out's
+    // rows lie one after the other) while they are in cache.
     const auto forProductRows = [&](int first, int last, Table &out, const auto &pre,
                                     const auto &each) {
         constexpr int Chunk = 64;
         for (int t0 = first; t0 < last; t0 += Chunk) {
             const int t1 = std::min(t0 + Chunk, last);
             productRows(ZsT, t0, t1, oldB, out, pre);
-            for (int t = t0; t < t1; ++t)
-                each(t);
+            each(t0, t1);
         }
     };
+    const auto values = [c](int t0, int t1) { return static_cast<qsizetype>(t1 - t0) * c; };
 
     if ((form & 1) == 0) {
         // B := f(Zs·G, B) row by row, G being g(Zsᵀ·B) and s column sums over the samples.
@@ -674,23 +692,21 @@ void updateWith(const Ex &ex, int code, const Matrix &Zs, const Matrix &ZsT, Mat
         switch (contrast) {
         case 1:
             ex.forSampleRows(samples, [&](int first, int last) {
-                forProductRows(first, last, G, id, [&](int t) {
-                    double *g = G.row(t);
-                    for (int j = 0; j < c; ++j)
-                        g[j] = cubeFunction()(g[j]);
-                });
+                forProductRows(first, last, G, id,
+                    [&](int t0, int t1) { cubeFunction::inplace(G.row(t0), values(t0, t1)); });
             });
             break;
         case 2: {
             const hyperbolicTangentFunction h { a1, true };
             const tanhDerivativeFunction derivative;
             s = ex.sumsOfRows(samples, c, terms, [&](int first, int last) {
-                forProductRows(first, last, G, scaleByA1Function { a1 }, [&](int t) {
-                    double *g = G.row(t);
-                    double *q = terms.row(t);
-                    for (int j = 0; j < c; ++j) {
-                        g[j] = h(g[j]);
-                        q[j] = derivative(g[j]);
+                forProductRows(first, last, G, scaleByA1Function { a1 }, [&](int t0, int t1) {
+                    h.inplace(G.row(t0), values(t0, t1));
+                    for (int t = t0; t < t1; ++t) {
+                        const double *g = G.row(t);
+                        double *q = terms.row(t);
+                        for (int j = 0; j < c; ++j)
+                            q[j] = derivative(g[j]);
                     }
                 });
             });
@@ -701,14 +717,23 @@ void updateWith(const Ex &ex, int code, const Matrix &Zs, const Matrix &ZsT, Mat
             const gaussianDerivativeFunction derivative { a2 };
             const squareFunction square;
             s = ex.sumsOfRows(samples, c, terms, [&](int first, int last) {
-                forProductRows(first, last, G, id, [&](int t) {
-                    double *g = G.row(t);
-                    double *q = terms.row(t);
-                    for (int j = 0; j < c; ++j) {
-                        const double u2 = square(g[j]);
-                        const double e = factor(u2);
-                        q[j] = derivative(u2, e);
-                        g[j] = g[j] * e;
+                forProductRows(first, last, G, id, [&](int t0, int t1) {
+                    // The factors e in the terms' rows, then the terms from them.
+                    for (int t = t0; t < t1; ++t) {
+                        const double *g = G.row(t);
+                        double *q = terms.row(t);
+                        for (int j = 0; j < c; ++j)
+                            q[j] = square(g[j]);
+                    }
+                    factor.inplace(terms.row(t0), values(t0, t1));
+                    for (int t = t0; t < t1; ++t) {
+                        double *g = G.row(t);
+                        double *q = terms.row(t);
+                        for (int j = 0; j < c; ++j) {
+                            const double e = q[j];
+                            q[j] = derivative(square(g[j]), e);
+                            g[j] = g[j] * e;
+                        }
                     }
                 });
             });
@@ -716,10 +741,12 @@ void updateWith(const Ex &ex, int code, const Matrix &Zs, const Matrix &ZsT, Mat
         }
         default:
             ex.forSampleRows(samples, [&](int first, int last) {
-                forProductRows(first, last, G, id, [&](int t) {
-                    double *g = G.row(t);
-                    for (int j = 0; j < c; ++j)
-                        g[j] = squareFunction()(g[j]);
+                forProductRows(first, last, G, id, [&](int t0, int t1) {
+                    for (int t = t0; t < t1; ++t) {
+                        double *g = G.row(t);
+                        for (int j = 0; j < c; ++j)
+                            g[j] = squareFunction()(g[j]);
+                    }
                 });
             });
             break;
@@ -764,48 +791,68 @@ void updateWith(const Ex &ex, int code, const Matrix &Zs, const Matrix &ZsT, Mat
     Table G(workspace.second, samples, c);
     const int sumColumns = contrast == 2 || contrast == 3 ? 2 * c : c;
     Table terms(workspace.third, samples, sumColumns);
-    const QVector<double> sums = ex.sumsOfRows(samples, sumColumns, terms, [&](int first, int last) {
-        forProductRows(first, last, Y, id, [&](int t) {
-            const double *y = Y.row(t);
-            double *g = G.row(t);
-            double *beta = terms.row(t);
-            double *s = beta + c;
-            switch (contrast) {
-            case 1:
-                for (int j = 0; j < c; ++j) {
-                    g[j] = cubeFunction()(y[j]);
-                    beta[j] = fourthPowerFunction()(y[j]);
-                }
-                break;
-            case 2: {
-                const hyperbolicTangentFunction h { a1 };
-                for (int j = 0; j < c; ++j) {
-                    g[j] = h(y[j]);
-                    beta[j] = y[j] * g[j];
-                    s[j] = tanhDerivativeFunction()(g[j]);
-                }
-                break;
-            }
-            case 3: {
-                const gaussianFactorFunction factor { a2 };
-                const gaussianDerivativeOfValueFunction derivative { a2 };
-                for (int j = 0; j < c; ++j) {
-                    const double e = factor(y[j]);
-                    g[j] = y[j] * e;
-                    beta[j] = y[j] * g[j];
-                    s[j] = derivative(y[j], e);
-                }
-                break;
-            }
-            default:
-                for (int j = 0; j < c; ++j) {
-                    g[j] = squareFunction()(y[j]);
-                    beta[j] = y[j] * g[j];
-                }
-                break;
-            }
-        });
-    });
+    const QVector<double> sums
+        = ex.sumsOfRows(samples, sumColumns, terms, [&](int first, int last) {
+              forProductRows(first, last, Y, id, [&](int t0, int t1) {
+                  const qsizetype count = values(t0, t1);
+                  switch (contrast) {
+                  case 1:
+                      // β's terms fill the terms' rows here: c columns a row.
+                      std::copy_n(Y.row(t0), count, G.row(t0));
+                      cubeFunction::inplace(G.row(t0), count);
+                      std::copy_n(Y.row(t0), count, terms.row(t0));
+                      fourthPowerFunction::inplace(terms.row(t0), count);
+                      break;
+                  case 2: {
+                      const hyperbolicTangentFunction h { a1 };
+                      std::copy_n(Y.row(t0), count, G.row(t0));
+                      h.inplace(G.row(t0), count);
+                      for (int t = t0; t < t1; ++t) {
+                          const double *y = Y.row(t);
+                          const double *g = G.row(t);
+                          double *beta = terms.row(t);
+                          double *s = beta + c;
+                          for (int j = 0; j < c; ++j) {
+                              beta[j] = y[j] * g[j];
+                              s[j] = tanhDerivativeFunction()(g[j]);
+                          }
+                      }
+                      break;
+                  }
+                  case 3: {
+                      const gaussianFactorFunction factor { a2 };
+                      const gaussianDerivativeOfValueFunction derivative { a2 };
+                      // The factors e in G's rows, then g = y·e over them.
+                      std::copy_n(Y.row(t0), count, G.row(t0));
+                      factor.inplace(G.row(t0), count);
+                      for (int t = t0; t < t1; ++t) {
+                          const double *y = Y.row(t);
+                          double *g = G.row(t);
+                          double *beta = terms.row(t);
+                          double *s = beta + c;
+                          for (int j = 0; j < c; ++j) {
+                              const double e = g[j];
+                              g[j] = y[j] * e;
+                              beta[j] = y[j] * g[j];
+                              s[j] = derivative(y[j], e);
+                          }
+                      }
+                      break;
+                  }
+                  default:
+                      for (int t = t0; t < t1; ++t) {
+                          const double *y = Y.row(t);
+                          double *g = G.row(t);
+                          double *beta = terms.row(t);
+                          for (int j = 0; j < c; ++j) {
+                              g[j] = squareFunction()(y[j]);
+                              beta[j] = y[j] * g[j];
+                          }
+                      }
+                      break;
+                  }
+              });
+          });
     QVector<double> d(c);
     for (int j = 0; j < c; ++j) {
         const double beta = sums.at(j);

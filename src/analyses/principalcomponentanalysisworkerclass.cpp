@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -80,6 +82,192 @@ QVector<QVector<double>> gatheredVariables(const QVector<QVector<double>> &eleme
     }
     return rows;
 }
+
+// The scores Zᵀ·E straight from the centred variable rows Z (n × m) and the eigenvectors E
+// (n × k), without a transposed copy of Z: score (t, c) adds Z[v][t]·E[v][c] for v ascending
+// from +0.0, each term fused with its product, the order of the row product for row t of Zᵀ.
+// Tiles of 2·W items × C components keep their sums in vector registers over all variables.
+namespace Scores {
+
+typedef double v8d __attribute__((vector_size(64)));
+typedef double v4d __attribute__((vector_size(32)));
+
+// The vector helpers are always inlined: the vector calling convention that GCC warns about
+// never applies.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+// a·b + c with one rounding, lane by lane: one vector instruction where the function is compiled
+// for FMA, std::fma with the same bits elsewhere.
+template <typename V> [[gnu::always_inline]] inline V fusedMultiplyAdd(V a, V b, V c)
+{
+    V r;
+    for (unsigned l = 0; l < sizeof(V) / sizeof(double); ++l)
+        r[l] = std::fma(a[l], b[l], c[l]);
+    return r;
+}
+
+// 2·W items × the C components of a tile of E (n rows of C, the components from c0), from the
+// items' values packed as n rows of 2·W, into out rows 0 .. count - 1.
+template <typename V, int C>
+[[gnu::always_inline]] inline void tile(
+    const double *z, const double *e, int n, int c0, double *const *out, int count)
+{
+    constexpr int W = int(sizeof(V) / sizeof(double));
+    V sums[2][C];
+#pragma GCC unroll 16
+    for (int c = 0; c < C; ++c) {
+        sums[0][c] = V {};
+        sums[1][c] = V {};
+    }
+    for (int v = 0; v < n; ++v) {
+        V z0, z1;
+        std::memcpy(&z0, z + size_t(v) * 2 * W, sizeof z0);
+        std::memcpy(&z1, z + size_t(v) * 2 * W + W, sizeof z1);
+        const double *ev = e + size_t(v) * C;
+#pragma GCC unroll 16
+        for (int c = 0; c < C; ++c) {
+            V b;
+            for (int l = 0; l < W; ++l)
+                b[l] = ev[c];
+            sums[0][c] = fusedMultiplyAdd(z0, b, sums[0][c]);
+            sums[1][c] = fusedMultiplyAdd(z1, b, sums[1][c]);
+        }
+    }
+    for (int i = 0; i < 2 * W && i < count; ++i)
+        for (int c = 0; c < C; ++c)
+            out[i][c0 + c] = sums[i / W][c][i % W];
+}
+
+// The items of one tile of C components, tile of items by tile of items.
+template <typename V, int C>
+[[gnu::always_inline]] inline void tileOfComponents(
+    const double *z, const double *e, int n, int c0, int items, double *const *out)
+{
+    constexpr int Items = 2 * int(sizeof(V) / sizeof(double));
+    for (int t0 = 0; t0 < items; t0 += Items)
+        tile<V, C>(z + size_t(t0) * n, e, n, c0, out + t0, std::min(Items, items - t0));
+}
+
+// Score rows [first, last) for all k components, from E packed in tiles of C components (the
+// last one narrower), each tile n rows of its width. The items' values are packed first, tile
+// of items by tile, zero-padded: every tile then reads memory in order, and the block stays in
+// cache while the tiles of components pass over it.
+template <typename V, int C>
+[[gnu::always_inline]] inline void itemRange(const double *const *z, const double *packed, int n,
+    int k, int first, int last, double *const *out)
+{
+    constexpr int Items = 2 * int(sizeof(V) / sizeof(double));
+    const int items = last - first;
+    const int tiles = (items + Items - 1) / Items;
+    std::vector<double> values(size_t(tiles) * Items * n, 0.0);
+    for (int j = 0; j < tiles; ++j) {
+        const int t0 = first + j * Items;
+        const int count = std::min(Items, last - t0);
+        double *tileValues = values.data() + size_t(j) * Items * n;
+        for (int v = 0; v < n; ++v)
+            std::copy(z[v] + t0, z[v] + t0 + count, tileValues + size_t(v) * Items);
+    }
+    out += first;
+    int c0 = 0;
+    for (; c0 + C <= k; c0 += C)
+        tileOfComponents<V, C>(values.data(), packed + size_t(c0) * n, n, c0, items, out);
+    const double *rest = packed + size_t(c0) * n;
+    switch (k - c0) {
+#define CORVALA_SCORE_REST(r)                                                                      \
+    case r:                                                                                        \
+        if constexpr (r < C)                                                                       \
+            tileOfComponents<V, (r < C ? r : 1)>(values.data(), rest, n, c0, items, out);          \
+        break;
+        CORVALA_SCORE_REST(1)
+        CORVALA_SCORE_REST(2)
+        CORVALA_SCORE_REST(3)
+        CORVALA_SCORE_REST(4)
+        CORVALA_SCORE_REST(5)
+        CORVALA_SCORE_REST(6)
+        CORVALA_SCORE_REST(7)
+        CORVALA_SCORE_REST(8)
+        CORVALA_SCORE_REST(9)
+        CORVALA_SCORE_REST(10)
+        CORVALA_SCORE_REST(11)
+#undef CORVALA_SCORE_REST
+    default:
+        break;
+    }
+}
+
+#pragma GCC diagnostic pop
+
+typedef void (*Kernel)(const double *const *, const double *, int, int, int, int, double *const *);
+
+__attribute__((target("avx512f"))) void avx512(const double *const *z, const double *packed, int n,
+    int k, int first, int last, double *const *out)
+{
+    itemRange<v8d, 12>(z, packed, n, k, first, last, out);
+}
+
+__attribute__((target("avx2,fma"))) void avx2(const double *const *z, const double *packed, int n,
+    int k, int first, int last, double *const *out)
+{
+    itemRange<v4d, 6>(z, packed, n, k, first, last, out);
+}
+
+void portable(const double *const *z, const double *packed, int n, int k, int first, int last,
+    double *const *out)
+{
+    itemRange<v4d, 6>(z, packed, n, k, first, last, out);
+}
+
+// The widest kernel of the processor and the width of its tiles of components.
+struct Choice
+{
+    Kernel kernel;
+    int tileWidth;
+};
+
+Choice choice()
+{
+    static const Choice chosen = __builtin_cpu_supports("avx512f")        ? Choice { avx512, 12 }
+        : __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? Choice { avx2, 6 }
+                                                                          : Choice { portable, 6 };
+    return chosen;
+}
+
+// m × k scores of Z's m items on the pool, each task making its own rows.
+QVector<QVector<double>> of(const QVector<QVector<double>> &Z, const QVector<QVector<double>> &E)
+{
+    const int n = Z.size();
+    const int m = n ? Z.at(0).size() : 0;
+    const int k = E.isEmpty() ? 0 : E.at(0).size();
+    const Choice chosen = choice();
+    std::vector<const double *> z(static_cast<size_t>(n));
+    for (int v = 0; v < n; ++v)
+        z[size_t(v)] = Z.at(v).constData();
+    std::vector<double> packed(size_t(n) * size_t(k));
+    for (int c0 = 0; c0 < k; c0 += chosen.tileWidth) {
+        const int width = std::min(chosen.tileWidth, k - c0);
+        double *tile = packed.data() + size_t(c0) * n;
+        for (int v = 0; v < n; ++v)
+            for (int c = 0; c < width; ++c)
+                tile[size_t(v) * width + c] = E.at(v).at(c0 + c);
+    }
+    QVector<QVector<double>> scores(m);
+    QVector<double> *rows = scores.data();
+    std::vector<double *> out(static_cast<size_t>(m));
+    constexpr int BlockItems = 256;
+    const int blocks = (m + BlockItems - 1) / BlockItems;
+    MatrixOperations::Detail::parallelFor(blocks, [&](int b) {
+        const int first = b * BlockItems;
+        const int last = std::min(m, first + BlockItems);
+        for (int t = first; t < last; ++t) {
+            rows[t].resize(k);
+            out[size_t(t)] = rows[t].data();
+        }
+        chosen.kernel(z.data(), packed.data(), n, k, first, last, out.data());
+    });
+    return scores;
+}
+
+} // namespace Scores
 
 } // namespace
 
@@ -353,8 +541,7 @@ void PrincipalComponentAnalysisWorkerClass::doWork()
     }
 
     emit startProgress(0, QStringLiteral("Calculating principal component scores"), 0.0, 0.0);
-    MatrixOperations::transpose_inplace_multiThreaded(Z);
-    MatrixOperations::matrix1_x_matrix2_inplace_multiThreaded(Z, X);
+    Z = Scores::of(Z, X);
     emit stopProgress(0);
 
     emit startProgress(0, QStringLiteral("Exporting principal component scores"), 0.0, 0.0);

@@ -57,8 +57,9 @@ Rows transposed(const Rows &M)
 
 // The update as the FastICA fixed-point formulas state it, in plain loops: basic
 // B' = Z·g(Y)/N − B·diag(s)/N; stabilised B' = B + (mu·B·(Yᵀg(Y) − diag β))·diag(1/(β − s)),
-// with Y = ZᵀB, s_j = Σ g′(Y_tj) and β_j = Σ Y_tj·g(Y_tj).
-Rows updateByFormula(int code, const Rows &Z, const Rows &B, double mu)
+// with Y = ZᵀB, s_j = Σ g′(Y_tj) and β_j = Σ Y_tj·g(Y_tj). With fused, each term of Y and of
+// Z·g(Y) is added with its product in one rounding (std::fma), in the same order.
+Rows updateByFormula(int code, const Rows &Z, const Rows &B, double mu, bool fused = false)
 {
     const int c = B.size();
     const int N = Z[0].size();
@@ -83,7 +84,7 @@ Rows updateByFormula(int code, const Rows &Z, const Rows &B, double mu)
     for (int t = 0; t < N; ++t)
         for (int j = 0; j < c; ++j)
             for (int k = 0; k < c; ++k)
-                Y[t][j] += Z[k][t] * B[k][j];
+                Y[t][j] = fused ? std::fma(Z[k][t], B[k][j], Y[t][j]) : Y[t][j] + Z[k][t] * B[k][j];
     QVector<double> s(c), beta(c);
     for (int j = 0; j < c; ++j) {
         long double sj = 0, bj = 0;
@@ -100,7 +101,7 @@ Rows updateByFormula(int code, const Rows &Z, const Rows &B, double mu)
             for (int j = 0; j < c; ++j) {
                 double t = 0;
                 for (int r = 0; r < N; ++r)
-                    t += Z[i][r] * g(Y[r][j]);
+                    t = fused ? std::fma(Z[i][r], g(Y[r][j]), t) : t + Z[i][r] * g(Y[r][j]);
                 result[i][j] = t / N - B[i][j] * s[j] / N;
             }
         return result;
@@ -352,8 +353,9 @@ void TestFastICAEstimation::skewnessUpdateKeepsEachSumsOrder_data()
         QTest::addRow("%d x %d", shape.first, shape.second) << shape.first << shape.second;
 }
 
-// The plain skewness update is nothing but products and one division: the formula's loops, which
-// add every element's terms in index order from 0, give the same bits.
+// The plain skewness update is nothing but multiply-adds and one division: the formula's loops,
+// which add every element's terms in index order from 0, each fused with its product by std::fma
+// as the kernels fuse them, give the same bits.
 void TestFastICAEstimation::skewnessUpdateKeepsEachSumsOrder()
 {
     QFETCH(int, components);
@@ -369,7 +371,7 @@ void TestFastICAEstimation::skewnessUpdateKeepsEachSumsOrder()
     for (auto &row : B0)
         for (double &x : row)
             x = value(engine);
-    const Rows expected = updateByFormula(40, Z, B0, 1.0);
+    const Rows expected = updateByFormula(40, Z, B0, 1.0, true);
     QThreadPool *pool = QThreadPool::globalInstance();
     const int saved = pool->maxThreadCount();
     for (int threads : { 1, 8 }) {

@@ -5,6 +5,7 @@
 #include "principalcomponentanalysisworkerclass.h"
 #include "result.h"
 #include "tableresultitem.h"
+#include "vectoroperations.h"
 
 #include "io/recordedworkerrun.h"
 
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 
 using Rows = QVector<QVector<double>>;
 using Parameters = PrincipalComponentAnalysisWorkerClass::Parameters;
@@ -209,6 +211,8 @@ private slots:
     void finishesOnASmallOrBusyPool();
     void gatherOfASelectionMatchesTheGenericPath_data();
     void gatherOfASelectionMatchesTheGenericPath();
+    void scoresAreFusedSumsInVariableOrder_data();
+    void scoresAreFusedSumsInVariableOrder();
 };
 
 namespace {
@@ -294,6 +298,76 @@ void TestPrincipalComponentAnalysis::gatherOfASelectionMatchesTheGenericPath()
     }
     QCOMPARE(tables[0].value("principal component scores").size(), selectedItems.second.size());
     QCOMPARE(tables[0], tables[1]);
+}
+
+void TestPrincipalComponentAnalysis::scoresAreFusedSumsInVariableOrder_data()
+{
+    QTest::addColumn<int>("variables");
+    QTest::addColumn<int>("items");
+    QTest::addColumn<int>("components");
+    // Shapes below, at and past the tiles of items and components, whole and partial.
+    QTest::newRow("1 x 2, 1") << 1 << 2 << 1;
+    QTest::newRow("3 x 5, 2") << 3 << 5 << 2;
+    QTest::newRow("13 x 37, 13") << 13 << 37 << 13;
+    QTest::newRow("25 x 300, 25") << 25 << 300 << 25;
+    QTest::newRow("30 x 529, 7") << 30 << 529 << 7;
+}
+
+// Score (t, c) is the row product of item t's centred values and the eigenvectors: the terms
+// Z[v][t]·E[v][c] for v ascending from +0.0, each added with its product in one rounding, which
+// std::fma computes exactly so, whatever the tiles of the kernel.
+void TestPrincipalComponentAnalysis::scoresAreFusedSumsInVariableOrder()
+{
+    QFETCH(int, variables);
+    QFETCH(int, items);
+    QFETCH(int, components);
+    std::mt19937 engine(variables * 1000 + items);
+    std::uniform_real_distribution<double> value(-3.0, 3.0);
+    Rows data(variables, QVector<double>(items));
+    for (auto &row : data)
+        for (double &x : row)
+            x = value(engine);
+    auto dataset = QSharedPointer<BaseDataset>(new Dataset<double>());
+    QPair<QStringList, QList<int>> selectedVariables, selectedItems;
+    for (int t = 0; t < items; ++t) {
+        selectedItems.first << QStringLiteral("i%1").arg(t);
+        selectedItems.second << t;
+    }
+    dataset->header(BaseMatrix::column).append(selectedItems.first);
+    for (int v = 0; v < variables; ++v) {
+        selectedVariables.first << QStringLiteral("v%1").arg(v);
+        selectedVariables.second << v;
+        dataset->appendVector<double>(selectedVariables.first.last(), data.at(v), BaseMatrix::row);
+    }
+    Parameters p = parametersFor(dataset, BaseMatrix::row, 0, components);
+    p.d_selectedVariableIdentifiersAndIndexes = selectedVariables;
+    p.d_selectedItemIdentifiersAndIndexes = selectedItems;
+    for (int threads : { 1, 4 }) {
+        QThreadPool::globalInstance()->setMaxThreadCount(threads);
+        const Outcome outcome = runWorker(p);
+        QVERIFY(outcome.run.linesOfType(LogListModel::Error).isEmpty());
+        const Rows E = valuesOf(table(outcome.run, "Eigenvectors"));
+        const Rows scores = valuesOf(table(outcome.run, "principal component scores"));
+        QCOMPARE(scores.size(), items);
+        Rows centred = data;
+        for (auto &row : centred)
+            VectorOperations::centerToMeanOfZero_inplace(row);
+        for (int t = 0; t < items; ++t) {
+            QCOMPARE(scores.at(t).size(), components);
+            for (int c = 0; c < components; ++c) {
+                double expected = 0.0;
+                for (int v = 0; v < variables; ++v)
+                    expected = std::fma(centred[v][t], E[v][c], expected);
+                QVERIFY2(scores[t][c] == expected,
+                    qPrintable(QStringLiteral("%1 threads, (%2, %3): %4 vs %5")
+                                   .arg(threads)
+                                   .arg(t)
+                                   .arg(c)
+                                   .arg(scores[t][c], 0, 'g', 17)
+                                   .arg(expected, 0, 'g', 17)));
+            }
+        }
+    }
 }
 
 void TestPrincipalComponentAnalysis::init()
