@@ -6,6 +6,7 @@
 // machine's load alone does to the stall figure.
 
 #include "benchratioreporter.h"
+#include "guistallprobe.h"
 
 #include "baseworkerclass.h"
 #include "loglistmodel.h"
@@ -97,8 +98,6 @@ FloodRun runFlood(bool withLog)
     FloodRun run;
     QEventLoop loop;
     QElapsedTimer clock;
-    qint64 lastTick = 0;
-    qint64 longestStall = 0;
     qint64 processStartedAt = -1;
     qint64 processStoppedAt = -1;
     QString stopLine;
@@ -118,14 +117,7 @@ FloodRun runFlood(bool withLog)
         return !withLog || model->rowCount() >= expectedRows;
     };
 
-    // A fine timer: the gaps between its ticks are the GUI thread's stalls.
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    probe.setInterval(1);
-    QObject::connect(&probe, &QTimer::timeout, &loop, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longestStall = std::max(longestStall, now - lastTick);
-        lastTick = now;
+    GuiStallProbe probe([&](qint64 now) {
         if (finished()) {
             run.seconds = 1e-9 * double(now);
             run.complete = true;
@@ -137,14 +129,13 @@ FloodRun runFlood(bool withLog)
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
 
     clock.start();
-    lastTick = clock.nsecsElapsed();
     probe.start();
     deadline.start(120000);
     controller.startProcess(new FloodWorker);
     loop.exec();
     probe.stop();
 
-    run.longestGuiStallMs = 1e-6 * double(longestStall);
+    run.longestGuiStallMs = probe.longestStallMs();
     if (processStartedAt >= 0 && processStoppedAt >= 0)
         run.stopLineMinusWallSeconds
             = secondsOfStopLine(stopLine) - 1e-3 * double(processStoppedAt - processStartedAt);
@@ -173,33 +164,9 @@ void report(benchmark::State &state, bool withLog)
     state.counters["lines"] = numberOfWarnings;
 }
 
-// What the machine alone does to the probe: the longest gap between its ticks over 300 ms of
-// an idle GUI thread. On a loaded machine the scheduler's gaps bound what any case can show.
 void BM_reference_idleGuiThread(benchmark::State &state)
 {
-    double longestStall = 0.0;
-    for (auto _ : state) {
-        QEventLoop loop;
-        QElapsedTimer clock;
-        qint64 lastTick = 0;
-        qint64 longest = 0;
-        QTimer probe;
-        probe.setTimerType(Qt::PreciseTimer);
-        probe.setInterval(1);
-        QObject::connect(&probe, &QTimer::timeout, &loop, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            longest = std::max(longest, now - lastTick);
-            lastTick = now;
-            if (now > 300000000)
-                loop.quit();
-        });
-        clock.start();
-        probe.start();
-        loop.exec();
-        state.SetIterationTime(1e-9 * double(clock.nsecsElapsed()));
-        longestStall = std::max(longestStall, 1e-6 * double(longest));
-    }
-    state.counters["longestGuiStallMs"] = longestStall;
+    measureIdleGuiThread(state);
 }
 
 // The floor: the lines cross to the GUI thread and reach nobody.
@@ -225,7 +192,12 @@ BENCHMARK(BM_reference_linesCrossToGuiThread)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-BENCHMARK(BM_logFlood)->Arg(1)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_logFlood)
+    ->Arg(1)
+    ->Arg(8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 int main(int argc, char **argv)
 {

@@ -6,6 +6,7 @@
 // idle GUI thread, which shows what the machine's load alone does to the stall figure.
 
 #include "benchratioreporter.h"
+#include "guistallprobe.h"
 
 #include "exportplotworkerclass.h"
 #include "loglistmodel.h"
@@ -107,17 +108,7 @@ ExportRun runExport(int kind)
 
     ExportRun run;
     QEventLoop loop;
-    QElapsedTimer clock;
-    qint64 lastTick = 0;
-    qint64 longestStall = 0;
-    // A fine timer: the gaps between its ticks are the GUI thread's stalls.
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    probe.setInterval(1);
-    QObject::connect(&probe, &QTimer::timeout, &loop, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longestStall = std::max(longestStall, now - lastTick);
-        lastTick = now;
+    GuiStallProbe probe([&](qint64 now) {
         if (progressRowShows(progress, QStringLiteral("Exporting plot")))
             ++run.ticksShowingProgress;
         if (!controller.processRunning()) {
@@ -130,15 +121,13 @@ ExportRun runExport(int kind)
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
 
-    clock.start();
-    lastTick = clock.nsecsElapsed();
     probe.start();
     deadline.start(300000);
     controller.startProcess(new ExportPlotWorkerClass(nullptr, &parameters));
     loop.exec();
     probe.stop();
     controller.cancelAndWait();
-    run.longestGuiStallMs = 1e-6 * double(longestStall);
+    run.longestGuiStallMs = probe.longestStallMs();
     run.fileBytes = QFileInfo(parameters.path).size();
     return run;
 }
@@ -161,33 +150,9 @@ void BM_exportPlot(benchmark::State &state)
     state.counters["ticksShowingProgress"] = ticksShowingProgress;
 }
 
-// What the machine alone does to the probe: the longest gap between its ticks over 300 ms of
-// an idle GUI thread.
 void BM_reference_idleGuiThread(benchmark::State &state)
 {
-    double longestStall = 0.0;
-    for (auto _ : state) {
-        QEventLoop loop;
-        QElapsedTimer clock;
-        qint64 lastTick = 0;
-        qint64 longest = 0;
-        QTimer probe;
-        probe.setTimerType(Qt::PreciseTimer);
-        probe.setInterval(1);
-        QObject::connect(&probe, &QTimer::timeout, &loop, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            longest = std::max(longest, now - lastTick);
-            lastTick = now;
-            if (now > 300000000)
-                loop.quit();
-        });
-        clock.start();
-        probe.start();
-        loop.exec();
-        state.SetIterationTime(1e-9 * double(clock.nsecsElapsed()));
-        longestStall = std::max(longestStall, 1e-6 * double(longest));
-    }
-    state.counters["longestGuiStallMs"] = longestStall;
+    measureIdleGuiThread(state);
 }
 
 } // namespace

@@ -1,0 +1,81 @@
+#ifndef GUISTALLPROBE_H
+#define GUISTALLPROBE_H
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+// A timer ticking every millisecond in the GUI thread: the longest gap between its ticks is the
+// longest stretch in which the thread served no timer. The tick function sees the time since start.
+class GuiStallProbe
+{
+public:
+    explicit GuiStallProbe(std::function<void(qint64 nanoseconds)> onTick = {})
+        : d_onTick(std::move(onTick))
+    {
+        d_timer.setTimerType(Qt::PreciseTimer);
+        d_timer.setInterval(1);
+        QObject::connect(&d_timer, &QTimer::timeout, [this] {
+            const qint64 now = d_clock.nsecsElapsed();
+            d_longest = std::max(d_longest, now - d_lastTick);
+            d_lastTick = now;
+            if (d_onTick)
+                d_onTick(now);
+        });
+    }
+
+    void start()
+    {
+        d_longest = 0;
+        d_clock.start();
+        d_lastTick = d_clock.nsecsElapsed();
+        d_timer.start();
+    }
+    void stop()
+    {
+        d_timer.stop();
+    }
+    qint64 nanosecondsSinceStart() const
+    {
+        return d_clock.nsecsElapsed();
+    }
+    double longestStallMs() const
+    {
+        return 1e-6 * double(d_longest);
+    }
+
+private:
+    std::function<void(qint64)> d_onTick;
+    QTimer d_timer;
+    QElapsedTimer d_clock;
+    qint64 d_lastTick = 0;
+    qint64 d_longest = 0;
+};
+
+// What the machine alone does to the probe: the longest gap between its ticks over 300 ms of an
+// idle GUI thread. On a loaded machine the scheduler's gaps bound what any case can show.
+inline void measureIdleGuiThread(benchmark::State &state)
+{
+    double longestStall = 0.0;
+    for (auto _ : state) {
+        QEventLoop loop;
+        GuiStallProbe probe([&loop](qint64 now) {
+            if (now > 300000000)
+                loop.quit();
+        });
+        probe.start();
+        loop.exec();
+        probe.stop();
+        state.SetIterationTime(1e-9 * double(probe.nanosecondsSinceStart()));
+        longestStall = std::max(longestStall, probe.longestStallMs());
+    }
+    state.counters["longestGuiStallMs"] = longestStall;
+}
+
+#endif // GUISTALLPROBE_H
