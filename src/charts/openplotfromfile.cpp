@@ -55,6 +55,26 @@ QSharedPointer<QtCharts::QChart> &OpenPlotFromFile::chart()
     return d_chart;
 }
 
+bool OpenPlotFromFile::readChecked(QIODevice &device, QtCharts::QChart &chart, QString *refusal)
+{
+    bool whole = false;
+    // Qt's readers of pens, brushes and easing curves reserve what a count claims unchecked; a
+    // bogus one throws, which is damage like any other. A chart too large to lay out throws
+    // there; it is refused as well.
+    try {
+        whole = PlotFile::read(device, chart, refusal);
+        if (whole)
+            showOnce(chart);
+    } catch (const std::bad_alloc &) {
+        whole = false;
+        if (refusal->isEmpty())
+            *refusal = QStringLiteral("the chart needs more memory than there is");
+    } catch (const std::exception &) {
+        whole = false;
+    }
+    return whole;
+}
+
 void OpenPlotFromFile::_startOpeningPlotFromFile(const QString &path)
 {
     const QString quotedPath = QLatin1Char('"') + path + QLatin1Char('"');
@@ -67,22 +87,8 @@ void OpenPlotFromFile::_startOpeningPlotFromFile(const QString &path)
         return;
     }
 
-    bool whole = false;
     QString refusal;
-    // Qt's readers of pens, brushes and easing curves reserve what a count claims unchecked; a
-    // bogus one throws, which is damage like any other. A chart too large to lay out throws
-    // there; it is refused as well.
-    try {
-        whole = PlotFile::read(file, *d_chart, &refusal);
-        if (whole)
-            showOnce(*d_chart);
-    } catch (const std::bad_alloc &) {
-        whole = false;
-        if (refusal.isEmpty())
-            refusal = QStringLiteral("the chart needs more memory than there is");
-    } catch (const std::exception &) {
-        whole = false;
-    }
+    const bool whole = readChecked(file, *d_chart, &refusal);
     if (!whole) {
         // What was read of a damaged file is never shown.
         d_chart = makeSharedChart(new QtCharts::QChart(nullptr, Qt::WindowFlags()));

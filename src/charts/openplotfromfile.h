@@ -5,6 +5,8 @@
 #include <QSharedPointer>
 #include <QString>
 
+class QIODevice;
+
 namespace QtCharts {
 class QChart;
 }
@@ -23,6 +25,11 @@ public:
     ~OpenPlotFromFile() override;
 
     QSharedPointer<QtCharts::QChart> &chart();
+
+    // Reads a plot file from the device into the chart and shows it once, with every check the
+    // opener makes; false when the opener would refuse the file. *refusal then holds why, and is
+    // empty for a damaged or incomplete record. Runs in the GUI thread.
+    static bool readChecked(QIODevice &device, QtCharts::QChart &chart, QString *refusal);
 
 signals:
     void startOpeningPlotFromFile(const QString &path);

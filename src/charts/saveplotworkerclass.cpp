@@ -2,8 +2,10 @@
 
 #include "chartrecords.h"
 #include "guithreadhandoff.h"
+#include "openplotfromfile.h"
 #include "recordfilesaver.h"
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QThread>
 #include <QtCharts/QChart>
@@ -28,12 +30,20 @@ void SavePlotWorkerClass::doWork()
 
     QByteArray bytes;
     bool viewShown = false;
+    QString refusal;
     {
-        WritePlotOfChartView writer(nullptr, d_parameters.chartView, &bytes, &viewShown);
+        WritePlotOfChartView writer(nullptr, d_parameters.chartView, &bytes, &viewShown, &refusal);
     }
     if (!viewShown) {
         emit appendLogItem(
             LogListModel::Error, QStringLiteral("could not save plot, no plot on show"));
+        QThread::currentThread()->quit();
+        return;
+    }
+    // A file that would not open again is not written; an old one stays as it was.
+    if (!refusal.isEmpty()) {
+        emit appendLogItem(LogListModel::Error,
+            QStringLiteral("could not save plot to \"") + path + QStringLiteral("\" : ") + refusal);
         QThread::currentThread()->quit();
         return;
     }
@@ -44,11 +54,13 @@ void SavePlotWorkerClass::doWork()
 }
 
 WritePlotOfChartView::WritePlotOfChartView(QObject *parent,
-    const QPointer<QtCharts::QChartView> &chartView, QByteArray *bytes, bool *viewShown)
+    const QPointer<QtCharts::QChartView> &chartView, QByteArray *bytes, bool *viewShown,
+    QString *refusal)
     : QObject(parent)
     , d_chartView(chartView)
     , d_bytes(bytes)
     , d_viewShown(viewShown)
+    , d_refusal(refusal)
 {
     GuiThreadHandOff::moveToGuiThread(this);
     connect(this, &WritePlotOfChartView::startWritingPlot, this,
@@ -65,6 +77,16 @@ void WritePlotOfChartView::_startWritingPlot()
     if (d_chartView && d_chartView->chart()) {
         *d_bytes = PlotFile::bytes(*d_chartView->chart());
         *d_viewShown = true;
+        // The plot commands build charts beyond what the opener takes; such a file would be lost.
+        QBuffer written(d_bytes);
+        written.open(QIODevice::ReadOnly);
+        QtCharts::QChart readBack(nullptr, Qt::WindowFlags());
+        QString refusal;
+        if (!OpenPlotFromFile::readChecked(written, readBack, &refusal)) {
+            *d_refusal
+                = refusal.isEmpty() ? QStringLiteral("damaged or incomplete record") : refusal;
+            d_bytes->clear();
+        }
     }
     emit finishedWritingPlot();
 }

@@ -38,14 +38,16 @@ private:
 };
 
 // Writes the plot file bytes of the view's chart in the GUI thread, for a worker; *viewShown
-// tells whether the view was still there.
+// tells whether the view was still there. The bytes are read back as the plot opener reads a
+// file: when it would refuse them, *bytes is emptied and *refusal says why (the opener's reason,
+// or "damaged or incomplete record").
 class WritePlotOfChartView : public QObject
 {
     Q_OBJECT
 
 public:
     WritePlotOfChartView(QObject *parent, const QPointer<QtCharts::QChartView> &chartView,
-        QByteArray *bytes, bool *viewShown);
+        QByteArray *bytes, bool *viewShown, QString *refusal);
     ~WritePlotOfChartView() override;
 
 signals:
@@ -59,6 +61,7 @@ private:
     QPointer<QtCharts::QChartView> d_chartView;
     QByteArray *d_bytes;
     bool *d_viewShown;
+    QString *d_refusal;
 };
 
 #endif // SAVEPLOTWORKERCLASS_H

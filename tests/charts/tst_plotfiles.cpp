@@ -5,14 +5,19 @@
 #include "mainwindowmetatypes.h"
 #include "openplotworkerclass.h"
 #include "plotresultitem.h"
+#include "plotvaluebounds.h"
 #include "saveplotworkerclass.h"
 
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QPieSeries>
 #include <QtTest>
 
 #include <memory>
@@ -35,6 +40,38 @@ std::unique_ptr<QChartView> plotView(const QString &title)
     auto *line = new QLineSeries;
     line->append({ QPointF(0, 1), QPointF(1, 2) });
     chart->addSeries(line);
+    return std::make_unique<QChartView>(chart);
+}
+
+// A bar plot's view: one set of that many values over as many categories.
+std::unique_ptr<QChartView> barView(int categories)
+{
+    QStringList names;
+    auto *set = new QBarSet(QStringLiteral("expression"));
+    for (int i = 0; i < categories; ++i) {
+        names.append(QStringLiteral("g") + QString::number(i));
+        set->append(i % 5 + 1.0);
+    }
+    // Filled before it joins the chart, which would lay itself out again for each bar.
+    auto *bars = new QBarSeries;
+    bars->append(set);
+    auto *axis = new QBarCategoryAxis;
+    axis->setCategories(names);
+    auto *chart = new QChart;
+    chart->addAxis(axis, Qt::AlignBottom);
+    chart->addSeries(bars);
+    bars->attachAxis(axis);
+    return std::make_unique<QChartView>(chart);
+}
+
+// A pie plot's view of that many slices.
+std::unique_ptr<QChartView> pieView(int slices)
+{
+    auto *pie = new QPieSeries;
+    for (int i = 0; i < slices; ++i)
+        pie->append(QStringLiteral("s") + QString::number(i), i % 3 + 1.0);
+    auto *chart = new QChart;
+    chart->addSeries(pie);
     return std::make_unique<QChartView>(chart);
 }
 
@@ -99,6 +136,10 @@ private slots:
     void failedWriteKeepsTheOldFile();
     void pathBelowARegularFile();
     void closedPageSavesNothing();
+    void plotBeyondTheBoundsIsNotSaved_data();
+    void plotBeyondTheBoundsIsNotSaved();
+    void plotAtTheBoundsSavesAndOpens_data();
+    void plotAtTheBoundsSavesAndOpens();
     void openGivesANamedItem_data();
     void openGivesANamedItem();
     void openMissingFile();
@@ -183,6 +224,78 @@ void TestPlotFiles::closedPageSavesNothing()
     QCOMPARE(
         run.linesOfType(LogListModel::Error), QStringList("could not save plot, no plot on show"));
     QVERIFY(!QFileInfo::exists(path));
+}
+
+void TestPlotFiles::plotBeyondTheBoundsIsNotSaved_data()
+{
+    QTest::addColumn<bool>("pie");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("reason");
+    // The reasons are the opener's, for one past the bound of the plot records.
+    QTest::newRow("bar categories") << false << PlotValueBounds::barCategories + 1
+                                    << "axis 1 categories count 10001 is out of range";
+    QTest::newRow("pie slices") << true << PlotValueBounds::pieSlices + 1
+                                << "series 1 slices count 1001 is out of range";
+}
+
+void TestPlotFiles::plotBeyondTheBoundsIsNotSaved()
+{
+    QFETCH(bool, pie);
+    QFETCH(int, count);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.plot"));
+    const QByteArray old = plotFileOf(QStringLiteral("old"));
+    QVERIFY(writeFile(path, old));
+    const auto view = pie ? pieView(count) : barView(count);
+    const RecordedRun run = runSave(path, view.get(), QString());
+    QVERIFY(run.finished);
+    QCOMPARE(run.linesOfType(LogListModel::Error),
+        QStringList("could not save plot to \"" + path + "\" : " + reason));
+    QCOMPARE(contentsOf(path), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList("p.plot"));
+    QVERIFY(run.progress.isEmpty());
+}
+
+void TestPlotFiles::plotAtTheBoundsSavesAndOpens_data()
+{
+    QTest::addColumn<bool>("pie");
+    QTest::addColumn<int>("count");
+    QTest::newRow("bar categories") << false << PlotValueBounds::barCategories;
+    QTest::newRow("pie slices") << true << PlotValueBounds::pieSlices;
+}
+
+void TestPlotFiles::plotAtTheBoundsSavesAndOpens()
+{
+    QFETCH(bool, pie);
+    QFETCH(int, count);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.plot"));
+    const auto view = pie ? pieView(count) : barView(count);
+    const QByteArray expected = PlotFile::bytes(*view->chart());
+    const RecordedRun run = runSave(path, view.get(), QString());
+    QVERIFY(run.finished);
+    QCOMPARE(run.linesOfType(LogListModel::Error), QStringList());
+    QCOMPARE(contentsOf(path), expected);
+
+    const OpenedPlot opened = runOpen(path);
+    QVERIFY(opened.run.finished);
+    QCOMPARE(opened.run.linesOfType(LogListModel::Error), QStringList());
+    QCOMPARE(opened.run.resultItems.size(), 1);
+    auto *item = qobject_cast<PlotResultItem *>(opened.run.resultItems.first().data());
+    QVERIFY(item && item->chart());
+    const QChart &chart = *item->chart();
+    QCOMPARE(chart.series().size(), 1);
+    if (pie) {
+        auto *slices = qobject_cast<QPieSeries *>(chart.series().first());
+        QVERIFY(slices);
+        QCOMPARE(slices->count(), count);
+    } else {
+        QCOMPARE(chart.axes().size(), 1);
+        auto *axis = qobject_cast<QBarCategoryAxis *>(chart.axes().first());
+        QVERIFY(axis);
+        QCOMPARE(axis->count(), count);
+    }
 }
 
 void TestPlotFiles::openGivesANamedItem_data()
