@@ -42,13 +42,13 @@ bool skip(QDataStream &in, qint64 bytes)
     return in.skipRawData(int(bytes)) == bytes;
 }
 
-// The spec byte, from invalid to extended RGB, then alpha, the three components and padding.
+// The colour model byte, invalid to extended RGB, then alpha, the three components and padding.
 bool walkColor(QDataStream &in)
 {
-    qint8 spec = 0;
-    in >> spec;
-    return in.status() == QDataStream::Ok && spec >= QColor::Invalid && spec <= QColor::ExtendedRgb
-        && skip(in, colorBytes - 1);
+    qint8 model = 0;
+    in >> model;
+    return in.status() == QDataStream::Ok && model >= QColor::Invalid
+        && model <= QColor::ExtendedRgb && skip(in, colorBytes - 1);
 }
 
 bool skipCounted(QDataStream &in, qint64 bytesEach)

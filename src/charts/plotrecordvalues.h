@@ -125,7 +125,7 @@ bool checkStoredPen(QDataStream &in);
 bool checkStoredBrush(QDataStream &in);
 bool checkStoredFont(QDataStream &in);
 bool checkStoredEasingCurve(QDataStream &in);
-// Qt keeps a colour's spec byte as its enumeration without a check.
+// Qt keeps a colour's model byte (0 to 5) as its enumeration without a check.
 bool checkStoredColor(QDataStream &in);
 
 // The checks of a value once read whole, for the types that carry a length or a size.

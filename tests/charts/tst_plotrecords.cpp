@@ -998,15 +998,15 @@ void TestPlotRecords::damagedFilesAreRefused_data()
         QTest::newRow("odd family byte count")
             << QByteArray(bytes).replace(family, 4 + stored, encodedInt(39) + inside) << QString();
     }
-    // A colour: its spec byte (0 to 5), then alpha, red, green, blue and padding.
-    QTest::newRow("bar set label colour spec")
+    // A colour: its model byte (0 to 5), then alpha, red, green, blue and padding.
+    QTest::newRow("bar set label colour model")
         << patchedByte(bytes, valueAfterKey(bytes, "labelColor"), 'r') << QString();
-    QTest::newRow("legend border colour spec")
+    QTest::newRow("legend border colour model")
         << patchedByte(bytes, valueAfterKey(bytes, "borderColor"), 'r') << QString();
     // A brush: its style byte, then its colour.
-    QTest::newRow("brush colour spec")
+    QTest::newRow("brush colour model")
         << patchedByte(bytes, valueAfterKey(bytes, "titleBrush") + 1, 6) << QString();
-    QTest::newRow("gradient stop colour spec")
+    QTest::newRow("gradient stop colour model")
         << patchedByte(bytes, stops + 4 + 8, 'r') << QString();
     QTest::newRow("axis tag 3") << patched(bytes, valueAfterKey(bytes, "axes") + 4, 3) << QString();
     QTest::newRow("series tag 13")
