@@ -142,7 +142,7 @@ void TestEditorBounds::chartEditedToEveryMaximumOpensAgain()
     OpenPlotFromFile opener(nullptr, path, &error, &message);
     const double seconds = threadSeconds() - start;
     QVERIFY2(!error, qPrintable(message));
-    QVERIFY2(seconds < 5.0, qPrintable(QString::number(seconds)));
+    QVERIFY2(seconds < 5.0 * sanitizerSlowdown(), qPrintable(QString::number(seconds)));
     QChart &opened = *opener.chart();
     QCOMPARE(opened.axes().size(), chart->axes().size());
     QCOMPARE(opened.series().size(), chart->series().size());

@@ -1200,7 +1200,7 @@ void TestPlotRecords::hostileValuesAreRefused()
     // Processor time, which a loaded machine hardly changes: the opener runs in this thread.
     const double start = threadSeconds();
     const OpenOutcome outcome = openInGuiThread(path);
-    QVERIFY(threadSeconds() - start < 1.0);
+    QVERIFY(threadSeconds() - start < 1.0 * sanitizerSlowdown());
     QVERIFY(peakResidentBytes() - before < 100 * 1024 * 1024);
     QVERIFY(outcome.error);
     QCOMPARE(outcome.message, "plot file \"" + path + "\": " + reason);
@@ -1333,7 +1333,7 @@ void TestPlotRecords::largestAcceptedPlotsOpenAndShow()
         view.setChart(new QChart);
     }
     const double seconds = threadSeconds() - start;
-    QVERIFY2(seconds < 5.0, qPrintable(QString::number(seconds)));
+    QVERIFY2(seconds < 5.0 * sanitizerSlowdown(), qPrintable(QString::number(seconds)));
     int count = -1;
     if (what == "minor ticks")
         count = axisOf<QValueAxis>(chart, 0)->minorTickCount();
