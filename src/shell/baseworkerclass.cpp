@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QTextBoundaryFinder>
 
 #include <exception>
 
@@ -101,6 +102,54 @@ void BaseWorkerClass::announceResultItem(BaseResultItem *baseResultItem)
     emit resultItemAvailable(baseResultItem);
 }
 
+namespace {
+
+// File systems take names of up to 255 bytes; a save file first writes its bytes aside under the
+// name and ".XXXXXX" (always so on macOS, and on Linux when it replaces a file), so an export's
+// name leaves room for that.
+constexpr int maximumFileNameBytes = 255 - 7;
+
+int utf8Bytes(const QString &text)
+{
+    return text.toUtf8().size();
+}
+
+// The longest start of name that takes at most maximumBytes of UTF-8, ending between two
+// characters as the user sees them (a letter keeps its accents) and never inside a surrogate
+// pair; trailing blanks go, so that the " (n)" or the suffix follows a visible character.
+QString cutToBytes(const QString &name, int maximumBytes)
+{
+    if (utf8Bytes(name) <= maximumBytes)
+        return name;
+    int end = 0;
+    int bytes = 0;
+    while (end < name.size()) {
+        const QChar c = name.at(end);
+        const bool pair
+            = c.isHighSurrogate() && end + 1 < name.size() && name.at(end + 1).isLowSurrogate();
+        const ushort u = c.unicode();
+        // A lone surrogate counts as three bytes, the most its replacement can take.
+        const int size = pair ? 4 : u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+        if (bytes + size > maximumBytes)
+            break;
+        bytes += size;
+        end += pair ? 2 : 1;
+    }
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+    graphemes.setPosition(end);
+    if (!graphemes.isAtBoundary()) {
+        const int previous = graphemes.toPreviousBoundary();
+        // A single character of more than the whole budget is cut between its code points.
+        if (previous > 0)
+            end = previous;
+    }
+    while (end > 0 && name.at(end - 1).isSpace())
+        --end;
+    return name.left(end);
+}
+
+} // namespace
+
 QString BaseWorkerClass::exportFilePath(const QString &title, const QString &exportDirectory,
     const QString &filePiece, const QString &suffix, const QString &fallbackName,
     const QString &kindWord)
@@ -111,10 +160,12 @@ QString BaseWorkerClass::exportFilePath(const QString &title, const QString &exp
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
             c = QLatin1Char('_');
     }
+    const QString dotSuffix = QLatin1Char('.') + suffix;
+    const int stemBytes = maximumFileNameBytes - utf8Bytes(dotSuffix);
+    name = cutToBytes(name, stemBytes);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         name = fallbackName;
 
-    const QString dotSuffix = QLatin1Char('.') + suffix;
     const QString directory = QDir(exportDirectory).absolutePath();
     QString fileName = name + dotSuffix;
     QString path = exportDirectory + QLatin1Char('/') + fileName;
@@ -124,14 +175,21 @@ QString BaseWorkerClass::exportFilePath(const QString &title, const QString &exp
         path = exportDirectory + QLatin1Char('/') + fileName;
     }
 
+    // The program's home platform folds case in file names: "Abc" would overwrite "abc".
+    const QString directoryKey = QDir::cleanPath(directory) + QLatin1Char('/');
+    const auto keyOf = [&directoryKey](const QString &candidate) {
+        return directoryKey + candidate.toCaseFolded();
+    };
     const std::lock_guard<std::mutex> locker(d_exportFileNamesMutex);
-    QString key = QDir::cleanPath(directory + QLatin1Char('/') + fileName);
-    if (d_exportFilePaths.contains(key)) {
-        const QString takenFileName = fileName;
+    QString key = keyOf(fileName);
+    const auto taken = d_exportFileNames.constFind(key);
+    if (taken != d_exportFileNames.constEnd()) {
+        const QString takenFileName = taken.value();
         for (int n = 2;; ++n) {
-            fileName = name + QStringLiteral(" (%1)").arg(n) + dotSuffix;
-            key = QDir::cleanPath(directory + QLatin1Char('/') + fileName);
-            if (!d_exportFilePaths.contains(key))
+            const QString number = QStringLiteral(" (%1)").arg(n);
+            fileName = cutToBytes(name, stemBytes - utf8Bytes(number)) + number + dotSuffix;
+            key = keyOf(fileName);
+            if (!d_exportFileNames.contains(key))
                 break;
         }
         path = exportDirectory + QLatin1Char('/') + fileName;
@@ -140,7 +198,7 @@ QString BaseWorkerClass::exportFilePath(const QString &title, const QString &exp
                            "written to \"%4\"")
                 .arg(takenFileName, kindWord, title, fileName));
     }
-    d_exportFilePaths.insert(key);
+    d_exportFileNames.insert(key, fileName);
     return path;
 }
 

@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QFuture>
 #include <QFutureWatcher>
+#include <QHash>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -68,8 +68,9 @@ public:
 
     // The file that the table or plot of this title goes to, unique within this worker's run:
     // "<directory>/<file piece><title>.<suffix>", the name after the directory made safe (no
-    // separators or control characters, the fallback name for "", "." and ".."); a repeat gets
-    // " (2)", " (3)" ... and a warning line that names the kind of thing written.
+    // separators or control characters, the fallback name for "", "." and "..") and cut to fit
+    // the file system; a repeat, which names differing only in case are, gets " (2)", " (3)" ...
+    // and a warning line that names the kind of thing written.
     QString exportFilePath(const QString &title, const QString &exportDirectory,
         const QString &filePiece = QString(), const QString &suffix = QStringLiteral("txt"),
         const QString &fallbackName = QStringLiteral("table"),
@@ -122,7 +123,7 @@ private:
     void runDoWork();
 
     std::mutex d_exportFileNamesMutex;
-    QSet<QString> d_exportFilePaths;
+    QHash<QString, QString> d_exportFileNames; // case-folded path -> name written
 };
 
 template <typename T>

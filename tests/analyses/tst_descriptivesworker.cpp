@@ -124,6 +124,7 @@ private slots:
     void parameterLinesAndProgress();
     void failedExportStopsTheTables();
     void subsetIdentifierCannotLeaveTheDirectory();
+    void longAndCaseFoldedSubsetNamesAllWritten();
     void stopHandsOverNoTable();
 };
 
@@ -579,6 +580,69 @@ void TestDescriptivesWorker::subsetIdentifierCannotLeaveTheDirectory()
     QCOMPARE(QDir(directory.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
         QStringList(
             { "Descriptives - all item subsets.txt", "Descriptives - item subset - CD4_CD8.txt" }));
+}
+
+void TestDescriptivesWorker::longAndCaseFoldedSubsetNamesAllWritten()
+{
+    // One item per subset, item k with value k, so that each subset's mean names its table.
+    const QStringList subsets { "ok1", QString(300, QLatin1Char('x')), "ok2",
+        QString(150, QChar(0xE9)), QString(86, QChar(0x4E2D)), "Abc", "abc" };
+    QVariantList values;
+    QStringList items;
+    for (int k = 0; k < subsets.size(); ++k) {
+        values.append(double(k + 1));
+        items.append(QStringLiteral("i%1").arg(k + 1));
+    }
+    const auto dataset
+        = DescriptivesFixtures::dataset(QMetaType::Double, { values }, { "v1" }, items);
+    QVERIFY(dataset);
+    for (int k = 0; k < subsets.size(); ++k)
+        dataset->annotations(BaseMatrix::column).appendValue(items.at(k), "grp", subsets.at(k));
+
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    const QString exportDirectory = directory.filePath("out");
+    QVERIFY(QDir().mkpath(exportDirectory));
+    Parameters p = parametersFor(dataset, { "mean" });
+    p.annotationLabelDefiningItemSubsets = "grp";
+    p.itemSubsetIdentifiers = subsets;
+    p.exportDirectory = exportDirectory;
+    const DescriptivesRun outcome = runWorker(p);
+    QVERIFY(outcome.run.finished);
+    QCOMPARE(outcome.run.linesOfType(LogListModel::Error), QStringList());
+
+    // "Descriptives - item subset - " takes 29 of the 244 bytes before ".txt": 215 are left,
+    // 107 accented letters of 2 bytes, 71 CJK characters of 3.
+    const QString prefix = QStringLiteral("Descriptives - item subset - ");
+    const QStringList fileNames { prefix + "ok1.txt",
+        prefix + QString(215, QLatin1Char('x')) + ".txt", prefix + "ok2.txt",
+        prefix + QString(107, QChar(0xE9)) + ".txt", prefix + QString(71, QChar(0x4E2D)) + ".txt",
+        prefix + "Abc.txt", prefix + "abc (2).txt" };
+    QCOMPARE(outcome.run.linesOfType(LogListModel::Warning),
+        QStringList { "file \"" + prefix + "Abc.txt\" already written by this process, table \""
+            + prefix + "abc\" is written to \"" + prefix + "abc (2).txt\"" });
+    QDir out(exportDirectory);
+    QStringList expected = fileNames + QStringList { "Descriptives - all item subsets.txt" };
+    expected.sort();
+    QStringList written = out.entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+    written.sort();
+    QCOMPARE(written, expected);
+    QCOMPARE(QDir(directory.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+        QStringList { "out" });
+
+    for (int k = 0; k < fileNames.size(); ++k) {
+        QFile file(out.filePath(fileNames.at(k)));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("\tmean\nv1\t") + QByteArray::number(k + 1) + "\n");
+    }
+    QFile all(out.filePath("Descriptives - all item subsets.txt"));
+    QVERIFY(all.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(all.readAll()).split(QLatin1Char('\n'));
+    QString header;
+    for (const QString &subset : subsets)
+        header += QStringLiteral("\tmean \"") + subset + QLatin1Char('"');
+    QCOMPARE(lines.value(0), header);
+    QCOMPARE(lines.value(1), QStringLiteral("v1\t1\t2\t3\t4\t5\t6\t7"));
 }
 
 void TestDescriptivesWorker::stopHandsOverNoTable()

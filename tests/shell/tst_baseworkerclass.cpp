@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFutureInterface>
 #include <QPointer>
+#include <QSaveFile>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -36,6 +37,8 @@ private slots:
     void plotFileNames_data();
     void plotFileNames();
     void sameTitleTwice();
+    void longAndCaseFoldedNames_data();
+    void longAndCaseFoldedNames();
     void unwritableDirectory();
 
 private:
@@ -440,6 +443,120 @@ void TestBaseWorkerClass::sameTitleTwice()
     QCOMPARE(record.lines.at(1).at(1).toString(),
         QStringLiteral("file \"T.txt\" already written by this process, table \"T\" is written to "
                        "\"T (3).txt\""));
+}
+
+namespace {
+
+QString repeated(const QString &text, int times)
+{
+    return text.repeated(times);
+}
+
+QString takenWarning(const QString &taken, const QString &title, const QString &written)
+{
+    return QStringLiteral("file \"%1\" already written by this process, table \"%2\" is written "
+                          "to \"%3\"")
+        .arg(taken, title, written);
+}
+
+} // namespace
+
+void TestBaseWorkerClass::longAndCaseFoldedNames_data()
+{
+    // A name takes at most 248 bytes of UTF-8: the 255 of a file name less the ".XXXXXX" under
+    // which a save file writes aside. So a stem before ".txt" has 244 bytes, before " (2).txt" 240.
+    QTest::addColumn<QString>("piece");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("fileNames");
+    QTest::addColumn<QStringList>("warnings");
+
+    const QString x300 = repeated("x", 300);
+    const QString sharedStart = repeated("x", 250) + repeated("y", 50);
+    QTest::newRow("300 bytes of ASCII, and a title that cuts alike")
+        << QString() << "txt" << QStringList { x300, sharedStart }
+        << QStringList { repeated("x", 244) + ".txt", repeated("x", 240) + " (2).txt" }
+        << QStringList { takenWarning(
+               repeated("x", 244) + ".txt", sharedStart, repeated("x", 240) + " (2).txt") };
+    // U+00E9 takes 2 bytes, U+4E2D 3, U+1F600 4 (a surrogate pair in UTF-16).
+    QTest::newRow("150 accented letters")
+        << QString() << "txt" << QStringList { repeated(QChar(0xE9), 150) }
+        << QStringList { repeated(QChar(0xE9), 122) + ".txt" } << QStringList();
+    const QString cjk = repeated(QChar(0x4E2D), 86);
+    QTest::newRow("86 CJK characters twice")
+        << QString() << "txt" << QStringList { cjk, cjk }
+        << QStringList { repeated(QChar(0x4E2D), 81) + ".txt",
+               repeated(QChar(0x4E2D), 80) + " (2).txt" }
+        << QStringList { takenWarning(repeated(QChar(0x4E2D), 81) + ".txt", cjk,
+               repeated(QChar(0x4E2D), 80) + " (2).txt") };
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    QTest::newRow("surrogate pairs")
+        << QString() << "txt" << QStringList { repeated(emoji, 70) }
+        << QStringList { repeated(emoji, 61) + ".txt" } << QStringList();
+    // 244 bytes end after the e of the 82nd letter; its accent stays with it, so both go.
+    const QString accented = QStringLiteral("e") + QChar(0x301);
+    QTest::newRow("combining accents")
+        << QString() << "txt" << QStringList { repeated(accented, 100) }
+        << QStringList { repeated(accented, 81) + ".txt" } << QStringList();
+    QTest::newRow("blank at the cut")
+        << QString() << "txt" << QStringList { repeated("a", 243) + " " + repeated("b", 60) }
+        << QStringList { repeated("a", 243) + ".txt" } << QStringList();
+    QTest::newRow("plot piece and suffix")
+        << "barChart_"
+        << "png" << QStringList { x300 }
+        << QStringList { "barChart_" + repeated("x", 235) + ".png" } << QStringList();
+    QTest::newRow("case") << QString() << "txt" << QStringList { "abc", "Abc", "ABC (2)" }
+                          << QStringList { "abc.txt", "Abc (2).txt", "ABC (2) (2).txt" }
+                          << QStringList { takenWarning("abc.txt", "Abc", "Abc (2).txt"),
+                                 takenWarning("Abc (2).txt", "ABC (2)", "ABC (2) (2).txt") };
+    QTest::newRow("case beyond ASCII")
+        << QString() << "txt" << QStringList { QString(QChar(0xC9)), QString(QChar(0xE9)) }
+        << QStringList { QString(QChar(0xC9)) + ".txt", QString(QChar(0xE9)) + " (2).txt" }
+        << QStringList { takenWarning(QString(QChar(0xC9)) + ".txt", QString(QChar(0xE9)),
+               QString(QChar(0xE9)) + " (2).txt") };
+}
+
+void TestBaseWorkerClass::longAndCaseFoldedNames()
+{
+    QFETCH(QString, piece);
+    QFETCH(QString, suffix);
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, fileNames);
+    QFETCH(QStringList, warnings);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString exportDirectory = dir.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(exportDirectory));
+    ScriptedWorker worker(nullptr);
+    QStringList lines;
+    connect(&worker, &BaseWorkerClass::appendLogItem,
+        [&lines](LogListModel::Type type, const QString &text) {
+            QCOMPARE(type, LogListModel::Warning);
+            lines.append(text);
+        });
+    for (int i = 0; i < titles.size(); ++i) {
+        const QString path = worker.exportFilePath(
+            titles.at(i), exportDirectory, piece, suffix, QStringLiteral("table"));
+        QCOMPARE(path, exportDirectory + QLatin1Char('/') + fileNames.at(i));
+        QVERIFY(fileNames.at(i).toUtf8().size() <= 248);
+        // Written twice, as a second run into the same directory does: replacing a file is
+        // where a name too long for the save file's copy aside fails.
+        for (int round = 0; round < 2; ++round) {
+            QSaveFile file(path);
+            QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+            file.write(QByteArray::number(i));
+            QVERIFY2(file.commit(), qPrintable(fileNames.at(i)));
+        }
+    }
+    QCOMPARE(lines, warnings);
+    QStringList expected = fileNames;
+    expected.sort();
+    QStringList written = QDir(exportDirectory).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+    written.sort();
+    QCOMPARE(written, expected);
+    QCOMPARE(
+        QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList { "out" });
 }
 
 void TestBaseWorkerClass::unwritableDirectory()
