@@ -721,10 +721,36 @@ void MainWindow::save()
             d_processControler.startProcess(new SavePlotWorkerClass(nullptr, &parameters));
         break;
     }
+    case ProjectsAndResultsOverviewWidget::Result_:
+    case ProjectsAndResultsOverviewWidget::TableItem_:
+    case ProjectsAndResultsOverviewWidget::TextItem_:
+        // Nothing to choose a file for, but a silent Save would let the user believe it kept them.
+        d_logWidget->appendLogItem(LogListModel::Warning, notSavedWarning());
+        break;
     default:
-        // Results and other items are not saved.
         break;
     }
+}
+
+QString MainWindow::notSavedWarning() const
+{
+    const auto quoted
+        = [](const QString &name) { return QLatin1Char('"') + name + QLatin1Char('"'); };
+    if (d_overview->currentSelectedItemType() == ProjectsAndResultsOverviewWidget::Result_) {
+        const QSharedPointer<Result> result = d_overview->currentResult();
+        return QStringLiteral("result ") + quoted(result ? result->name() : QString())
+            + QStringLiteral(" is not saved with the project; to keep a table, select it and use "
+                             "File > Export > Tab-delimited text file; a plot, select it and use "
+                             "File > Save (plot file)");
+    }
+    const QSharedPointer<BaseResultItem> item = d_overview->currentResultItem();
+    const QString name = quoted(item ? item->name() : QString());
+    if (d_overview->currentSelectedItemType() == ProjectsAndResultsOverviewWidget::TableItem_)
+        return QStringLiteral("table ") + name
+            + QStringLiteral(" is not saved with the project; to keep it, use File > Export > "
+                             "Tab-delimited text file");
+    return QStringLiteral("text ") + name
+        + QStringLiteral(" is not saved with the project; to keep it, copy its text from the page");
 }
 
 void MainWindow::close()

@@ -98,6 +98,8 @@ private:
         const QString &fileName, const QStringList &nameFilters,
         const QString &defaultSuffix) const;
     void applyEnabling(int column);
+    // What File > Save says for a selection that it does not save.
+    QString notSavedWarning() const;
     QAction *action(const char *objectName) const;
 
     QAction *d_clearRecentlyOpenedFilesAction = nullptr;

@@ -41,6 +41,9 @@ TableResultItemWidget::TableResultItemWidget(
     auto *model = new TableResultItemModel(this, d_tableResultItem);
     proxy->setSourceModel(model);
     ui->tableView->setModel(proxy);
+    // The rows keep the command's order until a header is clicked; the header's default
+    // indicator, on the first column, would claim an order they do not have.
+    ui->tableView->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
 }
 
 TableResultItemWidget::~TableResultItemWidget()

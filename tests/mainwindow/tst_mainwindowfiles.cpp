@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QColor>
 #include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
@@ -360,6 +361,7 @@ void TestMainWindowFiles::save_data()
     QTest::addColumn<QString>("proposedName");
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("suffix");
+    // The first string of the file written, or the log line of a Save that writes none.
     QTest::addColumn<QString>("marker");
 
     QTest::newRow("project") << "project" << int(Overview::Project_) << true << "P"
@@ -374,18 +376,23 @@ void TestMainWindowFiles::save_data()
                                << "plot file (*.plot)"
                                << "plot"
                                << "_Plot_begin#";
+    // These are not saved; the user is told so, and how to keep them.
     QTest::newRow("result") << "result" << int(Overview::Result_) << false << ""
                             << ""
                             << ""
-                            << "";
+                            << "result \"R\" is not saved with the project; to keep a table, "
+                               "select it and use File > Export > Tab-delimited text file; a "
+                               "plot, select it and use File > Save (plot file)";
     QTest::newRow("table item") << "table" << int(Overview::TableItem_) << false << ""
                                 << ""
                                 << ""
-                                << "";
+                                << "table \"T\" is not saved with the project; to keep it, use "
+                                   "File > Export > Tab-delimited text file";
     QTest::newRow("text item") << "text" << int(Overview::TextItem_) << false << ""
                                << ""
                                << ""
-                               << "";
+                               << "text \"X\" is not saved with the project; to keep it, copy "
+                                  "its text from the page";
     QTest::newRow("nothing") << "none" << int(Overview::None_) << false << ""
                              << ""
                              << ""
@@ -439,7 +446,16 @@ void TestMainWindowFiles::save()
     if (!dialog) {
         QVERIFY(watch.nothingStarted());
         QVERIFY(!answer.shown);
-        QCOMPARE(logLines(window), before);
+        const QStringList after = logLines(window);
+        if (marker.isEmpty()) {
+            QCOMPARE(after, before);
+        } else {
+            QCOMPARE(after, before + QStringList { marker });
+            LogListModel *model = window.findChild<LogWidget *>()->logListModel();
+            // Shown as a warning: on orange.
+            QCOMPARE(model->index(model->rowCount() - 1).data(Qt::BackgroundRole).value<QColor>(),
+                QColor(255, 153, 0));
+        }
         QVERIFY(QDir(dir.path()).isEmpty());
         return;
     }

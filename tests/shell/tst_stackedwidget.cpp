@@ -12,6 +12,7 @@
 #include "textresultitemwidget.h"
 
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
@@ -69,6 +70,7 @@ private slots:
     void plotPageLeavesChartIntact();
     void tableSortsNumerically_data();
     void tableSortsNumerically();
+    void tableShowsNoSortUntilClicked();
     void tablePageIsReadOnly();
     void textPageShowsRichTextAndKeepsItem();
     void gettersByCurrentPage();
@@ -229,6 +231,63 @@ void TestStackedWidget::tableSortsNumerically()
             QVERIFY(std::isnan(shown));
         else
             QCOMPARE(shown, ascending.at(row));
+    }
+}
+
+void TestStackedWidget::tableShowsNoSortUntilClicked()
+{
+    // The command's order, which sorts neither column in either direction.
+    QSharedPointer<TableResultItem> item(new TableResultItem(nullptr, "table"));
+    item->setTableData<double>(
+        { "i", "c" }, { "r0", "r1", "r2" }, { { 1.0, 10.0 }, { 0.0, 9.0 }, { 2.0, 100.0 } });
+    StackedWidget stack;
+    stack.addResultItem(item);
+    stack.setCurrentWidget(item->universallyUniqueIdentifier());
+    stack.resize(400, 300);
+    stack.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&stack));
+    auto *view = qobject_cast<QTableView *>(stack.currentTableView());
+    QVERIFY(view);
+    QHeaderView *header = view->horizontalHeader();
+    QAbstractItemModel *model = view->model();
+    const auto column = [model](int c) {
+        QVector<double> values;
+        for (int row = 0; row < model->rowCount(); ++row)
+            values.append(model->index(row, c).data().toDouble());
+        return values;
+    };
+    // A header paints its arrow on the indicator's section only.
+    QCOMPARE(header->sortIndicatorSection(), -1);
+    QCOMPARE(column(1), (QVector<double> { 10, 9, 100 }));
+    QCOMPARE(model->headerData(0, Qt::Vertical).toString(), QString("r0"));
+
+    const auto clickHeader = [header](int section) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+            QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                header->height() / 2));
+    };
+    clickHeader(1);
+    QCOMPARE(header->sortIndicatorSection(), 1);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    QVERIFY(header->isSortIndicatorShown());
+    QCOMPARE(column(1), (QVector<double> { 9, 10, 100 }));
+    clickHeader(1);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(column(1), (QVector<double> { 100, 10, 9 }));
+    clickHeader(0);
+    QCOMPARE(header->sortIndicatorSection(), 0);
+    QCOMPARE(column(0), (QVector<double> { 0, 1, 2 }));
+
+    // The dataset pages do not sort, so they show no indicator either.
+    auto dataset = makeFixtureDataset();
+    stack.addDataset(dataset);
+    auto *page
+        = qobject_cast<DatasetWidget *>(stack.widget(dataset->universallyUniqueIdentifier()));
+    QVERIFY(page);
+    for (int tab = 0; tab < 3; ++tab) {
+        auto *tableView = qobject_cast<QTableView *>(page->tableView(tab));
+        QVERIFY(tableView);
+        QVERIFY(!tableView->horizontalHeader()->isSortIndicatorShown());
     }
 }
 
