@@ -107,6 +107,27 @@ QStringList fileNames(const QString &directory)
     return QDir(directory).entryList(QDir::Files, QDir::Name);
 }
 
+// One small plot per bar set, each named after its identifier, into the directory.
+Parameters exportedBarSets(const QStringList &identifiers, const QString &directory)
+{
+    auto dataset = QSharedPointer<BaseDataset>(new Dataset<double>());
+    dataset->header(BaseMatrix::column).append(QStringList { "c1", "c2" });
+    QList<int> indexes;
+    for (const QString &identifier : identifiers) {
+        indexes.append(indexes.size());
+        dataset->appendVector<double>(identifier, QVector<double> { 1, 2 }, BaseMatrix::row);
+    }
+    Parameters p = defaultParameters();
+    p.baseDataset = dataset;
+    p.barSetIdentifiersAndIndexes = pick(identifiers, indexes);
+    p.barCategoryIdentifiersAndIndexes = pick({ "c1", "c2" }, { 0, 1 });
+    p.exportDirectory = directory;
+    p.widthOfPlot = 20;
+    p.heightOfPlot = 20;
+    p.dpiOfPlot = 96;
+    return p;
+}
+
 // Connects, in the worker thread, a stop request to the first emission of the signal.
 template <typename Signal> std::function<void(BaseWorkerClass *)> stopAtFirst(Signal signal)
 {
@@ -145,6 +166,7 @@ private slots:
     void stopRequest_data();
     void stopRequest();
     void fileNamesStayInsideAndUnique();
+    void longAndCaseFoldedNamesAreAllWritten();
     void unwritableFileIsReportedAndTheRunGoesOn();
     void fullDiskKeepsTheEarlierFiles_data();
     void fullDiskKeepsTheEarlierFiles();
@@ -467,20 +489,8 @@ void TestCreateBarPlotsWorkerClass::fileNamesStayInsideAndUnique()
     QTemporaryDir root;
     QVERIFY(QDir(root.path()).mkdir("out"));
     const QString directory = root.filePath("out");
-    auto dataset = QSharedPointer<BaseDataset>(new Dataset<double>());
-    dataset->header(BaseMatrix::column).append(QStringList { "c1", "c2" });
     const QStringList identifiers { "/a b/", " /a  b/ ", " a  b ", ".." };
-    for (const QString &identifier : identifiers)
-        dataset->appendVector<double>(identifier, QVector<double> { 1, 2 }, BaseMatrix::row);
-
-    Parameters p = defaultParameters();
-    p.baseDataset = dataset;
-    p.barSetIdentifiersAndIndexes = pick(identifiers, { 0, 1, 2, 3 });
-    p.barCategoryIdentifiersAndIndexes = pick({ "c1", "c2" }, { 0, 1 });
-    p.exportDirectory = directory;
-    p.widthOfPlot = 20;
-    p.heightOfPlot = 20;
-    p.dpiOfPlot = 96;
+    Parameters p = exportedBarSets(identifiers, directory);
     const PlotRun exported = run(p);
     QVERIFY(exported.finished);
     QCOMPARE(fileNames(directory),
@@ -497,6 +507,30 @@ void TestCreateBarPlotsWorkerClass::fileNamesStayInsideAndUnique()
     const PlotRun items = run(p);
     QCOMPARE(itemNames(items), identifiers);
     QCOMPARE(chartOf(items, 2)->title(), QStringLiteral(" a  b "));
+}
+
+void TestCreateBarPlotsWorkerClass::longAndCaseFoldedNamesAreAllWritten()
+{
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkdir("out"));
+    const QString directory = root.filePath("out");
+    const Parameters p = exportedBarSets(
+        { QString(300, QLatin1Char('x')), "Abc", "abc", QString(86, QChar(0x4E2D)) }, directory);
+    const PlotRun exported = run(p);
+    QVERIFY(exported.finished);
+    QCOMPARE(exported.linesOfType(LogListModel::Error), QStringList());
+    // 248 bytes at most: "barChart_" and ".png" leave 235 for the title, 78 CJK characters.
+    QStringList expected { "barChart_" + QString(235, QLatin1Char('x')) + ".png",
+        "barChart_Abc.png", "barChart_abc (2).png",
+        "barChart_" + QString(78, QChar(0x4E2D)) + ".png" };
+    expected.sort();
+    QStringList written = fileNames(directory);
+    written.sort();
+    QCOMPARE(written, expected);
+    QCOMPARE(fileNames(root.path()), QStringList());
+    QCOMPARE(exported.linesOfType(LogListModel::Warning),
+        QStringList { "file \"barChart_Abc.png\" already written by this process, plot "
+                      "\"abc\" is written to \"barChart_abc (2).png\"" });
 }
 
 void TestCreateBarPlotsWorkerClass::unwritableFileIsReportedAndTheRunGoesOn()
