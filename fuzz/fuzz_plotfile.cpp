@@ -1,10 +1,13 @@
-// Feeds arbitrary bytes to the plot-file reader. A chart it accepts must survive its own writer
-// and reader: the bytes written from it are accepted again and give the same axes and series, and
-// writing that second chart gives the same bytes once more.
+// Feeds arbitrary bytes to the plot-file opener's reader, which lays out and draws every chart it
+// accepts once, as the opener does, so that crashes and slow inputs of Qt's layout and drawing
+// are found too (libFuzzer's -timeout bounds one input). A chart it accepts must survive its own
+// writer and reader: the bytes written from it are accepted again and give the same axes and
+// series, and writing that second chart gives the same bytes once more.
 
 #include "fuzzoutcome.h"
 
 #include "chartrecords.h"
+#include "openplotfromfile.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -30,13 +33,17 @@ struct ChartApplication
     }
 } chartApplication;
 
-std::unique_ptr<QtCharts::QChart> readChart(const QByteArray &bytes)
+// Opened, as the opener reads a file: with its checks, and shown once.
+std::unique_ptr<QtCharts::QChart> readChart(const QByteArray &bytes, bool opened = false)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     auto chart = std::make_unique<QtCharts::QChart>();
-    if (!PlotFile::read(buffer, *chart))
+    QString refusal;
+    const bool read = opened ? OpenPlotFromFile::readChecked(buffer, *chart, &refusal)
+                             : PlotFile::read(buffer, *chart);
+    if (!read)
         return nullptr;
     return chart;
 }
@@ -58,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     lastFuzzOutcome = FuzzOutcome::Refused;
     const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
-    const std::unique_ptr<QtCharts::QChart> chart = readChart(bytes);
+    const std::unique_ptr<QtCharts::QChart> chart = readChart(bytes, true);
     if (!chart)
         return 0;
     lastFuzzOutcome = FuzzOutcome::Accepted;

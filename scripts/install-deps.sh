@@ -7,6 +7,7 @@ packages=(
     qtbase5-dev qtbase5-dev-tools libqt5charts5-dev libqt5svg5-dev
     libboost-dev liblapack-dev libopenblas-dev libsleef-dev
     libbenchmark-dev
+    clang # a test builds the processor-specific code with clang as well
 )
 
 missing=()

@@ -6,6 +6,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include "testthread.h"
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -15,12 +17,12 @@
 inline bool finishesWithin(int milliseconds, const std::function<void()> &f)
 {
     auto done = std::make_shared<std::atomic<bool>>(false);
-    QThread *thread = QThread::create([f, done]() {
+    TestThread *thread = new TestThread([f, done]() {
         f();
         *done = true;
     });
     thread->start();
-    const bool finished = thread->wait(static_cast<unsigned long>(milliseconds));
+    const bool finished = thread->join(static_cast<unsigned long>(milliseconds));
     if (finished)
         delete thread;
     return finished && *done;
@@ -75,6 +77,13 @@ inline bool workerThreadFinishesSpinning(QThread &thread, int milliseconds = 200
     if (!spinUntilFinished(10000))
         qFatal("the worker did not stop when asked to");
     return false;
+}
+
+// For a test's own thread, what its function wrote is then ordered before the caller's reads.
+inline bool workerThreadFinishesSpinning(TestThread &thread, int milliseconds = 20000)
+{
+    return workerThreadFinishesSpinning(static_cast<QThread &>(thread), milliseconds)
+        && thread.join();
 }
 
 #endif // FINISHESWITHIN_H

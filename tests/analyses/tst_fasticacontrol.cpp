@@ -494,19 +494,19 @@ void TestFastICAControl::defaultInitialMatricesDiffer()
     QVector<Rows> matrices(8);
     // Waiting on a QThread is invisible to the thread sanitizer; this release is not.
     std::atomic<int> written { 0 };
-    QList<QThread *> threads;
+    QList<TestThread *> threads;
     for (int t = 0; t < 8; ++t)
-        threads.append(QThread::create([&, t] {
+        threads.append(new TestThread([&, t] {
             while (!go.load()) { }
             matrices[t] = worker.d_randomSources.initialMatrix(3);
             written.fetch_add(1, std::memory_order_release);
         }));
-    for (QThread *thread : threads)
+    for (TestThread *thread : threads)
         thread->start();
     go.store(true);
     bool finished = true;
-    for (QThread *thread : threads)
-        finished = thread->wait(10000) && finished;
+    for (TestThread *thread : threads)
+        finished = thread->join(10000) && finished;
     QVERIFY(finished);
     qDeleteAll(threads);
     QCOMPARE(written.load(std::memory_order_acquire), 8);

@@ -11,13 +11,15 @@
 #include <QtCharts/QChart>
 #include <QtTest>
 
+#include "testthread.h"
+
 #include <functional>
 
 // Runs f in a fresh thread while this thread spins its event loop. f may hold references to the
 // caller's variables, so a thread that does not finish in time aborts the test run.
 inline void runInWorkerThread(const std::function<void()> &f, int timeoutMilliseconds = 60000)
 {
-    QThread *thread = QThread::create(f);
+    TestThread *thread = new TestThread(f);
     thread->start();
     const QDeadlineTimer deadline(timeoutMilliseconds);
     while (!thread->isFinished()) {
@@ -25,7 +27,7 @@ inline void runInWorkerThread(const std::function<void()> &f, int timeoutMillise
             qFatal("the worker thread did not finish within %d ms", timeoutMilliseconds);
         QTest::qWait(1);
     }
-    thread->wait();
+    thread->join();
     delete thread;
 }
 

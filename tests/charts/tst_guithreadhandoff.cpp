@@ -43,7 +43,7 @@ void TestGuiThreadHandOff::fromAWorkerStartRunsInTheGuiThread()
     QString writtenInGuiThread;
     QString seenByWorker;
     bool finishedBeforeReturn = false;
-    std::unique_ptr<QThread> worker(QThread::create([&] {
+    std::unique_ptr<TestThread> worker(new TestThread([&] {
         writtenByWorker = 42;
         GuiThreadHandOff::run(&sender, &QObject::objectNameChanged, [&] {
             startThread = QThread::currentThread();

@@ -1,4 +1,5 @@
 #include "recordedworkerrun.h"
+#include "testthread.h"
 
 #include <QThread>
 #include <QtTest>
@@ -17,9 +18,9 @@ class ConcurrentlyLoggingWorker : public BaseWorkerClass
 public:
     void doWork() override
     {
-        std::vector<std::unique_ptr<QThread>> threads;
+        std::vector<std::unique_ptr<TestThread>> threads;
         for (int e = 0; e < emitters; ++e) {
-            threads.emplace_back(QThread::create([this, e]() {
+            threads.emplace_back(new TestThread([this, e]() {
                 for (int i = 0; i < linesPerEmitter; ++i) {
                     emit appendLogItem(
                         LogListModel::Message, QStringLiteral("%1 %2").arg(e).arg(i));
@@ -28,8 +29,8 @@ public:
             }));
             threads.back()->start();
         }
-        for (const std::unique_ptr<QThread> &thread : threads)
-            if (!thread->wait(20000))
+        for (const std::unique_ptr<TestThread> &thread : threads)
+            if (!thread->join(20000))
                 qFatal("an emitting thread did not finish");
         QThread::currentThread()->quit();
     }

@@ -1,4 +1,5 @@
 #include "functionsformultithreading.h"
+#include "testthread.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -12,15 +13,17 @@
 // Deliberate races for the thread sanitizer to report through the suppressions in use: a pool
 // task and the main thread write one plain int with nothing ordering the two accesses. The
 // racing functions take what suppressions naming Qt's types would match in a signature, and the
-// last one's race has its other access in Qt's QtConcurrent code. Outside an anonymous
-// namespace and not inline, so that reports name them with their class and parameters, as they
-// name the project's own functions.
+// third one's race has its other access in Qt's QtConcurrent code. The last one races from the
+// tests' own thread (TestThread) in place of a pool task. Outside an anonymous namespace and not
+// inline, so that reports name them with their class and parameters, as they name the project's
+// own functions.
 class RaceTarget
 {
 public:
     void addWithPool(QThreadPool *pool);
     void addAfterFuture(const QFuture<void> &future);
     void storeCount(int count);
+    void addInTestThread(int count);
 
     int d_count = 0;
 };
@@ -38,6 +41,11 @@ Q_NEVER_INLINE void RaceTarget::addAfterFuture(const QFuture<void> &future)
 Q_NEVER_INLINE void RaceTarget::storeCount(int count)
 {
     d_count = count;
+}
+
+Q_NEVER_INLINE void RaceTarget::addInTestThread(int count)
+{
+    d_count += count;
 }
 
 namespace {
@@ -89,8 +97,18 @@ int main(int argc, char *argv[])
         waitForTheTask();
         // The read that copies the argument into Qt's task object races with the store.
         QtConcurrent::run(identity, target.d_count).waitForFinished();
+    } else if (race == "addInTestThread") {
+        TestThread thread([&target] {
+            target.addInTestThread(3);
+            taskHasWritten.store(true, std::memory_order_relaxed);
+        });
+        thread.start();
+        waitForTheTask();
+        target.addInTestThread(4);
+        thread.join();
     } else {
-        std::fprintf(stderr, "usage: %s addWithPool|addAfterFuture|storeCount\n", argv[0]);
+        std::fprintf(stderr, "usage: %s addWithPool|addAfterFuture|storeCount|addInTestThread\n",
+            argv[0]);
         return 2;
     }
     task.waitForFinished();
