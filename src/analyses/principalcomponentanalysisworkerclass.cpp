@@ -415,6 +415,12 @@ void PrincipalComponentAnalysisWorkerClass::doWork()
         emit appendLogItem(LogListModel::Parameter,
             QStringLiteral("export directory: ") + quoted(p.d_exportDirectory));
 
+    const int m = itemIdentifiers.count();
+    // With fewer items than variables the eigenpairs of the covariance and of the correlation
+    // come from the m × m Gram matrix of the items (O(n·m² + m³), not O(n³)); the association
+    // matrix is still built and shown.
+    const bool throughItems = (mode == 0 || mode == 1) && m < n;
+
     QVector<QVector<double>> X = fetchData();
     if (mode == 0 || mode == 1) {
         if (!transformRows(X, QStringLiteral("Centering data"),
@@ -426,6 +432,10 @@ void PrincipalComponentAnalysisWorkerClass::doWork()
                 [](QVector<double> &row) { VectorOperations::normalizeVector_inplace(row); }))
             return;
     }
+    // The builder detaches X, so this copy keeps the preprocessed rows.
+    QVector<QVector<double>> preprocessed;
+    if (throughItems)
+        preprocessed = X;
 
     // The association matrix S replaces X.
     std::atomic<double> counter { 0.0 };
@@ -470,15 +480,23 @@ void PrincipalComponentAnalysisWorkerClass::doWork()
         totalVariance = double(trace);
     }
 
+    // Found before the export, which may take S over, and logged after it.
+    const QStringList errors = ComponentAnalysisFunctions::undefinedAssociationErrorsOfSelection(
+        X, variableIdentifiers, association, p);
+
     emit startProgress(
         0, QStringLiteral("Exporting ") + association + QStringLiteral(" matrix"), 0.0, 0.0);
-    if (!processTableResult<double>(capitalized(association) + QStringLiteral(" matrix"),
-            variableIdentifiers, variableIdentifiers, X, p.d_exportDirectory))
+    const QString associationTitle = capitalized(association) + QStringLiteral(" matrix");
+    // The route through the items needs S no more: the table takes its rows as it makes its
+    // cells, so that S is not held twice.
+    if (throughItems
+            ? !processTableResult(associationTitle, variableIdentifiers, variableIdentifiers,
+                std::move(X), p.d_exportDirectory)
+            : !processTableResult<double>(associationTitle, variableIdentifiers,
+                variableIdentifiers, X, p.d_exportDirectory))
         return;
     emit stopProgress(0);
 
-    const QStringList errors = ComponentAnalysisFunctions::undefinedAssociationErrorsOfSelection(
-        X, variableIdentifiers, association, p);
     if (!errors.isEmpty()) {
         for (const QString &error : errors)
             emit appendLogItem(LogListModel::Error, error);
@@ -488,19 +506,36 @@ void PrincipalComponentAnalysisWorkerClass::doWork()
 
     QVector<double> d;
     QVector<double> e;
-    const double nd = n;
-    future = handOff.run(
-        [&X, &d, &e, &counter] { MatrixOperations::tred2_multiThreaded(X, d, e, counter); });
+    // The Householder row counts the reduction of the matrix that is reduced: S, or G.
+    const double reduced = throughItems ? m : n;
+    // S = X·Xᵀ / divisor on the preprocessed rows: the covariance divides by m − 1.
+    const double divisor = mode == 0 ? m - 1.0 : 1.0;
+    if (throughItems)
+        future = handOff.run([&X, &preprocessed, divisor, &d, &e, &counter] {
+            X = MatrixOperations::gramMatrixOfColumns_multiThreaded(preprocessed, divisor);
+            MatrixOperations::tred2_multiThreaded(X, d, e, counter);
+        });
+    else
+        future = handOff.run(
+            [&X, &d, &e, &counter] { MatrixOperations::tred2_multiThreaded(X, d, e, counter); });
     monitorFutureAndWaitForFinish(future, 0,
         QStringLiteral("Performing Householder transformation"), counter, 0.0,
-        (7.0 * nd * nd * nd - 918.0 * nd * nd + 93605.0 * nd - 182388.0) / 6.0);
+        (7.0 * reduced * reduced * reduced - 918.0 * reduced * reduced + 93605.0 * reduced
+            - 182388.0)
+            / 6.0);
     handOff.collect();
 
     emit startProgress(0,
         QStringLiteral("Calculating eigenvalues and eigenvectors of real tridiagonal matrix"), 0.0,
         0.0);
     QVector<double> eigenvalues;
-    const int info = d_tridiagonalEigenSolver(d, e, k, eigenvalues, X);
+    const int info = d_tridiagonalEigenSolver(d, e, throughItems ? std::min(k, m) : k,
+        eigenvalues, X);
+    if (throughItems && info == 0) {
+        X = MatrixOperations::eigenvectorsThroughGramMatrix(
+            preprocessed, divisor, X, eigenvalues, k);
+        preprocessed = QVector<QVector<double>>();
+    }
     const QPair<LogListModel::Type, QString> outcome
         = ComponentAnalysisFunctions::eigenSolverOutcome(info);
     emit appendLogItem(outcome.first, outcome.second);
