@@ -267,6 +267,30 @@ QVector<QVector<double>> of(const QVector<QVector<double>> &Z, const QVector<QVe
     return scores;
 }
 
+// The same in blocks of components: the kernel packs the eigenvectors it multiplies, and with
+// all components of a wide matrix that copy would be as large as E. Each score is the same sum
+// whatever the blocks.
+QVector<QVector<double>> ofBlocks(
+    const QVector<QVector<double>> &Z, const QVector<QVector<double>> &E, int block)
+{
+    const int n = E.size();
+    const int k = n ? E.at(0).size() : 0;
+    if (k <= block)
+        return of(Z, E);
+    const int m = Z.isEmpty() ? 0 : Z.at(0).size();
+    QVector<QVector<double>> scores(m, QVector<double>(k));
+    for (int c0 = 0; c0 < k; c0 += block) {
+        const int width = std::min(block, k - c0);
+        QVector<QVector<double>> part(n);
+        for (int v = 0; v < n; ++v)
+            part[v] = E.at(v).mid(c0, width);
+        part = of(Z, part);
+        for (int t = 0; t < m; ++t)
+            std::copy(part.at(t).cbegin(), part.at(t).cend(), scores[t].begin() + c0);
+    }
+    return scores;
+}
+
 } // namespace Scores
 
 } // namespace
@@ -576,7 +600,7 @@ void PrincipalComponentAnalysisWorkerClass::doWork()
     }
 
     emit startProgress(0, QStringLiteral("Calculating principal component scores"), 0.0, 0.0);
-    Z = Scores::of(Z, X);
+    Z = throughItems ? Scores::ofBlocks(Z, X, 1024) : Scores::of(Z, X);
     emit stopProgress(0);
 
     emit startProgress(0, QStringLiteral("Exporting principal component scores"), 0.0, 0.0);

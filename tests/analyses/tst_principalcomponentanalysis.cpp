@@ -559,6 +559,8 @@ void TestPrincipalComponentAnalysis::wideDataRunsThroughTheItems_data()
     QTest::newRow("correlation, 21 x 20, k 21") << 1 << 21 << 20 << 21 << int(BaseMatrix::row);
     QTest::newRow("covariance, variables as columns, 40 x 7, k 40")
         << 0 << 40 << 7 << 40 << int(BaseMatrix::column);
+    // The scores of more than a block of components.
+    QTest::newRow("covariance, 1100 x 10, k 1100") << 0 << 1100 << 10 << 1100 << int(BaseMatrix::row);
 }
 
 // With fewer items than variables the eigenpairs come through the items' Gram matrix. Checked
@@ -703,8 +705,21 @@ void TestPrincipalComponentAnalysis::wideDataRunsThroughTheItems()
         }
     }
 
-    if (mode != 1)
+    if (mode == 0) {
+        // Each score is the fused sum of the shown eigenvector's terms in variable order, as the
+        // scores kernel makes it, in every block of components.
+        Rows centred = f.values;
+        for (QVector<double> &row : centred)
+            VectorOperations::centerToMeanOfZero_inplace(row);
+        for (int t = 0; t < m; ++t)
+            for (int c = 0; c < k; ++c) {
+                double expected = 0.0;
+                for (int v = 0; v < n; ++v)
+                    expected = std::fma(centred[v][t], E[v][c], expected);
+                QVERIFY(scores[t][c] == expected);
+            }
         return;
+    }
     const Rows loadings = valuesOf(table(run, "Factorloadings"));
     for (int c = 0; c < k; ++c) {
         const double root = std::sqrt(summary.at(c).at(0));
