@@ -1,6 +1,7 @@
 #include "independentcomponentanalysisworkerclass.h"
 
 #include "functionsformultithreading.h"
+#include "grameigenpairs.h"
 #include "icaconsensus.h"
 #include "matrixoperations.h"
 #include "result.h"

@@ -2,6 +2,7 @@
 
 #include "componentanalysisfunctions.h"
 #include "functionsformultithreading.h"
+#include "grameigenpairs.h"
 #include "matrix.h"
 #include "matrixoperations.h"
 #include "result.h"
@@ -511,14 +512,24 @@ void PrincipalComponentAnalysisWorkerClass::doWork()
     emit startProgress(
         0, QStringLiteral("Exporting ") + association + QStringLiteral(" matrix"), 0.0, 0.0);
     const QString associationTitle = capitalized(association) + QStringLiteral(" matrix");
-    // The route through the items needs S no more: the table takes its rows as it makes its
-    // cells, so that S is not held twice.
-    if (throughItems
-            ? !processTableResult(associationTitle, variableIdentifiers, variableIdentifiers,
-                std::move(X), p.d_exportDirectory)
-            : !processTableResult<double>(associationTitle, variableIdentifiers,
-                variableIdentifiers, X, p.d_exportDirectory))
+    // The route through the items needs S no more: its rows are freed as the table's cells are
+    // made, so that S is not held twice, and the item shares the cells.
+    if (throughItems && p.d_exportDirectory.isEmpty()) {
+        QVector<QVector<QVariant>> cells(n);
+        QVector<QVariant> *cellRows = cells.data();
+        QVector<double> *rows = X.data();
+        MatrixOperations::Detail::parallelFor(n, [cellRows, rows](int r) {
+            cellRows[r] = TableResultItem::cellsOf(rows[r]);
+            rows[r] = QVector<double>();
+        });
+        X = QVector<QVector<double>>();
+        if (!processTableResult<QVariant>(associationTitle, variableIdentifiers,
+                variableIdentifiers, cells, p.d_exportDirectory))
+            return;
+    } else if (!processTableResult<double>(associationTitle, variableIdentifiers,
+                   variableIdentifiers, X, p.d_exportDirectory)) {
         return;
+    }
     emit stopProgress(0);
 
     if (!errors.isEmpty()) {

@@ -21,11 +21,6 @@ public:
                       const QStringList &verticalHeaderLabels,
                       const QVector<QVector<T>> &data);
 
-    // The same for a table that the caller gives up: each row of doubles is freed once its cells
-    // are made, so the doubles and the cells are not held whole at the same time.
-    void setTableData(const QStringList &horizontalHeaderLabels,
-                      const QStringList &verticalHeaderLabels, QVector<QVector<double>> &&data);
-
     void appendHorizontalHeaderLabel(const QString &label);
     void appendHorizontalHeaderLabels(const QStringList &labels);
     void appendVerticalHeaderLabel(const QString &label);

@@ -457,18 +457,6 @@ int eigenvaluesAndEigenVectorsOfRealTridiagonalMatrix(QVector<double> &d, QVecto
 int eigenSym(Matrix &A, QVector<double> &eigenvalues);
 int eigenSym_multiThreaded(Matrix &A, QVector<double> &eigenvalues);
 
-// --- Eigenpairs of S = X·Xᵀ / divisor (X n × m) through the m × m Gram matrix of X's columns,
-// for X with fewer columns than rows: O(n·m² + m³) in place of O(n³).
-// G = Xᵀ·X / divisor, each sum as dotProduct's, divided in long double.
-Matrix gramMatrixOfColumns_multiThreaded(const Matrix &X, double divisor);
-// From G's eigenvectors V (m × k', columns largest first) and eigenvalues (k' of them): the n × k
-// eigenvectors of S, E = X·V·Λ^(−½) / √divisor for the eigenvalues above m·ε·λ₁, completed by
-// an orthonormal basis of the rest (Householder QR of those columns) up to k columns. Each
-// column is turned so that its element of largest magnitude (the first of equal ones) is
-// positive. eigenvalues is resized to k, with 0 past the k' that G has.
-Matrix eigenvectorsThroughGramMatrix(const Matrix &X, double divisor, const Matrix &V,
-                                     QVector<double> &eigenvalues, int k);
-
 // --- SVD and friends.
 // A = U·diag(S)·VT by LAPACK dgesdd (thin: U m × k, VT k × n, k = min(m, n)). Returns INFO;
 // on failure U and VT keep their contents.

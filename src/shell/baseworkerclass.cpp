@@ -101,18 +101,6 @@ void BaseWorkerClass::announceResultItem(BaseResultItem *baseResultItem)
     emit resultItemAvailable(baseResultItem);
 }
 
-bool BaseWorkerClass::processTableResult(const QString &title, const QStringList &columnLabels,
-    const QStringList &rowLabels, QVector<QVector<double>> &&values, const QString &exportDirectory)
-{
-    QVector<QVector<double>> taken = std::move(values);
-    if (!exportDirectory.isEmpty())
-        return processTableResult<double>(title, columnLabels, rowLabels, taken, exportDirectory);
-    auto *tableResultItem = new TableResultItem(nullptr, title);
-    tableResultItem->setTableData(columnLabels, rowLabels, std::move(taken));
-    announceResultItem(tableResultItem);
-    return true;
-}
-
 QString BaseWorkerClass::exportFilePath(const QString &title, const QString &exportDirectory,
     const QString &filePiece, const QString &suffix, const QString &fallbackName,
     const QString &kindWord)

@@ -40,12 +40,6 @@ public:
         const QStringList &rowLabels, const QVector<QVector<T>> &values,
         const QString &exportDirectory);
 
-    // The same for a table of doubles that the caller gives up, so that its rows are freed as
-    // the table item's cells are made.
-    bool processTableResult(const QString &title, const QStringList &columnLabels,
-        const QStringList &rowLabels, QVector<QVector<double>> &&values,
-        const QString &exportDirectory);
-
     // Reports the future's own progress on every tick of the progress timer until it is done.
     template <typename T>
     void monitorFutureAndWaitForFinish(const QFuture<T> &future, int index, const QString &label);

@@ -1,13 +1,25 @@
 // Eigenpairs of S = X·Xᵀ / divisor through the Gram matrix of X's columns, for X with fewer
 // columns (items) than rows (variables).
 
-#include "lapack.h"
+#include "grameigenpairs.h"
+
 #include "matrixoperations.h"
 #include "symmetricdotproducts.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
+
+// LAPACK's Householder QR and the triangular factor of its block reflector; gfortran's hidden
+// length argument follows each character argument.
+extern "C" {
+void dgeqrf_(const int *m, const int *n, double *a, const int *lda, double *tau, double *work,
+    const int *lwork, int *info);
+void dlarft_(const char *direct, const char *storev, const int *n, const int *k, const double *v,
+    const int *ldv, const double *tau, double *t, const int *ldt, std::size_t direct_len,
+    std::size_t storev_len);
+}
 
 namespace MatrixOperations {
 
