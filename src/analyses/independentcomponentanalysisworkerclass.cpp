@@ -1,6 +1,7 @@
 #include "independentcomponentanalysisworkerclass.h"
 
 #include "functionsformultithreading.h"
+#include "grameigenpairs.h"
 #include "icaconsensus.h"
 #include "matrixoperations.h"
 #include "result.h"
@@ -324,7 +325,7 @@ void IndependentComponentAnalysisWorkerClass::centreData(
 }
 
 bool IndependentComponentAnalysisWorkerClass::associationMatrix(
-    QVector<QVector<double>> &S, long double &trace)
+    QVector<QVector<double>> &S, long double &trace, QVector<QVector<double>> &centred)
 {
     const Parameters &p = d_parameters;
     const bool distance = p.d_whiteningMode == 1;
@@ -334,6 +335,14 @@ bool IndependentComponentAnalysisWorkerClass::associationMatrix(
 
     S = fetchData(0);
     centreData(S, 0);
+    // The covariance's eigenpairs come through the m × m Gram matrix of the items when they are
+    // fewer than the variables; the builder detaches S, so this copy keeps the centred rows.
+    centred = QVector<QVector<double>>();
+    // A count of components outside 1 .. n goes to the solver as it is, which refuses it.
+    const int k = p.d_thresholdMaximumNumberOfComponents;
+    if (!distance && p.d_selectedItemIdentifiersAndIndexes.first.count() < S.size() && k >= 1
+        && k <= S.size())
+        centred = S;
 
     const double n = S.size();
     emit startProgress(0, QStringLiteral("Calculating ") + association + QStringLiteral(" matrix"),
@@ -372,8 +381,8 @@ bool IndependentComponentAnalysisWorkerClass::associationMatrix(
     return true;
 }
 
-bool IndependentComponentAnalysisWorkerClass::whiten(
-    QVector<QVector<double>> &S, long double trace, WhitenedData &whitened)
+bool IndependentComponentAnalysisWorkerClass::whiten(QVector<QVector<double>> &S,
+    long double trace, WhitenedData &whitened, QVector<QVector<double>> &centred)
 {
     const Parameters &p = d_parameters;
     const QStringList &variableIdentifiers = p.d_selectedVariableIdentifiersAndIndexes.first;
@@ -382,20 +391,31 @@ bool IndependentComponentAnalysisWorkerClass::whiten(
 
     QVector<double> d;
     QVector<double> e;
-    const double n = S.size();
+    const bool throughItems = !centred.isEmpty();
+    const double m = itemIdentifiers.count();
+    // The reduced matrix: S, or the Gram matrix G = Xᵀ·X / (m − 1) of the centred data.
+    const double n = throughItems ? m : S.size();
     // The formula fits the reduction's operation count; its value is shown, never used.
     emit startProgress(0, QStringLiteral("Performing Householder transformation"), 0.0,
         (7.0 * n * n * n - 918.0 * n * n + 93605.0 * n - 182388.0) * 0.16666666666666666);
     std::atomic<double> &counter = d_progressCounters[0];
-    runCounted(
-        0, [&S, &d, &e, &counter] { MatrixOperations::tred2_multiThreaded(S, d, e, counter); });
+    runCounted(0, [&S, &centred, throughItems, m, &d, &e, &counter] {
+        if (throughItems)
+            S = MatrixOperations::gramMatrixOfColumns_multiThreaded(centred, m - 1.0);
+        MatrixOperations::tred2_multiThreaded(S, d, e, counter);
+    });
     emit stopProgress(0);
 
     emit startProgress(0,
         QStringLiteral("Calculating eigenvalues and eigenvectors of real tridiagonal matrix"), 0.0,
         0.0);
     QVector<double> eigenvalues;
-    const int info = d_tridiagonalEigenSolver(d, e, k, eigenvalues, S);
+    const int info
+        = d_tridiagonalEigenSolver(d, e, throughItems ? std::min(k, int(m)) : k, eigenvalues, S);
+    if (throughItems && info == 0) {
+        S = MatrixOperations::eigenvectorsThroughGramMatrix(centred, m - 1.0, S, eigenvalues, k);
+        centred = QVector<QVector<double>>();
+    }
     const QPair<LogListModel::Type, QString> outcome
         = ComponentAnalysisFunctions::eigenSolverOutcome(info);
     emit appendLogItem(outcome.first, outcome.second);
@@ -835,11 +855,12 @@ void IndependentComponentAnalysisWorkerClass::doWork()
     logParameters();
 
     QVector<QVector<double>> S;
+    QVector<QVector<double>> centred;
     long double trace = 0.0L;
-    if (!associationMatrix(S, trace))
+    if (!associationMatrix(S, trace, centred))
         return;
     WhitenedData whitened;
-    if (!whiten(S, trace, whitened))
+    if (!whiten(S, trace, whitened, centred))
         return;
 
     const int code = contrastCode(p.d_contrastFunction);

@@ -160,11 +160,14 @@ private:
     // Runs step in this thread while the progress thread ticks counterProgressRelay for the row.
     void runCounted(int progressIndex, const std::function<void()> &step);
     // The covariance or distance covariance matrix S of the centred data, its trace and its
-    // table; false when the command has ended.
-    bool associationMatrix(QVector<QVector<double>> &S, long double &trace);
-    // From S: eigenpairs, summary, filter and whitening with their tables; false when the
-    // command has ended.
-    bool whiten(QVector<QVector<double>> &S, long double trace, WhitenedData &whitened);
+    // table; false when the command has ended. With fewer items than variables in covariance
+    // mode, centred receives the centred data for the eigenpairs through the items.
+    bool associationMatrix(
+        QVector<QVector<double>> &S, long double &trace, QVector<QVector<double>> &centred);
+    // From S, or from the centred data when those are given: eigenpairs, summary, filter and
+    // whitening with their tables; false when the command has ended.
+    bool whiten(QVector<QVector<double>> &S, long double trace, WhitenedData &whitened,
+        QVector<QVector<double>> &centred);
     // Attempts until one converges; false when the command ends instead (stop or solver failure).
     bool estimate(const EstimationCall &call, const WhitenedData &whitened,
         QVector<QVector<double>> &mixingMatrix, QVector<QVector<double>> &separatingMatrix);

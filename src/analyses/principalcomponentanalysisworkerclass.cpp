@@ -2,6 +2,7 @@
 
 #include "componentanalysisfunctions.h"
 #include "functionsformultithreading.h"
+#include "grameigenpairs.h"
 #include "matrix.h"
 #include "matrixoperations.h"
 #include "result.h"
@@ -267,6 +268,30 @@ QVector<QVector<double>> of(const QVector<QVector<double>> &Z, const QVector<QVe
     return scores;
 }
 
+// The same in blocks of components: the kernel packs the eigenvectors it multiplies, and with
+// all components of a wide matrix that copy would be as large as E. Each score is the same sum
+// whatever the blocks.
+QVector<QVector<double>> ofBlocks(
+    const QVector<QVector<double>> &Z, const QVector<QVector<double>> &E, int block)
+{
+    const int n = E.size();
+    const int k = n ? E.at(0).size() : 0;
+    if (k <= block)
+        return of(Z, E);
+    const int m = Z.isEmpty() ? 0 : Z.at(0).size();
+    QVector<QVector<double>> scores(m, QVector<double>(k));
+    for (int c0 = 0; c0 < k; c0 += block) {
+        const int width = std::min(block, k - c0);
+        QVector<QVector<double>> part(n);
+        for (int v = 0; v < n; ++v)
+            part[v] = E.at(v).mid(c0, width);
+        part = of(Z, part);
+        for (int t = 0; t < m; ++t)
+            std::copy(part.at(t).cbegin(), part.at(t).cend(), scores[t].begin() + c0);
+    }
+    return scores;
+}
+
 } // namespace Scores
 
 } // namespace
@@ -415,6 +440,12 @@ void PrincipalComponentAnalysisWorkerClass::doWork()
         emit appendLogItem(LogListModel::Parameter,
             QStringLiteral("export directory: ") + quoted(p.d_exportDirectory));
 
+    const int m = itemIdentifiers.count();
+    // With fewer items than variables the eigenpairs of the covariance and of the correlation
+    // come from the m × m Gram matrix of the items (O(n·m² + m³), not O(n³)); the association
+    // matrix is still built and shown.
+    const bool throughItems = (mode == 0 || mode == 1) && m < n;
+
     QVector<QVector<double>> X = fetchData();
     if (mode == 0 || mode == 1) {
         if (!transformRows(X, QStringLiteral("Centering data"),
@@ -426,6 +457,10 @@ void PrincipalComponentAnalysisWorkerClass::doWork()
                 [](QVector<double> &row) { VectorOperations::normalizeVector_inplace(row); }))
             return;
     }
+    // The builder detaches X, so this copy keeps the preprocessed rows.
+    QVector<QVector<double>> preprocessed;
+    if (throughItems)
+        preprocessed = X;
 
     // The association matrix S replaces X.
     std::atomic<double> counter { 0.0 };
@@ -470,15 +505,33 @@ void PrincipalComponentAnalysisWorkerClass::doWork()
         totalVariance = double(trace);
     }
 
-    emit startProgress(
-        0, QStringLiteral("Exporting ") + association + QStringLiteral(" matrix"), 0.0, 0.0);
-    if (!processTableResult<double>(capitalized(association) + QStringLiteral(" matrix"),
-            variableIdentifiers, variableIdentifiers, X, p.d_exportDirectory))
-        return;
-    emit stopProgress(0);
-
+    // Found before the export, which may take S over, and logged after it.
     const QStringList errors = ComponentAnalysisFunctions::undefinedAssociationErrorsOfSelection(
         X, variableIdentifiers, association, p);
+
+    emit startProgress(
+        0, QStringLiteral("Exporting ") + association + QStringLiteral(" matrix"), 0.0, 0.0);
+    const QString associationTitle = capitalized(association) + QStringLiteral(" matrix");
+    // The route through the items needs S no more: its rows are freed as the table's cells are
+    // made, so that S is not held twice, and the item shares the cells.
+    if (throughItems && p.d_exportDirectory.isEmpty()) {
+        QVector<QVector<QVariant>> cells(n);
+        QVector<QVariant> *cellRows = cells.data();
+        QVector<double> *rows = X.data();
+        MatrixOperations::Detail::parallelFor(n, [cellRows, rows](int r) {
+            cellRows[r] = TableResultItem::cellsOf(rows[r]);
+            rows[r] = QVector<double>();
+        });
+        X = QVector<QVector<double>>();
+        if (!processTableResult<QVariant>(associationTitle, variableIdentifiers,
+                variableIdentifiers, cells, p.d_exportDirectory))
+            return;
+    } else if (!processTableResult<double>(associationTitle, variableIdentifiers,
+                   variableIdentifiers, X, p.d_exportDirectory)) {
+        return;
+    }
+    emit stopProgress(0);
+
     if (!errors.isEmpty()) {
         for (const QString &error : errors)
             emit appendLogItem(LogListModel::Error, error);
@@ -488,19 +541,36 @@ void PrincipalComponentAnalysisWorkerClass::doWork()
 
     QVector<double> d;
     QVector<double> e;
-    const double nd = n;
-    future = handOff.run(
-        [&X, &d, &e, &counter] { MatrixOperations::tred2_multiThreaded(X, d, e, counter); });
+    // The Householder row counts the reduction of the matrix that is reduced: S, or G.
+    const double reduced = throughItems ? m : n;
+    // S = X·Xᵀ / divisor on the preprocessed rows: the covariance divides by m − 1.
+    const double divisor = mode == 0 ? m - 1.0 : 1.0;
+    if (throughItems)
+        future = handOff.run([&X, &preprocessed, divisor, &d, &e, &counter] {
+            X = MatrixOperations::gramMatrixOfColumns_multiThreaded(preprocessed, divisor);
+            MatrixOperations::tred2_multiThreaded(X, d, e, counter);
+        });
+    else
+        future = handOff.run(
+            [&X, &d, &e, &counter] { MatrixOperations::tred2_multiThreaded(X, d, e, counter); });
     monitorFutureAndWaitForFinish(future, 0,
         QStringLiteral("Performing Householder transformation"), counter, 0.0,
-        (7.0 * nd * nd * nd - 918.0 * nd * nd + 93605.0 * nd - 182388.0) / 6.0);
+        (7.0 * reduced * reduced * reduced - 918.0 * reduced * reduced + 93605.0 * reduced
+            - 182388.0)
+            / 6.0);
     handOff.collect();
 
     emit startProgress(0,
         QStringLiteral("Calculating eigenvalues and eigenvectors of real tridiagonal matrix"), 0.0,
         0.0);
     QVector<double> eigenvalues;
-    const int info = d_tridiagonalEigenSolver(d, e, k, eigenvalues, X);
+    const int info = d_tridiagonalEigenSolver(d, e, throughItems ? std::min(k, m) : k,
+        eigenvalues, X);
+    if (throughItems && info == 0) {
+        X = MatrixOperations::eigenvectorsThroughGramMatrix(
+            preprocessed, divisor, X, eigenvalues, k);
+        preprocessed = QVector<QVector<double>>();
+    }
     const QPair<LogListModel::Type, QString> outcome
         = ComponentAnalysisFunctions::eigenSolverOutcome(info);
     emit appendLogItem(outcome.first, outcome.second);
@@ -541,7 +611,7 @@ void PrincipalComponentAnalysisWorkerClass::doWork()
     }
 
     emit startProgress(0, QStringLiteral("Calculating principal component scores"), 0.0, 0.0);
-    Z = Scores::of(Z, X);
+    Z = throughItems ? Scores::ofBlocks(Z, X, 1024) : Scores::of(Z, X);
     emit stopProgress(0);
 
     emit startProgress(0, QStringLiteral("Exporting principal component scores"), 0.0, 0.0);

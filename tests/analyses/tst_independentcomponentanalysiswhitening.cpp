@@ -6,6 +6,7 @@
 #include "tableresultitem.h"
 
 #include "io/recordedworkerrun.h"
+#include "widedatafixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -212,6 +213,8 @@ private slots:
     void filterKeepsTheLeadingComponents();
     void tooLowThresholdEndsBeforeTheSummary();
     void defaultsKeepEveryComponent();
+    void wideDataWhitensThroughTheItems_data();
+    void wideDataWhitensThroughTheItems();
     void undefinedAssociationStopsBeforeTheSolver_data();
     void undefinedAssociationStopsBeforeTheSolver();
     void solverOutcome_data();
@@ -470,6 +473,83 @@ void TestIndependentComponentAnalysisWhitening::defaultsKeepEveryComponent()
         for (double &value : row)
             value /= 5.0;
     QVERIFY(equal(covarianceOfZ, identity(3), 1e-12));
+}
+
+void TestIndependentComponentAnalysisWhitening::wideDataWhitensThroughTheItems_data()
+{
+    QTest::addColumn<int>("components");
+    QTest::addColumn<double>("threshold");
+    QTest::addColumn<int>("orientation");
+    QTest::newRow("60 x 12, k 5") << 5 << 100.0 << int(BaseMatrix::row);
+    // All components asked for; the threshold keeps the rank's leading ones.
+    QTest::newRow("60 x 12, k 60, 95 %") << 60 << 95.0 << int(BaseMatrix::row);
+    QTest::newRow("variables as columns, 60 x 12, k 8") << 8 << 100.0 << int(BaseMatrix::column);
+}
+
+// With fewer items than variables the covariance's eigenpairs come through the items' Gram
+// matrix. W, D and Z of the kept components against the SVD of the centred data, up to each
+// component's sign; the eigenvalues against it within 1e-12 of the largest.
+void TestIndependentComponentAnalysisWhitening::wideDataWhitensThroughTheItems()
+{
+    QFETCH(int, components);
+    QFETCH(double, threshold);
+    QFETCH(int, orientation);
+    const int n = 60;
+    const int m = 12;
+    const auto layout = BaseMatrix::Orientation(orientation);
+    const WideData::Fixture f = WideData::make(n, m, layout, 5u);
+    Parameters p = parametersFor(f.dataset, layout);
+    p.d_selectedVariableIdentifiersAndIndexes = f.variables;
+    p.d_selectedItemIdentifiersAndIndexes = f.items;
+    p.d_thresholdMaximumNumberOfComponents = components;
+    p.d_thresholdCumulativeExplainedVariance = threshold;
+    const Outcome outcome = runWorker(p);
+    const RecordedRun &run = outcome.run;
+    QVERIFY(run.finished);
+    QVERIFY(run.linesOfType(LogListModel::Error).isEmpty());
+    QCOMPARE(namesOf(run).mid(0, 6), QStringList { "Covariance matrix" } + whiteningTitles);
+    QCOMPARE(run.linesOfType(LogListModel::Message).value(0), "DSTEGR: Algorithm succeeded");
+    // The Householder row counts the reduction of G, 12 × 12:
+    // (7·1728 − 918·144 + 93605·12 − 182388) / 6 = 136796.
+    QVERIFY(run.progress.contains("start 0 Performing Householder transformation 0 136796"));
+
+    const Rows X = WideData::preprocessed(f.values, false);
+    const WideData::Eigenpairs svd = WideData::bySvd(X, m - 1.0);
+    const double largest = svd.values.at(0);
+    const Rows summary = valuesOf(table(run, "Eigenvalue summary"));
+    QCOMPARE(summary.size(), components);
+    for (int c = 0; c < components; ++c)
+        QVERIFY(std::abs(summary.at(c).at(0) - (c < m ? svd.values.at(c) : 0.0))
+            <= 1e-12 * largest);
+
+    const Rows W = valuesOf(table(run, "whitening matrix"));
+    const Rows D = valuesOf(table(run, "Dewhitening matrix"));
+    const Rows Z = valuesOf(table(run, "Whitened matrix"));
+    const int kept = W.size();
+    // Kept components stay within the rank m − 1: the threshold or k ends them first.
+    QVERIFY(kept >= 1);
+    QVERIFY(kept <= std::min(components, m - 1));
+    QCOMPARE(D.size(), n);
+    QCOMPARE(Z.size(), kept);
+    for (int c = 0; c < kept; ++c) {
+        const QVector<double> u = WideData::column(svd.vectors, c);
+        const double root = std::sqrt(svd.values.at(c));
+        QVector<double> w = u, dewhitening = u;
+        for (int v = 0; v < n; ++v) {
+            w[v] /= root;
+            dewhitening[v] *= root;
+        }
+        QVERIFY(WideData::relativeDifferenceUpToSign(W.at(c), w) <= 1e-10);
+        QVERIFY(WideData::relativeDifferenceUpToSign(WideData::column(D, c), dewhitening)
+            <= 1e-10);
+        QVector<double> z(m, 0.0);
+        for (int t = 0; t < m; ++t)
+            for (int v = 0; v < n; ++v)
+                z[t] += w[v] * X[v][t];
+        QVERIFY(WideData::relativeDifferenceUpToSign(Z.at(c), z) <= 1e-10);
+        QVERIFY(WideData::largestElementIsPositive(WideData::column(D, c)));
+    }
+    QVERIFY(equal(product(W, D), identity(kept), 1e-12));
 }
 
 void TestIndependentComponentAnalysisWhitening::undefinedAssociationStopsBeforeTheSolver_data()

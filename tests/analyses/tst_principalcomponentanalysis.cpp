@@ -8,6 +8,7 @@
 #include "vectoroperations.h"
 
 #include "io/recordedworkerrun.h"
+#include "widedatafixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -196,6 +197,8 @@ private slots:
     void fixtureInEveryMode_data();
     void fixtureInEveryMode();
     void summaryCountsAbsoluteEigenvalues();
+    void wideDataRunsThroughTheItems_data();
+    void wideDataRunsThroughTheItems();
     void failedCheckLogsOnlyItsLine_data();
     void failedCheckLogsOnlyItsLine();
     void solverFailureStopsAfterTheMatrix_data();
@@ -537,6 +540,201 @@ void TestPrincipalComponentAnalysis::summaryCountsAbsoluteEigenvalues()
         values.append({ row.at(0).toDouble(), row.at(1).toDouble(), row.at(2).toDouble() });
     QVERIFY(equal(
         values, { { 3, 100, 100 }, { 1, 100.0 / 3, 400.0 / 3 }, { -0.5, 50.0 / 3, 150 } }, 1e-12));
+}
+
+void TestPrincipalComponentAnalysis::wideDataRunsThroughTheItems_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("variables");
+    QTest::addColumn<int>("items");
+    QTest::addColumn<int>("components");
+    QTest::addColumn<int>("orientation");
+    QTest::newRow("covariance, 300 x 20, k 5") << 0 << 300 << 20 << 5 << int(BaseMatrix::row);
+    QTest::newRow("covariance, 300 x 20, k 300") << 0 << 300 << 20 << 300 << int(BaseMatrix::row);
+    QTest::newRow("correlation, 300 x 20, k 5") << 1 << 300 << 20 << 5 << int(BaseMatrix::row);
+    QTest::newRow("correlation, 300 x 20, k 300")
+        << 1 << 300 << 20 << 300 << int(BaseMatrix::row);
+    // Past the rank (m − 1) but short of n; one item fewer than the variables; columns.
+    QTest::newRow("covariance, 300 x 20, k 25") << 0 << 300 << 20 << 25 << int(BaseMatrix::row);
+    QTest::newRow("correlation, 21 x 20, k 21") << 1 << 21 << 20 << 21 << int(BaseMatrix::row);
+    QTest::newRow("covariance, variables as columns, 40 x 7, k 40")
+        << 0 << 40 << 7 << 40 << int(BaseMatrix::column);
+    // The scores of more than a block of components.
+    QTest::newRow("covariance, 1100 x 10, k 1100") << 0 << 1100 << 10 << 1100 << int(BaseMatrix::row);
+}
+
+// With fewer items than variables the eigenpairs come through the items' Gram matrix. Checked
+// against the reduction of the shown association matrix and against the SVD of the
+// preprocessed data: eigenvalues within 1e-12 of the largest, eigenvectors, scores and loadings
+// up to sign within 1e-10 norm-wise; past the rank an orthonormal completion with S·e = 0.
+void TestPrincipalComponentAnalysis::wideDataRunsThroughTheItems()
+{
+    QFETCH(int, mode);
+    QFETCH(int, variables);
+    QFETCH(int, items);
+    QFETCH(int, components);
+    QFETCH(int, orientation);
+    const int n = variables;
+    const int m = items;
+    const int k = components;
+    const WideData::Fixture f = WideData::make(n, m, BaseMatrix::Orientation(orientation));
+    Parameters p = parametersFor(f.dataset, BaseMatrix::Orientation(orientation), mode, k);
+    p.d_selectedVariableIdentifiersAndIndexes = f.variables;
+    p.d_selectedItemIdentifiersAndIndexes = f.items;
+    const Outcome outcome = runWorker(p);
+    const RecordedRun &run = outcome.run;
+    QVERIFY(run.finished);
+    QVERIFY(run.linesOfType(LogListModel::Error).isEmpty());
+    QCOMPARE(namesOf(run), titlesOf(mode));
+    QCOMPARE(run.linesOfType(LogListModel::Message), QStringList { "DSTEGR: Algorithm succeeded" });
+    const QString association = mode == 0 ? "covariance" : "correlation";
+    QStringList labels { "Fetching data", "Centering data" };
+    if (mode == 1)
+        labels << "Scaling data with l2norm";
+    labels << "Calculating " + association + " matrix" << "Exporting " + association + " matrix"
+           << "Performing Householder transformation"
+           << "Calculating eigenvalues and eigenvectors of real tridiagonal matrix"
+           << "Exporting eigenvalue summary" << "Exporting eigenvectors" << "Fetching data"
+           << "Centering data";
+    if (mode == 1)
+        labels << "Scaling data";
+    labels << "Calculating principal component scores" << "Exporting principal component scores";
+    if (mode == 1)
+        labels << "Calculating factorloadings" << "Exporting factorloadings";
+    QCOMPARE(startedLabels(run), labels);
+    // The Householder row counts the reduction of G, m × m.
+    const double md = m;
+    QVERIFY(run.progress.contains(
+        QStringLiteral("start 0 Performing Householder transformation 0 %1")
+            .arg((7.0 * md * md * md - 918.0 * md * md + 93605.0 * md - 182388.0) / 6.0)));
+
+    const double divisor = mode == 0 ? m - 1.0 : 1.0;
+    const Rows P = WideData::preprocessed(f.values, mode == 1);
+    // The association matrix is shown as before: P·Pᵀ / divisor.
+    const Rows S = valuesOf(table(run, associationTitle(mode)));
+    QCOMPARE(S.size(), n);
+    for (int i = 0; i < n; i += 7)
+        for (int j = 0; j < n; j += 3) {
+            double expected = 0.0;
+            for (int t = 0; t < m; ++t)
+                expected += P[i][t] * P[j][t];
+            QVERIFY(near(S[i][j], expected / divisor, 1e-12 * std::max(1.0, std::abs(S[0][0]))));
+        }
+
+    // The reduction route on S, as items >= variables run it, and the SVD of P.
+    Rows reduced = S;
+    QVector<double> d, e, reference;
+    MatrixOperations::tred2_multiThreaded(reduced, d, e);
+    QCOMPARE(MatrixOperations::eigenvaluesAndEigenVectorsOfRealTridiagonalMatrix(
+                 d, e, k, reference, reduced),
+        0);
+    const WideData::Eigenpairs svd = WideData::bySvd(P, divisor);
+    const double largest = svd.values.at(0);
+
+    const Rows summary = valuesOf(table(run, "Eigenvalue summary"));
+    QCOMPARE(summary.size(), k);
+    for (int c = 0; c < k; ++c) {
+        const double eigenvalue = summary.at(c).at(0);
+        QVERIFY2(near(eigenvalue, reference.at(c), 1e-12 * largest), qPrintable(QString::number(c)));
+        QVERIFY(near(eigenvalue, c < svd.values.size() ? svd.values.at(c) : 0.0, 1e-12 * largest));
+    }
+    // The centred rows leave rank m − 1; the eigenvalues below are apart by far more than the
+    // rounding that the comparison of their vectors allows for.
+    const int rank = m - 1;
+    for (int c = 0; c + 1 < rank; ++c)
+        QVERIFY(svd.values.at(c) - svd.values.at(c + 1) > 1e-6 * largest);
+
+    const Rows E = valuesOf(table(run, "Eigenvectors"));
+    QCOMPARE(E.size(), n);
+    QCOMPARE(E.at(0).size(), k);
+    for (int c = 0; c < k; ++c) {
+        const QVector<double> vector = WideData::column(E, c);
+        QVERIFY2(WideData::largestElementIsPositive(vector), qPrintable(QString::number(c)));
+        if (c < rank) {
+            QVERIFY(WideData::relativeDifferenceUpToSign(vector, WideData::column(svd.vectors, c))
+                <= 1e-10);
+            QVERIFY(WideData::relativeDifferenceUpToSign(vector, WideData::column(reduced, c))
+                <= 1e-10);
+        } else {
+            // The completion: S·e = 0 within rounding.
+            double most = 0.0;
+            for (int v = 0; v < n; ++v) {
+                double sum = 0.0;
+                for (int w = 0; w < n; ++w)
+                    sum += S[v][w] * vector[w];
+                most = std::max(most, std::abs(sum));
+            }
+            QVERIFY2(most <= 1e-12 * largest, qPrintable(QString::number(most)));
+        }
+    }
+    // All k columns orthonormal.
+    double worst = 0.0;
+    for (int a = 0; a < k; ++a)
+        for (int b = a; b < k; ++b) {
+            double dot = 0.0;
+            for (int v = 0; v < n; ++v)
+                dot += E[v][a] * E[v][b];
+            worst = std::max(worst, std::abs(dot - (a == b ? 1.0 : 0.0)));
+        }
+    QVERIFY2(worst <= 1e-12, qPrintable(QString::number(worst)));
+
+    // Scores: the centred (and, for the correlation, standardised) items times the SVD's vectors.
+    Rows Z = WideData::preprocessed(f.values, false);
+    if (mode == 1)
+        for (QVector<double> &row : Z) {
+            const double sd = WideData::norm(row) / std::sqrt(m - 1.0);
+            for (double &x : row)
+                x /= sd;
+        }
+    const Rows scores = valuesOf(table(run, "principal component scores"));
+    QCOMPARE(scores.size(), m);
+    QCOMPARE(scores.at(0).size(), k);
+    QVector<double> first;
+    for (int c = 0; c < k; ++c) {
+        const QVector<double> actual = WideData::column(scores, c);
+        if (c == 0)
+            first = actual;
+        if (c < rank) {
+            QVector<double> expected(m, 0.0);
+            for (int t = 0; t < m; ++t)
+                for (int v = 0; v < n; ++v)
+                    expected[t] += Z[v][t] * svd.vectors[v][c];
+            QVERIFY(WideData::relativeDifferenceUpToSign(actual, expected) <= 1e-10);
+        } else {
+            QVERIFY(WideData::norm(actual) <= 1e-10 * WideData::norm(first));
+        }
+    }
+
+    if (mode == 0) {
+        // Each score is the fused sum of the shown eigenvector's terms in variable order, as the
+        // scores kernel makes it, in every block of components.
+        Rows centred = f.values;
+        for (QVector<double> &row : centred)
+            VectorOperations::centerToMeanOfZero_inplace(row);
+        for (int t = 0; t < m; ++t)
+            for (int c = 0; c < k; ++c) {
+                double expected = 0.0;
+                for (int v = 0; v < n; ++v)
+                    expected = std::fma(centred[v][t], E[v][c], expected);
+                QVERIFY(scores[t][c] == expected);
+            }
+        return;
+    }
+    const Rows loadings = valuesOf(table(run, "Factorloadings"));
+    for (int c = 0; c < k; ++c) {
+        const double root = std::sqrt(summary.at(c).at(0));
+        // A negative eigenvalue at the rounding level has no root, in either route.
+        for (int v = 0; v < n; ++v)
+            QVERIFY(std::isnan(root) ? std::isnan(loadings[v][c])
+                                     : near(loadings[v][c], E[v][c] * root, 1e-15));
+        if (c < rank) {
+            QVector<double> expected = WideData::column(svd.vectors, c);
+            for (double &x : expected)
+                x *= std::sqrt(svd.values.at(c));
+            QVERIFY(WideData::relativeDifferenceUpToSign(WideData::column(loadings, c), expected)
+                <= 1e-10);
+        }
+    }
 }
 
 void TestPrincipalComponentAnalysis::failedCheckLogsOnlyItsLine_data()
