@@ -218,7 +218,8 @@ void portable(const double *const *z, const double *packed, int n, int k, int fi
     itemRange<v4d, 6>(z, packed, n, k, first, last, out);
 }
 
-// The widest kernel of the processor and the width of its tiles of components.
+// The kernel of the library's width in use (the widest of the processor unless a test chose
+// another) and the width of its tiles of components.
 struct Choice
 {
     Kernel kernel;
@@ -227,10 +228,14 @@ struct Choice
 
 Choice choice()
 {
-    static const Choice chosen = __builtin_cpu_supports("avx512f")        ? Choice { avx512, 12 }
-        : __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? Choice { avx2, 6 }
-                                                                          : Choice { portable, 6 };
-    return chosen;
+    switch (MatrixOperations::Detail::kernelWidth()) {
+    case MatrixOperations::Detail::KernelWidth::Avx512:
+        return { avx512, 12 };
+    case MatrixOperations::Detail::KernelWidth::Avx2:
+        return { avx2, 6 };
+    default:
+        return { portable, 6 };
+    }
 }
 
 // m × k scores of Z's m items on the pool, each task making its own rows.

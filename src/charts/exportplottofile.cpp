@@ -4,7 +4,6 @@
 #include "io/exporttofilefunctions.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
@@ -20,6 +19,7 @@
 #include <QtCharts/QChartView>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 using QtCharts::QChart;
@@ -115,6 +115,17 @@ QString commitBytes(QSaveFile &file, const QString &path, const QByteArray &byte
 // quarter of the most.
 constexpr qint64 pixelsPerBand = 1 << 20;
 constexpr qint64 nanosecondsPerBand = 100 * 1000 * 1000;
+
+qint64 (*bandClock)() = nullptr;
+
+qint64 nanosecondsNow()
+{
+    if (bandClock)
+        return bandClock();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 QPageSize pageSizeOf(const Geometry &g)
 {
@@ -428,6 +439,11 @@ void ExportPlotToFile::startDrawing()
     drawNextBand();
 }
 
+void ExportPlotToFile::setBandClock(qint64 (*clock)())
+{
+    bandClock = clock;
+}
+
 void ExportPlotToFile::drawNextBand()
 {
     Output &out = *d_output;
@@ -439,11 +455,10 @@ void ExportPlotToFile::drawNextBand()
             return;
         }
         const int rows = std::min(out.rowsPerBand, out.image.height() - out.nextRow);
-        QElapsedTimer clock;
-        clock.start();
+        const qint64 started = nanosecondsNow();
         drawRows(out.image, out.nextRow, rows, out.g, scene);
         // The next band gets as many rows as fit its time at this band's pace.
-        const qint64 spent = std::max<qint64>(1, clock.nsecsElapsed());
+        const qint64 spent = std::max<qint64>(1, nanosecondsNow() - started);
         out.rowsPerBand = int(std::clamp<qint64>(
             rows * nanosecondsPerBand / spent, std::max(1, mostRows / 4), mostRows));
         out.nextRow += rows;

@@ -34,6 +34,11 @@ public:
         QString *errorMessage);
     ~ExportPlotToFile() override;
 
+    // The clock that times each band, in nanoseconds; the next band's rows follow from the time
+    // the last one took. A test puts its own in place to make bands of changing sizes; null
+    // brings back the steady clock. Set in the GUI thread, between exports.
+    static void setBandClock(qint64 (*clock)());
+
 signals:
     void startExportingPlotToFile(QtCharts::QChart *chart, const QString &path,
         int widthInMillimeters, int heightInMilimeters, int dpi);

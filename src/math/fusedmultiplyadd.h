@@ -54,13 +54,6 @@ template <typename V> [[gnu::always_inline]] inline void splat(V &out, double s)
         out[x] = s;
 }
 
-// Processors whose kernels may use the 256-bit instruction.
-inline bool hasAvx2AndFma()
-{
-    static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return supported;
-}
-
 } // namespace FusedMultiplyAdd
 
 #endif // FUSEDMULTIPLYADD_H

@@ -457,6 +457,24 @@ int eigenvaluesAndEigenVectorsOfRealTridiagonalMatrix(QVector<double> &d, QVecto
 int eigenSym(Matrix &A, QVector<double> &eigenvalues);
 int eigenSym_multiThreaded(Matrix &A, QVector<double> &eigenvalues);
 
+namespace Detail {
+// The vector widths of the product, tridiagonalisation and component-score kernels. All give
+// the same bits; they run at the widest the processor has unless useKernel chose another, and
+// the tests run every one the processor can execute, since machines differ.
+enum class KernelWidth { Avx512, Avx2, Portable };
+KernelWidth kernelWidth();
+// The widths of this processor, the widest first: "avx512", "avx2" and, always last,
+// "portable", whose lanes fuse through std::fma.
+int kernelCount();
+const char *kernelName(int index);
+// Later kernels run at width `index`; returns the index in use before.
+int useKernel(int index);
+// C[q][j] += (add) or -= Σ_t L[q][t0 + t]·R[t][j], t < K, for q < rows and j < width: the tiles
+// of the tridiagonalisation at the width in use, R packed as they take it.
+void tridiagonalTileProduct(bool add, double *const *C, int rows, int width,
+    const double *const *L, int t0, const double *const *R, int K);
+} // namespace Detail
+
 // --- SVD and friends.
 // A = U·diag(S)·VT by LAPACK dgesdd (thin: U m × k, VT k × n, k = min(m, n)). Returns INFO;
 // on failure U and VT keep their contents.

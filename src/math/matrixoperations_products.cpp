@@ -3,6 +3,7 @@
 #include "fusedmultiplyadd.h"
 #include "vectoroperations.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -205,7 +206,7 @@ bool uniformRowsTimesMatrix(const QVector<double> *A, int first, int last, const
         out[first + r] = QVector<double>(q);
         o[static_cast<size_t>(r)] = out[first + r].data();
     }
-    const bool avx2 = FusedMultiplyAdd::hasAvx2AndFma();
+    const bool avx2 = Detail::kernelWidth() != Detail::KernelWidth::Portable;
     // Column panels of 8 against at most 64 rows, so the B panel and the A rows stay in cache.
     constexpr int Rows = 64;
     for (int r = 0; r < rows; r += Rows) {
@@ -399,10 +400,14 @@ void genericRows(
 
 PackedKernel packedKernel()
 {
-    static const PackedKernel kernel = __builtin_cpu_supports("avx512f") ? avx512Rows
-        : FusedMultiplyAdd::hasAvx2AndFma()                              ? avx2Rows
-                                                                         : genericRows;
-    return kernel;
+    switch (Detail::kernelWidth()) {
+    case Detail::KernelWidth::Avx512:
+        return avx512Rows;
+    case Detail::KernelWidth::Avx2:
+        return avx2Rows;
+    default:
+        return genericRows;
+    }
 }
 
 // Below this many rows packing B costs more than it saves.
@@ -458,6 +463,67 @@ bool packedRowsTimesMatrix(const QVector<double> *A, int first, int last, const 
 
 } // namespace
 
+namespace Detail {
+
+namespace {
+
+struct Widths
+{
+    KernelWidth widths[3];
+    int count = 0;
+
+    Widths()
+    {
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx512f"))
+            widths[count++] = KernelWidth::Avx512;
+        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+            widths[count++] = KernelWidth::Avx2;
+        widths[count++] = KernelWidth::Portable;
+    }
+};
+
+const Widths &widths()
+{
+    static const Widths instance;
+    return instance;
+}
+
+// Set by the tests between runs, read by the kernels' tasks, which the pool starts later.
+std::atomic<int> chosenWidth { 0 };
+
+} // namespace
+
+KernelWidth kernelWidth()
+{
+    return widths().widths[chosenWidth.load(std::memory_order_relaxed)];
+}
+
+int kernelCount()
+{
+    return widths().count;
+}
+
+const char *kernelName(int index)
+{
+    switch (widths().widths[index]) {
+    case KernelWidth::Avx512:
+        return "avx512";
+    case KernelWidth::Avx2:
+        return "avx2";
+    default:
+        return "portable";
+    }
+}
+
+int useKernel(int index)
+{
+    Q_ASSERT(index >= 0 && index < kernelCount());
+    return chosenWidth.exchange(index);
+}
+
+} // namespace Detail
+
 void rowsTimesMatrix(const QVector<double> *A, int first, int last, const Matrix &B,
                      QVector<double> *out)
 {
@@ -466,7 +532,7 @@ void rowsTimesMatrix(const QVector<double> *A, int first, int last, const Matrix
         return;
     if (uniformRowsTimesMatrix(A, first, last, B, out, q))
         return;
-    if (FusedMultiplyAdd::hasAvx2AndFma())
+    if (Detail::kernelWidth() != Detail::KernelWidth::Portable)
         generalFma(A, first, last, B, out, q);
     else
         generalGeneric(A, first, last, B, out, q);

@@ -61,7 +61,7 @@ struct __attribute__((packed, may_alias)) Unaligned4
 #define FMA4(c, a, b) FusedMultiplyAdd::fma<Fused>(c, a, b, c)
 
 // Each kernel is built for AVX2 with FMA and for the baseline and picked at run time by the
-// processor; both give the same bits. Not through target_clones: its resolvers run before a
+// width in use (Detail::kernelWidth); both give the same bits. Not through target_clones: its resolvers run before a
 // sanitizer's run time is set up.
 #define CORVALA_DISPATCHED_KERNEL(result, name, parameters, arguments)                             \
     __attribute__((target("avx2,fma"))) result name##Avx2 parameters                               \
@@ -74,7 +74,8 @@ struct __attribute__((packed, may_alias)) Unaligned4
     }                                                                                              \
     result name parameters                                                                         \
     {                                                                                              \
-        return FusedMultiplyAdd::hasAvx2AndFma() ? name##Avx2 arguments : name##Generic arguments; \
+        return Detail::kernelWidth() == Detail::KernelWidth::Portable ? name##Generic arguments    \
+                                                                      : name##Avx2 arguments;      \
     }
 
 // Calls body(task, item) for every item in [0, items), items handed out one at a time to at most
@@ -310,8 +311,7 @@ __attribute__((target("avx512f,fma"))) void wideProductSubtract CORVALA_PRODUCT_
 
 bool hasAvx512()
 {
-    static const bool supported = __builtin_cpu_supports("avx512f");
-    return supported;
+    return Detail::kernelWidth() == Detail::KernelWidth::Avx512;
 }
 
 void productAdd CORVALA_PRODUCT_PARAMETERS
@@ -903,6 +903,18 @@ private:
 };
 
 } // namespace
+
+void Detail::tridiagonalTileProduct(bool add, double *const *C, int rows, int width,
+    const double *const *L, int t0, const double *const *R, int K)
+{
+    std::vector<double> packed(stripsSize(K, width));
+    packStrips(R, K, 0, width, packed.data());
+    const size_t stripStride = static_cast<size_t>(Strip) * K;
+    if (add)
+        productAdd(C, rows, 0, width, L, t0, packed.data(), K, stripStride);
+    else
+        productSubtract(C, rows, 0, width, L, t0, packed.data(), K, stripStride);
+}
 
 void tred2_multiThreaded(
     Matrix &A, QVector<double> &d, QVector<double> &e, std::atomic<double> &counter)

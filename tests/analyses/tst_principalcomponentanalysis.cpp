@@ -1,6 +1,7 @@
 #include "componentanalysisfunctions.h"
 #include "dataset.h"
 #include "functionsformultithreading.h"
+#include "kernelwidths.h"
 #include "matrixoperations.h"
 #include "principalcomponentanalysisworkerclass.h"
 #include "result.h"
@@ -311,14 +312,17 @@ void TestPrincipalComponentAnalysis::scoresAreFusedSumsInVariableOrder_data()
     // Shapes below, at and past the tiles of items and components, whole and partial.
     QTest::newRow("1 x 2, 1") << 1 << 2 << 1;
     QTest::newRow("3 x 5, 2") << 3 << 5 << 2;
+    QTest::newRow("13 x 37, 12") << 13 << 37 << 12;
     QTest::newRow("13 x 37, 13") << 13 << 37 << 13;
+    QTest::newRow("25 x 40, 24") << 25 << 40 << 24;
     QTest::newRow("25 x 300, 25") << 25 << 300 << 25;
     QTest::newRow("30 x 529, 7") << 30 << 529 << 7;
 }
 
 // Score (t, c) is the row product of item t's centred values and the eigenvectors: the terms
 // Z[v][t]·E[v][c] for v ascending from +0.0, each added with its product in one rounding, which
-// std::fma computes exactly so, whatever the tiles of the kernel.
+// std::fma computes exactly so, whatever the tiles of the kernel, at every width the processor
+// runs.
 void TestPrincipalComponentAnalysis::scoresAreFusedSumsInVariableOrder()
 {
     QFETCH(int, variables);
@@ -345,29 +349,33 @@ void TestPrincipalComponentAnalysis::scoresAreFusedSumsInVariableOrder()
     Parameters p = parametersFor(dataset, BaseMatrix::row, 0, components);
     p.d_selectedVariableIdentifiersAndIndexes = selectedVariables;
     p.d_selectedItemIdentifiersAndIndexes = selectedItems;
-    for (int threads : { 1, 4 }) {
-        QThreadPool::globalInstance()->setMaxThreadCount(threads);
-        const Outcome outcome = runWorker(p);
-        QVERIFY(outcome.run.linesOfType(LogListModel::Error).isEmpty());
-        const Rows E = valuesOf(table(outcome.run, "Eigenvectors"));
-        const Rows scores = valuesOf(table(outcome.run, "principal component scores"));
-        QCOMPARE(scores.size(), items);
-        Rows centred = data;
-        for (auto &row : centred)
-            VectorOperations::centerToMeanOfZero_inplace(row);
-        for (int t = 0; t < items; ++t) {
-            QCOMPARE(scores.at(t).size(), components);
-            for (int c = 0; c < components; ++c) {
-                double expected = 0.0;
-                for (int v = 0; v < variables; ++v)
-                    expected = std::fma(centred[v][t], E[v][c], expected);
-                QVERIFY2(scores[t][c] == expected,
-                    qPrintable(QStringLiteral("%1 threads, (%2, %3): %4 vs %5")
-                                   .arg(threads)
-                                   .arg(t)
-                                   .arg(c)
-                                   .arg(scores[t][c], 0, 'g', 17)
-                                   .arg(expected, 0, 'g', 17)));
+    Rows centred = data;
+    for (auto &row : centred)
+        VectorOperations::centerToMeanOfZero_inplace(row);
+    for (int kernel = 0; kernel < MatrixOperations::Detail::kernelCount(); ++kernel) {
+        KernelWidthInUse width(kernel);
+        for (int threads : { 1, 4 }) {
+            QThreadPool::globalInstance()->setMaxThreadCount(threads);
+            const Outcome outcome = runWorker(p);
+            QVERIFY(outcome.run.linesOfType(LogListModel::Error).isEmpty());
+            const Rows E = valuesOf(table(outcome.run, "Eigenvectors"));
+            const Rows scores = valuesOf(table(outcome.run, "principal component scores"));
+            QCOMPARE(scores.size(), items);
+            for (int t = 0; t < items; ++t) {
+                QCOMPARE(scores.at(t).size(), components);
+                for (int c = 0; c < components; ++c) {
+                    double expected = 0.0;
+                    for (int v = 0; v < variables; ++v)
+                        expected = std::fma(centred[v][t], E[v][c], expected);
+                    QVERIFY2(scores[t][c] == expected,
+                        qPrintable(QStringLiteral("%1, %2 threads, (%3, %4): %5 vs %6")
+                                       .arg(QLatin1String(MatrixOperations::Detail::kernelName(kernel)))
+                                       .arg(threads)
+                                       .arg(t)
+                                       .arg(c)
+                                       .arg(scores[t][c], 0, 'g', 17)
+                                       .arg(expected, 0, 'g', 17)));
+                }
             }
         }
     }

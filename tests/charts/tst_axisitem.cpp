@@ -238,6 +238,10 @@ void TestAxisItem::tickMaximaKeepTheGridLinesWithinTheFileBound_data()
     // t ticks and m minor ticks give t + (t - 1) m grid lines, at most 10,000; each count at
     // most 1000: 12 + 11 * 908 = 10,000; 1000 + 999 * 9 = 9,991; 10 + 9 * 1000 = 9,010.
     QTest::newRow("12 ticks") << 12 << 908 << 908 << 12;
+    // Exact divisions: 101 + 100 * 98 = 9,901 and 102 + 101 * 98 = 10,000; 100 + 99 * 100 =
+    // 10,000 and 101 + 100 * 99 = 10,001.
+    QTest::newRow("101 ticks") << 101 << 98 << 98 << 102;
+    QTest::newRow("100 ticks") << 100 << 99 << 100 << 100;
     QTest::newRow("1000 ticks") << 1000 << 9 << 9 << 1000;
     QTest::newRow("1000 minor ticks") << 10 << 1000 << 1000 << 10;
     QTest::newRow("2 ticks") << 2 << 0 << 1000 << 1000;

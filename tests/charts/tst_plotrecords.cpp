@@ -957,6 +957,10 @@ void TestPlotRecords::damagedFilesAreRefused_data()
         qQNaN()) << "chart plot area background brush gradient stop position nan is out of range";
     QTest::newRow("gradient stop past 1") << patchedDouble(bytes, stops + 4,
         1.5) << "chart plot area background brush gradient stop position 1.5 is out of range";
+    // The second and last stop: its position 0.75 after the first stop's colour.
+    QTest::newRow("last gradient stop past 1")
+        << patchedDouble(bytes, bytes.indexOf(encodedDouble(0.75), stops + 4 + 8), 1.5)
+        << "chart plot area background brush gradient stop position 1.5 is out of range";
     ChartPointer textured(damageChart());
     QImage texture(2, 2, QImage::Format_ARGB32);
     texture.fill(Qt::green);
@@ -1141,6 +1145,11 @@ void TestPlotRecords::hostileValuesAreRefused_data()
         << patched(patched(bytes, valueAfterKey(bytes, "tickCount"), 12),
                valueAfterKey(bytes, "minorTickCount"), 909)
         << "axis 1 minor tick count 909 with 12 ticks is out of range";
+    // 101 ticks and 100 * 99 minor ticks: 10,001 grid lines.
+    QTest::newRow("one grid line too many at 101 ticks")
+        << patched(patched(bytes, valueAfterKey(bytes, "tickCount"), 101),
+               valueAfterKey(bytes, "minorTickCount"), 99)
+        << "axis 1 minor tick count 99 with 101 ticks is out of range";
     QTest::newRow("long entry in the family list") << plotWith(boundsChart([&](QChart &c) {
         QFont font(QStringLiteral("Fam1"));
         font.setFamilies({ QStringLiteral("Fam1"), longText });

@@ -534,14 +534,17 @@ void TestRecords::damagedRecords_data()
         QCOMPARE(intact.annotations(column).labels(), QStringList({ "C" }));
     }
     QTest::newRow("annotations end marker misspelt") << annotationsPair("_Annotations_eNd#");
-    // The same misspelling followed by a key the annotations reader knows: read on, the labels
-    // would become "D".
+    // The same misspelling followed by keys the annotations reader knows, each side a consistent
+    // table: read on, the labels would become "D".
     QTest::newRow("misspelt end marker before a known key") << record([&](QDataStream &out) {
         consistentDataset(out);
         out << QString("d_columnAnnotations");
         RecordFrame::writeBegin(out, "Annotations");
-        out << QString("d_labels") << QStringList({ "C" }) << QString("_Annotations_eNd#")
-            << QString("d_labels") << QStringList({ "D" });
+        out << QString("d_labels") << QStringList({ "C" }) << QString("d_values")
+            << QHash<QString, QHash<QString, QVariant>>({ { "C", {} } })
+            << QString("_Annotations_eNd#");
+        out << QString("d_labels") << QStringList({ "D" }) << QString("d_values")
+            << QHash<QString, QHash<QString, QVariant>>({ { "D", {} } });
         RecordFrame::writeEnd(out, "Annotations");
     });
     QTest::newRow("nested begin marker as a key") << record([&](QDataStream &out) {

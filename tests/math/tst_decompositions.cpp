@@ -1,5 +1,6 @@
 #include "finisheswithin.h"
 #include "functionsformultithreading.h"
+#include "kernelwidths.h"
 #include "matrixoperations.h"
 
 #include <QtConcurrent>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -163,6 +165,9 @@ private slots:
     void tred2LongSteps();
     void tred2Counter();
     void tred2SpecialInputs();
+    void tridiagonalTilesAreFusedSums_data();
+    void tridiagonalTilesAreFusedSums();
+    void tred2SameBitsAtEveryWidth();
     void eigen();
     void eigenRandom_data();
     void eigenRandom();
@@ -333,6 +338,112 @@ void TestDecompositions::tred2SpecialInputs()
     MatrixOperations::tred2_multiThreaded(b, db, eb);
     QCOMPARE(ea.at(2), 0.6e-20);
     QVERIFY(std::fabs(std::fabs(eb.at(2)) - std::hypot(0.4e-20, 0.6e-20)) <= 1e-33);
+}
+
+void TestDecompositions::tridiagonalTilesAreFusedSums_data()
+{
+    QTest::addColumn<int>("kernel");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("width");
+    // Rows on both sides of the tiles of 4 and 8 rows, widths on both sides of one and two strips
+    // of 8 columns.
+    for (int kernel = 0; kernel < MatrixOperations::Detail::kernelCount(); ++kernel)
+        for (int rows : { 1, 4, 8, 9, 13 })
+            for (int width : { 8, 15, 16, 17, 33 })
+                QTest::addRow("%s, %d rows, %d columns", MatrixOperations::Detail::kernelName(kernel),
+                    rows, width)
+                    << kernel << rows << width;
+}
+
+// Each element is its own sum whatever the tile: acc = +0.0, acc = fma(R[t][j], L[q][t0 + t], acc)
+// for t ascending, then C[q][j] ± acc; columns past the width stay as they were.
+void TestDecompositions::tridiagonalTilesAreFusedSums()
+{
+    QFETCH(int, kernel);
+    QFETCH(int, rows);
+    QFETCH(int, width);
+    KernelWidthInUse use(kernel);
+    const int K = 37;
+    const int t0 = 3;
+    const int guard = 3;
+    Matrix L = randomMatrix(rows, t0 + K, 11u * rows + width);
+    Matrix R = randomMatrix(K, width, 13u * rows + width);
+    // Magnitudes apart, so that a product rounded on its own shows in the bits of its sum.
+    for (int t = 0; t < K; ++t)
+        for (double &x : R[t])
+            x = std::ldexp(x, (t * 7) % 23 - 11);
+    const Matrix C0 = randomMatrix(rows, width + guard, 17u * rows + width);
+    std::vector<const double *> l, r;
+    for (const auto &row : L)
+        l.push_back(row.constData());
+    for (const auto &row : R)
+        r.push_back(row.constData());
+    for (bool add : { true, false }) {
+        Matrix C = C0;
+        std::vector<double *> c;
+        for (auto &row : C)
+            c.push_back(row.data());
+        MatrixOperations::Detail::tridiagonalTileProduct(
+            add, c.data(), rows, width, l.data(), t0, r.data(), K);
+        for (int q = 0; q < rows; ++q)
+            for (int j = 0; j < width + guard; ++j) {
+                double expected = C0[q][j];
+                if (j < width) {
+                    double acc = 0.0;
+                    for (int t = 0; t < K; ++t)
+                        acc = std::fma(R[t][j], L[q][t0 + t], acc);
+                    expected = add ? expected + acc : expected - acc;
+                }
+                QVERIFY2(std::memcmp(&C[q][j], &expected, sizeof expected) == 0,
+                    qPrintable(QString("%1 at (%2, %3): %4, expected %5")
+                                   .arg(add ? "sum" : "difference")
+                                   .arg(q)
+                                   .arg(j)
+                                   .arg(C[q][j], 0, 'g', 17)
+                                   .arg(expected, 0, 'g', 17)));
+            }
+    }
+}
+
+// The reduction, its accumulation and the eigen-decomposition built on the tiles give the same
+// bits at every width this processor runs.
+void TestDecompositions::tred2SameBitsAtEveryWidth()
+{
+    PoolSize pool(3);
+    for (int n : { 70, 131 }) {
+        const Matrix A = randomSymmetric(n, 5u * n);
+        Matrix firstQ, firstVectors;
+        QVector<double> firstD, firstE, firstLambda;
+        for (int kernel = 0; kernel < MatrixOperations::Detail::kernelCount(); ++kernel) {
+            KernelWidthInUse use(kernel);
+            Matrix Q = A;
+            QVector<double> d, e;
+            MatrixOperations::tred2_multiThreaded(Q, d, e);
+            Matrix vectors = A;
+            QVector<double> lambda;
+            QCOMPARE(MatrixOperations::eigenSym_multiThreaded(vectors, lambda), 0);
+            if (kernel == 0) {
+                firstQ = Q;
+                firstD = d;
+                firstE = e;
+                firstVectors = vectors;
+                firstLambda = lambda;
+                continue;
+            }
+            const char *name = MatrixOperations::Detail::kernelName(kernel);
+            auto same = [](const QVector<double> &a, const QVector<double> &b) {
+                return a.size() == b.size()
+                    && std::memcmp(a.constData(), b.constData(), sizeof(double) * a.size()) == 0;
+            };
+            bool all = same(d, firstD) && same(e, firstE) && same(lambda, firstLambda);
+            for (int i = 0; i < n; ++i)
+                all = all && same(Q[i], firstQ[i]) && same(vectors[i], firstVectors[i]);
+            QVERIFY2(all, qPrintable(QString("n = %1: %2 differs from %3")
+                                         .arg(n)
+                                         .arg(name)
+                                         .arg(MatrixOperations::Detail::kernelName(0))));
+        }
+    }
 }
 
 void TestDecompositions::eigen()

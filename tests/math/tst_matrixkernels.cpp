@@ -1,5 +1,6 @@
 #include "finisheswithin.h"
 #include "functionsformultithreading.h"
+#include "kernelwidths.h"
 #include "matrixoperations.h"
 #include "vectoroperations.h"
 
@@ -187,6 +188,7 @@ private slots:
     void batchedDotProducts_data();
     void batchedDotProducts();
     void vectorProducts();
+    void kernelsOfThisProcessor();
     void matrixProducts_data();
     void matrixProducts();
     void productShapes();
@@ -448,16 +450,41 @@ void TestMatrixKernels::vectorProducts()
         QVERIFY(std::fabs(reduced[j] - exact[j]) <= 1e-12 * scale);
 }
 
+// Every width the processor runs is listed, so that the tests below run each of them.
+void TestMatrixKernels::kernelsOfThisProcessor()
+{
+    using namespace MatrixOperations::Detail;
+    QByteArrayList expected;
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f"))
+        expected << "avx512";
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+        expected << "avx2";
+    expected << "portable";
+    QByteArrayList names;
+    for (int k = 0; k < kernelCount(); ++k)
+        names << kernelName(k);
+    QCOMPARE(names, expected);
+    QCOMPARE(kernelWidth(), expected.first() == "avx512" ? KernelWidth::Avx512
+            : expected.first() == "avx2"                 ? KernelWidth::Avx2
+                                                         : KernelWidth::Portable);
+}
+
 void TestMatrixKernels::matrixProducts_data()
 {
+    QTest::addColumn<int>("kernel");
     QTest::addColumn<int>("threads");
-    for (int threads : { 1, 2, 3, 8 })
-        QTest::addRow("%d threads", threads) << threads;
+    for (int kernel = 0; kernel < MatrixOperations::Detail::kernelCount(); ++kernel)
+        for (int threads : { 1, 2, 3, 8 })
+            QTest::addRow("%s, %d threads", MatrixOperations::Detail::kernelName(kernel), threads)
+                << kernel << threads;
 }
 
 void TestMatrixKernels::matrixProducts()
 {
+    QFETCH(int, kernel);
     QFETCH(int, threads);
+    KernelWidthInUse width(kernel);
     PoolSize pool(threads);
     using namespace MatrixOperations;
     const Matrix A = randomMatrix(37, 53, 1u);
@@ -536,13 +563,21 @@ void TestMatrixKernels::productsFuse_data()
     QTest::addColumn<int>("columns");
     QTest::addColumn<bool>("ragged");
     QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("kernel");
     // A single row, a few rows, enough rows for the packed kernel, and rows of unequal lengths;
     // columns past one vector width and past a tile's edge.
-    for (int threads : { 1, 3 }) {
-        QTest::addRow("1x2·2x1, %d threads", threads) << 1 << 1 << false << threads;
-        QTest::addRow("3x2·2x13, %d threads", threads) << 3 << 13 << false << threads;
-        QTest::addRow("19x2·2x29, %d threads", threads) << 19 << 29 << false << threads;
-        QTest::addRow("9x2·2x11 ragged, %d threads", threads) << 9 << 11 << true << threads;
+    for (int kernel = 0; kernel < MatrixOperations::Detail::kernelCount(); ++kernel) {
+        const char *name = MatrixOperations::Detail::kernelName(kernel);
+        for (int threads : { 1, 3 }) {
+            QTest::addRow("1x2·2x1, %d threads, %s", threads, name)
+                << 1 << 1 << false << threads << kernel;
+            QTest::addRow("3x2·2x13, %d threads, %s", threads, name)
+                << 3 << 13 << false << threads << kernel;
+            QTest::addRow("19x2·2x29, %d threads, %s", threads, name)
+                << 19 << 29 << false << threads << kernel;
+            QTest::addRow("9x2·2x11 ragged, %d threads, %s", threads, name)
+                << 9 << 11 << true << threads << kernel;
+        }
     }
 }
 
@@ -554,6 +589,8 @@ void TestMatrixKernels::productsFuse()
     QFETCH(int, columns);
     QFETCH(bool, ragged);
     QFETCH(int, threads);
+    QFETCH(int, kernel);
+    KernelWidthInUse width(kernel);
     PoolSize pool(threads);
     using namespace MatrixOperations;
     const double e = std::ldexp(1.0, -30);
@@ -581,15 +618,18 @@ void TestMatrixKernels::productBlockBoundaries_data()
     QTest::addColumn<int>("columns");
     QTest::addColumn<bool>("infinities");
     QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("kernel");
     // Shapes on both sides of the kernel's row groups, column strips, sum slices and row blocks.
     const QList<std::array<int, 3>> shapes { { 7, 30, 30 }, { 8, 1, 1 }, { 9, 257, 25 },
         { 65, 65, 65 }, { 130, 300, 49 } };
-    for (const auto &shape : shapes)
-        for (bool infinities : { false, true })
-            for (int threads : { 1, 3 })
-                QTest::addRow("%dx%d·%dx%d%s, %d threads", shape[0], shape[1], shape[1], shape[2],
-                    infinities ? " with infinities" : "", threads)
-                    << shape[0] << shape[1] << shape[2] << infinities << threads;
+    for (int kernel = 0; kernel < MatrixOperations::Detail::kernelCount(); ++kernel)
+        for (const auto &shape : shapes)
+            for (bool infinities : { false, true })
+                for (int threads : { 1, 3 })
+                    QTest::addRow("%dx%d·%dx%d%s, %d threads, %s", shape[0], shape[1], shape[1],
+                        shape[2], infinities ? " with infinities" : "", threads,
+                        MatrixOperations::Detail::kernelName(kernel))
+                        << shape[0] << shape[1] << shape[2] << infinities << threads << kernel;
 }
 
 void TestMatrixKernels::productBlockBoundaries()
@@ -599,6 +639,8 @@ void TestMatrixKernels::productBlockBoundaries()
     QFETCH(int, columns);
     QFETCH(bool, infinities);
     QFETCH(int, threads);
+    QFETCH(int, kernel);
+    KernelWidthInUse width(kernel);
     PoolSize pool(threads);
     Matrix A = randomMatrix(rows, inner, 31u + rows);
     Matrix B = randomMatrix(inner, columns, 37u + columns);
