@@ -479,12 +479,17 @@ private:
     ReadRange<Value> *d_previous;
 };
 
-template <typename Value> void noteRangeEnd(bool isMax, const Value &value)
+// Notes the end for the range check, then hands it to the axis.
+template <bool isMax, typename Axis, typename Value> void applyRangeEnd(Axis &axis, const Value &value)
 {
     if (ReadRange<Value> *range = currentRange<Value>()) {
         (isMax ? range->hasMax : range->hasMin) = true;
         (isMax ? range->max : range->min) = value;
     }
+    if (isMax)
+        axis.setMax(value);
+    else
+        axis.setMin(value);
 }
 
 // "min" or "max" of a value or log axis: a finite number; Qt keeps its own range for any other
@@ -497,11 +502,7 @@ template <typename Axis, bool isMax> void readRangeEnd(QDataStream &in, Axis &ax
         || !withinBounds(in, read, -std::numeric_limits<double>::max(),
             std::numeric_limits<double>::max()))
         return;
-    noteRangeEnd(isMax, read);
-    if (isMax)
-        axis.setMax(read);
-    else
-        axis.setMin(read);
+    applyRangeEnd<isMax>(axis, read);
 }
 
 template <bool isMax> void readDateTimeEnd(QDataStream &in, QDateTimeAxis &axis)
@@ -516,11 +517,7 @@ template <bool isMax> void readDateTimeEnd(QDataStream &in, QDateTimeAxis &axis)
         refuseBecause(in, QStringLiteral("is not a valid date and time"));
         return;
     }
-    noteRangeEnd(isMax, read);
-    if (isMax)
-        axis.setMax(read);
-    else
-        axis.setMin(read);
+    applyRangeEnd<isMax>(axis, read);
 }
 
 // No chart the program makes holds a range whose min exceeds its max: Qt's setters refuse one.

@@ -18,8 +18,8 @@ class QChart;
 // and series, points, bars, markers and grid lines cost what laying them out takes against that.
 namespace PlotLayoutBudget {
 
-// Chosen so that the largest chart within it opens and shows on a 1200 x 800 page in about
-// two seconds of processor time.
+// Chosen by measurement: the largest chart of each kind within it opens and shows on a
+// 1200 x 800 page within about two seconds of processor time on a loaded machine.
 constexpr double budget = 4.0e7;
 
 // What one of each costs, in the units of the budget, measured against laid out text. A text
