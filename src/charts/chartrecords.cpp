@@ -1,5 +1,6 @@
 #include "chartrecords.h"
 
+#include "plotlayoutbudget.h"
 #include "plotrecordvalues.h"
 #include "recordvalues.h"
 #include "seriesrecords.h"
@@ -35,12 +36,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
+#include <vector>
 
 using namespace QtCharts;
 using namespace PlotRecordValues;
 
 namespace {
+
+const QtValues animationOptions = metaFlags(&QChart::staticMetaObject, "AnimationOption");
+const QtValues alignments = metaFlags(qtNamespace(), "Alignment");
+const QtValues axisLabelsPositions
+    = metaEnum(&QCategoryAxis::staticMetaObject, "AxisLabelsPosition");
 
 // Entry: tag, alignment, then the typed record.
 constexpr qint64 minimumAxisEntryBytes = 16;
@@ -105,10 +114,12 @@ std::unique_ptr<QAbstractAxis> readTypedAxis(QDataStream &in, qint32 tag)
         read = readPromisedRecord(in, *typed);
         break;
     }
-    default:
+    default: {
         // The record after an unknown tag has no known end to skip to.
-        in.setStatus(QDataStream::ReadCorruptData);
+        const KeyScope scope("type");
+        refuse(in, QString(), QString::number(tag));
         break;
+    }
     }
     if (!read)
         axis.reset();
@@ -202,9 +213,11 @@ std::unique_ptr<QAbstractSeries> readTypedSeries(QDataStream &in, qint32 tag)
             return nullptr;
         return series;
     }
-    default:
-        in.setStatus(QDataStream::ReadCorruptData);
+    default: {
+        const KeyScope scope("type");
+        refuse(in, QString(), QString::number(tag));
         return nullptr;
+    }
     }
 }
 
@@ -214,7 +227,57 @@ bool isOneSide(qint32 alignment)
         || alignment == Qt::AlignBottom;
 }
 
-void readAxes(QDataStream &in, QChart &chart)
+// The axes and series of the chart record being read. They enter the chart, which lays them
+// out, only once the whole record is read and what it shows fits the layout budget.
+struct PendingChart
+{
+    struct Axis
+    {
+        std::unique_ptr<QAbstractAxis> axis;
+        Qt::Alignment alignment;
+    };
+    struct Series
+    {
+        std::unique_ptr<QAbstractSeries> series;
+        QList<int> axes;
+    };
+    std::vector<Axis> axes;
+    std::vector<Series> series;
+
+    QList<QAbstractAxis *> axisList() const
+    {
+        QList<QAbstractAxis *> list;
+        for (const Axis &entry : axes)
+            list.append(entry.axis.get());
+        return list;
+    }
+    QList<QAbstractSeries *> seriesList() const
+    {
+        QList<QAbstractSeries *> list;
+        for (const Series &entry : series)
+            list.append(entry.series.get());
+        return list;
+    }
+    // Axes in file order, then each series before the axes it is attached to.
+    void moveInto(QChart &chart)
+    {
+        const QList<QAbstractAxis *> all = axisList();
+        for (Axis &entry : axes)
+            chart.addAxis(entry.axis.release(), entry.alignment);
+        for (Series &entry : series) {
+            QAbstractSeries *added = entry.series.release();
+            chart.addSeries(added);
+            for (const int index : entry.axes)
+                added->attachAxis(all.at(index));
+        }
+        axes.clear();
+        series.clear();
+    }
+};
+
+thread_local PendingChart *pendingChart = nullptr;
+
+void readAxes(QDataStream &in, QChart &)
 {
     qint32 count = 0;
     in >> count;
@@ -223,7 +286,7 @@ void readAxes(QDataStream &in, QChart &chart)
         || !RecordFrame::fits(in, quint32(count), minimumAxisEntryBytes))
         return;
     for (qint32 i = 0; i < count; ++i) {
-        const ObjectScope scope(QStringLiteral("axis %1").arg(i + 1));
+        const ObjectScope scope(QStringLiteral("axis %1").arg(pendingChart->axes.size() + 1));
         qint32 tag = 0;
         qint32 alignment = 0;
         in >> tag >> alignment;
@@ -231,24 +294,29 @@ void readAxes(QDataStream &in, QChart &chart)
             return;
         // QChart adds an axis only at one side; another would shift every later index.
         if (!isOneSide(alignment)) {
-            in.setStatus(QDataStream::ReadCorruptData);
+            const KeyScope scope("alignment");
+            refuse(in, QString(), QString::number(alignment));
             return;
         }
         std::unique_ptr<QAbstractAxis> axis = readTypedAxis(in, tag);
         if (!axis)
             return;
-        chart.addAxis(axis.release(), Qt::Alignment(alignment));
+        pendingChart->axes.push_back({ std::move(axis), Qt::Alignment(alignment) });
+        if (pendingChart->axes.size() > size_t(Bounds::axisCount)) {
+            refuse(in, QStringLiteral("count"), QString::number(pendingChart->axes.size()));
+            return;
+        }
     }
 }
 
-void readSeries(QDataStream &in, QChart &chart)
+void readSeries(QDataStream &in, QChart &)
 {
     qint32 count = 0;
     if (!readCount(in, minimumSeriesEntryBytes, count))
         return;
-    const QList<QAbstractAxis *> axes = chart.axes();
+    const int axes = int(pendingChart->axes.size());
     for (qint32 i = 0; i < count; ++i) {
-        const ObjectScope scope(QStringLiteral("series %1").arg(i + 1));
+        const ObjectScope scope(QStringLiteral("series %1").arg(pendingChart->series.size() + 1));
         qint32 tag = 0;
         in >> tag;
         if (in.status() != QDataStream::Ok)
@@ -256,8 +324,7 @@ void readSeries(QDataStream &in, QChart &chart)
         std::unique_ptr<QAbstractSeries> read = readTypedSeries(in, tag);
         if (!read)
             return;
-        QAbstractSeries *series = read.release();
-        chart.addSeries(series);
+        PendingChart::Series entry { std::move(read), {} };
         qint32 attached = 0;
         if (!readCount(in, 4, attached))
             return;
@@ -266,12 +333,13 @@ void readSeries(QDataStream &in, QChart &chart)
             in >> index;
             if (in.status() != QDataStream::Ok)
                 return;
-            if (index < 0 || index >= axes.size()) {
+            if (index < 0 || index >= axes) {
                 in.setStatus(QDataStream::ReadCorruptData);
                 return;
             }
-            series->attachAxis(axes.at(index));
+            entry.axes.append(index);
         }
+        pendingChart->series.push_back(std::move(entry));
     }
 }
 
@@ -375,6 +443,96 @@ template <typename Axis> void readAbstractAxis(QDataStream &in, Axis &axis)
     readPromisedRecord(in, static_cast<QAbstractAxis &>(axis));
 }
 
+// The ends of an axis range as the record holds them: Qt's setters turn an inverted pair into
+// a range of their own without a word, so the check looks at what was read.
+template <typename Value> struct ReadRange
+{
+    bool hasMin = false;
+    bool hasMax = false;
+    Value min {};
+    Value max {};
+};
+
+template <typename Value> ReadRange<Value> *&currentRange()
+{
+    thread_local ReadRange<Value> *range = nullptr;
+    return range;
+}
+
+// The range of the axis record being read; the typed readers of two axes never nest.
+template <typename Value> class RangeScope
+{
+public:
+    RangeScope()
+        : d_previous(currentRange<Value>())
+    {
+        currentRange<Value>() = &d_range;
+    }
+    ~RangeScope() { currentRange<Value>() = d_previous; }
+    RangeScope(const RangeScope &) = delete;
+    RangeScope &operator=(const RangeScope &) = delete;
+
+    const ReadRange<Value> &range() const { return d_range; }
+
+private:
+    ReadRange<Value> d_range;
+    ReadRange<Value> *d_previous;
+};
+
+// Notes the end for the range check, then hands it to the axis.
+template <bool isMax, typename Axis, typename Value> void applyRangeEnd(Axis &axis, const Value &value)
+{
+    if (ReadRange<Value> *range = currentRange<Value>()) {
+        (isMax ? range->hasMax : range->hasMin) = true;
+        (isMax ? range->max : range->min) = value;
+    }
+    if (isMax)
+        axis.setMax(value);
+    else
+        axis.setMin(value);
+}
+
+// "min" or "max" of a value or log axis: a finite number; Qt keeps its own range for any other
+// and says so on the console only.
+template <typename Axis, bool isMax> void readRangeEnd(QDataStream &in, Axis &axis)
+{
+    double read = 0.0;
+    in >> read;
+    if (in.status() != QDataStream::Ok
+        || !withinBounds(in, read, -std::numeric_limits<double>::max(),
+            std::numeric_limits<double>::max()))
+        return;
+    applyRangeEnd<isMax>(axis, read);
+}
+
+template <bool isMax> void readDateTimeEnd(QDataStream &in, QDateTimeAxis &axis)
+{
+    if (!checkStoredDateTime(in))
+        return;
+    QDateTime read;
+    in >> read;
+    if (in.status() != QDataStream::Ok)
+        return;
+    if (!read.isValid()) {
+        refuseBecause(in, QStringLiteral("is not a valid date and time"));
+        return;
+    }
+    applyRangeEnd<isMax>(axis, read);
+}
+
+// No chart the program makes holds a range whose min exceeds its max: Qt's setters refuse one.
+template <typename Value>
+void refuseInvertedRange(
+    QDataStream &in, const ReadRange<Value> &range, const std::function<QString(const Value &)> &text)
+{
+    if (in.status() == QDataStream::Ok && range.hasMin && range.hasMax && range.min > range.max) {
+        // Of the axis, not of the chart's key that lists it.
+        const KeyScope noKey(nullptr);
+        refuseBecause(in,
+            QStringLiteral("range from %1 to %2 is inverted").arg(text(range.min), text(range.max)));
+    }
+}
+
 // The axis hands its label format to printf with each label's value.
 template <typename Axis> void readLabelFormat(QDataStream &in, Axis &axis)
 {
@@ -447,7 +605,7 @@ QDataStream &operator>>(QDataStream &in, QChart &chart)
     static const Field<C> fields[] = {
         { "animationDuration", &set<qint32, &C::setAnimationDuration, C> },
         { "animationEasingCurve", &readEasingCurve },
-        { "animationOptions", &set<qint32, &C::setAnimationOptions, C> },
+        { "animationOptions", &setDefined<&C::setAnimationOptions, animationOptions, C> },
         { "axes", &readAxes },
         { "backgroundBrush", &set<QBrush, &C::setBackgroundBrush, C> },
         { "backgroundPen", &set<QPen, &C::setBackgroundPen, C> },
@@ -464,8 +622,21 @@ QDataStream &operator>>(QDataStream &in, QChart &chart)
         { "titleBrush", &set<QBrush, &C::setTitleBrush, C> },
         { "titleFont", &set<QFont, &C::setTitleFont, C> },
     };
+    PendingChart pending;
+    PendingChart *const outer = pendingChart;
+    pendingChart = &pending;
+    const auto restore = qScopeGuard([outer] { pendingChart = outer; });
     readRecord(in, QStringLiteral("QChart"), chart, fields);
     textFitsFont(in, "title", chart.title(), chart.titleFont());
+    if (in.status() != QDataStream::Ok)
+        return in;
+    const PlotLayoutBudget::Estimate estimate
+        = PlotLayoutBudget::estimate(chart, pending.axisList(), pending.seriesList());
+    if (!(estimate.units <= PlotLayoutBudget::budget)) {
+        refuseWhole(in, PlotLayoutBudget::refusal(estimate));
+        return in;
+    }
+    pending.moveInto(chart);
     return in;
 }
 
@@ -491,7 +662,7 @@ QDataStream &operator>>(QDataStream &in, QLegend &legend)
 {
     using L = QLegend;
     static const Field<L> fields[] = {
-        { "alignment", &set<qint32, &L::setAlignment, L> },
+        { "alignment", &setDefined<&L::setAlignment, alignments, L> },
         { "backgroundVisible", &set<bool, &L::setBackgroundVisible, L> },
         { "brush", &set<QBrush, &L::setBrush, L> },
         { "font", &set<QFont, &L::setFont, L> },
@@ -579,12 +750,14 @@ QDataStream &operator>>(QDataStream &in, QValueAxis &axis)
     static const Field<V> fields[] = {
         { "abstractAxis", &readAbstractAxis<V> },
         { "labelFormat", &readLabelFormat<V> },
-        { "max", &set<double, &V::setMax, V> },
-        { "min", &set<double, &V::setMin, V> },
+        { "max", &readRangeEnd<V, true> },
+        { "min", &readRangeEnd<V, false> },
         { "minorTickCount", &setBounded<&V::setMinorTickCount, 0, Bounds::tickCount, V> },
         { "tickCount", &setBounded<&V::setTickCount, 0, Bounds::tickCount, V> },
     };
+    const RangeScope<double> range;
     readRecord(in, QStringLiteral("QValueAxis"), axis, fields);
+    refuseInvertedRange<double>(in, range.range(), &valueText);
     // Each bound alone still allows a million minor grid lines, which take minutes to show.
     if (in.status() == QDataStream::Ok
         && axis.minorTickCount() > Bounds::largestMinorTickCount(axis.tickCount())) {
@@ -640,7 +813,7 @@ QDataStream &operator>>(QDataStream &in, QCategoryAxis &axis)
         { "valueAxis", &readValueAxisBase },
         { "startValue", &set<double, &K::setStartValue, K> },
         { "categoriesLabelsWithEndValues", &readCategoryPairs },
-        { "labelsPosition", &set<qint32, &K::setLabelsPosition, K> },
+        { "labelsPosition", &setDefined<&K::setLabelsPosition, axisLabelsPositions, K> },
     };
     readRecord(in, QStringLiteral("QCategoryAxis"), axis, fields);
     return in;
@@ -664,11 +837,14 @@ QDataStream &operator>>(QDataStream &in, QDateTimeAxis &axis)
     static const Field<D> fields[] = {
         { "abstractAxis", &readAbstractAxis<D> },
         { "format", &set<QString, &D::setFormat, D> },
-        { "max", &set<QDateTime, &D::setMax, D> },
-        { "min", &set<QDateTime, &D::setMin, D> },
+        { "max", &readDateTimeEnd<true> },
+        { "min", &readDateTimeEnd<false> },
         { "tickCount", &setBounded<&D::setTickCount, 0, Bounds::tickCount, D> },
     };
+    const RangeScope<QDateTime> range;
     readRecord(in, QStringLiteral("QDateTimeAxis"), axis, fields);
+    refuseInvertedRange<QDateTime>(in, range.range(),
+        [](const QDateTime &end) { return end.toString(Qt::ISODateWithMs); });
     return in;
 }
 
@@ -691,16 +867,26 @@ QDataStream &operator>>(QDataStream &in, QLogValueAxis &axis)
         { "abstractAxis", &readAbstractAxis<G> },
         { "base", &set<double, &G::setBase, G> },
         { "labelFormat", &readLabelFormat<G> },
-        { "max", &set<double, &G::setMax, G> },
-        { "min", &set<double, &G::setMin, G> },
+        { "max", &readRangeEnd<G, true> },
+        { "min", &readRangeEnd<G, false> },
     };
+    const RangeScope<double> range;
     readRecord(in, QStringLiteral("QLogValueAxis"), axis, fields);
+    refuseInvertedRange<double>(in, range.range(), &valueText);
     // A log axis has a tick per power of its base in its range: a base close to 1 asks for as
     // many ticks as a tick count would.
     const double ticks = PlotValueBounds::logAxisTicks(axis.base(), axis.min(), axis.max());
     if (in.status() == QDataStream::Ok && !(ticks <= Bounds::tickCount)) {
-        const KeyScope scope("tickCount");
-        refuse(in, QString(), QString::number(qint64(std::min(ticks, 1e18))));
+        if (ticks <= double(std::numeric_limits<qint32>::max())) {
+            const KeyScope scope("tickCount");
+            refuse(in, QString(), QString::number(qint64(ticks)));
+        } else {
+            // Beyond any count: the range over the base's powers overflows.
+            const KeyScope noKey(nullptr);
+            refuseBecause(in,
+                QStringLiteral("has too many ticks: one per power of %1 from %2 to %3")
+                    .arg(valueText(axis.base()), valueText(axis.min()), valueText(axis.max())));
+        }
     }
     return in;
 }

@@ -1,7 +1,10 @@
 #include "plotrecordvalues.h"
 
 #include <QColor>
+#include <QEasingCurve>
+#include <QGradient>
 #include <QLocale>
+#include <QMetaEnum>
 #include <QStringList>
 
 #include <cmath>
@@ -42,13 +45,46 @@ bool skip(QDataStream &in, qint64 bytes)
     return in.skipRawData(int(bytes)) == bytes;
 }
 
-// The colour model byte, invalid to extended RGB, then alpha, the three components and padding.
-bool walkColor(QDataStream &in)
+const QtValues colourModels = valueRange(QColor::Invalid, QColor::ExtendedRgb);
+const QtValues brushStyles = metaEnum(qtNamespace(), "BrushStyle");
+const QtValues gradientKinds
+    = metaEnum(&QGradient::staticMetaObject, "Type", QGradient::NoGradient);
+const QtValues gradientSpreads = metaEnum(&QGradient::staticMetaObject, "Spread");
+const QtValues gradientCoordinateModes = metaEnum(&QGradient::staticMetaObject, "CoordinateMode");
+// QGradient declares no meta-object entry for it.
+const QtValues gradientInterpolationModes
+    = valueRange(QGradient::ColorInterpolation, QGradient::ComponentInterpolation);
+const QtValues penStyles = metaEnum(qtNamespace(), "PenStyle", Qt::MPenStyle);
+const QtValues penCapStyles = metaEnum(qtNamespace(), "PenCapStyle", Qt::MPenCapStyle);
+const QtValues penJoinStyles
+    = metaEnum(qtNamespace(), "PenJoinStyle", Qt::MPenJoinStyle);
+const QtValues fontStyleHints = metaEnum(&QFont::staticMetaObject, "StyleHint");
+// Listed as an enumeration, used as a flag set.
+const QtValues fontStyleStrategies = metaFlags(&QFont::staticMetaObject, "StyleStrategy");
+const QtValues fontHintingPreferences = metaEnum(&QFont::staticMetaObject, "HintingPreference");
+const QtValues fontCapitalizations = metaEnum(&QFont::staticMetaObject, "Capitalization");
+const QtValues easingCurveTypes
+    = metaEnum(&QEasingCurve::staticMetaObject, "Type", QEasingCurve::NCurveTypes);
+const QtValues timeSpecs = metaEnum(qtNamespace(), "TimeSpec");
+
+template <typename T>
+bool readDefined(QDataStream &in, const QtValues &values, const QString &quantity)
 {
-    qint8 model = 0;
-    in >> model;
-    return in.status() == QDataStream::Ok && model >= QColor::Invalid
-        && model <= QColor::ExtendedRgb && skip(in, colorBytes - 1);
+    T value {};
+    in >> value;
+    return in.status() == QDataStream::Ok
+        && PlotRecordValues::definedValue(in, values, qint64(value), quantity);
+}
+
+// The colour model byte, then alpha, the three components and padding.
+bool walkColor(QDataStream &in, const QString &quantity)
+{
+    return readDefined<qint8>(in, colourModels, quantity) && skip(in, colorBytes - 1);
+}
+
+bool walkStoredColor(QDataStream &in)
+{
+    return walkColor(in, QStringLiteral("model"));
 }
 
 bool skipCounted(QDataStream &in, qint64 bytesEach)
@@ -59,12 +95,15 @@ bool skipCounted(QDataStream &in, qint64 bytesEach)
         && skip(in, qint64(count) * bytesEach);
 }
 
-// Walks a brush as Qt 5.15 stores it at stream version 19.
-bool walkBrush(QDataStream &in)
+// Walks a brush as Qt 5.15 stores it at stream version 19; the prefix names the brush inside
+// the value ("brush " of a pen).
+bool walkBrush(QDataStream &in, const QString &prefix)
 {
     quint8 style = 0;
     in >> style;
-    if (in.status() != QDataStream::Ok || !walkColor(in))
+    if (in.status() != QDataStream::Ok
+        || !PlotRecordValues::definedValue(in, brushStyles, style, prefix + QStringLiteral("style"))
+        || !walkColor(in, prefix + QStringLiteral("colour model")))
         return false;
     if (style == Qt::TexturePattern)
         return false;
@@ -72,10 +111,17 @@ bool walkBrush(QDataStream &in)
         || style == Qt::ConicalGradientPattern) {
         qint32 type = 0;
         in >> type;
-        // Spread, coordinate mode and interpolation mode.
-        quint32 stops = 0;
-        if (in.status() != QDataStream::Ok || !skip(in, 12))
+        if (in.status() != QDataStream::Ok
+            || !PlotRecordValues::definedValue(
+                in, gradientKinds, type, prefix + QStringLiteral("gradient type"))
+            || !readDefined<qint32>(
+                in, gradientSpreads, prefix + QStringLiteral("gradient spread"))
+            || !readDefined<qint32>(in, gradientCoordinateModes,
+                prefix + QStringLiteral("gradient coordinate mode"))
+            || !readDefined<qint32>(in, gradientInterpolationModes,
+                prefix + QStringLiteral("gradient interpolation mode")))
             return false;
+        quint32 stops = 0;
         in >> stops;
         if (in.status() != QDataStream::Ok || !RecordFrame::fits(in, stops, gradientStopBytes))
             return false;
@@ -87,7 +133,7 @@ bool walkBrush(QDataStream &in)
             if (in.status() != QDataStream::Ok
                 || !PlotRecordValues::withinBounds(
                     in, position, 0.0, 1.0, QStringLiteral("gradient stop position"))
-                || !walkColor(in))
+                || !walkColor(in, prefix + QStringLiteral("gradient stop colour model")))
                 return false;
         }
         const qint64 geometry = type == 0 ? 32 : type == 1 ? 40 : 24;
@@ -97,16 +143,35 @@ bool walkBrush(QDataStream &in)
     return skip(in, transformBytes);
 }
 
+bool walkStoredBrush(QDataStream &in)
+{
+    return walkBrush(in, QString());
+}
+
 bool walkPen(QDataStream &in)
 {
-    // Style with cap and join, cosmetic, width.
+    // Style, cap and join in one word, then cosmetic and width.
+    quint16 style = 0;
+    in >> style;
+    if (in.status() != QDataStream::Ok)
+        return false;
+    const int known = Qt::MPenStyle | Qt::MPenCapStyle | Qt::MPenJoinStyle;
+    if ((style & ~known) != 0) {
+        PlotRecordValues::refuse(in, QStringLiteral("style"), QString::number(style));
+        return false;
+    }
     double width = 0.0;
-    if (!skip(in, 2 + 1))
+    if (!PlotRecordValues::definedValue(in, penStyles, style & Qt::MPenStyle, QStringLiteral("style"))
+        || !PlotRecordValues::definedValue(
+            in, penCapStyles, style & Qt::MPenCapStyle, QStringLiteral("cap style"))
+        || !PlotRecordValues::definedValue(
+            in, penJoinStyles, style & Qt::MPenJoinStyle, QStringLiteral("join style"))
+        || !skip(in, 1))
         return false;
     in >> width;
     if (in.status() != QDataStream::Ok
         || !PlotRecordValues::withinBounds(in, width, 0.0, Bounds::size, QStringLiteral("width"))
-        || !walkBrush(in) || !skip(in, 8))
+        || !walkBrush(in, QStringLiteral("brush ")) || !skip(in, 8))
         return false;
     // Miter limit, then the dash pattern.
     quint32 dashes = 0;
@@ -128,7 +193,8 @@ bool skipText(QDataStream &in, const QString &quantity)
 }
 
 // A font as Qt 5.15 stores it at stream version 19: family and style name, point size, pixel
-// size, 19 bytes of hints, weight, flags, stretch and spacing, then the family list.
+// size, style hint and strategy, a byte Qt ignores, weight, style bits, stretch, more bits,
+// letter and word spacing, hinting preference, capitalization, then the family list.
 bool walkFont(QDataStream &in)
 {
     if (!skipText(in, QStringLiteral("family length"))
@@ -143,7 +209,25 @@ bool walkFont(QDataStream &in)
             in, pointSize, -1.0, Bounds::pointSize, QStringLiteral("point size"))
         || !PlotRecordValues::withinBounds(
             in, pixelSize, -1, Bounds::size, QStringLiteral("pixel size"))
-        || !skip(in, 19))
+        || !readDefined<quint8>(in, fontStyleHints, QStringLiteral("style hint"))
+        || !readDefined<quint16>(in, fontStyleStrategies, QStringLiteral("style strategy")))
+        return false;
+    // The weight and stretch within what QFont's own setters take.
+    quint8 weight = 0;
+    quint16 stretch = 0;
+    if (!skip(in, 1))
+        return false;
+    in >> weight;
+    if (in.status() != QDataStream::Ok
+        || !PlotRecordValues::withinBounds(in, weight, 0, 99, QStringLiteral("weight"))
+        || !skip(in, 1))
+        return false;
+    in >> stretch;
+    if (in.status() != QDataStream::Ok
+        || !PlotRecordValues::withinBounds(in, stretch, 0, 4000, QStringLiteral("stretch"))
+        || !skip(in, 1 + 4 + 4)
+        || !readDefined<quint8>(in, fontHintingPreferences, QStringLiteral("hinting preference"))
+        || !readDefined<quint8>(in, fontCapitalizations, QStringLiteral("capitalization")))
         return false;
     quint32 families = 0;
     in >> families;
@@ -161,13 +245,20 @@ bool walkFont(QDataStream &in)
 // and overshoot, the Bezier points (16 bytes each) and the TCB points (40 bytes each).
 bool walkEasingCurve(QDataStream &in)
 {
-    if (!skip(in, 1 + 8))
+    if (!readDefined<quint8>(in, easingCurveTypes, QStringLiteral("type")) || !skip(in, 8))
         return false;
     bool hasParameters = false;
     in >> hasParameters;
     if (in.status() != QDataStream::Ok)
         return false;
     return !hasParameters || (skip(in, 24) && skipCounted(in, 16) && skipCounted(in, 40));
+}
+
+// A date and time: the day (qint64), the milliseconds of the day (quint32), then the time spec
+// and what it needs, which Qt's reader reads itself.
+bool walkDateTime(QDataStream &in)
+{
+    return skip(in, 8 + 4) && readDefined<qint8>(in, timeSpecs, QStringLiteral("time spec"));
 }
 
 bool checkAhead(QDataStream &in, bool (*walk)(QDataStream &))
@@ -198,7 +289,7 @@ bool checkStoredPen(QDataStream &in)
 
 bool checkStoredBrush(QDataStream &in)
 {
-    return checkAhead(in, &walkBrush);
+    return checkAhead(in, &walkStoredBrush);
 }
 
 bool checkStoredFont(QDataStream &in)
@@ -213,7 +304,44 @@ bool checkStoredEasingCurve(QDataStream &in)
 
 bool checkStoredColor(QDataStream &in)
 {
-    return checkAhead(in, &walkColor);
+    return checkAhead(in, &walkStoredColor);
+}
+
+bool checkStoredDateTime(QDataStream &in)
+{
+    return checkAhead(in, &walkDateTime);
+}
+
+const QMetaObject *qtNamespace()
+{
+    return QMetaEnum::fromType<Qt::PenStyle>().enclosingMetaObject();
+}
+
+bool isDefined(const QtValues &values, qint64 value)
+{
+    if (!values.owner)
+        return value >= values.low && value <= values.high;
+    if (value == values.notAValue || value < INT_MIN || value > INT_MAX)
+        return false;
+    const int index = values.owner->indexOfEnumerator(values.enumeration);
+    if (index < 0)
+        return false;
+    const QMetaEnum meta = values.owner->enumerator(index);
+    if (!values.flags && !meta.isFlag())
+        return meta.valueToKey(int(value)) != nullptr;
+    // A flag set: only the bits of its flags.
+    qint64 bits = 0;
+    for (int i = 0; i < meta.keyCount(); ++i)
+        bits |= quint32(meta.value(i));
+    return value >= 0 && (value & ~bits) == 0;
+}
+
+bool definedValue(QDataStream &in, const QtValues &values, qint64 value, const QString &quantity)
+{
+    if (isDefined(values, value))
+        return true;
+    refuse(in, quantity, QString::number(value));
+    return false;
 }
 
 bool valueFits(QDataStream &in, const QMargins &margins)
@@ -268,6 +396,13 @@ void refuse(QDataStream &in, const QString &quantity, const QString &value)
             + QStringLiteral(" is out of range"));
 }
 
+void refuseWhole(QDataStream &in, const QString &message)
+{
+    in.setStatus(QDataStream::ReadCorruptData);
+    if (firstRefusal.isEmpty())
+        firstRefusal = message;
+}
+
 void clearRefusal()
 {
     firstRefusal.clear();
@@ -278,15 +413,19 @@ QString refusal()
     return firstRefusal;
 }
 
+QString valueText(double value)
+{
+    // Whole numbers as they would be written by hand, not in exponent form.
+    const bool whole = std::abs(value) < 1e15 && value == std::floor(value);
+    return whole ? QString::number(qint64(value))
+                 : QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
 bool withinBounds(QDataStream &in, double value, double low, double high, const QString &quantity)
 {
     if (value >= low && value <= high)
         return true;
-    // Whole numbers as they would be written by hand, not in exponent form.
-    const bool whole = std::abs(value) < 1e15 && value == std::floor(value);
-    refuse(in, quantity,
-        whole ? QString::number(qint64(value))
-              : QString::number(value, 'g', QLocale::FloatingPointShortest));
+    refuse(in, quantity, valueText(value));
     return false;
 }
 

@@ -7,14 +7,18 @@
 #include <QBrush>
 #include <QColor>
 #include <QDataStream>
+#include <QDateTime>
 #include <QFont>
 #include <QIODevice>
 #include <QList>
 #include <QMargins>
+#include <QMetaObject>
 #include <QPen>
 #include <QPointF>
 #include <QString>
 #include <QVector>
+
+#include <climits>
 
 #include <cstddef>
 #include <type_traits>
@@ -60,9 +64,14 @@ private:
 void refuse(QDataStream &in, const QString &quantity, const QString &value);
 // The same with the message "<object> <key in words> <what>".
 void refuseBecause(QDataStream &in, const QString &what);
+// The same with a message of its own, for what no single object and key holds.
+void refuseWhole(QDataStream &in, const QString &message);
 void clearRefusal();
 // The message of the first refusal since clearRefusal; empty when there was none.
 QString refusal();
+
+// A number as a refusal shows it: whole numbers as written by hand, others at their shortest.
+QString valueText(double value);
 
 // Whether the value lies within [low, high]; a NaN never does. Refuses it otherwise.
 bool withinBounds(
@@ -115,8 +124,58 @@ struct SetterArgument<Result (Class::*)(Argument)>
     using type = std::decay_t<Argument>;
 };
 
-// Whether the pen, brush, font or easing curve stored at the stream's position claims no more
-// than the bytes left, and keeps to the bounds; it reads ahead and goes back. Qt's own readers of
+// The values of one enumeration or flag set as the running Qt defines them: read from the
+// enumeration's meta-object where Qt gives it one, else the range its header declares. Qt hands
+// a stored value to the object unchecked, and one it does not know can crash the drawing (a
+// scatter marker shape beyond the two of Qt 5.15 does).
+struct QtValues
+{
+    // Null for a plain range.
+    const QMetaObject *owner;
+    const char *enumeration;
+    bool flags;
+    // The range when there is no meta-object.
+    int low;
+    int high;
+    // A mask or count that the enumeration lists among its values, none when INT_MIN.
+    int notAValue;
+};
+
+// The meta-object of the enumerations of the Qt namespace.
+const QMetaObject *qtNamespace();
+
+constexpr QtValues metaEnum(const QMetaObject *owner, const char *name, int notAValue = INT_MIN)
+{
+    return { owner, name, false, 0, 0, notAValue };
+}
+constexpr QtValues metaFlags(const QMetaObject *owner, const char *name)
+{
+    return { owner, name, true, 0, 0, INT_MIN };
+}
+constexpr QtValues valueRange(int low, int high)
+{
+    return { nullptr, nullptr, false, low, high, INT_MIN };
+}
+
+bool isDefined(const QtValues &values, qint64 value);
+// Refuses the value under the current key ("<quantity> <value> is out of range") when the
+// running Qt does not define it.
+bool definedValue(
+    QDataStream &in, const QtValues &values, qint64 value, const QString &quantity = QString());
+
+// A qint32 enumeration or flag set handed to the setter when Qt defines it.
+template <auto setter, const QtValues &values, typename Object>
+void setDefined(QDataStream &in, Object &object)
+{
+    qint32 read = 0;
+    in >> read;
+    if (in.status() == QDataStream::Ok && definedValue(in, values, read))
+        (object.*setter)(static_cast<typename SetterArgument<decltype(setter)>::type>(read));
+}
+
+// Whether the pen, brush, font, easing curve or date and time stored at the stream's position
+// claims no more than the bytes left, and keeps to the bounds and to the values Qt defines for
+// its enumerations (styles, caps, joins, gradient kinds, font hints, the time spec); it reads ahead and goes back. Qt's own readers of
 // these reserve a stored count (dash pattern, gradient stops, font families, spline points)
 // unchecked, and a bogus one crashes them instead of failing. A texture brush, which the program
 // never makes, is refused: its image has no length to check against. When the check fails the
@@ -125,6 +184,7 @@ bool checkStoredPen(QDataStream &in);
 bool checkStoredBrush(QDataStream &in);
 bool checkStoredFont(QDataStream &in);
 bool checkStoredEasingCurve(QDataStream &in);
+bool checkStoredDateTime(QDataStream &in);
 // Qt keeps a colour's model byte (0 to 5) as its enumeration without a check.
 bool checkStoredColor(QDataStream &in);
 
@@ -153,6 +213,9 @@ template <typename T, auto setter, typename Object> void set(QDataStream &in, Ob
             return;
     } else if constexpr (std::is_same<T, QColor>::value) {
         if (!checkStoredColor(in))
+            return;
+    } else if constexpr (std::is_same<T, QDateTime>::value) {
+        if (!checkStoredDateTime(in))
             return;
     }
     T read {};

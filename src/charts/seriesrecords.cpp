@@ -30,6 +30,11 @@ using namespace PlotRecordValues;
 
 namespace {
 
+const QtValues barLabelsPositions = metaEnum(&QAbstractBarSeries::staticMetaObject, "LabelsPosition");
+// Qt 5.15 draws two; it crashes on any other.
+const QtValues markerShapes = metaEnum(&QScatterSeries::staticMetaObject, "MarkerShape");
+const QtValues sliceLabelPositions = metaEnum(&QPieSlice::staticMetaObject, "LabelPosition");
+
 // The children of a series: a count, then each child's record, appended as it was read. A child
 // whose record is missing or damaged is dropped and ends the list.
 template <typename Child, typename Append>
@@ -203,7 +208,7 @@ QDataStream &operator>>(QDataStream &in, QAbstractBarSeries &series)
         { "barWidth", &set<double, &S::setBarWidth, S> },
         { "labelsAngle", &set<double, &S::setLabelsAngle, S> },
         { "labelsFormat", &set<QString, &S::setLabelsFormat, S> },
-        { "labelsPosition", &set<qint32, &S::setLabelsPosition, S> },
+        { "labelsPosition", &setDefined<&S::setLabelsPosition, barLabelsPositions, S> },
         { "labelsVisible", &set<bool, &S::setLabelsVisible, S> },
     };
     readRecord(in, QStringLiteral("QAbstractBarSeries"), series, fields);
@@ -406,7 +411,7 @@ QDataStream &operator>>(QDataStream &in, QScatterSeries &series)
     using S = QScatterSeries;
     static const Field<S> fields[] = {
         { "xySeries", &readXYSeries<S> },
-        { "markerShape", &set<qint32, &S::setMarkerShape, S> },
+        { "markerShape", &setDefined<&S::setMarkerShape, markerShapes, S> },
         { "markerSize", &setSize<&S::setMarkerSize, S> },
     };
     readRecord(in, QStringLiteral("QScatterSeries"), series, fields);
@@ -580,7 +585,7 @@ QDataStream &operator>>(QDataStream &in, QPieSlice &slice)
         { "labelArmLengthFactor", &set<double, &P::setLabelArmLengthFactor, P> },
         { "labelBrush", &set<QBrush, &P::setLabelBrush, P> },
         { "labelFont", &set<QFont, &P::setLabelFont, P> },
-        { "labelPosition", &set<qint32, &P::setLabelPosition, P> },
+        { "labelPosition", &setDefined<&P::setLabelPosition, sliceLabelPositions, P> },
         { "labelVisible", &set<bool, &P::setLabelVisible, P> },
         { "pen", &set<QPen, &P::setPen, P> },
         { "value", &set<double, &P::setValue, P> },

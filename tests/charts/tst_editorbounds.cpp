@@ -104,10 +104,10 @@ class TestEditorBounds : public QObject
     Q_OBJECT
 
 private slots:
-    void chartEditedToEveryMaximumOpensAgain();
+    void chartEditedToEveryMaximumIsRefusedAsAWhole();
 };
 
-void TestEditorBounds::chartEditedToEveryMaximumOpensAgain()
+void TestEditorBounds::chartEditedToEveryMaximumIsRefusedAsAWhole()
 {
     std::unique_ptr<QChart> chart(everyKindChart());
     {
@@ -135,24 +135,21 @@ void TestEditorBounds::chartEditedToEveryMaximumOpensAgain()
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(bytes), qint64(bytes.size()));
     }
-    // The opener reads and lays out in this thread.
+    // Each control ends at its value's bound, but all of them at once (a thousand labels of
+    // ten thousand characters at 256 points) are far past the layout budget of the whole chart:
+    // the opener refuses the file at once, before anything is laid out, and names the labels.
     const double start = threadSeconds();
     bool error = false;
     QString message;
     OpenPlotFromFile opener(nullptr, path, &error, &message);
     const double seconds = threadSeconds() - start;
-    QVERIFY2(!error, qPrintable(message));
-    QVERIFY2(seconds < 5.0 * sanitizerSlowdown(), qPrintable(QString::number(seconds)));
-    QChart &opened = *opener.chart();
-    QCOMPARE(opened.axes().size(), chart->axes().size());
-    QCOMPARE(opened.series().size(), chart->series().size());
-    auto *openedValue = qobject_cast<QValueAxis *>(opened.axes().at(0));
-    QCOMPARE(openedValue->tickCount(), 1000);
-    QCOMPARE(openedValue->minorTickCount(), 9);
-    QCOMPARE(openedValue->labelFormat(), value->labelFormat());
-    QCOMPARE(opened.title(), chart->title());
-    QCOMPARE(opened.titleFont().pointSize(), chart->titleFont().pointSize());
-    QCOMPARE(opened.series().at(0)->name(), chart->series().at(0)->name());
+    QVERIFY(error);
+    QVERIFY2(message.startsWith("plot file \"" + path
+                 + "\": the chart's texts are too large to lay out (axis 1 labels: 1000 of up to "
+                   "10000 characters at up to 256 points; "),
+        qPrintable(message));
+    QVERIFY2(seconds < 1.0 * sanitizerSlowdown(), qPrintable(QString::number(seconds)));
+    QCOMPARE(opener.chart()->series().size() + opener.chart()->axes().size(), 0);
 }
 
 QTEST_MAIN(TestEditorBounds)

@@ -6,9 +6,13 @@
 #include "openplotworkerclass.h"
 #include "plotresultitem.h"
 #include "plotvaluebounds.h"
+#include "chartbuildrun.h"
+#include "exportplottofile.h"
+#include "plotlayoutbudget.h"
 #include "saveplotworkerclass.h"
 
 #include <QFile>
+#include <QImage>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QtCharts/QBarCategoryAxis>
@@ -145,6 +149,7 @@ private slots:
     void openMissingFile();
     void fileVanishingBeforeTheOpener();
     void damagedFileGivesNothing();
+    void plotBeyondTheLayoutBudgetShowsAndExportsButIsNotSaved();
 };
 
 void TestPlotFiles::initTestCase()
@@ -373,6 +378,50 @@ void TestPlotFiles::damagedFileGivesNothing()
     // The event loop still serves the next hand-off.
     QVERIFY(writeFile(path, bytes));
     QCOMPARE(runOpen(path).run.resultItems.size(), 1);
+}
+
+void TestPlotFiles::plotBeyondTheLayoutBudgetShowsAndExportsButIsNotSaved()
+{
+    // One line of more points than the budget takes: the plot commands may build it, and it is
+    // drawn in a moment, but the opener would refuse its file.
+    const int points = int(PlotLayoutBudget::budget / PlotLayoutBudget::perPoint) + 1;
+    auto *line = new QLineSeries;
+    QVector<QPointF> values(points);
+    for (int i = 0; i < points; ++i)
+        values[i] = QPointF(i, i % 17);
+    line->replace(values);
+    auto *chart = new QChart;
+    chart->addSeries(line);
+    QChartView view(chart);
+    view.resize(1200, 800);
+    view.show();
+    QCoreApplication::processEvents();
+    QVERIFY(!view.grab().isNull());
+
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("wide.png"));
+    bool error = true;
+    QString message;
+    const QPointer<QChartView> shown(&view);
+    runInWorkerThread([&] {
+        ExportPlotToFile exporter(nullptr, shown, image, 100, 80, 96, &error, &message);
+    });
+    QVERIFY2(!error, qPrintable(message));
+    QVERIFY(!QImage(image).isNull());
+
+    const QString path = dir.filePath(QStringLiteral("p.plot"));
+    const QByteArray old = plotFileOf(QStringLiteral("old"));
+    QVERIFY(writeFile(path, old));
+    const RecordedRun run = runSave(path, &view, QString());
+    QVERIFY(run.finished);
+    QCOMPARE(run.linesOfType(LogListModel::Error).size(), 1);
+    QVERIFY2(run.linesOfType(LogListModel::Error)
+                 .first()
+                 .startsWith("could not save plot to \"" + path
+                     + "\" : the chart is too large to lay out (points: "
+                     + QString::number(points) + "; "),
+        qPrintable(run.linesOfType(LogListModel::Error).first()));
+    QCOMPARE(contentsOf(path), old);
 }
 
 QTEST_MAIN(TestPlotFiles)

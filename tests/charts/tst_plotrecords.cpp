@@ -2,6 +2,7 @@
 #include "dataset.h"
 #include "openplotfromfile.h"
 #include "plotbytes.h"
+#include "plotlayoutbudget.h"
 #include "threadcputime.h"
 
 #include <QBuffer>
@@ -9,8 +10,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QConicalGradient>
+#include <QEasingCurve>
 #include <QLinearGradient>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
@@ -41,6 +45,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 
 using namespace QtCharts;
@@ -670,6 +675,450 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+
+// Every enumerated value at the largest that Qt 5.15 defines for it: axis 1 value, axis 2
+// category, axis 3 date-time, axis 4 log (the largest axis tag); series 1 scatter, 2 bars, 3 pie,
+// 4 candlestick (the largest series tag).
+QChart *largestEnumerationsChart()
+{
+    auto *chart = new QChart;
+    chart->setAnimationOptions(QChart::AllAnimations);
+    // The last type before the count: a function of the program's own, stored without it.
+    QEasingCurve custom;
+    custom.setCustomType([](qreal progress) { return progress; });
+    chart->setAnimationEasingCurve(custom);
+    QPen pen(QBrush(Qt::black), 2.0, Qt::DashLine, Qt::RoundCap, Qt::SvgMiterJoin);
+    pen.setDashPattern({ 2.0, 3.0 });
+    chart->setBackgroundPen(pen);
+    QConicalGradient gradient(0.5, 0.5, 30.0);
+    gradient.setColorAt(0.0, Qt::red);
+    gradient.setColorAt(1.0, Qt::blue);
+    gradient.setSpread(QGradient::RepeatSpread);
+    gradient.setCoordinateMode(QGradient::ObjectMode);
+    gradient.setInterpolationMode(QGradient::ComponentInterpolation);
+    chart->setPlotAreaBackgroundBrush(gradient);
+    QFont font;
+    // Every style strategy flag of qfont.h, deprecated ones included.
+    font.setStyleHint(QFont::Fantasy, QFont::StyleStrategy(0x9FFF));
+    font.setHintingPreference(QFont::PreferFullHinting);
+    font.setCapitalization(QFont::Capitalize);
+    font.setWeight(99);
+    font.setStretch(4000);
+    chart->legend()->setFont(font);
+    // Every bit of Qt::Alignment.
+    chart->legend()->setAlignment(Qt::Alignment(0x1FF));
+    chart->legend()->setBorderColor(QColor::fromRgbF(1.5, 0.5, 0.25));
+    chart->addAxis(new QValueAxis, Qt::AlignLeft);
+    auto *category = new QCategoryAxis;
+    category->append(QStringLiteral("one"), 1.0);
+    category->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    chart->addAxis(category, Qt::AlignRight);
+    auto *dateTime = new QDateTimeAxis;
+    dateTime->setRange(
+        QDateTime::fromMSecsSinceEpoch(86400000), QDateTime::fromMSecsSinceEpoch(3 * 86400000));
+    chart->addAxis(dateTime, Qt::AlignBottom);
+    auto *log = new QLogValueAxis;
+    log->setRange(1.0, 100.0);
+    chart->addAxis(log, Qt::AlignTop);
+    auto *scatter = new QScatterSeries;
+    scatter->append(1, 2);
+    scatter->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+    chart->addSeries(scatter);
+    auto *bars = new QBarSeries;
+    auto *set = new QBarSet(QStringLiteral("set"));
+    set->append(3.0);
+    bars->append(set);
+    bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    chart->addSeries(bars);
+    auto *pie = new QPieSeries;
+    pie->append(QStringLiteral("slice"), 1.0)->setLabelPosition(QPieSlice::LabelInsideNormal);
+    chart->addSeries(pie);
+    chart->addSeries(new QCandlestickSeries);
+    return chart;
+}
+
+// The bytes with the 16 bits at the position replaced.
+QByteArray patchedWord(QByteArray bytes, int at, quint16 value)
+{
+    if (at >= 0) {
+        bytes[at] = char(value >> 8);
+        bytes[at + 1] = char(value & 0xFF);
+    }
+    return bytes;
+}
+
+quint16 wordAt(const QByteArray &bytes, int at)
+{
+    return quint16(uchar(bytes.at(at)) << 8 | uchar(bytes.at(at + 1)));
+}
+
+// The bytes of a value in Qt's own stream form at the program's stream version.
+template <typename T> QByteArray streamed(const T &value)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << value;
+    return bytes;
+}
+
+struct ShownOutcome
+{
+    bool error = false;
+    QString message;
+    double seconds = 0.0;
+    qint64 peakBytes = 0;
+};
+
+// Opens the file as the program does and shows the chart on a 1200 x 800 page; the processor
+// time and the growth of the peak resident size of both together.
+ShownOutcome openAndShow(const QString &path, const std::function<void(QChart &)> &check = {})
+{
+    ShownOutcome outcome;
+    resetPeakResident();
+    const qint64 before = peakResidentBytes();
+    const double start = threadSeconds();
+    {
+        OpenPlotFromFile opener(nullptr, path, &outcome.error, &outcome.message);
+        if (!outcome.error) {
+            QChart &chart = *opener.chart();
+            QChartView view(&chart);
+            view.resize(1200, 800);
+            view.show();
+            QCoreApplication::processEvents();
+            if (view.grab().isNull())
+                outcome.error = true;
+            if (check)
+                check(chart);
+            // The view deletes the chart it shows; the opener owns this one.
+            view.setChart(new QChart);
+        }
+    }
+    outcome.seconds = threadSeconds() - start;
+    outcome.peakBytes = peakResidentBytes() - before;
+    return outcome;
+}
+
+
+// The axes and series of a chart that is not built yet, so that sizing it lays nothing out.
+struct ChartParts
+{
+    QList<QAbstractAxis *> axes;
+    QList<QAbstractSeries *> series;
+
+    PlotLayoutBudget::Estimate estimate(const QChart &chart) const
+    {
+        return PlotLayoutBudget::estimate(chart, axes, series);
+    }
+    void deleteAll()
+    {
+        qDeleteAll(axes);
+        qDeleteAll(series);
+        axes.clear();
+        series.clear();
+    }
+    // The chart with the parts; the chart owns them from here on.
+    QByteArray bytesWith(QChart *chart)
+    {
+        for (QAbstractAxis *axis : axes)
+            chart->addAxis(axis, Qt::AlignLeft);
+        for (QAbstractSeries *each : series)
+            chart->addSeries(each);
+        axes.clear();
+        series.clear();
+        return plotWith(chart);
+    }
+};
+
+// One kind of thing that a chart lays out, grown by its count n.
+struct LayoutKind
+{
+    const char *name;
+    int largestCount;
+    std::function<void(ChartParts &, int n)> build;
+    // The largest part of the chart as a refusal names it, for the count that fits and the
+    // categories of the filler axis.
+    std::function<QString(int n, int fillerCategories)> largestPart;
+    // What the chart itself holds; may be empty.
+    std::function<void(QChart &)> setUp = {};
+};
+
+QString padded(const QString &start, int characters)
+{
+    return (start + QString(characters, QLatin1Char('x'))).left(characters);
+}
+
+QVector<LayoutKind> layoutKinds()
+{
+    const QString formatPattern = QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz ");
+    return {
+        { "date-time labels", 10000,
+            [=](ChartParts &parts, int n) {
+                auto *axis = new QDateTimeAxis;
+                axis->setTickCount(1000);
+                axis->setLabelsFont(fontOfPoints(10));
+                QString format;
+                while (format.size() < n)
+                    format += formatPattern;
+                axis->setFormat(format.left(n));
+                parts.axes.append(axis);
+            },
+            [](int n, int) {
+                return QStringLiteral("axis 1 labels: 1000 of up to %1 characters at up to 10 "
+                                      "points")
+                    .arg(9 * n);
+            } },
+        { "value labels", 10000 - 4,
+            [](ChartParts &parts, int n) {
+                auto *axis = new QValueAxis;
+                axis->setTickCount(1000);
+                axis->setLabelsFont(fontOfPoints(100));
+                axis->setLabelFormat(QString(n, QLatin1Char('v')) + QStringLiteral("%.2f"));
+                parts.axes.append(axis);
+            },
+            [](int n, int) {
+                // Sign, the digit of 1 (the axis' default max), the point and two decimals.
+                return QStringLiteral("axis 1 labels: 1000 of up to %1 characters at up to 100 "
+                                      "points")
+                    .arg(n + 5);
+            } },
+        { "category labels", 10000,
+            [](ChartParts &parts, int n) {
+                auto *axis = new QBarCategoryAxis;
+                axis->setLabelsFont(fontOfPoints(20));
+                QStringList categories;
+                for (int i = 0; i < 10000; ++i)
+                    categories.append(padded(QString::number(i) + QLatin1Char(':'), n));
+                axis->setCategories(categories);
+                parts.axes.append(axis);
+            },
+            [](int n, int) {
+                return QStringLiteral("axis 1 labels: 10000 of up to %1 characters at up to 20 "
+                                      "points")
+                    .arg(n);
+            } },
+        { "legend entries", 10000,
+            [](ChartParts &parts, int n) {
+                auto *bars = new QBarSeries;
+                QList<QBarSet *> sets;
+                for (int i = 0; i < 1000; ++i) {
+                    auto *set = new QBarSet(padded(QString::number(i), n));
+                    set->append(1.0);
+                    sets.append(set);
+                }
+                bars->append(sets);
+                parts.series.append(bars);
+            },
+            [](int n, int) {
+                return QStringLiteral("legend entries: 1000 of up to %1 characters at up to 100 "
+                                      "points")
+                    .arg(n);
+            },
+            [](QChart &chart) { chart.legend()->setFont(fontOfPoints(100)); } },
+        { "slice labels", 10000,
+            [](ChartParts &parts, int n) {
+                auto *pie = new QPieSeries;
+                for (int i = 0; i < 1000; ++i) {
+                    QPieSlice *slice = pie->append(padded(QString::number(i), n), 1.0);
+                    slice->setLabelFont(fontOfPoints(100));
+                    slice->setLabelVisible(true);
+                }
+                parts.series.append(pie);
+            },
+            [](int n, int) {
+                return QStringLiteral("slice labels: 1000 of up to %1 characters at up to 100 "
+                                      "points")
+                    .arg(n);
+            } },
+        { "bar labels", 10000 - 6,
+            [](ChartParts &parts, int n) {
+                auto *bars = new QBarSeries;
+                auto *set = new QBarSet(QStringLiteral("s"));
+                set->append(QVector<qreal>(2000, 1.0).toList());
+                set->setLabelFont(fontOfPoints(10));
+                bars->append(set);
+                bars->setLabelsVisible(true);
+                bars->setLabelsFormat(QStringLiteral("@value") + QString(n, QLatin1Char('b')));
+                parts.series.append(bars);
+            },
+            [](int n, int) {
+                // The value at its longest: 13 characters in place of "@value".
+                return QStringLiteral("bar labels: 2000 of up to %1 characters at up to 10 "
+                                      "points")
+                    .arg(n + 13);
+            } },
+        { "point labels", 10000 - 7,
+            [](ChartParts &parts, int n) {
+                auto *scatter = new QScatterSeries;
+                QList<QPointF> points;
+                for (int i = 0; i < 10000; ++i)
+                    points.append(QPointF(i, i % 13));
+                scatter->append(points);
+                scatter->setMarkerSize(1);
+                scatter->setPointLabelsVisible(true);
+                scatter->setPointLabelsFont(fontOfPoints(10));
+                scatter->setPointLabelsFormat(
+                    QStringLiteral("@yPoint") + QString(n, QLatin1Char('p')));
+                parts.series.append(scatter);
+            },
+            [](int n, int) {
+                return QStringLiteral("point labels: 10000 of up to %1 characters at up to 10 "
+                                      "points")
+                    .arg(n + 13);
+            } },
+        { "series", int(2 * PlotLayoutBudget::budget / PlotLayoutBudget::perSeries),
+            [](ChartParts &parts, int n) {
+                for (int i = 0; i < n; ++i) {
+                    auto *line = new QLineSeries;
+                    line->append(i, i);
+                    parts.series.append(line);
+                }
+            },
+            [](int n, int) { return QStringLiteral("series: %1").arg(n); } },
+        { "points", int(2 * PlotLayoutBudget::budget / PlotLayoutBudget::perPoint),
+            [](ChartParts &parts, int n) {
+                auto *line = new QLineSeries;
+                QVector<QPointF> points(n);
+                for (int i = 0; i < n; ++i)
+                    points[i] = QPointF(i, (i * 7919) % 1000);
+                line->replace(points);
+                parts.series.append(line);
+            },
+            [](int n, int) { return QStringLiteral("points: %1").arg(n); } },
+        { "scatter markers", int(2 * PlotLayoutBudget::budget / PlotLayoutBudget::perItem),
+            [](ChartParts &parts, int n) {
+                auto *scatter = new QScatterSeries;
+                QVector<QPointF> points(n);
+                for (int i = 0; i < n; ++i)
+                    points[i] = QPointF(i, (i * 7919) % 1000);
+                scatter->replace(points);
+                scatter->setMarkerSize(100);
+                parts.series.append(scatter);
+            },
+            [](int n, int) { return QStringLiteral("scatter markers: %1").arg(n); } },
+        { "grid lines", 1000,
+            [](ChartParts &parts, int n) {
+                for (int i = 0; i < n; ++i) {
+                    auto *axis = new QValueAxis;
+                    axis->setTickCount(10);
+                    axis->setMinorTickCount(1000);
+                    axis->setLabelsVisible(false);
+                    parts.axes.append(axis);
+                }
+            },
+            // The filler axis adds a line per category and one more.
+            [](int n, int fillerCategories) {
+                return QStringLiteral("grid lines: %1")
+                    .arg(n * (10 + 9 * 1000) + fillerCategories + 1);
+            } },
+    };
+}
+
+// The kind grown as far as the budget takes it, less what a filler axis of one-point labels
+// (axis 2 or the only axis) can take up to meet the budget exactly.
+struct BudgetChart
+{
+    QByteArray atBudget;
+    QByteArray pastBudget;
+    QString largestPart;
+    int count = 0;
+};
+
+BudgetChart chartAtTheBudget(const LayoutKind &kind)
+{
+    const double budget = PlotLayoutBudget::budget;
+    QChart sizing;
+    if (kind.setUp)
+        kind.setUp(sizing);
+    // At least what the filler axis costs: an axis, and two grid lines and a label of its own.
+    const double reserve = PlotLayoutBudget::perSeries + 20000.0;
+    const auto units = [&](int n) {
+        ChartParts parts;
+        kind.build(parts, n);
+        const double estimated = parts.estimate(sizing).units;
+        parts.deleteAll();
+        return estimated;
+    };
+    int low = 1;
+    int high = kind.largestCount;
+    if (units(high) <= budget - reserve || units(low) > budget - reserve)
+        return {};
+    while (low < high) {
+        const int middle = low + (high - low + 1) / 2;
+        if (units(middle) <= budget - reserve)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    BudgetChart result;
+    result.count = low;
+    const double rest = budget - units(low);
+    // Filler categories of two-point labels and a chart title of one point: what a character
+    // costs in each is measured, and the two together meet any count of units past a few.
+    // Every category at most 9,000 characters, within the text bound.
+    const int categories = int(std::ceil(rest / 9000.0)) + 1;
+    result.largestPart = kind.largestPart(low, categories);
+    const auto withFiller = [&](const QVector<int> &lengths, int titleLength, QByteArray *bytes) {
+        ChartParts parts;
+        kind.build(parts, low);
+        auto *filler = new QBarCategoryAxis;
+        filler->setLabelsFont(fontOfPoints(2));
+        QStringList texts;
+        for (int i = 0; i < lengths.size(); ++i)
+            texts.append(padded(QStringLiteral("f%1:").arg(i), lengths.at(i)));
+        filler->setCategories(texts);
+        parts.axes.append(filler);
+        const auto setUp = [&](QChart &chart) {
+            if (kind.setUp)
+                kind.setUp(chart);
+            chart.setTitleFont(fontOfPoints(1));
+            chart.setTitle(QString(titleLength, QLatin1Char('t')));
+        };
+        QChart measuring;
+        setUp(measuring);
+        const qint64 estimated = qint64(parts.estimate(measuring).units);
+        if (bytes) {
+            auto *chart = new QChart;
+            setUp(*chart);
+            *bytes = parts.bytesWith(chart);
+        } else {
+            parts.deleteAll();
+        }
+        return estimated;
+    };
+    QVector<int> lengths(categories, 10);
+    const qint64 base = withFiller(lengths, 1, nullptr);
+    QVector<int> longer = lengths;
+    longer[0] += 1;
+    const qint64 perCategoryCharacter = withFiller(longer, 1, nullptr) - base;
+    const qint64 perTitleCharacter = withFiller(lengths, 2, nullptr) - base;
+    const qint64 missing = qint64(budget) - base;
+    int titleMore = 0;
+    while (titleMore < perCategoryCharacter
+        && (missing - titleMore * perTitleCharacter) % perCategoryCharacter != 0)
+        ++titleMore;
+    qint64 categoryMore = (missing - titleMore * perTitleCharacter) / perCategoryCharacter;
+    if (categoryMore < 1 || titleMore == perCategoryCharacter)
+        return {};
+    for (int i = 0; i < categories && categoryMore > 0; ++i) {
+        const int more = int(std::min<qint64>(categoryMore, 9000 - lengths.at(i)));
+        lengths[i] += more;
+        categoryMore -= more;
+    }
+    if (categoryMore != 0 || withFiller(lengths, 1 + titleMore, &result.atBudget) != budget)
+        return {};
+    // One unit more: title characters for fewer category characters.
+    for (int title = 1; title < perCategoryCharacter; ++title) {
+        if ((title * perTitleCharacter - 1) % perCategoryCharacter != 0)
+            continue;
+        lengths[0] -= int((title * perTitleCharacter - 1) / perCategoryCharacter);
+        if (withFiller(lengths, 1 + titleMore + title, &result.pastBudget) != budget + 1)
+            return {};
+        return result;
+    }
+    return {};
+    return result;
+}
+
 } // namespace
 
 class TestPlotRecords : public QObject
@@ -700,6 +1149,14 @@ private slots:
     void misspeltMarkersAreRefused_data();
     void misspeltMarkersAreRefused();
     void easingFunctionAddressIsWrittenAsZero();
+    void valuesQtDoesNotDefineAreRefused_data();
+    void valuesQtDoesNotDefineAreRefused();
+    void largestValuesQtDefinesOpenAndShow_data();
+    void largestValuesQtDefinesOpenAndShow();
+    void axisRangesQtWouldNotHoldAreRefused_data();
+    void axisRangesQtWouldNotHoldAreRefused();
+    void chartsWithinTheLayoutBudgetOpenAndShow_data();
+    void chartsWithinTheLayoutBudgetOpenAndShow();
 };
 
 void TestPlotRecords::plotFileFraming()
@@ -1004,21 +1461,26 @@ void TestPlotRecords::damagedFilesAreRefused_data()
     }
     // A colour: its model byte (0 to 5), then alpha, red, green, blue and padding.
     QTest::newRow("bar set label colour model")
-        << patchedByte(bytes, valueAfterKey(bytes, "labelColor"), 'r') << QString();
+        << patchedByte(bytes, valueAfterKey(bytes, "labelColor"), 'r')
+        << QStringLiteral("series 2 bar set 1 label color model 114 is out of range");
     QTest::newRow("legend border colour model")
-        << patchedByte(bytes, valueAfterKey(bytes, "borderColor"), 'r') << QString();
+        << patchedByte(bytes, valueAfterKey(bytes, "borderColor"), 'r')
+        << QStringLiteral("legend border color model 114 is out of range");
     // A brush: its style byte, then its colour.
     QTest::newRow("brush colour model")
-        << patchedByte(bytes, valueAfterKey(bytes, "titleBrush") + 1, 6) << QString();
-    QTest::newRow("gradient stop colour model")
-        << patchedByte(bytes, stops + 4 + 8, 'r') << QString();
-    QTest::newRow("axis tag 3") << patched(bytes, valueAfterKey(bytes, "axes") + 4, 3) << QString();
-    QTest::newRow("series tag 13")
-        << patched(bytes, valueAfterKey(bytes, "series") + 4, 13) << QString();
+        << patchedByte(bytes, valueAfterKey(bytes, "titleBrush") + 1, 6)
+        << QStringLiteral("axis 1 title brush colour model 6 is out of range");
+    QTest::newRow("gradient stop colour model") << patchedByte(bytes, stops + 4 + 8, 'r')
+        << QStringLiteral(
+               "chart plot area background brush gradient stop colour model 114 is out of range");
+    QTest::newRow("axis tag 3") << patched(bytes, valueAfterKey(bytes, "axes") + 4, 3)
+                                << QStringLiteral("axis 1 type 3 is out of range");
+    QTest::newRow("series tag 13") << patched(bytes, valueAfterKey(bytes, "series") + 4, 13)
+                                   << QStringLiteral("series 1 type 13 is out of range");
     const int lineEnd = valueAfterKey(bytes, "_QLineSeries_end#");
     QTest::newRow("attached index 99") << patched(bytes, lineEnd + 4, 99) << QString();
-    QTest::newRow("axis alignment 0")
-        << patched(bytes, valueAfterKey(bytes, "axes") + 8, 0) << QString();
+    QTest::newRow("axis alignment 0") << patched(bytes, valueAfterKey(bytes, "axes") + 8, 0)
+                                      << QStringLiteral("axis 1 alignment 0 is out of range");
     std::unique_ptr<BaseDataset> dataset(new Dataset<double>());
     QByteArray datasetFile;
     {
@@ -1291,11 +1753,12 @@ void TestPlotRecords::largestAcceptedPlotsOpenAndShow_data()
     QTest::newRow("grid lines") << patched(patched(bytes, valueAfterKey(bytes, "tickCount"), 12),
         valueAfterKey(bytes, "minorTickCount"), 908)
                                 << "minor ticks" << 908;
+    // The widest labels at the largest font that the layout budget takes for them.
     QTest::newRow("widest labels") << plotWith(boundsChart([](QChart &c) {
         auto *axis = axisOf<QValueAxis>(c, 0);
         axis->setTickCount(1000);
         axis->setLabelFormat(QStringLiteral("%+-#099.99e%%"));
-        axis->setLabelsFont(fontOfPoints(500));
+        axis->setLabelsFont(fontOfPoints(150));
     })) << "ticks" << 1000;
     QTest::newRow("chart title") << plotWith(boundsChart([](QChart &c) {
         c.setTitleFont(fontOfPoints(500));
@@ -1421,6 +1884,320 @@ void TestPlotRecords::easingFunctionAddressIsWrittenAsZero()
         QCOMPARE(PlotFile::bytes(*opened), bytes);
         QCOMPARE(opened->animationEasingCurve().valueForProgress(0.5), curve.valueForProgress(0.5));
     }
+}
+
+void TestPlotRecords::valuesQtDoesNotDefineAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    const QByteArray bytes = plotWith(largestEnumerationsChart());
+    // A qint32 value one past the largest that Qt defines and one below the smallest.
+    const auto both = [&](const char *name, int at, qint32 pastLargest, qint32 belowSmallest,
+                          const QString &line) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(name).arg(pastLargest)))
+            << patched(bytes, at, pastLargest) << line.arg(pastLargest);
+        QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(name).arg(belowSmallest)))
+            << patched(bytes, at, belowSmallest) << line.arg(belowSmallest);
+    };
+    both("animation options", valueAfterKey(bytes, "animationOptions"), 4, -1,
+        "chart animation options %1 is out of range");
+    const int axes = valueAfterKey(bytes, "axes");
+    // Axis kinds are 1, 2, 4, 8 and 16; 0 is no axis.
+    both("axis type", axes + 4, 17, 0, "axis 1 type %1 is out of range");
+    both("series type", valueAfterKey(bytes, "series") + 4, 13, -1,
+        "series 1 type %1 is out of range");
+    const int categoryAxis = encodedAt(bytes, "_QCategoryAxis_begin#");
+    both("axis labels position", valueAfterKey(bytes, "labelsPosition", categoryAxis), 2, -1,
+        "axis 2 labels position %1 is out of range");
+    const int barSeries = encodedAt(bytes, "_QBarSeries_begin#");
+    both("bar labels position", valueAfterKey(bytes, "labelsPosition", barSeries), 4, -1,
+        "series 2 labels position %1 is out of range");
+    both("marker shape", valueAfterKey(bytes, "markerShape"), 2, -1,
+        "series 1 marker shape %1 is out of range");
+    both("slice label position", valueAfterKey(bytes, "labelPosition"), 4, -1,
+        "series 3 slice 1 label position %1 is out of range");
+    both("legend alignment", valueAfterKey(bytes, "alignment"), 0x200, -1,
+        "legend alignment %1 is out of range");
+    // Only one side of the chart takes an axis.
+    QTest::newRow("axis alignment top left")
+        << patched(bytes, axes + 8, int(Qt::AlignTop | Qt::AlignLeft))
+        << "axis 1 alignment 33 is out of range";
+
+    // Inside a stored gradient brush: style byte, colour (11 bytes), then kind, spread,
+    // coordinate mode and interpolation mode as qint32.
+    const int brush = valueAfterKey(bytes, "plotAreaBackgroundBrush");
+    const QString brushLine = QStringLiteral("chart plot area background brush %1 is out of range");
+    QTest::newRow("brush style 25") << patchedByte(bytes, brush, 25) << brushLine.arg("style 25");
+    QTest::newRow("brush style 18, between the patterns and the texture")
+        << patchedByte(bytes, brush, 18) << brushLine.arg("style 18");
+    both("gradient type", brush + 12, 3, -1, brushLine.arg("gradient type %1"));
+    both("gradient spread", brush + 16, 3, -1, brushLine.arg("gradient spread %1"));
+    both("gradient coordinate mode", brush + 20, 4, -1,
+        brushLine.arg("gradient coordinate mode %1"));
+    both("gradient interpolation mode", brush + 24, 2, -1,
+        brushLine.arg("gradient interpolation mode %1"));
+    const int colour = valueAfterKey(bytes, "borderColor");
+    QTest::newRow("colour model 6") << patchedByte(bytes, colour, 6)
+                                    << "legend border color model 6 is out of range";
+    QTest::newRow("colour model -1") << patchedByte(bytes, colour, char(-1))
+                                     << "legend border color model -1 is out of range";
+
+    // A pen's style, cap and join share one unsigned word, which has no value below 0.
+    const int pen = valueAfterKey(bytes, "backgroundPen");
+    const quint16 word = wordAt(bytes, pen);
+    QCOMPARE(word, quint16(Qt::CustomDashLine | Qt::RoundCap | Qt::SvgMiterJoin));
+    const QString penLine = QStringLiteral("chart background pen %1 is out of range");
+    QTest::newRow("pen style 7") << patchedWord(bytes, pen, (word & ~0x0F) | 7)
+                                 << penLine.arg("style 7");
+    QTest::newRow("pen cap 0x30") << patchedWord(bytes, pen, word | 0x30)
+                                  << penLine.arg("cap style 48");
+    QTest::newRow("pen join 0x140") << patchedWord(bytes, pen, (word & ~0x1C0) | 0x140)
+                                    << penLine.arg("join style 320");
+    QTest::newRow("pen bit 0x200") << patchedWord(bytes, pen, word | 0x200)
+                                   << penLine.arg(QStringLiteral("style %1").arg(word | 0x200));
+    // The pen's brush: a style byte after the word, the cosmetic flag and the width.
+    QTest::newRow("pen brush style 25") << patchedByte(bytes, pen + 11, 25)
+                                        << penLine.arg("brush style 25");
+
+    // The legend font after its family and style name: point size, pixel size, style hint,
+    // style strategy (16 bits), a byte Qt ignores, weight, style bits, stretch (16 bits), more
+    // bits, letter and word spacing, hinting preference and capitalization. All unsigned.
+    PlotBytesDecoder font { bytes, valueAfterKey(bytes, "font") };
+    font.string();
+    font.string();
+    const int hints = font.pos + 8 + 4;
+    const QString fontLine = QStringLiteral("legend font %1 is out of range");
+    QTest::newRow("font style hint 9") << patchedByte(bytes, hints, 9)
+                                       << fontLine.arg("style hint 9");
+    QTest::newRow("font style strategy 0x2000") << patchedWord(bytes, hints + 1, 0xBFFF)
+                                                << fontLine.arg("style strategy 49151");
+    QTest::newRow("font weight 100") << patchedByte(bytes, hints + 4, 100)
+                                     << fontLine.arg("weight 100");
+    QTest::newRow("font stretch 4001") << patchedWord(bytes, hints + 6, 4001)
+                                       << fontLine.arg("stretch 4001");
+    QTest::newRow("font hinting preference 4") << patchedByte(bytes, hints + 17, 4)
+                                               << fontLine.arg("hinting preference 4");
+    QTest::newRow("font capitalization 5") << patchedByte(bytes, hints + 18, 5)
+                                           << fontLine.arg("capitalization 5");
+
+    // The easing curve's type byte; the count of types is none.
+    QTest::newRow("easing curve type past Custom")
+        << patchedByte(bytes, valueAfterKey(bytes, "animationEasingCurve"),
+               char(QEasingCurve::NCurveTypes))
+        << QStringLiteral("chart animation easing curve type %1 is out of range")
+               .arg(int(QEasingCurve::NCurveTypes));
+    // A date and time: the day (8 bytes), the milliseconds (4), then the time spec (qint8).
+    const int dateTimeMax = valueAfterKey(bytes, "max", encodedAt(bytes, "_QDateTimeAxis_begin#"));
+    QTest::newRow("time spec 4") << patchedByte(bytes, dateTimeMax + 12, 4)
+                                 << "axis 3 max time spec 4 is out of range";
+    QTest::newRow("time spec -1") << patchedByte(bytes, dateTimeMax + 12, char(-1))
+                                  << "axis 3 max time spec -1 is out of range";
+}
+
+void TestPlotRecords::valuesQtDoesNotDefineAreRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("undefined.plot"));
+    QVERIFY(writeFile(path, bytes));
+    const OpenOutcome outcome = openInGuiThread(path);
+    QVERIFY(outcome.error);
+    QCOMPARE(outcome.message, "plot file \"" + path + "\": " + reason);
+    QCOMPARE(outcome.series + outcome.axes, 0);
+}
+
+void TestPlotRecords::largestValuesQtDefinesOpenAndShow_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("timeSpec");
+    const QByteArray bytes = plotWith(largestEnumerationsChart());
+    QTest::newRow("largest of each") << bytes << int(Qt::LocalTime);
+    // A date-time axis keeps its ends in local time; a file may hold them in a time zone, the
+    // largest spec, which Qt follows with the zone's name.
+    const int dateTimeMax = valueAfterKey(bytes, "max", encodedAt(bytes, "_QDateTimeAxis_begin#"));
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(3 * 86400000);
+    QCOMPARE(bytes.mid(dateTimeMax, streamed(local).size()), streamed(local));
+    const QByteArray zoned
+        = streamed(QDateTime::fromMSecsSinceEpoch(3 * 86400000, QTimeZone("UTC")));
+    QTest::newRow("time zone") << QByteArray(bytes).replace(
+        dateTimeMax, streamed(local).size(), zoned) << int(Qt::TimeZone);
+}
+
+void TestPlotRecords::largestValuesQtDefinesOpenAndShow()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, timeSpec);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("largest.plot"));
+    QVERIFY(writeFile(path, bytes));
+    QString failure;
+    const ShownOutcome outcome = openAndShow(path, [&](QChart &chart) {
+        const auto expect = [&](bool fine, const char *what) {
+            if (!fine && failure.isEmpty())
+                failure = QString::fromLatin1(what);
+        };
+        expect(chart.animationOptions() == QChart::AllAnimations, "animation options");
+        expect(chart.legend()->alignment() == Qt::Alignment(0x1FF), "legend alignment");
+        expect(chart.legend()->font().capitalization() == QFont::Capitalize, "capitalization");
+        expect(chart.legend()->font().stretch() == 4000, "stretch");
+        expect(chart.backgroundPen().joinStyle() == Qt::SvgMiterJoin, "join");
+        expect(chart.plotAreaBackgroundBrush().gradient()
+                && chart.plotAreaBackgroundBrush().gradient()->interpolationMode()
+                    == QGradient::ComponentInterpolation,
+            "interpolation mode");
+        auto *category = axisOf<QCategoryAxis>(chart, 1);
+        expect(category
+                && category->labelsPosition() == QCategoryAxis::AxisLabelsPositionOnValue,
+            "axis labels position");
+        expect(axisOf<QLogValueAxis>(chart, 3), "log axis");
+        auto *scatter = seriesOf<QScatterSeries>(chart, 0);
+        expect(scatter && scatter->markerShape() == QScatterSeries::MarkerShapeRectangle,
+            "marker shape");
+        auto *bars = seriesOf<QBarSeries>(chart, 1);
+        expect(bars && bars->labelsPosition() == QAbstractBarSeries::LabelsOutsideEnd,
+            "bar labels position");
+        auto *pie = seriesOf<QPieSeries>(chart, 2);
+        expect(pie && pie->slices().value(0)
+                && pie->slices().at(0)->labelPosition() == QPieSlice::LabelInsideNormal,
+            "slice label position");
+        expect(seriesOf<QCandlestickSeries>(chart, 3), "candlestick");
+        // The opened axis keeps its end at the same instant.
+        auto *dateTime = axisOf<QDateTimeAxis>(chart, 2);
+        expect(dateTime && dateTime->max().toMSecsSinceEpoch() == 3 * 86400000, "time");
+    });
+    QVERIFY2(!outcome.error, qPrintable(outcome.message));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY(timeSpec == Qt::LocalTime || timeSpec == Qt::TimeZone);
+    QVERIFY(outcome.seconds < 3.0 * sanitizerSlowdown());
+}
+
+void TestPlotRecords::axisRangesQtWouldNotHoldAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    // Empty when the file opens.
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+    // Axis 1 a value axis from 0 to 10, axis 4 a log axis from 1 to 100, axis 2 date-time.
+    const QByteArray bytes = plotWith(boundsChart([](QChart &c) {
+        auto *log = new QLogValueAxis;
+        log->setRange(1.0, 100.0);
+        c.addAxis(log, Qt::AlignRight);
+    }));
+    const int valueMax = valueAfterKey(bytes, "max");
+    const int valueMin = valueAfterKey(bytes, "min");
+    const int log = encodedAt(bytes, "_QLogValueAxis_begin#");
+    const int logMax = valueAfterKey(bytes, "max", log);
+    const int logMin = valueAfterKey(bytes, "min", log);
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("max NaN") << patchedDouble(bytes, valueMax, qQNaN())
+                             << "axis 1 max nan is out of range" << 0.0 << 0.0;
+    QTest::newRow("min -inf") << patchedDouble(bytes, valueMin, -inf)
+                              << "axis 1 min -inf is out of range" << 0.0 << 0.0;
+    QTest::newRow("max inf") << patchedDouble(bytes, valueMax, inf)
+                             << "axis 1 max inf is out of range" << 0.0 << 0.0;
+    QTest::newRow("inverted") << patchedDouble(patchedDouble(bytes, valueMax, 1.0), valueMin, 5.0)
+                              << "axis 1 range from 5 to 1 is inverted" << 0.0 << 0.0;
+    QTest::newRow("log max inf") << patchedDouble(bytes, logMax, inf)
+                                 << "axis 4 max inf is out of range" << 0.0 << 0.0;
+    QTest::newRow("log min NaN") << patchedDouble(bytes, logMin, qQNaN())
+                                 << "axis 4 min nan is out of range" << 0.0 << 0.0;
+    QTest::newRow("log inverted")
+        << patchedDouble(patchedDouble(bytes, logMax, 2.0), logMin, 50.0)
+        << "axis 4 range from 50 to 2 is inverted" << 0.0 << 0.0;
+    // 1e300 / 1e-300 overflows to infinity: no count of ticks to tell.
+    QTest::newRow("log range overflows")
+        << patchedDouble(patchedDouble(bytes, logMax, 1e300), logMin, 1e-300)
+        << "axis 4 has too many ticks: one per power of 10 from 1e-300 to 1e+300" << 0.0 << 0.0;
+    // The date-time ends as Qt writes them, swapped.
+    const int dateTime = encodedAt(bytes, "_QDateTimeAxis_begin#");
+    const int dateTimeMax = valueAfterKey(bytes, "max", dateTime);
+    const int dateTimeMin = valueAfterKey(bytes, "min", dateTime);
+    const QDateTime early = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+    const QDateTime late = QDateTime::fromMSecsSinceEpoch(86400000, Qt::UTC);
+    QByteArray swapped = bytes;
+    const int endBytes = streamed(axisOf<QDateTimeAxis>(*readChart(bytes), 1)->max()).size();
+    swapped.replace(dateTimeMin, endBytes, streamed(late));
+    swapped.replace(valueAfterKey(swapped, "max", dateTime), endBytes, streamed(early));
+    QTest::newRow("date-time inverted")
+        << swapped
+        << "axis 2 range from 1970-01-02T00:00:00.000Z to 1970-01-01T00:00:00.000Z is inverted"
+        << 0.0 << 0.0;
+    // The day Qt reads as no date at all.
+    QByteArray noDay = bytes;
+    noDay.replace(dateTimeMax, 8, QByteArray("\x80\0\0\0\0\0\0\0", 8));
+    QTest::newRow("date-time not a date") << noDay << "axis 2 max is not a valid date and time"
+                                          << 0.0 << 0.0;
+    QTest::newRow("negative range")
+        << patchedDouble(patchedDouble(bytes, valueMax, -1.0), valueMin, -2.5) << QString()
+        << -2.5 << -1.0;
+}
+
+void TestPlotRecords::axisRangesQtWouldNotHoldAreRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("range.plot"));
+    QVERIFY(writeFile(path, bytes));
+    if (reason.isEmpty()) {
+        QFETCH(double, min);
+        QFETCH(double, max);
+        double openedMin = qQNaN();
+        double openedMax = qQNaN();
+        const ShownOutcome outcome = openAndShow(path, [&](QChart &chart) {
+            if (auto *axis = axisOf<QValueAxis>(chart, 0)) {
+                openedMin = axis->min();
+                openedMax = axis->max();
+            }
+        });
+        QVERIFY2(!outcome.error, qPrintable(outcome.message));
+        QCOMPARE(openedMin, min);
+        QCOMPARE(openedMax, max);
+        return;
+    }
+    const OpenOutcome outcome = openInGuiThread(path);
+    QVERIFY(outcome.error);
+    QCOMPARE(outcome.message, "plot file \"" + path + "\": " + reason);
+    QCOMPARE(outcome.series + outcome.axes, 0);
+}
+
+void TestPlotRecords::chartsWithinTheLayoutBudgetOpenAndShow_data()
+{
+    QTest::addColumn<int>("kind");
+    const QVector<LayoutKind> kinds = layoutKinds();
+    for (int i = 0; i < kinds.size(); ++i)
+        QTest::newRow(kinds.at(i).name) << i;
+}
+
+void TestPlotRecords::chartsWithinTheLayoutBudgetOpenAndShow()
+{
+    QFETCH(int, kind);
+    const BudgetChart chart = chartAtTheBudget(layoutKinds().at(kind));
+    QVERIFY2(!chart.atBudget.isEmpty(), "the kind does not reach the budget exactly");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("budget.plot"));
+    QVERIFY(writeFile(path, chart.atBudget));
+    const ShownOutcome shown = openAndShow(path);
+    QVERIFY2(!shown.error, qPrintable(shown.message));
+    qInfo("%s: %d at the budget, %.2f s of processor time, %.0f MiB more at the peak",
+        QTest::currentDataTag(), chart.count, shown.seconds, shown.peakBytes / 1048576.0);
+    QVERIFY2(shown.seconds < 3.0 * sanitizerSlowdown(), qPrintable(QString::number(shown.seconds)));
+    QVERIFY(shown.peakBytes < 1024LL * 1024 * 1024);
+
+    QVERIFY(writeFile(path, chart.pastBudget));
+    const double start = threadSeconds();
+    const OpenOutcome refused = openInGuiThread(path);
+    QVERIFY(threadSeconds() - start < 1.0 * sanitizerSlowdown());
+    QVERIFY(refused.error);
+    const QString prefix = "plot file \"" + path + "\": the chart";
+    QVERIFY2(refused.message.startsWith(prefix), qPrintable(refused.message));
+    QVERIFY2(refused.message.contains(" too large to lay out (" + chart.largestPart + "; "
+                 + QString::number(qint64(PlotLayoutBudget::budget) + 1) + " units in all, at most "
+                 + QString::number(qint64(PlotLayoutBudget::budget)) + ")"),
+        qPrintable(refused.message));
+    QCOMPARE(refused.series + refused.axes, 0);
 }
 
 QTEST_MAIN(TestPlotRecords)

@@ -1,0 +1,75 @@
+#ifndef PLOTLAYOUTBUDGET_H
+#define PLOTLAYOUTBUDGET_H
+
+#include <QList>
+#include <QString>
+
+namespace QtCharts {
+class QAbstractAxis;
+class QAbstractSeries;
+class QChart;
+}
+
+// What a chart will lay out and draw, estimated from the objects a plot file was read into
+// before they enter the chart, which lays them out. Each value alone may keep to its bound and
+// the whole still freeze the window for minutes: ten thousand series, or a thousand labels of a
+// long format at a large font. So all of it is counted against one budget, in units of one
+// character at one point: every text the chart shows costs its characters times its font size,
+// and series, points, bars, markers and grid lines cost what laying them out takes against that.
+namespace PlotLayoutBudget {
+
+// Chosen by measurement: the largest chart of each kind within it opens and shows on a
+// 1200 x 800 page within about two seconds of processor time on a loaded machine.
+constexpr double budget = 4.0e7;
+
+// What one of each costs, in the units of the budget, measured against laid out text. A text
+// costs its characters times its size and perCharacter more, which formatting and shaping take
+// at any size, and perText for its item. Legend entries and slice labels take longer than axis
+// labels, by their factors. Bar and point labels are drawn anew at each paint, glyph by glyph,
+// and large glyphs as paths: a character of theirs costs its size squared over
+// paintedSizeDivisor.
+constexpr double perCharacter = 10.0;
+constexpr double perText = 20.0;
+constexpr double axisLabelFactor = 2.0;
+constexpr double legendFactor = 3.0;
+constexpr double sliceLabelFactor = 4.0;
+constexpr double paintedSizeDivisor = 1.5;
+// A bar's label is an item of its own, laid out again with its bar.
+constexpr double perBarLabel = 12000.0;
+constexpr double perSeries = 40000.0;
+constexpr double perPoint = 300.0;
+constexpr double perItem = 500.0;
+constexpr double perGridLine = 200.0;
+constexpr double perMarkerPixel = 0.45;
+
+struct Part
+{
+    // "axis 2 labels: 1000 × 90 characters at 500 points", "series 3 points: 1000000".
+    QString what;
+    double units = 0.0;
+    bool isText = false;
+};
+
+struct Estimate
+{
+    double units = 0.0;
+    // The largest single part, which a refusal names.
+    Part largest;
+};
+
+// The axes and series as read, in file order; the chart holds the title and the legend.
+Estimate estimate(const QtCharts::QChart &chart, const QList<QtCharts::QAbstractAxis *> &axes,
+    const QList<QtCharts::QAbstractSeries *> &series);
+
+// "the chart's texts are too large to lay out (...)", or "the chart is too large to lay out
+// (...)" when the largest part is no text.
+QString refusal(const Estimate &estimate);
+
+// The characters a label of the printf format can take for values within min and max.
+int formattedLength(const QString &format, double min, double max);
+// The characters a QDateTime::toString of the format can take.
+int dateTimeLength(const QString &format);
+
+} // namespace PlotLayoutBudget
+
+#endif // PLOTLAYOUTBUDGET_H
