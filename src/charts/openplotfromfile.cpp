@@ -8,29 +8,57 @@
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
-#include <QScopeGuard>
 #include <QtCharts/QChart>
 
+#include <cstddef>
 #include <exception>
+#include <memory>
 #include <new>
 
 namespace {
+
+// Qt Charts does not survive an allocation that fails inside its layout (it goes on with a null
+// pointer), so the room a chart within the plot file's budget may take (measured: tens of MB) is
+// asked for first, and the file refused when it is not there. Untouched, it costs no memory.
+constexpr std::size_t layoutHeadroomBytes = std::size_t(256) << 20;
+// Kept while the chart is laid out and given back when that runs out all the same, so that taking
+// the chart out of the scene again, which allocates too, does not fail as well.
+constexpr std::size_t removalReserveBytes = std::size_t(16) << 20;
+
+std::unique_ptr<char[]> addressSpace(std::size_t bytes)
+{
+    std::unique_ptr<char[]> taken(new char[bytes]);
+    // Seen by the compiler as used, so that it keeps the allocation it could otherwise drop.
+    char *volatile seen = taken.get();
+    static_cast<void>(seen);
+    return taken;
+}
 
 // Lays the chart out and draws it once, as its page will, so that what the first showing
 // allocates (labels, titles, markers) is allocated here, where running out refuses the file.
 void showOnce(QtCharts::QChart &chart)
 {
     const QSize size(800, 600);
+    addressSpace(layoutHeadroomBytes).reset();
+    std::unique_ptr<char[]> reserve = addressSpace(removalReserveBytes);
     QGraphicsScene scene;
-    scene.addItem(&chart);
-    const auto takeBack = qScopeGuard([&] { scene.removeItem(&chart); });
-    chart.resize(size);
-    if (QGraphicsLayout *layout = chart.layout())
-        layout->activate();
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    scene.render(&painter, QRectF(QPointF(0, 0), size), chart.geometry());
+    try {
+        scene.addItem(&chart);
+        chart.resize(size);
+        if (QGraphicsLayout *layout = chart.layout())
+            layout->activate();
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull())
+            throw std::bad_alloc();
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        scene.render(&painter, QRectF(QPointF(0, 0), size), chart.geometry());
+    } catch (...) {
+        reserve.reset();
+        scene.removeItem(&chart);
+        throw;
+    }
+    scene.removeItem(&chart);
 }
 
 } // namespace

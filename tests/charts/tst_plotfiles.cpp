@@ -8,12 +8,15 @@
 #include "plotvaluebounds.h"
 #include "chartbuildrun.h"
 #include "exportplottofile.h"
+#include "openplotfromfile.h"
 #include "plotlayoutbudget.h"
 #include "saveplotworkerclass.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QPointer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
@@ -25,6 +28,9 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace QtCharts;
 
@@ -128,6 +134,62 @@ QByteArray plotFileOf(const QString &title)
     return PlotFile::bytes(chart);
 }
 
+// The address space of this process in bytes, as RLIMIT_AS counts it.
+rlim_t addressSpaceInUse()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return rlim_t(statm.readAll().split(' ').value(0).toULongLong()) * rlim_t(sysconf(_SC_PAGESIZE));
+}
+
+const char openWithinVariable[] = "CORVALA_TEST_OPEN_WITHIN_BYTES";
+
+// The child's side: reads and lays out the plot file while the address space may grow by that
+// many bytes only, and says "opened" or "refused: <line>". A process of its own, so that no
+// memory freed by earlier tests is there to be reused.
+int openWithin(const QString &path, rlim_t margin)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 2;
+    QBuffer buffer;
+    buffer.setData(file.readAll());
+    buffer.open(QIODevice::ReadOnly);
+    QChart chart;
+    QString refusal;
+    rlimit limit {};
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = addressSpaceInUse() + margin;
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+        return 3;
+    const bool opened = OpenPlotFromFile::readChecked(buffer, chart, &refusal);
+    const QByteArray said = opened ? QByteArrayLiteral("opened") : "refused: " + refusal.toUtf8();
+    const bool written = write(STDOUT_FILENO, said.constData(), size_t(said.size())) == said.size();
+    // Nothing more is allocated on the way out.
+    _exit(written ? 0 : 4);
+}
+
+// Runs the child's side in a new process of this test: what it says, or how it ended otherwise.
+QString openInChildWithin(const QString &path, rlim_t margin)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(openWithinVariable), QString::number(margin));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), { path });
+    if (!child.waitForFinished(60000)) {
+        child.kill();
+        child.waitForFinished(5000);
+        return QStringLiteral("still running after 60 s");
+    }
+    if (child.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("crashed");
+    if (child.exitCode() != 0)
+        return QStringLiteral("exited with ") + QString::number(child.exitCode());
+    return QString::fromUtf8(child.readAllStandardOutput());
+}
+
 } // namespace
 
 class TestPlotFiles : public QObject
@@ -150,6 +212,7 @@ private slots:
     void fileVanishingBeforeTheOpener();
     void damagedFileGivesNothing();
     void plotBeyondTheLayoutBudgetShowsAndExportsButIsNotSaved();
+    void layoutRunningOutOfMemoryRefusesTheFile();
 };
 
 void TestPlotFiles::initTestCase()
@@ -424,5 +487,45 @@ void TestPlotFiles::plotBeyondTheLayoutBudgetShowsAndExportsButIsNotSaved()
     QCOMPARE(contentsOf(path), old);
 }
 
-QTEST_MAIN(TestPlotFiles)
+void TestPlotFiles::layoutRunningOutOfMemoryRefusesTheFile()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    QSKIP("a sanitizer's shadow memory leaves no address-space limit to test with");
+#endif
+    // Reading is cheap and laying the labels out is not, so most limits below what the open
+    // needs run out in the layout, each at another allocation: every one must refuse the file
+    // and none end the process.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bars.plot"));
+    QVERIFY(writeFile(path, PlotFile::bytes(*barView(10000)->chart())));
+    const QString refused = QStringLiteral("refused: the chart needs more memory than there is");
+    rlim_t opens = rlim_t(2) << 30;
+    QCOMPARE(openInChildWithin(path, opens), QStringLiteral("opened"));
+    rlim_t fails = 0;
+    while (opens - fails > (rlim_t(4) << 20)) {
+        const rlim_t margin = fails + (opens - fails) / 2;
+        const QString outcome = openInChildWithin(path, margin);
+        if (outcome == QLatin1String("opened")) {
+            opens = margin;
+        } else {
+            QCOMPARE(outcome, refused);
+            fails = margin;
+        }
+    }
+    QVERIFY2(fails > 0, "no limit made the open run out");
+    for (int part = 1; part < 16; ++part)
+        QCOMPARE(openInChildWithin(path, fails / 16 * rlim_t(part)), refused);
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    const QByteArray margin = qgetenv(openWithinVariable);
+    if (!margin.isEmpty())
+        return openWithin(application.arguments().value(1), rlim_t(margin.toULongLong()));
+    application.setAttribute(Qt::AA_Use96Dpi, true);
+    TestPlotFiles test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_plotfiles.moc"
