@@ -21,6 +21,19 @@ namespace {
 // pointer), so the room a chart within the plot file's budget may take (measured: tens of MB) is
 // asked for first, and the file refused when it is not there. Untouched, it costs no memory.
 constexpr std::size_t layoutHeadroomBytes = std::size_t(256) << 20;
+// A sanitizer's allocator marks all it hands out and takes back, a fifth of a second for that
+// much, and keeps limits of its own: there the room is not asked for.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool askForLayoutHeadroom = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool askForLayoutHeadroom = false;
+#else
+constexpr bool askForLayoutHeadroom = true;
+#endif
+#else
+constexpr bool askForLayoutHeadroom = true;
+#endif
 // Kept while the chart is laid out and given back when that runs out all the same, so that taking
 // the chart out of the scene again, which allocates too, does not fail as well.
 constexpr std::size_t removalReserveBytes = std::size_t(16) << 20;
@@ -39,7 +52,8 @@ std::unique_ptr<char[]> addressSpace(std::size_t bytes)
 void showOnce(QtCharts::QChart &chart)
 {
     const QSize size(800, 600);
-    addressSpace(layoutHeadroomBytes).reset();
+    if (askForLayoutHeadroom)
+        addressSpace(layoutHeadroomBytes).reset();
     std::unique_ptr<char[]> reserve = addressSpace(removalReserveBytes);
     QGraphicsScene scene;
     try {
