@@ -10,12 +10,14 @@
 
 #include <QFileInfo>
 #include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -108,10 +110,12 @@ template <typename V> [[gnu::always_inline]] inline V fusedMultiplyAdd(V a, V b,
 }
 
 // 2·W items × the C components of a tile of E (n rows of C, the components from c0), from the
-// items' values packed as n rows of 2·W, into out rows 0 .. count - 1.
+// items' values packed as n rows of 2·W, into out rows 0 .. count - 1. With resume the sums go
+// on from what out holds, which is the double the sums held: a stretch of variables at a time
+// gives the same bits as one pass.
 template <typename V, int C>
 [[gnu::always_inline]] inline void tile(
-    const double *z, const double *e, int n, int c0, double *const *out, int count)
+    const double *z, const double *e, int n, int c0, double *const *out, int count, bool resume)
 {
     constexpr int W = int(sizeof(V) / sizeof(double));
     V sums[2][C];
@@ -120,6 +124,10 @@ template <typename V, int C>
         sums[0][c] = V {};
         sums[1][c] = V {};
     }
+    if (resume)
+        for (int i = 0; i < 2 * W && i < count; ++i)
+            for (int c = 0; c < C; ++c)
+                sums[i / W][c][i % W] = out[i][c0 + c];
     for (int v = 0; v < n; ++v) {
         V z0, z1;
         std::memcpy(&z0, z + size_t(v) * 2 * W, sizeof z0);
@@ -139,160 +147,197 @@ template <typename V, int C>
             out[i][c0 + c] = sums[i / W][c][i % W];
 }
 
-// The items of one tile of C components, tile of items by tile of items.
+// The items of one tile of C components over variables [v0, v1), tile of items by tile of
+// items; z holds the items' tiles of n rows each, e the tile's n rows of C.
 template <typename V, int C>
 [[gnu::always_inline]] inline void tileOfComponents(
-    const double *z, const double *e, int n, int c0, int items, double *const *out)
+    const double *z, const double *e, int n, int v0, int v1, int c0, int items, double *const *out)
 {
     constexpr int Items = 2 * int(sizeof(V) / sizeof(double));
     for (int t0 = 0; t0 < items; t0 += Items)
-        tile<V, C>(z + size_t(t0) * n, e, n, c0, out + t0, std::min(Items, items - t0));
+        tile<V, C>(z + size_t(t0) * n + size_t(v0) * Items, e + size_t(v0) * C, v1 - v0, c0,
+            out + t0, std::min(Items, items - t0), v0 > 0);
 }
 
-// Score rows [first, last) for all k components, from E packed in tiles of C components (the
-// last one narrower), each tile n rows of its width. The items' values are packed first, tile
-// of items by tile, zero-padded: every tile then reads memory in order, and the block stays in
-// cache while the tiles of components pass over it.
-template <typename V, int C>
-[[gnu::always_inline]] inline void itemRange(const double *const *z, const double *packed, int n,
-    int k, int first, int last, double *const *out)
+// Variables a stretch takes: the block's values of that many variables stay in the second-level
+// cache while every tile of components passes over them, where many variables would stream
+// them from memory once a tile.
+constexpr int StretchVariables = 256;
+
+// The values of items [first, last) packed for the tiles of Items items: each tile n rows of
+// Items, zero-padded, so that every tile reads memory in order.
+void packItems(const double *const *z, int n, int first, int last, int Items, double *values)
 {
-    constexpr int Items = 2 * int(sizeof(V) / sizeof(double));
-    const int items = last - first;
-    const int tiles = (items + Items - 1) / Items;
-    std::vector<double> values(size_t(tiles) * Items * n, 0.0);
+    const int tiles = (last - first + Items - 1) / Items;
     for (int j = 0; j < tiles; ++j) {
         const int t0 = first + j * Items;
         const int count = std::min(Items, last - t0);
-        double *tileValues = values.data() + size_t(j) * Items * n;
-        for (int v = 0; v < n; ++v)
+        double *tileValues = values + size_t(j) * Items * n;
+        for (int v = 0; v < n; ++v) {
             std::copy(z[v] + t0, z[v] + t0 + count, tileValues + size_t(v) * Items);
+            std::fill(
+                tileValues + size_t(v) * Items + count, tileValues + size_t(v + 1) * Items, 0.0);
+        }
     }
-    out += first;
-    int c0 = 0;
-    for (; c0 + C <= k; c0 += C)
-        tileOfComponents<V, C>(values.data(), packed + size_t(c0) * n, n, c0, items, out);
-    const double *rest = packed + size_t(c0) * n;
-    switch (k - c0) {
+}
+
+// Scores of `items` items (values packed by packItems) for k components, from E packed in tiles
+// of C components (the last one narrower), each tile n rows of its width, into out[i][0 .. k).
+template <typename V, int C>
+[[gnu::always_inline]] inline void itemRange(
+    const double *values, const double *packed, int n, int k, int items, double *const *out)
+{
+    for (int v0 = 0; v0 < std::max(n, 1); v0 += StretchVariables) {
+        const int v1 = std::min(n, v0 + StretchVariables);
+        int c0 = 0;
+        for (; c0 + C <= k; c0 += C)
+            tileOfComponents<V, C>(values, packed + size_t(c0) * n, n, v0, v1, c0, items, out);
+        const double *rest = packed + size_t(c0) * n;
+        switch (k - c0) {
 #define CORVALA_SCORE_REST(r)                                                                      \
     case r:                                                                                        \
         if constexpr (r < C)                                                                       \
-            tileOfComponents<V, (r < C ? r : 1)>(values.data(), rest, n, c0, items, out);          \
+            tileOfComponents<V, (r < C ? r : 1)>(values, rest, n, v0, v1, c0, items, out);         \
         break;
-        CORVALA_SCORE_REST(1)
-        CORVALA_SCORE_REST(2)
-        CORVALA_SCORE_REST(3)
-        CORVALA_SCORE_REST(4)
-        CORVALA_SCORE_REST(5)
-        CORVALA_SCORE_REST(6)
-        CORVALA_SCORE_REST(7)
-        CORVALA_SCORE_REST(8)
-        CORVALA_SCORE_REST(9)
-        CORVALA_SCORE_REST(10)
-        CORVALA_SCORE_REST(11)
+            CORVALA_SCORE_REST(1)
+            CORVALA_SCORE_REST(2)
+            CORVALA_SCORE_REST(3)
+            CORVALA_SCORE_REST(4)
+            CORVALA_SCORE_REST(5)
+            CORVALA_SCORE_REST(6)
+            CORVALA_SCORE_REST(7)
+            CORVALA_SCORE_REST(8)
+            CORVALA_SCORE_REST(9)
+            CORVALA_SCORE_REST(10)
+            CORVALA_SCORE_REST(11)
 #undef CORVALA_SCORE_REST
-    default:
-        break;
+        default:
+            break;
+        }
     }
 }
 
 #pragma GCC diagnostic pop
 
-typedef void (*Kernel)(const double *const *, const double *, int, int, int, int, double *const *);
+typedef void (*Kernel)(const double *, const double *, int, int, int, double *const *);
 
-__attribute__((target("avx512f"))) void avx512(const double *const *z, const double *packed, int n,
-    int k, int first, int last, double *const *out)
+__attribute__((target("avx512f"))) void avx512(
+    const double *values, const double *packed, int n, int k, int items, double *const *out)
 {
-    itemRange<v8d, 12>(z, packed, n, k, first, last, out);
+    itemRange<v8d, 12>(values, packed, n, k, items, out);
 }
 
-__attribute__((target("avx2,fma"))) void avx2(const double *const *z, const double *packed, int n,
-    int k, int first, int last, double *const *out)
+__attribute__((target("avx2,fma"))) void avx2(
+    const double *values, const double *packed, int n, int k, int items, double *const *out)
 {
-    itemRange<v4d, 6>(z, packed, n, k, first, last, out);
+    itemRange<v4d, 6>(values, packed, n, k, items, out);
 }
 
-void portable(const double *const *z, const double *packed, int n, int k, int first, int last,
-    double *const *out)
+void portable(
+    const double *values, const double *packed, int n, int k, int items, double *const *out)
 {
-    itemRange<v4d, 6>(z, packed, n, k, first, last, out);
+    itemRange<v4d, 6>(values, packed, n, k, items, out);
 }
 
 // The kernel of the library's width in use (the widest of the processor unless a test chose
-// another) and the width of its tiles of components.
+// another), the width of its tiles of components and the items of its tiles.
 struct Choice
 {
     Kernel kernel;
     int tileWidth;
+    int tileItems;
 };
 
 Choice choice()
 {
     switch (MatrixOperations::Detail::kernelWidth()) {
     case MatrixOperations::Detail::KernelWidth::Avx512:
-        return { avx512, 12 };
+        return { avx512, 12, 16 };
     case MatrixOperations::Detail::KernelWidth::Avx2:
-        return { avx2, 6 };
+        return { avx2, 6, 8 };
     default:
-        return { portable, 6 };
+        return { portable, 6, 8 };
     }
 }
 
-// m × k scores of Z's m items on the pool, each task making its own rows.
-QVector<QVector<double>> of(const QVector<QVector<double>> &Z, const QVector<QVector<double>> &E)
+// m × k scores of Z's m items on the pool, E packed for at most `block` components at a time,
+// since with all components of a wide matrix one copy would be as large as E. With many items a
+// task takes a block of them and all components; with few (a wide matrix) the blocks go one by
+// one and their tasks share out the tiles of components, so that every thread has work. Each
+// score is the same sum whatever the blocks and tasks.
+QVector<QVector<double>> of(const QVector<QVector<double>> &Z, const QVector<QVector<double>> &E,
+    int block = std::numeric_limits<int>::max())
 {
     const int n = Z.size();
     const int m = n ? Z.at(0).size() : 0;
     const int k = E.isEmpty() ? 0 : E.at(0).size();
     const Choice chosen = choice();
+    const int C = chosen.tileWidth;
+    const int Items = chosen.tileItems;
     std::vector<const double *> z(static_cast<size_t>(n));
     for (int v = 0; v < n; ++v)
         z[size_t(v)] = Z.at(v).constData();
-    std::vector<double> packed(size_t(n) * size_t(k));
-    for (int c0 = 0; c0 < k; c0 += chosen.tileWidth) {
-        const int width = std::min(chosen.tileWidth, k - c0);
-        double *tile = packed.data() + size_t(c0) * n;
-        for (int v = 0; v < n; ++v)
-            for (int c = 0; c < width; ++c)
-                tile[size_t(v) * width + c] = E.at(v).at(c0 + c);
-    }
     QVector<QVector<double>> scores(m);
     QVector<double> *rows = scores.data();
-    std::vector<double *> out(static_cast<size_t>(m));
+    MatrixOperations::Detail::parallelFor(m, [rows, k](int t) { rows[t].resize(k); });
+    if (k == 0)
+        return scores;
+
     constexpr int BlockItems = 256;
     const int blocks = (m + BlockItems - 1) / BlockItems;
-    MatrixOperations::Detail::parallelFor(blocks, [&](int b) {
-        const int first = b * BlockItems;
-        const int last = std::min(m, first + BlockItems);
-        for (int t = first; t < last; ++t) {
-            rows[t].resize(k);
-            out[size_t(t)] = rows[t].data();
-        }
-        chosen.kernel(z.data(), packed.data(), n, k, first, last, out.data());
-    });
-    return scores;
-}
+    const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    const auto valuesSize = [n, Items](int items) {
+        return size_t((items + Items - 1) / Items) * size_t(Items) * size_t(n);
+    };
+    // The kernel over tiles [j0, j1) of the packed components, from component cb.
+    const auto run = [&](const double *values, const double *packed, int width, int first, int last,
+                         int j0, int j1, int cb) {
+        const int c0 = j0 * C;
+        const int c1 = std::min(width, j1 * C);
+        std::vector<double *> out(static_cast<size_t>(last - first));
+        for (int t = first; t < last; ++t)
+            out[size_t(t - first)] = rows[t].data() + cb + c0;
+        chosen.kernel(values, packed + size_t(c0) * n, n, c1 - c0, last - first, out.data());
+    };
 
-// The same in blocks of components: the kernel packs the eigenvectors it multiplies, and with
-// all components of a wide matrix that copy would be as large as E. Each score is the same sum
-// whatever the blocks.
-QVector<QVector<double>> ofBlocks(
-    const QVector<QVector<double>> &Z, const QVector<QVector<double>> &E, int block)
-{
-    const int n = E.size();
-    const int k = n ? E.at(0).size() : 0;
-    if (k <= block)
-        return of(Z, E);
-    const int m = Z.isEmpty() ? 0 : Z.at(0).size();
-    QVector<QVector<double>> scores(m, QVector<double>(k));
-    for (int c0 = 0; c0 < k; c0 += block) {
-        const int width = std::min(block, k - c0);
-        QVector<QVector<double>> part(n);
-        for (int v = 0; v < n; ++v)
-            part[v] = E.at(v).mid(c0, width);
-        part = of(Z, part);
-        for (int t = 0; t < m; ++t)
-            std::copy(part.at(t).cbegin(), part.at(t).cend(), scores[t].begin() + c0);
+    std::vector<double> packed;
+    std::vector<double> shared;
+    for (int cb = 0; cb < k; cb += std::min(block, k - cb)) {
+        const int width = std::min(block, k - cb);
+        const int tiles = (width + C - 1) / C;
+        packed.resize(size_t(n) * size_t(width));
+        MatrixOperations::Detail::parallelFor(tiles, [&](int j) {
+            const int c0 = j * C;
+            const int w = std::min(C, width - c0);
+            double *tile = packed.data() + size_t(c0) * n;
+            for (int v = 0; v < n; ++v) {
+                const double *row = E.at(v).constData() + cb + c0;
+                for (int c = 0; c < w; ++c)
+                    tile[size_t(v) * w + c] = row[c];
+            }
+        });
+        if (blocks >= threads || tiles == 1) {
+            MatrixOperations::Detail::parallelFor(blocks, [&](int b) {
+                const int first = b * BlockItems;
+                const int last = std::min(m, first + BlockItems);
+                std::vector<double> values(valuesSize(last - first));
+                packItems(z.data(), n, first, last, Items, values.data());
+                run(values.data(), packed.data(), width, first, last, 0, tiles, cb);
+            });
+            continue;
+        }
+        // A few groups of tiles a thread even out their lengths.
+        const int groups = std::min(tiles, 4 * threads);
+        for (int b = 0; b < blocks; ++b) {
+            const int first = b * BlockItems;
+            const int last = std::min(m, first + BlockItems);
+            shared.resize(valuesSize(last - first));
+            packItems(z.data(), n, first, last, Items, shared.data());
+            MatrixOperations::Detail::parallelFor(groups, [&](int g) {
+                run(shared.data(), packed.data(), width, first, last,
+                    int(qint64(g) * tiles / groups), int(qint64(g + 1) * tiles / groups), cb);
+            });
+        }
     }
     return scores;
 }
@@ -616,7 +661,7 @@ void PrincipalComponentAnalysisWorkerClass::doWork()
     }
 
     emit startProgress(0, QStringLiteral("Calculating principal component scores"), 0.0, 0.0);
-    Z = throughItems ? Scores::ofBlocks(Z, X, 1024) : Scores::of(Z, X);
+    Z = Scores::of(Z, X, 1024);
     emit stopProgress(0);
 
     emit startProgress(0, QStringLiteral("Exporting principal component scores"), 0.0, 0.0);

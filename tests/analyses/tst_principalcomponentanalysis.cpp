@@ -317,6 +317,11 @@ void TestPrincipalComponentAnalysis::scoresAreFusedSumsInVariableOrder_data()
     QTest::newRow("25 x 40, 24") << 25 << 40 << 24;
     QTest::newRow("25 x 300, 25") << 25 << 300 << 25;
     QTest::newRow("30 x 529, 7") << 30 << 529 << 7;
+    // Past one stretch of 256 variables; blocks of items fewer than the threads, whose tasks
+    // share the tiles of components; more components than one packed block of 1,024.
+    QTest::newRow("300 x 600, 13") << 300 << 600 << 13;
+    QTest::newRow("300 x 20, 40") << 300 << 20 << 40;
+    QTest::newRow("1100 x 20, 1100") << 1100 << 20 << 1100;
 }
 
 // Score (t, c) is the row product of item t's centred values and the eigenvectors: the terms
