@@ -254,7 +254,8 @@ bool walkEasingCurve(QDataStream &in)
     return !hasParameters || (skip(in, 24) && skipCounted(in, 16) && skipCounted(in, 40));
 }
 
-// A date and time: the day (qint64), the milliseconds of the day (quint32), then the time spec
+// A date and time: the day (qint64), the milliseconds of the day (quint32), then the kind of time
+// (Qt's enumeration of local, UTC, offset and zone)
 // and what it needs, which Qt's reader reads itself.
 bool walkDateTime(QDataStream &in)
 {

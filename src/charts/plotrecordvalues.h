@@ -175,7 +175,8 @@ void setDefined(QDataStream &in, Object &object)
 
 // Whether the pen, brush, font, easing curve or date and time stored at the stream's position
 // claims no more than the bytes left, and keeps to the bounds and to the values Qt defines for
-// its enumerations (styles, caps, joins, gradient kinds, font hints, the time spec); it reads ahead and goes back. Qt's own readers of
+// its enumerations (styles, caps, joins, gradient kinds, font hints, the kind of time); it reads
+// ahead and goes back. Qt's own readers of
 // these reserve a stored count (dash pattern, gradient stops, font families, spline points)
 // unchecked, and a bogus one crashes them instead of failing. A texture brush, which the program
 // never makes, is refused: its image has no length to check against. When the check fails the

@@ -1986,7 +1986,7 @@ void TestPlotRecords::valuesQtDoesNotDefineAreRefused_data()
                char(QEasingCurve::NCurveTypes))
         << QStringLiteral("chart animation easing curve type %1 is out of range")
                .arg(int(QEasingCurve::NCurveTypes));
-    // A date and time: the day (8 bytes), the milliseconds (4), then the time spec (qint8).
+    // A date and time: the day (8 bytes), the milliseconds (4), then the kind of time (qint8).
     const int dateTimeMax = valueAfterKey(bytes, "max", encodedAt(bytes, "_QDateTimeAxis_begin#"));
     QTest::newRow("time spec 4") << patchedByte(bytes, dateTimeMax + 12, 4)
                                  << "axis 3 max time spec 4 is out of range";
