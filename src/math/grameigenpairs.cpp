@@ -3,23 +3,13 @@
 
 #include "grameigenpairs.h"
 
+#include "lapack.h"
 #include "matrixoperations.h"
-#include "symmetricdotproducts.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
-
-// LAPACK's Householder QR and the triangular factor of its block reflector; gfortran's hidden
-// length argument follows each character argument.
-extern "C" {
-void dgeqrf_(const int *m, const int *n, double *a, const int *lda, double *tau, double *work,
-    const int *lwork, int *info);
-void dlarft_(const char *direct, const char *storev, const int *n, const int *k, const double *v,
-    const int *ldv, const double *tau, double *t, const int *ldt, std::size_t direct_len,
-    std::size_t storev_len);
-}
 
 namespace MatrixOperations {
 
@@ -112,10 +102,7 @@ Matrix orthonormalComplementColumns(const Matrix &L, int r, int k)
     for (int i = 0; i < r; ++i)
         for (int j = i; j < r; ++j)
             T[i][j] = t[size_t(i) + size_t(j) * size_t(r)];
-    Matrix Y(n, QVector<double>(r));
-    for (int v = 0; v < n; ++v)
-        for (int c = 0; c < r; ++c)
-            Y[v][c] = a[size_t(v) + size_t(c) * size_t(n)];
+    Matrix Y = columnMajorOrderArrayToMatrix(a.data(), n, r);
     a = std::vector<double>();
     const Matrix P = matrix1_x_matrix2_multiThreaded(Y, T);
     Matrix Yt(r, QVector<double>(k - r));
@@ -139,29 +126,11 @@ Matrix orthonormalComplementColumns(const Matrix &L, int r, int k)
 
 Matrix gramMatrixOfColumns_multiThreaded(const Matrix &X, double divisor)
 {
-    const Matrix columns = transpose_multiThreaded(X);
-    const int m = columns.size();
-    Matrix G(m);
-    QVector<double> *out = G.data();
-    const long double d = divisor;
-    const bool done = Detail::symmetricDotProductRows(
-        columns, true, nullptr, [out, m, d](int i, const long double *sums) {
-            QVector<double> row(m, 0.0);
-            double *r = row.data();
-            for (int j = i; j < m; ++j)
-                r[j] = static_cast<double>(sums[j - i] / d);
-            out[i] = row;
-        });
-    if (!done) {
-        // Rows of no elements: every sum is that of nothing.
+    Matrix G = transpose_multiThreaded(X);
+    const int m = G.size();
+    // Columns of no elements: every sum is that of nothing.
+    if (!Detail::symmetricDotProductsDividedBy(G, divisor, true, nullptr))
         G = Matrix(m, QVector<double>(m, 0.0));
-        return G;
-    }
-    for (int i = 0; i < m; ++i) {
-        double *r = G[i].data();
-        for (int j = 0; j < i; ++j)
-            r[j] = G.at(j).at(i);
-    }
     return G;
 }
 

@@ -281,6 +281,9 @@ template <typename F> constexpr bool dividesByLengthMinusOne()
 // false, leaving M alone, when the rows are empty or of unequal length.
 bool symmetricDotProducts(QVector<QVector<double>> &M, bool divideByLengthMinusOne,
     bool multiThreaded, std::atomic<double> *counter);
+// The same with every sum divided by divisor.
+bool symmetricDotProductsDividedBy(QVector<QVector<double>> &M, long double divisor,
+    bool multiThreaded, std::atomic<double> *counter);
 
 } // namespace Detail
 

@@ -219,19 +219,24 @@ bool symmetricDotProductRows(const QVector<QVector<double>> &M, bool multiThread
 bool symmetricDotProducts(QVector<QVector<double>> &M, bool divideByLengthMinusOne,
     bool multiThreaded, std::atomic<double> *counter)
 {
+    const long double divisor = divideByLengthMinusOne && !M.isEmpty() ? M.at(0).size() - 1 : 1;
+    return symmetricDotProductsDividedBy(M, divisor, multiThreaded, counter);
+}
+
+bool symmetricDotProductsDividedBy(QVector<QVector<double>> &M, long double divisor,
+    bool multiThreaded, std::atomic<double> *counter)
+{
     const int n = M.size();
-    const long double divisor = static_cast<long double>(n ? M.at(0).size() - 1 : 0);
     // Upper triangle into rows of their own; the input rows are read until every pair is done.
     Matrix S(n);
     QVector<double> *out = S.data();
-    const bool done = symmetricDotProductRows(M, multiThreaded, counter,
-        [out, n, divideByLengthMinusOne, divisor](int i, const long double *sums) {
+    const bool done = symmetricDotProductRows(
+        M, multiThreaded, counter, [out, n, divisor](int i, const long double *sums) {
             QVector<double> result(n, 0.0);
             double *r = result.data();
-            for (int j = i; j < n; ++j) {
-                const long double value = sums[j - i];
-                r[j] = static_cast<double>(divideByLengthMinusOne ? value / divisor : value);
-            }
+            // x / 1 is x: undivided sums keep their bits.
+            for (int j = i; j < n; ++j)
+                r[j] = static_cast<double>(sums[j - i] / divisor);
             out[i] = result;
         });
     if (!done)
