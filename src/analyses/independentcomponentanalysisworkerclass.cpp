@@ -338,10 +338,7 @@ bool IndependentComponentAnalysisWorkerClass::associationMatrix(
     // The covariance's eigenpairs come through the m × m Gram matrix of the items when they are
     // fewer than the variables; the builder detaches S, so this copy keeps the centred rows.
     centred = QVector<QVector<double>>();
-    // A count of components outside 1 .. n goes to the solver as it is, which refuses it.
-    const int k = p.d_thresholdMaximumNumberOfComponents;
-    if (!distance && p.d_selectedItemIdentifiersAndIndexes.first.count() < S.size() && k >= 1
-        && k <= S.size())
+    if (!distance && p.d_selectedItemIdentifiersAndIndexes.first.count() < S.size())
         centred = S;
 
     const double n = S.size();
@@ -362,16 +359,25 @@ bool IndependentComponentAnalysisWorkerClass::associationMatrix(
     for (int i = 0; i < S.size(); ++i)
         trace += S.at(i).at(i);
 
-    emit startProgress(
-        0, QStringLiteral("Exporting ") + association + QStringLiteral(" matrix"), 0.0, 0.0);
-    if (!processTableResult<double>(distance ? QStringLiteral("Distance covariance matrix")
-                                             : QStringLiteral("Covariance matrix"),
-            variableIdentifiers, variableIdentifiers, S, p.d_exportDirectory))
-        return false;
-    emit stopProgress(0);
-
+    // Found before the export, which may take S over, and logged after it.
     const QStringList errors = ComponentAnalysisFunctions::undefinedAssociationErrorsOfSelection(
         S, variableIdentifiers, association, p);
+
+    emit startProgress(
+        0, QStringLiteral("Exporting ") + association + QStringLiteral(" matrix"), 0.0, 0.0);
+    const QString title = distance ? QStringLiteral("Distance covariance matrix")
+                                   : QStringLiteral("Covariance matrix");
+    // The route through the items whitens from the centred data and needs S no more.
+    if (!centred.isEmpty()) {
+        if (!processTableResult(
+                title, variableIdentifiers, variableIdentifiers, std::move(S), p.d_exportDirectory))
+            return false;
+    } else if (!processTableResult<double>(
+                   title, variableIdentifiers, variableIdentifiers, S, p.d_exportDirectory)) {
+        return false;
+    }
+    emit stopProgress(0);
+
     if (!errors.isEmpty()) {
         for (const QString &error : errors)
             emit appendLogItem(LogListModel::Error, error);

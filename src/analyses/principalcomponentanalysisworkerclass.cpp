@@ -300,6 +300,8 @@ QVector<QVector<double>> of(const QVector<QVector<double>> &Z, const QVector<QVe
         chosen.kernel(values, packed + size_t(c0) * n, n, c1 - c0, last - first, out.data());
     };
 
+    // Blocks of whole tiles, so that only the last block ends in a narrow one.
+    block = std::max(C, block / C * C);
     std::vector<double> packed;
     std::vector<double> shared;
     for (int cb = 0; cb < k; cb += std::min(block, k - cb)) {
@@ -563,18 +565,10 @@ void PrincipalComponentAnalysisWorkerClass::doWork()
         0, QStringLiteral("Exporting ") + association + QStringLiteral(" matrix"), 0.0, 0.0);
     const QString associationTitle = capitalized(association) + QStringLiteral(" matrix");
     // The route through the items needs S no more: its rows are freed as the table's cells are
-    // made, so that S is not held twice, and the item shares the cells.
-    if (throughItems && p.d_exportDirectory.isEmpty()) {
-        QVector<QVector<QVariant>> cells(n);
-        QVector<QVariant> *cellRows = cells.data();
-        QVector<double> *rows = X.data();
-        MatrixOperations::Detail::parallelFor(n, [cellRows, rows](int r) {
-            cellRows[r] = TableResultItem::cellsOf(rows[r]);
-            rows[r] = QVector<double>();
-        });
-        X = QVector<QVector<double>>();
-        if (!processTableResult<QVariant>(associationTitle, variableIdentifiers,
-                variableIdentifiers, cells, p.d_exportDirectory))
+    // made, so that S is not held twice.
+    if (throughItems) {
+        if (!processTableResult(associationTitle, variableIdentifiers, variableIdentifiers,
+                std::move(X), p.d_exportDirectory))
             return;
     } else if (!processTableResult<double>(associationTitle, variableIdentifiers,
                    variableIdentifiers, X, p.d_exportDirectory)) {

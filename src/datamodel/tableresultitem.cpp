@@ -35,6 +35,21 @@ void TableResultItem::setTableData<double>(const QStringList &horizontalHeaderLa
                                           [rows, &data](int r) { rows[r] = cellsOf(data.at(r)); });
 }
 
+void TableResultItem::setTableData(const QStringList &horizontalHeaderLabels,
+    const QStringList &verticalHeaderLabels, QVector<QVector<double>> &&data)
+{
+    d_horizontalHeaderLabels = horizontalHeaderLabels;
+    d_verticalHeaderLabels = verticalHeaderLabels;
+    QVector<QVector<double>> taken = std::move(data);
+    d_data = QVector<QVector<QVariant>>(taken.size());
+    QVector<QVariant> *rows = d_data.data();
+    QVector<double> *source = taken.data();
+    MatrixOperations::Detail::parallelFor(taken.size(), [rows, source](int r) {
+        rows[r] = cellsOf(source[r]);
+        source[r] = QVector<double>();
+    });
+}
+
 QVector<QVariant> TableResultItem::cellsOf(const QVector<double> &row)
 {
     // Built in place: default cells overwritten one by one would write every cell twice.

@@ -21,6 +21,11 @@ public:
                       const QStringList &verticalHeaderLabels,
                       const QVector<QVector<T>> &data);
 
+    // The same for a matrix the caller gives up: each row is freed as its cells are made, so that
+    // a large table is not held twice.
+    void setTableData(const QStringList &horizontalHeaderLabels,
+        const QStringList &verticalHeaderLabels, QVector<QVector<double>> &&data);
+
     void appendHorizontalHeaderLabel(const QString &label);
     void appendHorizontalHeaderLabels(const QStringList &labels);
     void appendVerticalHeaderLabel(const QString &label);

@@ -43,6 +43,19 @@ BaseWorkerClass::~BaseWorkerClass()
     delete d_progressTimer;
 }
 
+bool BaseWorkerClass::processTableResult(const QString &title, const QStringList &columnLabels,
+    const QStringList &rowLabels, QVector<QVector<double>> &&values, const QString &exportDirectory)
+{
+    if (!exportDirectory.isEmpty()) {
+        const QVector<QVector<double>> taken = std::move(values);
+        return processTableResult<double>(title, columnLabels, rowLabels, taken, exportDirectory);
+    }
+    auto *tableResultItem = new TableResultItem(nullptr, title);
+    tableResultItem->setTableData(columnLabels, rowLabels, std::move(values));
+    announceResultItem(tableResultItem);
+    return true;
+}
+
 void BaseWorkerClass::stopProgressThread()
 {
     d_progressThread.quit();

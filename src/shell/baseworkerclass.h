@@ -39,6 +39,11 @@ public:
     bool processTableResult(const QString &title, const QStringList &columnLabels,
         const QStringList &rowLabels, const QVector<QVector<T>> &values,
         const QString &exportDirectory);
+    // The same for a matrix of doubles the caller gives up: its rows are freed as the table is
+    // made.
+    bool processTableResult(const QString &title, const QStringList &columnLabels,
+        const QStringList &rowLabels, QVector<QVector<double>> &&values,
+        const QString &exportDirectory);
 
     // Reports the future's own progress on every tick of the progress timer until it is done.
     template <typename T>
