@@ -281,8 +281,10 @@ void readAxes(QDataStream &in, QChart &)
 {
     qint32 count = 0;
     in >> count;
+    // The bound holds for the chart's axes together, whatever keys list them.
     if (in.status() != QDataStream::Ok
-        || !withinBounds(in, count, 0, Bounds::axisCount, QStringLiteral("count"))
+        || !withinBounds(in, count, 0, Bounds::axisCount - int(pendingChart->axes.size()),
+            QStringLiteral("count"))
         || !RecordFrame::fits(in, quint32(count), minimumAxisEntryBytes))
         return;
     for (qint32 i = 0; i < count; ++i) {
@@ -302,10 +304,6 @@ void readAxes(QDataStream &in, QChart &)
         if (!axis)
             return;
         pendingChart->axes.push_back({ std::move(axis), Qt::Alignment(alignment) });
-        if (pendingChart->axes.size() > size_t(Bounds::axisCount)) {
-            refuse(in, QStringLiteral("count"), QString::number(pendingChart->axes.size()));
-            return;
-        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QtCharts/QChart>
 
 #include <cstddef>
@@ -56,23 +57,23 @@ void showOnce(QtCharts::QChart &chart)
         addressSpace(layoutHeadroomBytes).reset();
     std::unique_ptr<char[]> reserve = addressSpace(removalReserveBytes);
     QGraphicsScene scene;
-    try {
-        scene.addItem(&chart);
-        chart.resize(size);
-        if (QGraphicsLayout *layout = chart.layout())
-            layout->activate();
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        if (image.isNull())
-            throw std::bad_alloc();
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        scene.render(&painter, QRectF(QPointF(0, 0), size), chart.geometry());
-    } catch (...) {
+    // Out of the scene however the drawing ends; the reserve goes first, so that the removal has
+    // room after running out.
+    const auto takeOut = qScopeGuard([&] {
         reserve.reset();
-        scene.removeItem(&chart);
-        throw;
-    }
-    scene.removeItem(&chart);
+        if (chart.scene() == &scene)
+            scene.removeItem(&chart);
+    });
+    scene.addItem(&chart);
+    chart.resize(size);
+    if (QGraphicsLayout *layout = chart.layout())
+        layout->activate();
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        throw std::bad_alloc();
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    scene.render(&painter, QRectF(QPointF(0, 0), size), chart.geometry());
 }
 
 } // namespace

@@ -125,12 +125,7 @@ int digitsBeforePoint(double magnitude)
 {
     if (!(magnitude >= 10.0))
         return 1;
-    return std::min(309, int(std::floor(std::log10(magnitude))) + 1);
-}
-
-double fontSizeOf(const QFont &font)
-{
-    return PlotValueBounds::fontSize(font);
+    return int(std::min(309.0, std::floor(std::log10(magnitude)) + 1.0));
 }
 
 // The placeholders of a label format, each replaced by a number.
@@ -167,10 +162,10 @@ int defaultLogLabelLength(double min, double max)
 void estimateAxis(Tallies &tallies, const QAbstractAxis &axis, int index)
 {
     const QString name = QStringLiteral("axis %1").arg(index + 1);
-    const double labelSize = fontSizeOf(axis.labelsFont());
+    const double labelSize = PlotValueBounds::fontSize(axis.labelsFont());
     if (!axis.titleText().isEmpty())
-        tallies.text(QStringLiteral("titles")).addText(axis.titleText().size(),
-            fontSizeOf(axis.titleFont()));
+        tallies.text(QStringLiteral("titles"))
+            .addText(axis.titleText().size(), PlotValueBounds::fontSize(axis.titleFont()));
     // An axis is laid out like a series: an item of its own, laid out with all the others.
     tallies.items(QStringLiteral("axes")).add(1, perSeries);
     Tally &labels = tallies.text(name + QStringLiteral(" labels"));
@@ -233,14 +228,15 @@ void estimatePointLabels(Tallies &tallies, bool visible, const QString &format, 
         return;
     const int length = withNumbers(
         format, { QStringLiteral("@xPoint"), QStringLiteral("@yPoint") }, 0);
-    tallies.text(QStringLiteral("point labels")).addPaintedText(length, fontSizeOf(font), points);
+    tallies.text(QStringLiteral("point labels"))
+        .addPaintedText(length, PlotValueBounds::fontSize(font), points);
 }
 
 void estimateSeries(Tallies &tallies, const QAbstractSeries &series, const QFont &legendFont)
 {
     tallies.items(QStringLiteral("series")).add(1, perSeries);
     Tally &legend = tallies.text(QStringLiteral("legend entries"));
-    const double legendSize = fontSizeOf(legendFont);
+    const double legendSize = PlotValueBounds::fontSize(legendFont);
     Tally &points = tallies.items(QStringLiteral("points"));
     Tally &items = tallies.items(QStringLiteral("bars, boxes and slices"));
     switch (series.type()) {
@@ -284,8 +280,8 @@ void estimateSeries(Tallies &tallies, const QAbstractSeries &series, const QFont
             items.add(set->count(), perItem);
             if (bars.isLabelsVisible())
                 tallies.text(QStringLiteral("bar labels"))
-                    .addPaintedText(
-                        length, fontSizeOf(set->labelFont()), set->count(), perBarLabel);
+                    .addPaintedText(length, PlotValueBounds::fontSize(set->labelFont()),
+                        set->count(), perBarLabel);
         }
         break;
     }
@@ -302,7 +298,7 @@ void estimateSeries(Tallies &tallies, const QAbstractSeries &series, const QFont
         for (const QPieSlice *slice : static_cast<const QPieSeries &>(series).slices()) {
             legend.addText(slice->label().size(), legendSize, 1, legendFactor);
             tallies.text(QStringLiteral("slice labels"))
-                .addText(slice->label().size(), fontSizeOf(slice->labelFont()), 1,
+                .addText(slice->label().size(), PlotValueBounds::fontSize(slice->labelFont()), 1,
                     sliceLabelFactor);
             items.add(1, perItem);
         }
@@ -369,8 +365,8 @@ Estimate estimate(
 {
     Tallies tallies;
     if (!chart.title().isEmpty())
-        tallies.text(QStringLiteral("titles")).addText(chart.title().size(),
-            fontSizeOf(chart.titleFont()));
+        tallies.text(QStringLiteral("titles"))
+            .addText(chart.title().size(), PlotValueBounds::fontSize(chart.titleFont()));
     for (int i = 0; i < axes.size(); ++i)
         estimateAxis(tallies, *axes.at(i), i);
     const QFont legendFont = chart.legend()->font();

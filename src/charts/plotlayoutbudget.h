@@ -44,7 +44,7 @@ constexpr double perMarkerPixel = 0.45;
 
 struct Part
 {
-    // "axis 2 labels: 1000 × 90 characters at 500 points", "series 3 points: 1000000".
+    // "axis 2 labels: 1000 of up to 90 characters at up to 500 points", "points: 1000000".
     QString what;
     double units = 0.0;
     bool isText = false;

@@ -379,15 +379,19 @@ KeyScope::~KeyScope()
     currentKey = d_previous;
 }
 
-void refuseBecause(QDataStream &in, const QString &what)
+void refuseWhole(QDataStream &in, const QString &message)
 {
     in.setStatus(QDataStream::ReadCorruptData);
-    if (!firstRefusal.isEmpty())
-        return;
+    if (firstRefusal.isEmpty())
+        firstRefusal = message;
+}
+
+void refuseBecause(QDataStream &in, const QString &what)
+{
     QString message = ObjectScope::current();
     if (currentKey)
         message += QLatin1Char(' ') + inWords(currentKey);
-    firstRefusal = message + QLatin1Char(' ') + what;
+    refuseWhole(in, message + QLatin1Char(' ') + what);
 }
 
 void refuse(QDataStream &in, const QString &quantity, const QString &value)
@@ -395,13 +399,6 @@ void refuse(QDataStream &in, const QString &quantity, const QString &value)
     refuseBecause(in,
         (quantity.isEmpty() ? QString() : quantity + QLatin1Char(' ')) + value
             + QStringLiteral(" is out of range"));
-}
-
-void refuseWhole(QDataStream &in, const QString &message)
-{
-    in.setStatus(QDataStream::ReadCorruptData);
-    if (firstRefusal.isEmpty())
-        firstRefusal = message;
 }
 
 void clearRefusal()
