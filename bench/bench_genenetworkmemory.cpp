@@ -1,6 +1,7 @@
 // Peak resident memory of one gene network permutation run (2,000 probes x 50 components,
 // 500 rounds, 40 gene-set sizes) against the run's own memory estimate. A binary of its own:
 // ru_maxrss is the process's high-water mark, which any other case would raise first.
+#include "benchprocessstatus.h"
 #include "benchworkerrun.h"
 #include "creategenenetworkworkerclass.h"
 #include "dataset.h"
@@ -31,14 +32,6 @@ long peakResidentKilobytes()
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
-}
-
-double processCpuSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + 1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
 // Components as rows, probes as columns, each probe with its symbol as the match key.

@@ -32,12 +32,6 @@
 #include <cstring>
 #include <random>
 
-extern "C" {
-void dgesdd_(const char *jobz, const int *m, const int *n, double *a, const int *lda, double *s,
-    double *u, const int *ldu, double *vt, const int *ldvt, double *work, const int *lwork,
-    int *iwork, int *info, size_t);
-}
-
 namespace {
 
 using Matrix = QVector<QVector<double>>;
@@ -70,14 +64,6 @@ Matrix expression(int rows, int columns)
         }
     }
     return m;
-}
-
-double processorSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec) + usage.ru_utime.tv_usec * 1e-6
-        + double(usage.ru_stime.tv_sec) + usage.ru_stime.tv_usec * 1e-6;
 }
 
 double load()
@@ -121,11 +107,11 @@ int runWorker(int k, int threads)
     QList<QObject *> announced;
     QStringList lines;
     auto last = std::chrono::steady_clock::now();
-    double lastProcessor = processorSeconds();
+    double lastProcessor = processCpuSeconds();
     QString current = QStringLiteral("start");
     const auto report = [&](const QString &next) {
         const auto now = std::chrono::steady_clock::now();
-        const double processor = processorSeconds();
+        const double processor = processCpuSeconds();
         std::printf("  %9.3f s wall %9.3f s processor  %s\n",
             std::chrono::duration<double>(now - last).count(), processor - lastProcessor,
             qPrintable(current));
@@ -134,7 +120,7 @@ int runWorker(int k, int threads)
         current = next;
     };
     const auto start = std::chrono::steady_clock::now();
-    const double startProcessor = processorSeconds();
+    const double startProcessor = processCpuSeconds();
     std::printf("PCA worker, covariance, %d variables x %d items, k = %d, %d threads, load %.2f\n",
         probes, patients, k, threads, load());
     runWorkerInThread(new PrincipalComponentAnalysisWorkerClass(nullptr, &p),
@@ -157,10 +143,10 @@ int runWorker(int k, int threads)
     report(QString());
     const double wall
         = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double processor = processorSeconds() - startProcessor;
+    const double processor = processCpuSeconds() - startProcessor;
     const double peak = statusBytes("VmHWM");
 
-    // The tables as the Part prescribes them: cells of QVariant, one row vector each.
+    // The tables as the result items store them: cells of QVariant, one row vector each.
     double cells = 0.0;
     for (QObject *object : qAsConst(announced))
         if (auto *item = qobject_cast<TableResultItem *>(object))
@@ -184,7 +170,7 @@ int runReference(int threads)
     const int n = probes;
     const int m = patients;
     const auto start = std::chrono::steady_clock::now();
-    const double startProcessor = processorSeconds();
+    const double startProcessor = processCpuSeconds();
     // Row-major n × m: column-major m × n, the patients by the probes, as prcomp sees them.
     std::vector<double> x(size_t(n) * m);
     for (int r = 0; r < n; ++r) {
@@ -220,7 +206,7 @@ int runReference(int threads)
     std::printf("reference (centring, dsyrk for S, dgesdd of the centred data), %d threads, load "
                 "%.2f: dsyrk %.3f s, dgesdd %.3f s, whole %.3f s wall, %.3f s processor "
                 "(info %d, first eigenvalue %.6g)\n",
-        threads, load(), covarianceStart, svd, wall, processorSeconds() - startProcessor, info,
+        threads, load(), covarianceStart, svd, wall, processCpuSeconds() - startProcessor, info,
         sigma[0] * sigma[0] / (m - 1));
     return 0;
 }
@@ -245,16 +231,16 @@ int runReduction(int threads)
                 "threads, load %.2f\n",
         threads, load());
     QVector<double> d, e, ours;
-    double processor = processorSeconds();
+    double processor = processCpuSeconds();
     const double reduction
         = BenchReference::seconds([&] { MatrixOperations::tred2_multiThreaded(S, d, e); });
-    const double reductionProcessor = processorSeconds() - processor;
-    processor = processorSeconds();
+    const double reductionProcessor = processCpuSeconds() - processor;
+    processor = processCpuSeconds();
     int info = 0;
     const double solver = BenchReference::seconds([&] {
         info = MatrixOperations::eigenvaluesAndEigenVectorsOfRealTridiagonalMatrix(d, e, k, ours, S);
     });
-    const double solverProcessor = processorSeconds() - processor;
+    const double solverProcessor = processCpuSeconds() - processor;
 
     const char jobz = 'V', range = 'I', uplo = 'L';
     const double vl = 0.0, vu = 0.0, abstol = 0.0;
@@ -263,7 +249,7 @@ int runReduction(int threads)
     double workQuery = 0.0;
     std::vector<double> w(static_cast<size_t>(n)), z(size_t(n) * k);
     std::vector<int> isuppz(size_t(2) * k);
-    processor = processorSeconds();
+    processor = processCpuSeconds();
     const double lapack = BenchReference::seconds([&] {
         dsyevr_(&jobz, &range, &uplo, &n, a.data(), &n, &vl, &vu, &il, &iu, &abstol, &found,
             w.data(), z.data(), &n, isuppz.data(), &workQuery, &lwork, &iworkQuery, &liwork,
@@ -276,7 +262,7 @@ int runReduction(int threads)
             w.data(), z.data(), &n, isuppz.data(), work.data(), &lwork, iwork.data(), &liwork,
             &lapackInfo, 1, 1, 1);
     });
-    const double lapackProcessor = processorSeconds() - processor;
+    const double lapackProcessor = processCpuSeconds() - processor;
     double worst = 0.0;
     for (int c = 0; c < k; ++c)
         worst = std::max(worst, std::abs(ours.at(c) - w[size_t(k - 1 - c)]));

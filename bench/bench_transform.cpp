@@ -5,6 +5,7 @@
 // 20,000 x 200 matrix by rows, at one thread and at all, against the floor: one thread running
 // glibc's vector log2 in place over the same rows (what NumPy's np.log2(X, out=X) does), and
 // the pass's own logarithm over those rows in that thread.
+#include "benchprocessstatus.h"
 #include "benchratioreporter.h"
 #include "benchworkerrun.h"
 
@@ -54,16 +55,6 @@ QSharedPointer<BaseDataset> &dataset()
         return made;
     }();
     return shared;
-}
-
-// CPU time of every thread of the process, for a view of the work that machine load does not
-// distort the way it distorts wall-clock time.
-double processCpuSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + 1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
 QPair<QStringList, QList<int>> allIndexes(int n)

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QString>
 
+#include <sys/resource.h>
+
 // A memory field of this process's status (VmRSS, VmHWM, ...) in bytes; -1 when it cannot be
 // read.
 inline double statusBytes(const char *key)
@@ -17,6 +19,16 @@ inline double statusBytes(const char *key)
         if (line.startsWith(prefix))
             return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() * 1024.0;
     return -1.0;
+}
+
+// Processor time of every thread of the process, user and system, in seconds: a view of the work
+// that machine load does not distort the way it distorts wall-clock time.
+inline double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + 1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
 #endif // BENCHPROCESSSTATUS_H
