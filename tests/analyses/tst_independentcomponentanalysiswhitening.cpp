@@ -526,9 +526,23 @@ void TestIndependentComponentAnalysisWhitening::wideDataWhitensThroughTheItems()
     const Rows D = valuesOf(table(run, "Dewhitening matrix"));
     const Rows Z = valuesOf(table(run, "Whitened matrix"));
     const int kept = W.size();
-    // Kept components stay within the rank m − 1: the threshold or k ends them first.
-    QVERIFY(kept >= 1);
-    QVERIFY(kept <= std::min(components, m - 1));
+    // The count the filter keeps, from the SVD: the leading components above ε whose cumulative
+    // share of the trace stays within the threshold, up to k and the rank m − 1, whose last
+    // eigenvalue is at the rounding level.
+    long double trace = 0.0L;
+    for (const double value : svd.values)
+        trace += std::abs(value);
+    long double cumulative = 0.0L;
+    int expected = 0;
+    for (int c = 0; c < std::min(components, m - 1); ++c) {
+        cumulative += std::abs(svd.values.at(c)) / trace;
+        if (!(svd.values.at(c) > std::numeric_limits<double>::epsilon())
+            || (threshold < 100.0 && cumulative * 100.0L > threshold))
+            break;
+        ++expected;
+    }
+    QVERIFY(expected >= 1);
+    QCOMPARE(kept, expected);
     QCOMPARE(D.size(), n);
     QCOMPARE(Z.size(), kept);
     for (int c = 0; c < kept; ++c) {

@@ -1,16 +1,17 @@
 #include "../io/filesizelimit.h"
 #include "../io/recordedworkerrun.h"
+#include "chartbuildrun.h"
 #include "chartrecords.h"
+#include "exportplottofile.h"
 #include "guithreadhandoff.h"
 #include "mainwindowmetatypes.h"
+#include "openplotfromfile.h"
 #include "openplotworkerclass.h"
+#include "plotlayoutbudget.h"
 #include "plotresultitem.h"
 #include "plotvaluebounds.h"
-#include "chartbuildrun.h"
-#include "exportplottofile.h"
-#include "openplotfromfile.h"
-#include "plotlayoutbudget.h"
 #include "saveplotworkerclass.h"
+#include "threadcputime.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -489,9 +490,8 @@ void TestPlotFiles::plotBeyondTheLayoutBudgetShowsAndExportsButIsNotSaved()
 
 void TestPlotFiles::layoutRunningOutOfMemoryRefusesTheFile()
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    QSKIP("a sanitizer's shadow memory leaves no address-space limit to test with");
-#endif
+    if (sanitizerSlowdown() > 1.0)
+        QSKIP("a sanitizer's shadow memory leaves no address-space limit to test with");
     // Reading is cheap and laying the labels out is not, so most limits below what the open
     // needs run out in the layout, each at another allocation: every one must refuse the file
     // and none end the process.

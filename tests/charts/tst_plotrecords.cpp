@@ -767,6 +767,8 @@ struct ShownOutcome
     QString message;
     double seconds = 0.0;
     qint64 peakBytes = 0;
+    // Whether the peak resident size could be measured at all.
+    bool measured = false;
 };
 
 // Opens the file as the program does and shows the chart on a 1200 x 800 page; the processor
@@ -774,7 +776,7 @@ struct ShownOutcome
 ShownOutcome openAndShow(const QString &path, const std::function<void(QChart &)> &check = {})
 {
     ShownOutcome outcome;
-    resetPeakResident();
+    const bool reset = resetPeakResident();
     const qint64 before = peakResidentBytes();
     const double start = threadSeconds();
     {
@@ -795,6 +797,7 @@ ShownOutcome openAndShow(const QString &path, const std::function<void(QChart &)
     }
     outcome.seconds = threadSeconds() - start;
     outcome.peakBytes = peakResidentBytes() - before;
+    outcome.measured = reset && before >= 0;
     return outcome;
 }
 
@@ -1116,7 +1119,6 @@ BudgetChart chartAtTheBudget(const LayoutKind &kind)
         return result;
     }
     return {};
-    return result;
 }
 
 } // namespace
@@ -2010,9 +2012,8 @@ void TestPlotRecords::valuesQtDoesNotDefineAreRefused()
 void TestPlotRecords::largestValuesQtDefinesOpenAndShow_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<int>("timeSpec");
     const QByteArray bytes = plotWith(largestEnumerationsChart());
-    QTest::newRow("largest of each") << bytes << int(Qt::LocalTime);
+    QTest::newRow("largest of each") << bytes;
     // A date-time axis keeps its ends in local time; a file may hold them in a time zone, the
     // largest spec, which Qt follows with the zone's name.
     const int dateTimeMax = valueAfterKey(bytes, "max", encodedAt(bytes, "_QDateTimeAxis_begin#"));
@@ -2020,14 +2021,16 @@ void TestPlotRecords::largestValuesQtDefinesOpenAndShow_data()
     QCOMPARE(bytes.mid(dateTimeMax, streamed(local).size()), streamed(local));
     const QByteArray zoned
         = streamed(QDateTime::fromMSecsSinceEpoch(3 * 86400000, QTimeZone("UTC")));
+    // The kind of time follows the day (8 bytes) and the milliseconds (4).
+    QCOMPARE(int(qint8(streamed(local).at(12))), int(Qt::LocalTime));
+    QCOMPARE(int(qint8(zoned.at(12))), int(Qt::TimeZone));
     QTest::newRow("time zone") << QByteArray(bytes).replace(
-        dateTimeMax, streamed(local).size(), zoned) << int(Qt::TimeZone);
+        dateTimeMax, streamed(local).size(), zoned);
 }
 
 void TestPlotRecords::largestValuesQtDefinesOpenAndShow()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(int, timeSpec);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("largest.plot"));
     QVERIFY(writeFile(path, bytes));
@@ -2068,7 +2071,6 @@ void TestPlotRecords::largestValuesQtDefinesOpenAndShow()
     });
     QVERIFY2(!outcome.error, qPrintable(outcome.message));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    QVERIFY(timeSpec == Qt::LocalTime || timeSpec == Qt::TimeZone);
     QVERIFY(outcome.seconds < 3.0 * sanitizerSlowdown());
 }
 
@@ -2184,6 +2186,7 @@ void TestPlotRecords::chartsWithinTheLayoutBudgetOpenAndShow()
     qInfo("%s: %d at the budget, %.2f s of processor time, %.0f MiB more at the peak",
         QTest::currentDataTag(), chart.count, shown.seconds, shown.peakBytes / 1048576.0);
     QVERIFY2(shown.seconds < 3.0 * sanitizerSlowdown(), qPrintable(QString::number(shown.seconds)));
+    QVERIFY(shown.measured);
     QVERIFY(shown.peakBytes < 1024LL * 1024 * 1024);
 
     QVERIFY(writeFile(path, chart.pastBudget));

@@ -409,6 +409,8 @@ void TestDecompositions::tridiagonalTilesAreFusedSums()
 // bits at every width this processor runs.
 void TestDecompositions::tred2SameBitsAtEveryWidth()
 {
+    if (MatrixOperations::Detail::kernelCount() < 2)
+        QSKIP("this processor runs one kernel width only");
     PoolSize pool(3);
     for (int n : { 70, 131 }) {
         const Matrix A = randomSymmetric(n, 5u * n);
