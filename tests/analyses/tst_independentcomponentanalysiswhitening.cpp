@@ -2,6 +2,7 @@
 #include "dataset.h"
 #include "functionsformultithreading.h"
 #include "independentcomponentanalysisworkerclass.h"
+#include "matrixoperations.h"
 #include "result.h"
 #include "tableresultitem.h"
 
@@ -215,6 +216,7 @@ private slots:
     void defaultsKeepEveryComponent();
     void wideDataWhitensThroughTheItems_data();
     void wideDataWhitensThroughTheItems();
+    void wideDataWhitensByTheShownDistanceCovariance();
     void undefinedAssociationStopsBeforeTheSolver_data();
     void undefinedAssociationStopsBeforeTheSolver();
     void solverOutcome_data();
@@ -564,6 +566,51 @@ void TestIndependentComponentAnalysisWhitening::wideDataWhitensThroughTheItems()
         QVERIFY(WideData::largestElementIsPositive(WideData::column(D, c)));
     }
     QVERIFY(equal(product(W, D), identity(kept), 1e-12));
+}
+
+// The items' Gram matrix stands for the covariance only: with fewer items than variables the
+// distance covariance is still reduced whole, 60 × 60, and whitening uses the matrix it shows.
+void TestIndependentComponentAnalysisWhitening::wideDataWhitensByTheShownDistanceCovariance()
+{
+    const int n = 60;
+    const int m = 12;
+    const int components = 5;
+    const WideData::Fixture f = WideData::make(n, m, BaseMatrix::row, 5u);
+    Parameters p = parametersFor(f.dataset);
+    p.d_selectedVariableIdentifiersAndIndexes = f.variables;
+    p.d_selectedItemIdentifiersAndIndexes = f.items;
+    p.d_thresholdMaximumNumberOfComponents = components;
+    p.d_whiteningMode = 1;
+    const Outcome outcome = runWorker(p);
+    const RecordedRun &run = outcome.run;
+    QVERIFY(run.finished);
+    QVERIFY(run.linesOfType(LogListModel::Error).isEmpty());
+    QCOMPARE(namesOf(run).mid(0, 6), QStringList { "Distance covariance matrix" } + whiteningTitles);
+    // (7·216000 − 918·3600 + 93605·60 − 182388) / 6 = 606852.
+    QVERIFY(run.progress.contains("start 0 Performing Householder transformation 0 606852"));
+
+    Rows reduced = valuesOf(table(run, "Distance covariance matrix"));
+    QCOMPARE(reduced.size(), n);
+    QVector<double> d, e, reference;
+    MatrixOperations::tred2_multiThreaded(reduced, d, e);
+    QCOMPARE(MatrixOperations::eigenvaluesAndEigenVectorsOfRealTridiagonalMatrix(
+                 d, e, components, reference, reduced),
+        0);
+    const Rows summary = valuesOf(table(run, "Eigenvalue summary"));
+    QCOMPARE(summary.size(), components);
+    for (int c = 0; c < components; ++c)
+        QVERIFY2(std::abs(summary.at(c).at(0) - reference.at(c)) <= 1e-12 * reference.at(0),
+            qPrintable(QStringLiteral("%1: %2 vs %3").arg(c).arg(summary.at(c).at(0)).arg(
+                reference.at(c))));
+    // Each row of W is an eigenvector of the shown matrix over the root of its eigenvalue.
+    const Rows W = valuesOf(table(run, "whitening matrix"));
+    QVERIFY(!W.isEmpty());
+    for (int c = 0; c < W.size(); ++c) {
+        QVector<double> w = WideData::column(reduced, c);
+        for (double &x : w)
+            x /= std::sqrt(reference.at(c));
+        QVERIFY(WideData::relativeDifferenceUpToSign(W.at(c), w) <= 1e-9);
+    }
 }
 
 void TestIndependentComponentAnalysisWhitening::undefinedAssociationStopsBeforeTheSolver_data()

@@ -1,6 +1,7 @@
 #include "componentanalysisfunctions.h"
 #include "dataset.h"
 #include "functionsformultithreading.h"
+#include "grameigenpairs.h"
 #include "kernelwidths.h"
 #include "matrixoperations.h"
 #include "principalcomponentanalysisworkerclass.h"
@@ -217,6 +218,7 @@ private slots:
     void gatherOfASelectionMatchesTheGenericPath();
     void scoresAreFusedSumsInVariableOrder_data();
     void scoresAreFusedSumsInVariableOrder();
+    void signRuleTakesTheFirstOfEqualMagnitudes();
 };
 
 namespace {
@@ -357,6 +359,10 @@ void TestPrincipalComponentAnalysis::scoresAreFusedSumsInVariableOrder()
     Rows centred = data;
     for (auto &row : centred)
         VectorOperations::centerToMeanOfZero_inplace(row);
+    // The eigenvectors do not depend on the kernel's width or the threads; the expected scores
+    // are summed once, from the first run's, and later runs must show the same eigenvectors.
+    Rows firstE;
+    Rows expectedScores;
     for (int kernel = 0; kernel < MatrixOperations::Detail::kernelCount(); ++kernel) {
         KernelWidthInUse width(kernel);
         for (int threads : { 1, 4 }) {
@@ -364,14 +370,24 @@ void TestPrincipalComponentAnalysis::scoresAreFusedSumsInVariableOrder()
             const Outcome outcome = runWorker(p);
             QVERIFY(outcome.run.linesOfType(LogListModel::Error).isEmpty());
             const Rows E = valuesOf(table(outcome.run, "Eigenvectors"));
+            if (firstE.isEmpty()) {
+                firstE = E;
+                expectedScores = Rows(items, QVector<double>(components));
+                for (int t = 0; t < items; ++t)
+                    for (int c = 0; c < components; ++c) {
+                        double expected = 0.0;
+                        for (int v = 0; v < variables; ++v)
+                            expected = std::fma(centred[v][t], E[v][c], expected);
+                        expectedScores[t][c] = expected;
+                    }
+            }
+            QVERIFY(E == firstE);
             const Rows scores = valuesOf(table(outcome.run, "principal component scores"));
             QCOMPARE(scores.size(), items);
             for (int t = 0; t < items; ++t) {
                 QCOMPARE(scores.at(t).size(), components);
                 for (int c = 0; c < components; ++c) {
-                    double expected = 0.0;
-                    for (int v = 0; v < variables; ++v)
-                        expected = std::fma(centred[v][t], E[v][c], expected);
+                    const double expected = expectedScores[t][c];
                     QVERIFY2(scores[t][c] == expected,
                         qPrintable(QStringLiteral("%1, %2 threads, (%3, %4): %5 vs %6")
                                        .arg(QLatin1String(MatrixOperations::Detail::kernelName(kernel)))
@@ -384,6 +400,43 @@ void TestPrincipalComponentAnalysis::scoresAreFusedSumsInVariableOrder()
             }
         }
     }
+}
+
+// Rows (1, −1), (−1, 1), (0.5, −0.5) over two items: S = X·Xᵀ has rank one, λ₁ = 4.5 and the unit
+// vector (1, −1, 0.5) / 1.5, whose first two elements tie in magnitude. The first of equal ones
+// sets the sign, whichever sign the Gram matrix's eigenvector came with.
+void TestPrincipalComponentAnalysis::signRuleTakesTheFirstOfEqualMagnitudes()
+{
+    const Rows X { { 1, -1 }, { -1, 1 }, { 0.5, -0.5 } };
+    const QVector<double> expected { 2.0 / 3, -2.0 / 3, 1.0 / 3 };
+    const double h = 1 / std::sqrt(2.0);
+    for (const double sign : { 1.0, -1.0 }) {
+        // G = Xᵀ·X = 2.25·[[1, −1], [−1, 1]]: eigenvalues 4.5 and 0.
+        const Rows V { { sign * h, h }, { -sign * h, h } };
+        QVector<double> eigenvalues { 4.5, 0.0 };
+        const Rows E = MatrixOperations::eigenvectorsThroughGramMatrix(X, 1.0, V, eigenvalues, 1);
+        QCOMPARE(E.size(), 3);
+        for (int v = 0; v < 3; ++v)
+            QVERIFY2(near(E.at(v).at(0), expected.at(v), 1e-15),
+                qPrintable(QStringLiteral("sign %1, row %2: %3").arg(sign).arg(v).arg(E.at(v).at(0))));
+    }
+
+    // The worker takes the same route: the rows are centred already, and two items divide by 1.
+    auto dataset = QSharedPointer<BaseDataset>(new Dataset<double>());
+    dataset->header(BaseMatrix::column).append(QStringList { "i1", "i2" });
+    const QStringList names { "a", "b", "c" };
+    for (int v = 0; v < 3; ++v)
+        dataset->appendVector<double>(names.at(v), X.at(v), BaseMatrix::row);
+    Parameters p = parametersFor(dataset, BaseMatrix::row, 0, 1);
+    p.d_selectedVariableIdentifiersAndIndexes = { names, { 0, 1, 2 } };
+    p.d_selectedItemIdentifiersAndIndexes = { { "i1", "i2" }, { 0, 1 } };
+    const Outcome outcome = runWorker(p);
+    QVERIFY(outcome.run.linesOfType(LogListModel::Error).isEmpty());
+    QVERIFY(near(valuesOf(table(outcome.run, "Eigenvalue summary")).at(0).at(0), 4.5, 1e-14));
+    const Rows E = valuesOf(table(outcome.run, "Eigenvectors"));
+    QCOMPARE(E.size(), 3);
+    for (int v = 0; v < 3; ++v)
+        QVERIFY2(near(E.at(v).at(0), expected.at(v), 1e-15), qPrintable(QString::number(v)));
 }
 
 void TestPrincipalComponentAnalysis::init()
@@ -669,26 +722,23 @@ void TestPrincipalComponentAnalysis::wideDataRunsThroughTheItems()
             QVERIFY(WideData::relativeDifferenceUpToSign(vector, WideData::column(reduced, c))
                 <= 1e-10);
         } else {
-            // The completion: S·e = 0 within rounding.
+            // The completion: S·e = P·(Pᵀ·e) / divisor = 0 within rounding.
+            QVector<double> projected(m, 0.0);
+            for (int v = 0; v < n; ++v)
+                for (int t = 0; t < m; ++t)
+                    projected[t] += P[v][t] * vector[v];
             double most = 0.0;
             for (int v = 0; v < n; ++v) {
                 double sum = 0.0;
-                for (int w = 0; w < n; ++w)
-                    sum += S[v][w] * vector[w];
-                most = std::max(most, std::abs(sum));
+                for (int t = 0; t < m; ++t)
+                    sum += P[v][t] * projected[t];
+                most = std::max(most, std::abs(sum / divisor));
             }
             QVERIFY2(most <= 1e-12 * largest, qPrintable(QString::number(most)));
         }
     }
-    // All k columns orthonormal.
-    double worst = 0.0;
-    for (int a = 0; a < k; ++a)
-        for (int b = a; b < k; ++b) {
-            double dot = 0.0;
-            for (int v = 0; v < n; ++v)
-                dot += E[v][a] * E[v][b];
-            worst = std::max(worst, std::abs(dot - (a == b ? 1.0 : 0.0)));
-        }
+    // All k columns orthonormal: Eᵀ·E = I, by the reference BLAS.
+    const double worst = WideData::largestDeviationFromOrthonormal(E);
     QVERIFY2(worst <= 1e-12, qPrintable(QString::number(worst)));
 
     // Scores: the centred (and, for the correlation, standardised) items times the SVD's vectors.

@@ -12,8 +12,14 @@
 #include <QStringList>
 #include <QVector>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <vector>
+
+extern "C" void dsyrk_(const char *uplo, const char *trans, const int *n, const int *k,
+    const double *alpha, const double *a, const int *lda, const double *beta, double *c,
+    const int *ldc, std::size_t, std::size_t);
 
 namespace WideData {
 
@@ -138,6 +144,28 @@ inline bool largestElementIsPositive(const QVector<double> &x)
         if (std::abs(x.at(i)) > std::abs(x.at(at)))
             at = i;
     return x.at(at) > 0.0;
+}
+
+// max |(Eᵀ·E − I)[a][b]| over the columns of E (n × k rows), from the BLAS's own product.
+inline double largestDeviationFromOrthonormal(const Rows &E)
+{
+    const int n = E.size();
+    const int k = n ? E.at(0).size() : 0;
+    // Row-major E is column-major Eᵀ (k × n); C = (Eᵀ)·(Eᵀ)ᵀ.
+    std::vector<double> a(std::size_t(n) * std::size_t(k));
+    for (int v = 0; v < n; ++v)
+        std::copy(E.at(v).cbegin(), E.at(v).cend(), a.begin() + std::ptrdiff_t(v) * k);
+    std::vector<double> c(std::size_t(k) * std::size_t(k), 0.0);
+    const double one = 1.0;
+    const double zero = 0.0;
+    dsyrk_("U", "N", &k, &n, &one, a.data(), &k, &zero, c.data(), &k, 1, 1);
+    double worst = 0.0;
+    for (int col = 0; col < k; ++col)
+        for (int row = 0; row <= col; ++row)
+            worst = std::max(worst,
+                std::abs(c[std::size_t(row) + std::size_t(col) * std::size_t(k)]
+                    - (row == col ? 1.0 : 0.0)));
+    return worst;
 }
 
 } // namespace WideData
