@@ -339,7 +339,7 @@ void BM_EnrichmentNull(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_TwoByTwo)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TwoByTwoFormer)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwoByTwoFormer)->Arg(0)->Iterations(3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TestObject)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RFisherTest)
     ->DenseRange(0, 1)
@@ -367,7 +367,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     const std::string r0 = "BM_RFisherTest/0/iterations:1/manual_time";
     const std::string r1 = "BM_RFisherTest/1/iterations:1/manual_time";
-    // Each ratio is reference / ours: how many times faster.
+    // Each ratio is reference / ours, how many times faster; the pairs share a time unit.
     const std::vector<BenchRatioReporter::Ratio> ratios = {
         { "200 of 20000: R's fisher.test / walk", r0, "BM_TwoByTwo/0", true,
             "target >= 500, and the walk <= 20 us" },
