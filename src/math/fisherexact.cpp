@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -28,6 +29,66 @@ double ratioProduct(
 // Numerators of equally probable tables can differ in their last bits, because
 // their factors are multiplied in different orders.
 const double equalNumeratorTolerance = 1e-7;
+
+// The tables that complete the rows from a first one on: every count of a row that the rows
+// after it can still complete, the last row's count fixed by the column total. A table's
+// numerator is the running product of its rows' binomial coefficients, each taken from a list
+// made once per row, so a table costs a multiplication instead of its own ratio product.
+struct RowEnumeration
+{
+    RowEnumeration(QVector<unsigned int> &counts, const QVector<unsigned int> &margins, int first,
+        int rows, unsigned int columnTotal, double limit)
+        : counts(counts)
+        , rows(rows)
+        , limit(limit)
+        , totals(rows)
+        , after(rows + 1, 0u)
+        , coefficients(rows)
+    {
+        for (int i = rows - 1; i >= first; --i) {
+            totals[i] = margins[2 + i];
+            after[i] = std::min<unsigned long long>(after[i + 1] + totals[i], columnTotal);
+            const unsigned int top = std::min(totals[i], columnTotal);
+            std::vector<double> &row = coefficients[i];
+            row.resize(top + 1);
+            long double x = 1.0L;
+            for (unsigned int k = 0; k <= top; ++k) {
+                row[k] = static_cast<double>(x);
+                x = x * (totals[i] - k) / (k + 1);
+            }
+        }
+    }
+
+    void visit(int row, unsigned int left, double product)
+    {
+        if (row + 1 == rows) {
+            if (left > totals[row])
+                return;
+            counts[row] = left;
+            const double e = product * coefficients[row][left];
+            if (e <= limit)
+                counted += e;
+            return;
+        }
+        const unsigned int lowest
+            = left > after[row + 1] ? left - static_cast<unsigned int>(after[row + 1]) : 0u;
+        const unsigned int highest = std::min(left, totals[row]);
+        const std::vector<double> &ofRow = coefficients[row];
+        for (unsigned int k = lowest; k <= highest; ++k) {
+            counts[row] = k;
+            visit(row + 1, left - k, product * ofRow[k]);
+        }
+    }
+
+    QVector<unsigned int> &counts;
+    const int rows;
+    const double limit;
+    std::vector<unsigned int> totals;
+    // The largest column-1 count that the rows from i on can hold together.
+    std::vector<unsigned long long> after;
+    std::vector<std::vector<double>> coefficients;
+    long double counted = 0.0L;
+};
 
 } // namespace
 
@@ -75,19 +136,13 @@ double getDenominator(int a, int b)
 void getNumerator(double &p, QVector<unsigned int> &counts, int sum, QVector<unsigned int> &margins,
     double observed, int depth, int rows, double denominator)
 {
-    const unsigned int remaining = margins[0] - static_cast<unsigned int>(sum);
-    const unsigned int rowTotal = margins[depth + 2];
-    for (unsigned int i = 0; i <= remaining && i <= rowTotal; ++i) {
-        counts[depth] = i;
-        if (depth + 1 != rows) {
-            getNumerator(p, counts, sum + static_cast<int>(i), margins, observed, depth + 1, rows,
-                denominator);
-        } else if (static_cast<unsigned int>(sum) + i == margins[0]) {
-            const double e = getPartialSumm(counts, margins, rows);
-            if (e <= observed * (1.0 + equalNumeratorTolerance))
-                p += e / denominator;
-        }
-    }
+    if (depth < 0 || depth >= rows || rows > counts.size() || rows + 2 > margins.size()
+        || static_cast<unsigned int>(sum) > margins[0])
+        return;
+    RowEnumeration enumeration(
+        counts, margins, depth, rows, margins[0] - sum, observed * (1.0 + equalNumeratorTolerance));
+    enumeration.visit(depth, margins[0] - sum, getPartialSumm(counts, margins, depth));
+    p += static_cast<double>(enumeration.counted / denominator);
 }
 
 double FisherExact(const QVector<unsigned int> &column1, const QVector<unsigned int> &column2)

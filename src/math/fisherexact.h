@@ -5,7 +5,7 @@
 
 // Fisher's exact test for a table of r rows and 2 columns, by enumerating every
 // table with the same margins. Binomial coefficients come from interleaved ratio
-// products, never from factorials.
+// products or from the ratio of neighbouring coefficients, never from factorials.
 namespace FisherExact {
 
 // Two-sided p-value for the column-1 and column-2 counts of each row. Writes the
@@ -14,6 +14,9 @@ double FisherExact(const QVector<unsigned int> &column1, const QVector<unsigned 
 
 double getPartialSumm(QVector<unsigned int> &counts, QVector<unsigned int> &margins, int rows);
 double getDenominator(int a, int b);
+// Adds to p, over every table that completes counts[0 .. depth - 1] with column-1
+// total margins[0] and row totals margins[2 + i], e / denominator where its numerator
+// e is at most observed (within a relative 1e-7).
 void getNumerator(double &p, QVector<unsigned int> &counts, int sum, QVector<unsigned int> &margins,
     double observed, int depth, int rows, double denominator);
 

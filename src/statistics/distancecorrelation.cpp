@@ -77,9 +77,16 @@ template <typename T> double DistanceCorrelation<T>::distanceCorrelation() const
     const double d = d_squaredDistanceCovarianceAndVariances.at(0);
     const double vx = d_squaredDistanceCovarianceAndVariances.at(1);
     const double vy = d_squaredDistanceCovarianceAndVariances.at(2);
+    // Vx Vy grows with the fourth power of the profiles' scale and leaves the range of doubles
+    // beyond about 1e77 or below 1e-77; the product of the roots does not.
+    const double product = vx * vy;
+    const double root = product >= std::numeric_limits<double>::min()
+            && product <= std::numeric_limits<double>::max()
+        ? std::sqrt(product)
+        : std::sqrt(vx) * std::sqrt(vy);
     // The fast sums can leave D a few ulps above sqrt(Vx Vy) for identical profiles; above 1,
     // Fisher's z' would be NaN.
-    const double r = std::sqrt(d / std::sqrt(vx * vy));
+    const double r = std::sqrt(d / root);
     return r > 1.0 ? 1.0 : r;
 }
 

@@ -1,6 +1,6 @@
 #include "fisherexactgsea.h"
 
-#include "distributions.h"
+#include "fisherexacttwobytwo.h"
 
 #include <cmath>
 #include <limits>
@@ -37,24 +37,52 @@ FisherExactGSEA<T>::FisherExactGSEA(
 
 template <typename T> FisherExactGSEA<T>::~FisherExactGSEA() = default;
 
+namespace {
+
+// Values with a sample number of 0 or 1 that pass, and all of them, per sample: one pass with
+// four counters and no branch, as a permutation null recounts the table every round.
+template <bool atOrAbove, typename T>
+void countTable(const T *values, const unsigned int *codes, int count, double threshold,
+    unsigned int (&table)[2][2])
+{
+    unsigned int passing0 = 0;
+    unsigned int passing1 = 0;
+    unsigned int all0 = 0;
+    unsigned int all1 = 0;
+    for (int i = 0; i < count; ++i) {
+        const unsigned int in0 = codes[i] == 0u;
+        const unsigned int in1 = codes[i] == 1u;
+        // A NaN compares false both ways and so never passes.
+        const unsigned int pass = atOrAbove ? values[i] >= threshold : values[i] <= threshold;
+        passing0 += in0 & pass;
+        passing1 += in1 & pass;
+        all0 += in0;
+        all1 += in1;
+    }
+    table[0][0] = passing0;
+    table[0][1] = all0 - passing0;
+    table[1][0] = passing1;
+    table[1][1] = all1 - passing1;
+}
+
+} // namespace
+
 template <typename T> void FisherExactGSEA<T>::createStructuredMeasurements()
 {
     d_sampleSize = d_sampleNumbers.size();
-    for (QVector<unsigned int> &row : d_structuredMeasurements)
-        row.fill(0u);
     // Values without a sample number of 0 or 1 stay out of the table, so that it never reads or
     // writes outside its vectors and its total is the number of values it holds.
     const int count = qMin(d_values.size(), d_sampleNumbers.size());
-    const bool atOrAbove = d_threshold >= 0.0;
-    for (int i = 0; i < count; ++i) {
-        const unsigned int row = d_sampleNumbers.at(i);
-        if (row > 1u)
-            continue;
-        const double value = d_values.at(i);
-        // A NaN compares false both ways and so never passes.
-        const bool passes = atOrAbove ? value >= d_threshold : value <= d_threshold;
-        ++d_structuredMeasurements[row][passes ? 0 : 1];
-    }
+    const T *values = d_values.constData();
+    const unsigned int *codes = d_sampleNumbers.constData();
+    unsigned int table[2][2];
+    if (d_threshold >= 0.0)
+        countTable<true>(values, codes, count, d_threshold, table);
+    else
+        countTable<false>(values, codes, count, d_threshold, table);
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 2; ++column)
+            d_structuredMeasurements[row][column] = table[row][column];
 }
 
 template <typename T> void FisherExactGSEA<T>::_reset()
@@ -79,38 +107,10 @@ template <typename T> void FisherExactGSEA<T>::calculatePValue()
         d_pValue = std::numeric_limits<double>::quiet_NaN();
         return;
     }
-    const unsigned int a = d_structuredMeasurements.at(0).at(0);
-    const unsigned int b = d_structuredMeasurements.at(0).at(1);
-    const unsigned int c = d_structuredMeasurements.at(1).at(0);
-    const unsigned int d = d_structuredMeasurements.at(1).at(1);
-    const unsigned int total = a + b + c + d;
-    const unsigned int rowTotal = a + b;
-    const unsigned int columnTotal = a + c;
-
-    const double p0 = Distributions::hypergeometricProbability(a, rowTotal, columnTotal, total);
-    // Tables exactly as probable as the observed one differ from it in the last bits; they count.
-    const double limit = p0 * (1.0 + 1e-7);
-    double sum = p0;
-
-    unsigned int k = a;
-    unsigned int remaining = d;
-    while (k > 0u && remaining > 0u) {
-        --k;
-        --remaining;
-        const double p = Distributions::hypergeometricProbability(k, rowTotal, columnTotal, total);
-        if (p <= limit)
-            sum += p;
-    }
-    k = a;
-    unsigned int left = qMin(b, c);
-    while (left > 0u) {
-        ++k;
-        --left;
-        const double p = Distributions::hypergeometricProbability(k, rowTotal, columnTotal, total);
-        if (p <= limit)
-            sum += p;
-    }
-    d_pValue = floorPValue(sum);
+    const QVector<unsigned int> &sample0 = d_structuredMeasurements.at(0);
+    const QVector<unsigned int> &sample1 = d_structuredMeasurements.at(1);
+    d_pValue = floorPValue(FisherExactTwoByTwo::twoSidedPValue(
+        sample0.at(0), sample0.at(1), sample1.at(0), sample1.at(1)));
 }
 
 template <typename T> void FisherExactGSEA<T>::calculateEffectSize()

@@ -35,6 +35,36 @@ template <typename T> QVector<QVariant> PearsonR<T>::calculateSamplesDescriptive
     return { d_x->size() };
 }
 
+namespace {
+
+// Pearson's r with means and sums in extended precision: its range holds the square of every
+// double and their sums, so r comes out right for profiles of 1e200 or 1e-200 whose double sums
+// overflow or underflow. Profiles with an infinite value give NaN.
+template <typename T> double extendedCoefficient(const T *xs, const T *ys, int n)
+{
+    long double sumX = 0.0L;
+    long double sumY = 0.0L;
+    for (int i = 0; i < n; ++i) {
+        sumX += xs[i];
+        sumY += ys[i];
+    }
+    const long double meanX = sumX / n;
+    const long double meanY = sumY / n;
+    long double sxx = 0.0L;
+    long double syy = 0.0L;
+    long double sxy = 0.0L;
+    for (int i = 0; i < n; ++i) {
+        const long double dx = xs[i] - meanX;
+        const long double dy = ys[i] - meanY;
+        sxx += dx * dx;
+        syy += dy * dy;
+        sxy += dx * dy;
+    }
+    return static_cast<double>(sxy / std::sqrt(sxx * syy));
+}
+
+} // namespace
+
 template <typename T> void PearsonR<T>::calculateStatistic()
 {
     const QVector<T> &y = *d_y;
@@ -67,7 +97,16 @@ template <typename T> void PearsonR<T>::calculateStatistic()
         syy += dy * dy;
         sxy += dx * dy;
     }
-    double r = sxy / std::sqrt(sxx * syy);
+    const double product = sxx * syy;
+    // Below this, subnormal squares would carry their absolute rounding into the sums.
+    const double smallest
+        = std::numeric_limits<double>::min() / std::numeric_limits<double>::epsilon();
+    if (!(sxx >= smallest && syy >= smallest && product >= smallest
+            && product <= std::numeric_limits<double>::max())) {
+        d_statistic = CorrelationFunctions::clampCoefficient(extendedCoefficient(xs, ys, n));
+        return;
+    }
+    double r = sxy / std::sqrt(product);
     // Collinear profiles leave the double sums a few ulps off |r| = 1, where t and z hinge on
     // 1 - |r|; a second pass in extended precision settles it.
     if (std::fabs(r) > 1.0 - 1e-12) {

@@ -39,6 +39,8 @@ class TestFisherExact : public QObject
 private slots:
     void pValue_data();
     void pValue();
+    void splitByTheFirstRow_data();
+    void splitByTheFirstRow();
     void binomialProducts();
     void columnTwoTooShort();
     void descendingComparison();
@@ -62,6 +64,16 @@ void TestFisherExact::pValue_data()
                          << 301.0 / 5005.0;
     QTest::newRow("4x2") << Counts { 4, 0, 2, 1 } << Counts { 1, 3, 0, 5 }
                          << QByteArray("30\t11440\n") << 289.0 / 11440.0;
+    // Tens of thousands of tables.
+    QTest::newRow("5x2") << Counts { 12, 5, 9, 3, 8 } << Counts { 4, 11, 6, 10, 7 }
+                         << QByteArray("7.32272e+16\t3.44631e+21\n") << 3.0678100882654683e-02;
+    QTest::newRow("6x2 with empty cells")
+        << Counts { 0, 7, 2, 5, 1, 6 } << Counts { 6, 0, 4, 2, 5, 3 }
+        << QByteArray("158760\t2.69129e+11\n") << 8.5660675652855016e-04;
+    QTest::newRow("3x2, the observed table the most probable")
+        << Counts { 4, 4, 4 } << Counts { 4, 4, 4 } << QByteArray("343000\t2.70416e+06\n") << 1.0;
+    QTest::newRow("2x2, both extremes")
+        << Counts { 10, 0 } << Counts { 0, 10 } << QByteArray("1\t184756\n") << 2.0 / 184756.0;
     QTest::newRow("one row") << Counts { 5 } << Counts { 3 } << QByteArray("56\t56\n") << 1.0;
     QTest::newRow("all zero") << Counts { 0, 0 } << Counts { 0, 0 } << QByteArray("1\t1\n") << 1.0;
     QTest::newRow("no rows") << Counts() << Counts() << QByteArray("1\t1\n") << 1.0;
@@ -79,6 +91,42 @@ void TestFisherExact::pValue()
     const double actual = runCapturingStdout(column1, column2, &written);
     QCOMPARE(written, line);
     QVERIFY2(std::abs(actual - p) <= 1e-12 * p, qPrintable(QString::number(actual, 'g', 17)));
+}
+
+void TestFisherExact::splitByTheFirstRow_data()
+{
+    QTest::addColumn<Counts>("column1");
+    QTest::addColumn<Counts>("column2");
+
+    QTest::newRow("3x2") << Counts { 2, 3, 4 } << Counts { 5, 1, 0 };
+    QTest::newRow("5x2") << Counts { 12, 5, 9, 3, 8 } << Counts { 4, 11, 6, 10, 7 };
+}
+
+void TestFisherExact::splitByTheFirstRow()
+{
+    QFETCH(Counts, column1);
+    QFETCH(Counts, column2);
+
+    // The tables that complete each count of the first row, summed over its counts, are all of
+    // the tables: the enumeration from the second row on gives the whole p-value again.
+    QByteArray written;
+    const double whole = runCapturingStdout(column1, column2, &written);
+    const int rows = column1.size();
+    Counts margins(rows + 2, 0u);
+    for (int i = 0; i < rows; ++i) {
+        margins[0] += column1[i];
+        margins[1] += column2[i];
+        margins[2 + i] = column1[i] + column2[i];
+    }
+    Counts counts = column1;
+    const double observed = FisherExact::getPartialSumm(counts, margins, rows);
+    const double denominator = FisherExact::getDenominator(int(margins[0]), int(margins[1]));
+    double p = 0.0;
+    for (unsigned int first = 0; first <= qMin(margins[0], margins[2]); ++first) {
+        counts[0] = first;
+        FisherExact::getNumerator(p, counts, int(first), margins, observed, 1, rows, denominator);
+    }
+    QVERIFY2(std::abs(p - whole) <= 1e-13 * whole, qPrintable(QString::number(p, 'g', 17)));
 }
 
 void TestFisherExact::binomialProducts()

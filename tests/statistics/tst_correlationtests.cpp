@@ -51,6 +51,8 @@ private slots:
     void spearmanWithNaN_data();
     void spearmanWithNaN();
     void collinearProfiles();
+    void extremeScales_data();
+    void extremeScales();
     void descriptors();
     void noException_data();
     void noException();
@@ -253,6 +255,69 @@ void TestCorrelationTests::collinearProfiles()
             QVERIFY(test->pValue() < 1e-12);
             QVERIFY(!std::isnan(test->effectSize()));
             QVERIFY(!std::isnan(test->zTransformedPValue()));
+        }
+    }
+}
+
+void TestCorrelationTests::extremeScales_data()
+{
+    QTest::addColumn<double>("xScale");
+    QTest::addColumn<double>("yScale");
+
+    // Sxx Syy overflows (1e90, 1e150) or underflows (1e-150); from 1e160 on Sxx or Syy itself
+    // leaves the range of doubles, and near the largest double so does the sum of x.
+    QTest::newRow("1e90") << 1e90 << 1e90;
+    QTest::newRow("1e150") << 1e150 << 1e150;
+    QTest::newRow("1e-150") << 1e-150 << 1e-150;
+    QTest::newRow("1e200") << 1e200 << 1e200;
+    QTest::newRow("1e-200") << 1e-200 << 1e-200;
+    QTest::newRow("1e300 against 1e-300") << 1e300 << 1e-300;
+    QTest::newRow("largest double") << 1.7e308 << 1.0;
+    QTest::newRow("subnormal") << 1e-315 << 1e-300;
+    QTest::newRow("negative 1e150") << -1e150 << 1e150;
+}
+
+void TestCorrelationTests::extremeScales()
+{
+    QFETCH(double, xScale);
+    QFETCH(double, yScale);
+
+    const Values x = { 0, 0, 0, 1, 1, 1, 1 };
+    const Values y = { 0, 1, 2, 3, 4, 5, 6 };
+    // By hand: Sxy = 6, Sxx = 12/7 and Syy = 28, so r = 6 / sqrt(48) = sqrt(3) / 2 and
+    // t = sqrt(15) with 5 degrees of freedom; p = 2 pt(-sqrt(15), 5) in R 4.2.
+    const double sign = (xScale < 0) == (yScale < 0) ? 1.0 : -1.0;
+    const double r = sign * 0.8660254037844386;
+    const double p = 0.011724811003954635;
+
+    // The tests borrow x: the unscaled one needs a vector that outlives it.
+    const Values unscaledX = sign > 0 ? x : Values { 0, 0, 0, -1, -1, -1, -1 };
+    Values scaledX = x;
+    Values scaledY = y;
+    for (double &v : scaledX)
+        v *= xScale;
+    for (double &v : scaledY)
+        v *= yScale;
+    for (const bool spearman : { false, true }) {
+        for (const bool removeNonFinite : { false, true }) {
+            Values unscaledY = y;
+            Values yCopy = scaledY;
+            std::unique_ptr<BaseStatisticalTest> unscaled
+                = makeTest(spearman, unscaledX, unscaledY, removeNonFinite);
+            std::unique_ptr<BaseStatisticalTest> test
+                = makeTest(spearman, scaledX, yCopy, removeNonFinite);
+            const double statistic = test->statistic();
+            QVERIFY2(std::fabs(statistic - unscaled->statistic()) <= 4e-16,
+                qPrintable(QString::number(statistic, 'g', 17)));
+            if (!spearman)
+                QVERIFY2(std::fabs(statistic - r) <= 4e-16,
+                    qPrintable(QString::number(statistic, 'g', 17)));
+            QVERIFY2(std::fabs(test->pValue() - unscaled->pValue()) <= 1e-12 * unscaled->pValue(),
+                qPrintable(QString::number(test->pValue(), 'g', 17)));
+            if (!spearman)
+                QVERIFY2(std::fabs(test->pValue() - p) <= 1e-12 * p,
+                    qPrintable(QString::number(test->pValue(), 'g', 17)));
+            QVERIFY(std::fabs(test->effectSize() - unscaled->effectSize()) <= 1e-15);
         }
     }
 }

@@ -35,6 +35,8 @@ class TestDistanceTests : public QObject
 private slots:
     void values();
     void identicalVectors();
+    void extremeScales_data();
+    void extremeScales();
     void noPermutationNull_data();
     void noPermutationNull();
     void pairRemoval();
@@ -104,6 +106,40 @@ void TestDistanceTests::identicalVectors()
     QVERIFY(rounded.distanceCorrelation() > 1.0 - 1e-14);
     QVERIFY(rounded.pValue() < 1e-12);
     QVERIFY(!std::isnan(rounded.effectSize()));
+}
+
+void TestDistanceTests::extremeScales_data()
+{
+    QTest::addColumn<double>("scale");
+
+    // Vx Vy overflows or underflows while D, Vx and Vy stay within the range of doubles.
+    QTest::newRow("1e90") << 1e90;
+    QTest::newRow("1e150") << 1e150;
+    QTest::newRow("1e-90") << 1e-90;
+    QTest::newRow("1e-150") << 1e-150;
+}
+
+void TestDistanceTests::extremeScales()
+{
+    QFETCH(double, scale);
+
+    // Reference: the unscaled pair of values above, R = 0.8320503.
+    const Values x = { 1, 2, 3, 4 };
+    Values y = { 1, 3, 2, 4 };
+    Values scaledX = x;
+    Values scaledY = y;
+    for (int i = 0; i < x.size(); ++i) {
+        scaledX[i] *= scale;
+        scaledY[i] *= scale;
+    }
+    DistanceCorrelation<double> unscaled(x, y, 10, false);
+    DistanceCorrelation<double> correlation(scaledX, scaledY, 10, false);
+    unscaled.statistic();
+    correlation.statistic();
+    QVERIFY2(std::fabs(correlation.distanceCorrelation() - unscaled.distanceCorrelation()) <= 1e-14,
+        qPrintable(QString::number(correlation.distanceCorrelation(), 'g', 17)));
+    QVERIFY(close(correlation.distanceCorrelation(), 0.8320503));
+    QVERIFY(std::fabs(correlation.effectSize() - unscaled.effectSize()) <= 1e-13);
 }
 
 void TestDistanceTests::noPermutationNull_data()
