@@ -657,7 +657,14 @@ QVector<double> fastDistanceCovariance(
 double fastDistanceCorrelation(const QVector<double> &x, const QVector<double> &y, bool unbiased)
 {
     const QVector<double> v = fastDistanceCovariance(x, y, unbiased, true);
-    return std::sqrt(v[0] / std::sqrt(v[1] * v[2]));
+    // Vx·Vy grows with the fourth power of the profiles' scale and leaves the range of doubles
+    // beyond about 1e77 or below 1e-77; the product of the roots does not.
+    const double product = v[1] * v[2];
+    const double root = product >= std::numeric_limits<double>::min()
+            && product <= std::numeric_limits<double>::max()
+        ? std::sqrt(product)
+        : std::sqrt(v[1]) * std::sqrt(v[2]);
+    return std::sqrt(v[0] / root);
 }
 
 } // namespace FastDistanceCorrelation

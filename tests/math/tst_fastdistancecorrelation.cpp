@@ -110,6 +110,8 @@ private slots:
     void farFromZero();
     void linearRelationFarFromZero_data();
     void linearRelationFarFromZero();
+    void scaleOfTheProfiles_data();
+    void scaleOfTheProfiles();
 };
 
 void TestFastDistanceCorrelation::orderTable()
@@ -469,5 +471,34 @@ void TestFastDistanceCorrelation::linearRelationFarFromZero()
 }
 
 QTEST_APPLESS_MAIN(TestFastDistanceCorrelation)
+
+void TestFastDistanceCorrelation::scaleOfTheProfiles_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::newRow("1e90") << 1e90;
+    QTest::newRow("1e150") << 1e150;
+    QTest::newRow("1e-90") << 1e-90;
+    QTest::newRow("1e-150") << 1e-150;
+}
+
+// The distance correlation does not change when both profiles are scaled, even where the
+// product of their squared distance variances leaves the range of doubles.
+void TestFastDistanceCorrelation::scaleOfTheProfiles()
+{
+    QFETCH(double, scale);
+    const QVector<double> x { 0, 0, 0, 1, 1, 1, 1 };
+    const QVector<double> y { 0, 1, 2, 3, 4, 5, 6 };
+    QVector<double> xs = x;
+    QVector<double> ys = y;
+    for (double &value : xs)
+        value *= scale;
+    for (double &value : ys)
+        value *= scale;
+    const double unscaled = fastDistanceCorrelation(x, y, false);
+    const double scaled = fastDistanceCorrelation(xs, ys, false);
+    QVERIFY(unscaled > 0.5 && unscaled < 1.0);
+    QVERIFY2(std::abs(scaled - unscaled) <= 1e-12 * unscaled,
+        qPrintable(QString::number(scaled, 'g', 17)));
+}
 
 #include "tst_fastdistancecorrelation.moc"
