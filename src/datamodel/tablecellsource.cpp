@@ -1,6 +1,12 @@
 #include "tablecellsource.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 TableCellSource::~TableCellSource() = default;
 
@@ -23,7 +29,24 @@ DenseTableCells::DenseTableCells(int rows, int columns)
 {
 }
 
-DenseTableCells::~DenseTableCells() = default;
+DenseTableCells::~DenseTableCells()
+{
+#if defined(__linux__)
+    // Unmapping gigabytes in one call holds the process's memory map for a tenth of a second,
+    // in which every other thread's allocation that needs the map waits. Pages given back a
+    // stretch at a time hold it only shortly each; the unmapping then finds none left.
+    const size_t bytes = size_t(d_rows) * size_t(d_columns) * sizeof(double);
+    constexpr size_t stretch = size_t(32) << 20;
+    if (bytes < 2 * stretch)
+        return;
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(d_values.get());
+    const std::uintptr_t first = (start + page - 1) / page * page;
+    const std::uintptr_t last = (start + bytes) / page * page;
+    for (std::uintptr_t at = first; at < last; at += stretch)
+        madvise(reinterpret_cast<void *>(at), std::min<size_t>(stretch, last - at), MADV_DONTNEED);
+#endif
+}
 
 int DenseTableCells::rowCount() const
 {
