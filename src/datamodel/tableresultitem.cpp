@@ -48,9 +48,10 @@ TableResultItem::~TableResultItem()
         TableCells cells;
         std::shared_ptr<const QVector<QVector<QVariant>>> data;
     };
-    auto held = std::make_shared<Cells>(Cells { std::move(d_cells), std::move(d_data) });
-    d_cells = TableCells();
-    releaser->run([held]() mutable { held.reset(); }, pool);
+    // The only reference goes with the task: none may be left here to drop last.
+    auto held = std::make_unique<Cells>(Cells { std::move(d_cells), std::move(d_data) });
+    releaser->run([held = std::shared_ptr<Cells>(std::move(held))]() mutable { held.reset(); },
+        pool);
 }
 
 template<>

@@ -79,16 +79,10 @@ Matrix gramMatrixOfColumns_multiThreaded(const Matrix &X, double divisor)
     return G;
 }
 
-OrthonormalCompletion::OrthonormalCompletion(const Matrix &L, int k)
-    : d_n(L.size())
-    , d_r(L.isEmpty() ? 0 : L.at(0).size())
-    , d_k(k)
+void householderReflectors(const Matrix &L, Matrix &Y, Matrix &T)
 {
-    const int n = d_n;
-    const int r = d_r;
-    d_signs = QVector<double>(std::max(0, k - r), 1.0);
-    if (r == 0 || k <= r)
-        return;
+    const int n = L.size();
+    const int r = n ? L.at(0).size() : 0;
     std::vector<double> a(size_t(n) * size_t(r));
     for (int v = 0; v < n; ++v)
         for (int c = 0; c < r; ++c)
@@ -112,13 +106,26 @@ OrthonormalCompletion::OrthonormalCompletion(const Matrix &L, int k)
     const char direct = 'F';
     const char storev = 'C';
     dlarft_(&direct, &storev, &n, &r, a.data(), &n, tau.data(), t.data(), &r, 1, 1);
-
-    Matrix T(r, QVector<double>(r, 0.0));
+    T = Matrix(r, QVector<double>(r, 0.0));
     for (int i = 0; i < r; ++i)
         for (int j = i; j < r; ++j)
             T[i][j] = t[size_t(i) + size_t(j) * size_t(r)];
-    Matrix Y = columnMajorOrderArrayToMatrix(a.data(), n, r);
-    a = std::vector<double>();
+    Y = columnMajorOrderArrayToMatrix(a.data(), n, r);
+}
+
+OrthonormalCompletion::OrthonormalCompletion(const Matrix &L, int k)
+    : d_n(L.size())
+    , d_r(L.isEmpty() ? 0 : L.at(0).size())
+    , d_k(k)
+{
+    const int n = d_n;
+    const int r = d_r;
+    d_signs = QVector<double>(std::max(0, k - r), 1.0);
+    if (r == 0 || k <= r)
+        return;
+    Matrix Y;
+    Matrix T;
+    householderReflectors(L, Y, T);
     d_P = matrix1_x_matrix2_multiThreaded(Y, T);
     for (int first = r; first < k; first += BlockColumns) {
         const int count = std::min(BlockColumns, k - first);

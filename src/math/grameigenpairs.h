@@ -13,6 +13,11 @@ namespace MatrixOperations {
 QVector<QVector<double>> gramMatrixOfColumns_multiThreaded(
     const QVector<QVector<double>> &X, double divisor);
 
+// The Householder QR of the n × r matrix L (LAPACK's dgeqrf and dlarft): its reflectors Y (n × r,
+// unit lower trapezoidal) and the upper triangular T (r × r) of Q = I − Y·T·Yᵀ.
+void householderReflectors(
+    const QVector<QVector<double>> &L, QVector<QVector<double>> &Y, QVector<QVector<double>> &T);
+
 // Columns r .. k − 1 of the orthogonal factor Q = I − Y·T·Yᵀ of a Householder QR of n × r
 // leading eigenvectors (their columns orthonormal up to rounding), each turned so that its
 // element of largest magnitude (the first of equal ones) is positive: an orthonormal basis of

@@ -4,7 +4,6 @@
 #include "componentanalysistables.h"
 #include "grameigenpairs.h"
 #include "kernelwidths.h"
-#include "lapack.h"
 #include "matrixoperations.h"
 #include "principalcomponentanalysisworkerclass.h"
 #include "result.h"
@@ -57,9 +56,10 @@ bool sameBits(double a, double b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// The completion as it was stored before it was made when read: Q = I − Y·T·Yᵀ from LAPACK's QR
-// of the leading columns L, the product of P = Y·T and Yᵀ's columns by the library's product,
-// then each column turned so that its first element of largest magnitude is positive.
+// The completion as it was stored before it was made when read: Q = I − Y·T·Yᵀ from the QR of
+// the leading columns L, the product of P = Y·T and Yᵀ's columns by the library's product as a
+// whole matrix, then each column turned so that its first element of largest magnitude is
+// positive.
 Rows storedCompletion(const Rows &L, int k)
 {
     const int n = L.size();
@@ -70,32 +70,9 @@ Rows storedCompletion(const Rows &L, int k)
             tail[j][j] = 1.0;
         return tail;
     }
-    std::vector<double> a(size_t(n) * size_t(r));
-    for (int v = 0; v < n; ++v)
-        for (int c = 0; c < r; ++c)
-            a[size_t(v) + size_t(c) * size_t(n)] = L.at(v).at(c);
-    std::vector<double> tau(static_cast<size_t>(r));
-    int info = 0;
-    int lwork = -1;
-    double query = 0.0;
-    dgeqrf_(&n, &r, a.data(), &n, tau.data(), &query, &lwork, &info);
-    lwork = std::max(1, int(query));
-    std::vector<double> work(static_cast<size_t>(lwork));
-    dgeqrf_(&n, &r, a.data(), &n, tau.data(), work.data(), &lwork, &info);
-    for (int c = 0; c < r; ++c) {
-        for (int v = 0; v < c; ++v)
-            a[size_t(v) + size_t(c) * size_t(n)] = 0.0;
-        a[size_t(c) + size_t(c) * size_t(n)] = 1.0;
-    }
-    std::vector<double> t(size_t(r) * size_t(r), 0.0);
-    const char direct = 'F';
-    const char storev = 'C';
-    dlarft_(&direct, &storev, &n, &r, a.data(), &n, tau.data(), t.data(), &r, 1, 1);
-    Rows T(r, QVector<double>(r, 0.0));
-    for (int i = 0; i < r; ++i)
-        for (int j = i; j < r; ++j)
-            T[i][j] = t[size_t(i) + size_t(j) * size_t(r)];
-    const Rows Y = MatrixOperations::columnMajorOrderArrayToMatrix(a.data(), n, r);
+    Rows Y;
+    Rows T;
+    MatrixOperations::householderReflectors(L, Y, T);
     const Rows P = MatrixOperations::matrix1_x_matrix2_multiThreaded(Y, T);
     Rows Yt(r, QVector<double>(k - r));
     for (int i = 0; i < r; ++i)
