@@ -11,9 +11,9 @@
 //                                                  (python3-numpy, when installed) on the same
 //                                                  data in the same run
 //   bench_pca_wide close <n>                       closing a dense n × n table of doubles (a square
-//                                                  covariance, a distance matrix): the time the
-//                                                  closing thread is held, beside freeing the same
-//                                                  cells in that thread
+//                                                  covariance, a distance matrix) shown and sorted
+//                                                  on its page: the time the window's thread is
+//                                                  held, beside freeing the same cells there
 //   bench_pca_wide reference <threads>             what R's prcomp does, plus the covariance
 //                                                  matrix the worker must show: centring, OpenBLAS
 //                                                  dsyrk for S and LAPACK dgesdd of the centred
@@ -31,7 +31,10 @@
 #include "principalcomponentanalysisworkerclass.h"
 #include "result.h"
 #include "tableresultitem.h"
+#include "tableresultitemwidget.h"
 
+#include <QAbstractItemModel>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QThread>
 #include <QThreadPool>
@@ -339,24 +342,34 @@ int runClose(int n)
         for (int r = 0; r < n; ++r)
             for (int c = 0; c < n; ++c)
                 rows[r][c] = r * 0.5 + c;
-        auto *item = new TableResultItem(nullptr, QStringLiteral("T"));
+        auto item = QSharedPointer<TableResultItem>::create(nullptr, QStringLiteral("T"));
         QStringList labels;
         for (int i = 0; i < n; ++i)
             labels << QString::number(i);
         item->setTableData(labels, labels, std::move(rows));
         return item;
     };
-    TableResultItem *item = denseTable();
-    std::printf("closing a %d x %d table of doubles (%.0f MB, %s)\n", n, n, 8e-6 * n * n,
-        storageName(item->storage()));
-    const double closing = BenchReference::seconds([item] { delete item; });
+    QSharedPointer<TableResultItem> item = denseTable();
+    std::printf("closing a %d x %d table of doubles (%.0f MB, %s) shown on its page\n", n, n,
+        8e-6 * n * n, storageName(item->storage()));
+    // The page as the window shows it, sorted by a column, then closed as the overview closes a
+    // result: the page goes, then the last owner of the item.
+    auto *page = new TableResultItemWidget(nullptr, item);
+    page->resize(800, 600);
+    page->show();
+    page->currentTableModel()->sort(1, Qt::DescendingOrder);
+    QCoreApplication::processEvents();
+    const double closing = BenchReference::seconds([&page, &item] {
+        delete page;
+        item.reset();
+    });
     QThreadPool::globalInstance()->waitForDone();
     item = denseTable();
     std::shared_ptr<const TableCellSource> cells = item->cells().sharedDoubles();
-    item->setTableData(QStringList(), QStringList(), QVector<QVector<double>>());
-    delete item;
+    item.reset();
     const double freeing = BenchReference::seconds([&cells] { cells.reset(); });
-    std::printf("  closing holds the thread %.4f s; freeing the cells there would take %.4f s\n",
+    std::printf("  closing holds the window's thread %.4f s; freeing the cells there would take "
+                "%.4f s\n",
         closing, freeing);
     return 0;
 }
@@ -365,9 +378,16 @@ int runClose(int n)
 
 int main(int argc, char **argv)
 {
+    const QString what = argc > 1 ? QString::fromLatin1(argv[1]) : QStringLiteral("worker");
+    if (what == QLatin1String("close")) {
+        // A page of the window, drawn nowhere.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication application(argc, argv);
+        return runClose(argc > 2 ? std::atoi(argv[2]) : probes);
+    }
     // The worker hands its result and tables to the application's thread.
     QCoreApplication application(argc, argv);
-    const QString what = argc > 1 ? QString::fromLatin1(argv[1]) : QStringLiteral("worker");
     if (what == QLatin1String("worker")) {
         const QString k = argc > 2 ? QString::fromLatin1(argv[2]) : QStringLiteral("10");
         const int threads = argc > 3 ? std::atoi(argv[3]) : QThread::idealThreadCount();
@@ -380,8 +400,6 @@ int main(int argc, char **argv)
     const int threads = argc > 2 ? std::atoi(argv[2]) : QThread::idealThreadCount();
     if (what == QLatin1String("reference"))
         return runReference(threads);
-    if (what == QLatin1String("close"))
-        return runClose(argc > 2 ? std::atoi(argv[2]) : probes);
     if (what == QLatin1String("reduction"))
         return runReduction(threads);
     std::fprintf(stderr, "usage: %s worker <k|all> <threads> [<probes> <patients>] | reference "
