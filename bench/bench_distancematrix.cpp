@@ -3,7 +3,9 @@
 // 100 permutations over 20 x 20 variables and 1,000 items; each at one pool thread and at all.
 // "Pearson" over 2,000 x 2,000 variables and 500 items also runs against the strong reference:
 // rows centred and scaled once, then one cblas_dgemm, at the same thread counts, and that
-// product written into a new table of cells, by as many threads.
+// product written into a new table of cells, by as many threads; and against np.corrcoef
+// itself when python3-numpy is installed.
+#include "benchnumpy.h"
 #include "benchratioreporter.h"
 #include "benchreference.h"
 #include "benchworkerrun.h"
@@ -191,6 +193,36 @@ void BM_reference_pearsonDgemm(benchmark::State &state)
     }
 }
 
+// np.corrcoef(x, y) itself in the same run, through python3-numpy with its BLAS at the same
+// threads: the whole matrix of both sets' rows, of which the worker's table is the cross block.
+void BM_reference_numpyCorrcoef(benchmark::State &state)
+{
+    const Workload &w = largePearsonWorkload();
+    const QString script = QStringLiteral(
+        "import sys, time\n"
+        "import numpy as np\n"
+        "x = np.fromfile(sys.argv[1], dtype=np.float64).reshape(%1, %2)\n"
+        "y = np.fromfile(sys.argv[2], dtype=np.float64).reshape(%3, %2)\n"
+        "best = None\n"
+        "for _ in range(3):\n"
+        "    start = time.perf_counter()\n"
+        "    r = np.corrcoef(x, y)\n"
+        "    t = time.perf_counter() - start\n"
+        "    best = t if best is None else min(best, t)\n"
+        "print(best)\n")
+                               .arg(w.x.size())
+                               .arg(w.x.first().size())
+                               .arg(w.y.size());
+    for (auto _ : state) {
+        const double seconds = numpySeconds(script, { &w.x, &w.y }, int(state.range(0)));
+        if (seconds < 0.0) {
+            state.SkipWithError("python3-numpy not found");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+
 void BM_distanceMatrix_pearsonLarge(benchmark::State &state)
 {
     BenchReference::setThreads(int(state.range(0)));
@@ -290,6 +322,12 @@ BENCHMARK(BM_reference_pearsonDgemmIntoNewTable)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
+BENCHMARK(BM_reference_numpyCorrcoef)
+    ->Arg(1)
+    ->Arg(QThread::idealThreadCount())
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 BENCHMARK(BM_distanceMatrix_pearsonLarge)
     ->Arg(1)
     ->Arg(QThread::idealThreadCount())
@@ -326,6 +364,10 @@ int main(int argc, char **argv)
                 "BM_reference_pearsonDgemm/" + k + "/iterations:5/real_time" },
             { "BM_distanceMatrix_pearsonLarge/1/iterations:5",
                 "BM_reference_pearsonDgemmIntoNewTable/1/iterations:5/real_time" },
+            { "BM_distanceMatrix_pearsonLarge/1/iterations:5",
+                "BM_reference_numpyCorrcoef/1/iterations:1/manual_time" },
+            { "BM_distanceMatrix_pearsonLarge/" + k + "/iterations:5",
+                "BM_reference_numpyCorrcoef/" + k + "/iterations:1/manual_time" },
             { "BM_distanceMatrix_pearsonLarge/" + k + "/iterations:5",
                 "BM_reference_pearsonDgemmIntoNewTable/" + k + "/iterations:5/real_time" },
             { "BM_distanceMatrix_distanceCorrelation/1/iterations:1",

@@ -1,9 +1,19 @@
 // The principal component analysis of a wide matrix, as the patients in the space of all probes:
-// 12,625 variables (probes, rows) over 128 items (patients), covariance, through the worker
-// in a thread of its own. One configuration per process, so that the peak resident size is
-// that configuration's:
-//   bench_pca_wide worker <k or "all"> <threads>   the worker's stages, wall and processor time,
-//                                                  peak memory against the tables' cells
+// by default 12,625 variables (probes, rows) over 128 items (patients), covariance, through the
+// worker in a thread of its own. One configuration per process, so that the peak resident size
+// is that configuration's:
+//   bench_pca_wide worker <k or "all"> <threads> [<probes> <patients>]
+//                                                  the worker's stages, wall and processor time,
+//                                                  peak resident memory above the dataset, the
+//                                                  form of each table, the time the announcing
+//                                                  thread spends freeing the result, and the
+//                                                  ratio to NumPy's SVD of the centred data
+//                                                  (python3-numpy, when installed) on the same
+//                                                  data in the same run
+//   bench_pca_wide close <n>                       closing a dense n × n table of doubles (a square
+//                                                  covariance, a distance matrix) shown and sorted
+//                                                  on its page: the time the window's thread is
+//                                                  held, beside freeing the same cells there
 //   bench_pca_wide reference <threads>             what R's prcomp does, plus the covariance
 //                                                  matrix the worker must show: centring, OpenBLAS
 //                                                  dsyrk for S and LAPACK dgesdd of the centred
@@ -11,6 +21,7 @@
 //   bench_pca_wide reduction <threads>             the route of the other modes at 4,000 × 128:
 //                                                  reduction and dstegr for 10 eigenpairs beside
 //                                                  LAPACK dsyevr for the same 10, same matrix
+#include "benchnumpy.h"
 #include "benchprocessstatus.h"
 #include "benchreference.h"
 #include "benchworkerrun.h"
@@ -20,7 +31,10 @@
 #include "principalcomponentanalysisworkerclass.h"
 #include "result.h"
 #include "tableresultitem.h"
+#include "tableresultitemwidget.h"
 
+#include <QAbstractItemModel>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QThread>
 #include <QThreadPool>
@@ -36,8 +50,8 @@ namespace {
 
 using Matrix = QVector<QVector<double>>;
 
-const int probes = 12625;
-const int patients = 128;
+int probes = 12625;
+int patients = 128;
 
 // Log expression: each probe its own level and spread, plus five patient factors that give the
 // spectrum a few leading components above the noise.
@@ -77,11 +91,46 @@ double load()
     return one;
 }
 
+// NumPy's time for what prcomp does (centring, then the thin SVD of the patients × probes data),
+// on the same values, with the same threads; negative when NumPy is not there.
+double numpySeconds(const Matrix &values, int threads)
+{
+    const QString script = QStringLiteral(
+        "import sys, time\n"
+        "import numpy as np\n"
+        "x = np.fromfile(sys.argv[1], dtype=np.float64).reshape(%1, %2)\n"
+        "best = None\n"
+        "for _ in range(3):\n"
+        "    start = time.perf_counter()\n"
+        "    c = (x - x.mean(axis=1, keepdims=True)).T\n"
+        "    u, s, vt = np.linalg.svd(c, full_matrices=False)\n"
+        "    t = time.perf_counter() - start\n"
+        "    best = t if best is None else min(best, t)\n"
+        "print(best)\n")
+                               .arg(values.size())
+                               .arg(values.isEmpty() ? 0 : values.at(0).size());
+    return ::numpySeconds(script, { &values }, threads);
+}
+
+const char *storageName(TableResultItem::Storage storage)
+{
+    switch (storage) {
+    case TableResultItem::Storage::Variants:
+        return "rows of QVariant";
+    case TableResultItem::Storage::Doubles:
+        return "doubles";
+    default:
+        return "computed when read";
+    }
+}
+
 int runWorker(int k, int threads)
 {
     QSharedPointer<BaseDataset> dataset(new Dataset<double>());
+    double numpy = -1.0;
     {
         const Matrix values = expression(probes, patients);
+        numpy = numpySeconds(values, threads);
         QStringList samples;
         for (int c = 0; c < patients; ++c)
             samples << QStringLiteral("patient%1").arg(c);
@@ -146,20 +195,29 @@ int runWorker(int k, int threads)
     const double processor = processCpuSeconds() - startProcessor;
     const double peak = statusBytes("VmHWM");
 
-    // The tables as the result items store them: cells of QVariant, one row vector each.
-    double cells = 0.0;
     for (QObject *object : qAsConst(announced))
         if (auto *item = qobject_cast<TableResultItem *>(object))
-            for (const QVector<QVariant> &row : item->data())
-                cells += double(row.size()) * sizeof(QVariant) + 32.0;
+            std::printf("  table \"%s\": %d x %d, %s\n", qPrintable(item->name()),
+                item->rowCount(), item->columnCount(), storageName(item->storage()));
     for (const QString &line : qAsConst(lines))
         if (line.startsWith(QStringLiteral("DSTEGR")) || line.contains(QStringLiteral("error")))
             std::printf("  log: %s\n", qPrintable(line));
     std::printf("whole: %.3f s wall, %.3f s processor, load now %.2f\n", wall, processor, load());
-    std::printf("memory: peak resident %.0f MB (%.0f MB before the run), tables' cells %.0f MB; "
-                "peak / tables = %.3f, (peak - before) / tables = %.3f\n",
-        peak / 1e6, before / 1e6, cells / 1e6, peak / cells, (peak - before) / cells);
+    std::printf("memory: peak resident %.0f MB, %.0f MB above the %.0f MB before the run\n",
+        peak / 1e6, (peak - before) / 1e6, before / 1e6);
+    if (numpy > 0.0)
+        std::printf("NumPy, centring and thin SVD of the same data, %d threads: %.3f s; worker / "
+                    "NumPy = %.2f\n",
+            threads, numpy, wall / numpy);
+    else
+        std::printf("NumPy not found: no ratio\n");
+    // Closing the result: what the thread that holds the items spends on freeing them.
+    const auto closing = std::chrono::steady_clock::now();
     qDeleteAll(announced);
+    const double closed
+        = std::chrono::duration<double>(std::chrono::steady_clock::now() - closing).count();
+    std::printf("closing the result holds its thread %.4f s\n", closed);
+    QThreadPool::globalInstance()->waitForDone();
     return 0;
 }
 
@@ -277,16 +335,66 @@ int runReduction(int threads)
     return 0;
 }
 
+int runClose(int n)
+{
+    const auto denseTable = [n] {
+        QVector<QVector<double>> rows(n, QVector<double>(n));
+        for (int r = 0; r < n; ++r)
+            for (int c = 0; c < n; ++c)
+                rows[r][c] = r * 0.5 + c;
+        auto item = QSharedPointer<TableResultItem>::create(nullptr, QStringLiteral("T"));
+        QStringList labels;
+        for (int i = 0; i < n; ++i)
+            labels << QString::number(i);
+        item->setTableData(labels, labels, std::move(rows));
+        return item;
+    };
+    QSharedPointer<TableResultItem> item = denseTable();
+    std::printf("closing a %d x %d table of doubles (%.0f MB, %s) shown on its page\n", n, n,
+        8e-6 * n * n, storageName(item->storage()));
+    // The page as the window shows it, sorted by a column, then closed as the overview closes a
+    // result: the page goes, then the last owner of the item.
+    auto *page = new TableResultItemWidget(nullptr, item);
+    page->resize(800, 600);
+    page->show();
+    page->currentTableModel()->sort(1, Qt::DescendingOrder);
+    QCoreApplication::processEvents();
+    const double closing = BenchReference::seconds([&page, &item] {
+        delete page;
+        item.reset();
+    });
+    QThreadPool::globalInstance()->waitForDone();
+    item = denseTable();
+    std::shared_ptr<const TableCellSource> cells = item->cells().sharedDoubles();
+    item.reset();
+    const double freeing = BenchReference::seconds([&cells] { cells.reset(); });
+    std::printf("  closing holds the window's thread %.4f s; freeing the cells there would take "
+                "%.4f s\n",
+        closing, freeing);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    const QString what = argc > 1 ? QString::fromLatin1(argv[1]) : QStringLiteral("worker");
+    if (what == QLatin1String("close")) {
+        // A page of the window, drawn nowhere.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication application(argc, argv);
+        return runClose(argc > 2 ? std::atoi(argv[2]) : probes);
+    }
     // The worker hands its result and tables to the application's thread.
     QCoreApplication application(argc, argv);
-    const QString what = argc > 1 ? QString::fromLatin1(argv[1]) : QStringLiteral("worker");
     if (what == QLatin1String("worker")) {
         const QString k = argc > 2 ? QString::fromLatin1(argv[2]) : QStringLiteral("10");
         const int threads = argc > 3 ? std::atoi(argv[3]) : QThread::idealThreadCount();
+        if (argc > 5) {
+            probes = std::atoi(argv[4]);
+            patients = std::atoi(argv[5]);
+        }
         return runWorker(k == QLatin1String("all") ? 0 : k.toInt(), threads);
     }
     const int threads = argc > 2 ? std::atoi(argv[2]) : QThread::idealThreadCount();
@@ -294,8 +402,8 @@ int main(int argc, char **argv)
         return runReference(threads);
     if (what == QLatin1String("reduction"))
         return runReduction(threads);
-    std::fprintf(stderr, "usage: %s worker <k|all> <threads> | reference <threads> | reduction "
-                         "<threads>\n",
+    std::fprintf(stderr, "usage: %s worker <k|all> <threads> [<probes> <patients>] | reference "
+                         "<threads> | reduction <threads> | close <n>\n",
         argv[0]);
     return 2;
 }

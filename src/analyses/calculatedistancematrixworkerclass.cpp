@@ -402,24 +402,6 @@ void CalculateDistanceMatrixWorkerClass::doWork()
     std::atomic<double> counter { 0.0 };
     const BaseMatrix::Orientation orientation1 = p.d_orientationDataset1;
     const bool withPValues = p.d_calculatePValues;
-    // A table for the result view is stored as cells. Each row becomes cells as soon as it is
-    // done, on the thread that computed it and while it is in cache, and its doubles are freed
-    // for the rows that follow; an exported table is written from the doubles.
-    const bool asCells = p.d_exportDirectory.isEmpty();
-    QVector<QVector<QVariant>> statisticCells(asCells ? rows : 0);
-    QVector<QVector<QVariant>> pValueCells(asCells && withPValues ? rows : 0);
-    QVector<QVariant> *statisticCellRows = statisticCells.data();
-    QVector<QVariant> *pValueCellRows = pValueCells.data();
-    const auto finishRow = [&](int r) {
-        if (!asCells)
-            return;
-        statisticCellRows[r] = TableResultItem::cellsOf(statisticRows[r]);
-        statisticRows[r] = QVector<double>();
-        if (withPValues) {
-            pValueCellRows[r] = TableResultItem::cellsOf(pValueRows[r]);
-            pValueRows[r] = QVector<double>();
-        }
-    };
     const auto rowTask = [&](int r) {
         QVector<double> y = matrix1->vectorOfDouble(variables1.at(r), matched1, orientation1);
         QVector<double> rowStatistics;
@@ -439,7 +421,6 @@ void CalculateDistanceMatrixWorkerClass::doWork()
         statisticRows[r] = rowStatistics;
         if (withPValues)
             pValueRows[r] = rowPValues;
-        finishRow(r);
     };
 
     const int functionIndex = distanceFunctionNames().indexOf(p.d_distanceFunction);
@@ -477,8 +458,7 @@ void CalculateDistanceMatrixWorkerClass::doWork()
         MatrixOperations::Detail::parallelFor(blocks, [&](int block) {
             const int first = block * blockRows;
             const int last = std::min(rows, first + blockRows);
-            // In parts of the 128 rows that the product packs together anyway, so that the
-            // doubles of rows already turned into cells are reused by the next part's.
+            // In parts of the 128 rows that the product packs together anyway.
             constexpr int PartRows = 128;
             for (int part = first; part < last; part += PartRows) {
                 const int partEnd = std::min(last, part + PartRows);
@@ -511,7 +491,6 @@ void CalculateDistanceMatrixWorkerClass::doWork()
                         if (pRow)
                             pRow[c] = pValue;
                     }
-                    finishRow(r);
                 }
             }
             addToCounter(counter, double(last - first) * double(columns));
@@ -531,46 +510,39 @@ void CalculateDistanceMatrixWorkerClass::doWork()
         return;
     }
 
+    // The rows move into the table, which frees each as the item copies it: the doubles are
+    // never held twice.
     const auto collectAndExport = [&](const QString &collectLabel, const QString &exportLabel,
-                                      const QString &title, const auto &rowsOf) {
-        using Row = std::decay_t<decltype(rowsOf.at(0))>;
+                                      const QString &title, QVector<QVector<double>> &rowsOf) {
         emit startProgress(0, collectLabel, 0, rowsOf.count());
-        QVector<Row> table;
+        QVector<QVector<double>> table;
         table.reserve(rowsOf.count());
         for (int r = 0; r < rowsOf.count(); ++r) {
-            table.append(rowsOf.at(r));
+            table.append(std::move(rowsOf[r]));
             if (interruptionRequested()) {
                 thread->quit();
                 return false;
             }
             emit updateProgress(0, r + 1);
         }
+        rowsOf = QVector<QVector<double>>();
         emit stopProgress(0);
         emit startProgress(0, exportLabel, 0, 0);
         // On failure processTableResult has logged the error and quit the thread.
-        if (!processTableResult<typename Row::value_type>(title, p.d_variables2.first,
-                p.d_variables1.first, table, p.d_exportDirectory))
+        if (!processTableResult(title, p.d_variables2.first, p.d_variables1.first,
+                std::move(table), p.d_exportDirectory))
             return false;
         emit stopProgress(0);
         return true;
     };
-    const auto collectAndExportEither = [&](const QString &collectLabel,
-                                            const QString &exportLabel, const QString &title,
-                                            const QVector<QVector<double>> &values,
-                                            const QVector<QVector<QVariant>> &cells) {
-        return asCells ? collectAndExport(collectLabel, exportLabel, title, cells)
-                       : collectAndExport(collectLabel, exportLabel, title, values);
-    };
-    if (!collectAndExportEither(QStringLiteral("Collecting distances (statistics) "),
+    if (!collectAndExport(QStringLiteral("Collecting distances (statistics) "),
             QStringLiteral("Exporting distances"),
-            QStringLiteral("Distance - statistics - ") + p.d_distanceFunction, statistics,
-            statisticCells))
+            QStringLiteral("Distance - statistics - ") + p.d_distanceFunction, statistics))
         return;
     if (withPValues
-        && !collectAndExportEither(QStringLiteral("Collecting distances (p-values) "),
+        && !collectAndExport(QStringLiteral("Collecting distances (p-values) "),
             QStringLiteral("Exporting p-values"),
-            QStringLiteral("Distance - p-values - ") + p.d_distanceFunction, pValues,
-            pValueCells))
+            QStringLiteral("Distance - p-values - ") + p.d_distanceFunction, pValues))
         return;
     thread->quit();
 }

@@ -40,22 +40,27 @@ QPair<LogListModel::Type, QString> eigenSolverOutcome(int info)
         QStringLiteral("DSTEGR: Algorithm failed with INFO ") + QString::number(info) };
 }
 
-QStringList undefinedAssociationErrors(const QVector<QVector<double>> &S,
-    const QStringList &variableLabels, const QString &association,
-    const std::function<QVector<double>(int v)> &valuesOf)
+namespace {
+
+bool finite(const double *values, int count)
 {
-    const auto finiteRow = [](const QVector<double> &row) {
-        return std::all_of(row.cbegin(), row.cend(), [](double x) { return std::isfinite(x); });
-    };
+    return std::all_of(values, values + count, [](double x) { return std::isfinite(x); });
+}
+
+// The errors of an n × n S read through its diagonal and whether a row is all finite.
+QStringList undefinedAssociationErrorsOf(int n, const std::function<double(int v)> &diagonal,
+    const std::function<bool(int v)> &finiteRow, const QStringList &variableLabels,
+    const QString &association, const std::function<QVector<double>(int v)> &valuesOf)
+{
     QList<int> undefined;
-    for (int v = 0; v < S.size(); ++v)
-        if (!std::isfinite(S.at(v).value(v, std::nan(""))))
+    for (int v = 0; v < n; ++v)
+        if (!std::isfinite(diagonal(v)))
             undefined.append(v);
     // A variable with an undefined diagonal makes every other row non-finite as well; only
     // without one are the rows themselves the culprits.
     if (undefined.isEmpty())
-        for (int v = 0; v < S.size(); ++v)
-            if (!finiteRow(S.at(v)))
+        for (int v = 0; v < n; ++v)
+            if (!finiteRow(v))
                 undefined.append(v);
 
     QStringList errors;
@@ -65,7 +70,7 @@ QStringList undefinedAssociationErrors(const QVector<QVector<double>> &S,
             = QStringLiteral("variable \"") + variableLabels.value(v) + QLatin1Char('"');
         const QString consequence
             = QStringLiteral(": its ") + association + QStringLiteral(" is undefined");
-        if (!finiteRow(values))
+        if (!finite(values.constData(), values.size()))
             errors.append(variable
                 + QStringLiteral(" has a missing or infinite value over the selected items")
                 + consequence);
@@ -78,6 +83,40 @@ QStringList undefinedAssociationErrors(const QVector<QVector<double>> &S,
                 + QStringLiteral(" over the selected items"));
     }
     return errors;
+}
+
+} // namespace
+
+QStringList undefinedAssociationErrors(const QVector<QVector<double>> &S,
+    const QStringList &variableLabels, const QString &association,
+    const std::function<QVector<double>(int v)> &valuesOf)
+{
+    return undefinedAssociationErrorsOf(
+        S.size(), [&S](int v) { return S.at(v).value(v, std::nan("")); },
+        [&S](int v) { return finite(S.at(v).constData(), S.at(v).size()); }, variableLabels,
+        association, valuesOf);
+}
+
+QStringList undefinedAssociationErrors(const ComponentAnalysisTables::AssociationCells &S,
+    const QStringList &variableLabels, const QString &association,
+    const std::function<QVector<double>(int v)> &valuesOf)
+{
+    const int n = S.rowCount();
+    QVector<double> diagonal(n);
+    for (int v = 0; v < n; ++v)
+        diagonal[v] = S.value(v, v);
+    bool bounded = false;
+    const auto finiteRow = [&S, n, &bounded](int v) {
+        if (bounded)
+            return true;
+        QVector<double> row(n);
+        S.values(v, 0, n, row.data());
+        return finite(row.constData(), n);
+    };
+    bounded = S.boundedByFiniteDiagonal();
+    return undefinedAssociationErrorsOf(
+        n, [&diagonal](int v) { return diagonal.at(v); }, finiteRow, variableLabels, association,
+        valuesOf);
 }
 
 } // namespace ComponentAnalysisFunctions

@@ -3,6 +3,7 @@
 
 #include "basedataset.h"
 #include "basematrix.h"
+#include "componentanalysistables.h"
 #include "loglistmodel.h"
 #include "matrixoperations.h"
 #include "vectoroperations.h"
@@ -65,11 +66,15 @@ QPair<LogListModel::Type, QString> eigenSolverOutcome(int info);
 QStringList undefinedAssociationErrors(const QVector<QVector<double>> &S,
     const QStringList &variableLabels, const QString &association,
     const std::function<QVector<double>(int v)> &valuesOf);
+// The same for S made when read: its rows are read only when its diagonal leaves them in doubt.
+QStringList undefinedAssociationErrors(const ComponentAnalysisTables::AssociationCells &S,
+    const QStringList &variableLabels, const QString &association,
+    const std::function<QVector<double>(int v)> &valuesOf);
 
 // The same over the selection of a component analysis's parameters (its dataset, orientation,
 // selected variables and items).
-template <typename Parameters>
-QStringList undefinedAssociationErrorsOfSelection(const QVector<QVector<double>> &S,
+template <typename Association, typename Parameters>
+QStringList undefinedAssociationErrorsOfSelection(const Association &S,
     const QStringList &variableLabels, const QString &association, const Parameters &p)
 {
     const BaseMatrix *matrix = static_cast<const BaseDataset &>(*p.d_dataset).baseMatrix();

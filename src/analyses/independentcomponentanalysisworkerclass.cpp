@@ -336,45 +336,62 @@ bool IndependentComponentAnalysisWorkerClass::associationMatrix(
     S = fetchData(0);
     centreData(S, 0);
     // The covariance's eigenpairs come through the m × m Gram matrix of the items when they are
-    // fewer than the variables; the builder detaches S, so this copy keeps the centred rows.
+    // fewer than the variables.
     centred = QVector<QVector<double>>();
     if (!distance && p.d_selectedItemIdentifiersAndIndexes.first.count() < S.size())
         centred = S;
 
     const double n = S.size();
-    emit startProgress(0, QStringLiteral("Calculating ") + association + QStringLiteral(" matrix"),
-        0.0, (n * n - n) * 0.5);
-    std::atomic<double> &counter = d_progressCounters[0];
-    runCounted(0, [&S, &counter, distance] {
-        if (distance)
-            MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(
-                S, ComponentAnalysisFunctions::distanceCovarianceFunction, counter);
-        else
-            MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(
-                S, ComponentAnalysisFunctions::covarianceFunction, counter);
-    });
-    emit stopProgress(0);
-
-    trace = 0.0L;
-    for (int i = 0; i < S.size(); ++i)
-        trace += S.at(i).at(i);
-
-    // Found before the export, which may take S over, and logged after it.
-    const QStringList errors = ComponentAnalysisFunctions::undefinedAssociationErrorsOfSelection(
-        S, variableIdentifiers, association, p);
-
-    emit startProgress(
-        0, QStringLiteral("Exporting ") + association + QStringLiteral(" matrix"), 0.0, 0.0);
+    const QString calculatingLabel
+        = QStringLiteral("Calculating ") + association + QStringLiteral(" matrix");
+    const QString exportingLabel
+        = QStringLiteral("Exporting ") + association + QStringLiteral(" matrix");
     const QString title = distance ? QStringLiteral("Distance covariance matrix")
                                    : QStringLiteral("Covariance matrix");
-    // The route through the items whitens from the centred data and needs S no more.
+    QStringList errors;
     if (!centred.isEmpty()) {
+        // The route through the items whitens from the centred data: S is shown as cells made
+        // when read from them, n × n being too large for a genome-wide selection.
+        emit startProgress(0, calculatingLabel, 0.0, (n * n - n) * 0.5);
+        const auto cells = std::make_shared<const ComponentAnalysisTables::AssociationCells>(
+            centred, static_cast<long double>(centred.at(0).size() - 1));
+        S = QVector<QVector<double>>();
+        trace = 0.0L;
+        for (int i = 0; i < cells->rowCount(); ++i)
+            trace += cells->value(i, i);
+        errors = ComponentAnalysisFunctions::undefinedAssociationErrorsOfSelection(
+            *cells, variableIdentifiers, association, p);
+        emit updateProgress(0, (n * n - n) * 0.5);
+        emit stopProgress(0);
+        emit startProgress(0, exportingLabel, 0.0, 0.0);
         if (!processTableResult(
-                title, variableIdentifiers, variableIdentifiers, std::move(S), p.d_exportDirectory))
+                title, variableIdentifiers, variableIdentifiers, cells, p.d_exportDirectory))
             return false;
-    } else if (!processTableResult<double>(
-                   title, variableIdentifiers, variableIdentifiers, S, p.d_exportDirectory)) {
-        return false;
+    } else {
+        emit startProgress(0, calculatingLabel, 0.0, (n * n - n) * 0.5);
+        std::atomic<double> &counter = d_progressCounters[0];
+        runCounted(0, [&S, &counter, distance] {
+            if (distance)
+                MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(
+                    S, ComponentAnalysisFunctions::distanceCovarianceFunction, counter);
+            else
+                MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(
+                    S, ComponentAnalysisFunctions::covarianceFunction, counter);
+        });
+        emit stopProgress(0);
+
+        trace = 0.0L;
+        for (int i = 0; i < S.size(); ++i)
+            trace += S.at(i).at(i);
+
+        // Found before the export and logged after it.
+        errors = ComponentAnalysisFunctions::undefinedAssociationErrorsOfSelection(
+            S, variableIdentifiers, association, p);
+
+        emit startProgress(0, exportingLabel, 0.0, 0.0);
+        if (!processTableResult<double>(
+                title, variableIdentifiers, variableIdentifiers, S, p.d_exportDirectory))
+            return false;
     }
     emit stopProgress(0);
 

@@ -2,13 +2,57 @@
 
 #include "matrixoperations.h"
 
+#include "functionsformultithreading.h"
+
+#include <QThreadPool>
+
+namespace {
+
+// Below this many cells a table frees in no time where it is.
+constexpr qint64 releasedAsideFrom = qint64(1) << 16;
+
+QVector<QVector<QVariant>> variantRowsOf(const TableCells &cells)
+{
+    if (cells.storage() == TableCells::Storage::Variants)
+        return cells.variantRows();
+    const TableCellSource *source = cells.doubles();
+    QVector<QVector<QVariant>> rows(source->rowCount());
+    QVector<QVariant> *out = rows.data();
+    const int columns = source->columnCount();
+    MatrixOperations::Detail::parallelFor(rows.size(), [out, source, columns](int r) {
+        QVector<double> values(columns);
+        source->values(r, 0, columns, values.data());
+        out[r] = TableResultItem::cellsOf(values);
+    });
+    return rows;
+}
+
+} // namespace
+
 TableResultItem::TableResultItem(QObject *parent, const QString &name)
     : BaseResultItem(parent, name)
 {
     setType(0);
 }
 
-TableResultItem::~TableResultItem() = default;
+TableResultItem::~TableResultItem()
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    if (!pool || d_cells.cellCount() < releasedAsideFrom)
+        return;
+    // Freeing half a billion cells takes the thread a second; the pool does it instead. The
+    // hand-off outlives every task it starts, to the end of the program.
+    static auto *releaser = new FunctionsForMultiThreading::TaskHandOff;
+    struct Cells
+    {
+        TableCells cells;
+        std::shared_ptr<const QVector<QVector<QVariant>>> data;
+    };
+    // The only reference goes with the task: none may be left here to drop last.
+    auto held = std::make_unique<Cells>(Cells { std::move(d_cells), std::move(d_data) });
+    releaser->run([held = std::shared_ptr<Cells>(std::move(held))]() mutable { held.reset(); },
+        pool);
+}
 
 template<>
 void TableResultItem::setTableData<QVariant>(const QStringList &horizontalHeaderLabels,
@@ -17,7 +61,8 @@ void TableResultItem::setTableData<QVariant>(const QStringList &horizontalHeader
 {
     d_horizontalHeaderLabels = horizontalHeaderLabels;
     d_verticalHeaderLabels = verticalHeaderLabels;
-    d_data = data;
+    d_data.reset();
+    d_cells = TableCells::of(data);
 }
 
 template<>
@@ -25,29 +70,87 @@ void TableResultItem::setTableData<double>(const QStringList &horizontalHeaderLa
                                            const QStringList &verticalHeaderLabels,
                                            const QVector<QVector<double>> &data)
 {
-    d_horizontalHeaderLabels = horizontalHeaderLabels;
-    d_verticalHeaderLabels = verticalHeaderLabels;
-    // Rows are converted over the pool: a large table done in series here is the part of a
-    // parallel command that does not scale.
-    d_data = QVector<QVector<QVariant>>(data.size());
-    QVector<QVariant> *rows = d_data.data();
-    MatrixOperations::Detail::parallelFor(data.size(),
-                                          [rows, &data](int r) { rows[r] = cellsOf(data.at(r)); });
+    QVector<QVector<double>> copy = data;
+    setTableData(horizontalHeaderLabels, verticalHeaderLabels, std::move(copy));
 }
 
 void TableResultItem::setTableData(const QStringList &horizontalHeaderLabels,
     const QStringList &verticalHeaderLabels, QVector<QVector<double>> &&data)
 {
-    d_horizontalHeaderLabels = horizontalHeaderLabels;
-    d_verticalHeaderLabels = verticalHeaderLabels;
     QVector<QVector<double>> taken = std::move(data);
-    d_data = QVector<QVector<QVariant>>(taken.size());
-    QVector<QVariant> *rows = d_data.data();
+    const int rows = taken.size();
+    const int columns = rows ? taken.at(0).size() : 0;
+    bool uniform = true;
+    for (const QVector<double> &row : qAsConst(taken))
+        uniform = uniform && row.size() == columns;
+    // Rows of different lengths keep their lengths, as cells.
+    if (!uniform) {
+        QVector<QVector<QVariant>> cells(rows);
+        QVector<QVariant> *out = cells.data();
+        MatrixOperations::Detail::parallelFor(
+            rows, [out, &taken](int r) { out[r] = cellsOf(taken.at(r)); });
+        d_horizontalHeaderLabels = horizontalHeaderLabels;
+        d_verticalHeaderLabels = verticalHeaderLabels;
+        d_data.reset();
+        d_cells = TableCells(cells);
+        return;
+    }
+    auto dense = std::make_shared<DenseTableCells>(rows, columns);
+    DenseTableCells *cells = dense.get();
+    // Shared rows are left to their other owners; a row given up is freed once copied.
     QVector<double> *source = taken.data();
-    MatrixOperations::Detail::parallelFor(taken.size(), [rows, source](int r) {
-        rows[r] = cellsOf(source[r]);
+    MatrixOperations::Detail::parallelFor(rows, [cells, source, columns](int r) {
+        std::copy(source[r].constData(), source[r].constData() + columns, cells->row(r));
         source[r] = QVector<double>();
     });
+    setTableData(horizontalHeaderLabels, verticalHeaderLabels,
+        std::shared_ptr<const TableCellSource>(std::move(dense)));
+}
+
+void TableResultItem::setTableData(const QStringList &horizontalHeaderLabels,
+    const QStringList &verticalHeaderLabels, std::shared_ptr<const TableCellSource> source)
+{
+    d_horizontalHeaderLabels = horizontalHeaderLabels;
+    d_verticalHeaderLabels = verticalHeaderLabels;
+    d_data.reset();
+    d_cells = source ? TableCells(std::move(source)) : TableCells();
+}
+
+TableResultItem::Storage TableResultItem::storage() const
+{
+    return d_cells.storage();
+}
+
+int TableResultItem::rowCount() const
+{
+    return d_verticalHeaderLabels.count();
+}
+
+int TableResultItem::columnCount() const
+{
+    return d_horizontalHeaderLabels.count();
+}
+
+QVariant TableResultItem::cell(int row, int column) const
+{
+    return d_cells.cell(row, column);
+}
+
+TableCells TableResultItem::cells() const
+{
+    return d_cells;
+}
+
+template<typename Change>
+void TableResultItem::changeRows(Change change)
+{
+    QVector<QVector<QVariant>> rows = variantRowsOf(d_cells);
+    // Let go of the shared rows first, so that changing them copies nothing unless a reader
+    // still holds the cells.
+    d_cells = TableCells();
+    d_data.reset();
+    change(rows);
+    d_cells = TableCells(rows);
 }
 
 QVector<QVariant> TableResultItem::cellsOf(const QVector<double> &row)
@@ -83,7 +186,7 @@ void TableResultItem::appendVerticalHeaderLabels(const QStringList &labels)
 void TableResultItem::appendRow(const QString &label, const QVector<QVariant> &row)
 {
     d_verticalHeaderLabels.append(label);
-    d_data.append(row);
+    changeRows([&row](QVector<QVector<QVariant>> &rows) { rows.append(row); });
 }
 
 void TableResultItem::appendRow(const QVector<QVariant> &row)
@@ -95,8 +198,10 @@ void TableResultItem::appendColumn(const QString &label, const QVector<QVariant>
 {
     d_horizontalHeaderLabels.append(label);
     // A short column pads with invalid values rather than reading past its end.
-    for (int r = 0; r < d_data.size(); ++r)
-        d_data[r].append(r < column.size() ? column.at(r) : QVariant());
+    changeRows([&column](QVector<QVector<QVariant>> &rows) {
+        for (int r = 0; r < rows.size(); ++r)
+            rows[r].append(r < column.size() ? column.at(r) : QVariant());
+    });
 }
 
 void TableResultItem::appendColumn(const QVector<QVariant> &column)
@@ -106,7 +211,12 @@ void TableResultItem::appendColumn(const QVector<QVariant> &column)
 
 const QVector<QVector<QVariant>> &TableResultItem::data() const
 {
-    return d_data;
+    if (d_cells.storage() == Storage::Variants)
+        return d_cells.variantRows();
+    const std::lock_guard<std::mutex> locker(d_dataMutex);
+    if (!d_data)
+        d_data = std::make_shared<const QVector<QVector<QVariant>>>(variantRowsOf(d_cells));
+    return *d_data;
 }
 
 const QStringList &TableResultItem::horizontalHeaderLabels() const

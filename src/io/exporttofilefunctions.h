@@ -2,6 +2,7 @@
 #define EXPORTTOFILEFUNCTIONS_H
 
 #include "exportcelltext.h"
+#include "tablecellsource.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -188,15 +189,12 @@ inline void appendRowLine(
 
 } // namespace detail
 
-// Writes a header line with a tab before each column label, then per row label the label and,
-// for each column label's position, a tab and the cell's text. The file is written aside and
-// replaces the old one only when everything was written, so a failure never destroys it.
-// The bytes are those of a QTextStream with the locale's codec on the file, but the text goes
-// straight into a byte buffer: whole lines are encoded by themselves, which the codecs allow, and
-// an ASCII line needs no encoding at all.
-template <typename T>
-bool exportToFile_tabDelimited(const QString &path, const QStringList &columnLabels,
-    const QStringList &rowLabels, QVector<QVector<T>> values, QString &errorMessage)
+namespace detail {
+
+// The writer of the two forms below; rowAt(r) gives row r's values as a QVector<T>.
+template <typename T, typename RowAt>
+bool writeTable(const QString &path, const QStringList &columnLabels,
+    const QStringList &rowLabels, const RowAt &rowAt, QString &errorMessage)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
@@ -223,11 +221,11 @@ bool exportToFile_tabDelimited(const QString &path, const QStringList &columnLab
     const int numberOfColumns = columnLabels.count();
     QString line;
     for (int row = 0; row < rowLabels.count(); ++row) {
-        const QVector<T> &rowValues = values.at(row);
+        const QVector<T> &rowValues = rowAt(row);
         if (!asciiAsItIs
-            || !detail::appendAsciiRowLine(bytes, rowLabels.at(row), rowValues, numberOfColumns)) {
+            || !appendAsciiRowLine(bytes, rowLabels.at(row), rowValues, numberOfColumns)) {
             line.clear();
-            detail::appendRowLine(line, rowLabels.at(row), rowValues, numberOfColumns);
+            appendRowLine(line, rowLabels.at(row), rowValues, numberOfColumns);
             bytes += codec->fromUnicode(line);
         }
         if (bytes.size() >= flushBytes) {
@@ -237,6 +235,37 @@ bool exportToFile_tabDelimited(const QString &path, const QStringList &columnLab
     }
     written = written && file.write(bytes) == bytes.size();
     return commitWholeFile(file, written, errorMessage);
+}
+
+} // namespace detail
+
+// Writes a header line with a tab before each column label, then per row label the label and,
+// for each column label's position, a tab and the cell's text. The file is written aside and
+// replaces the old one only when everything was written, so a failure never destroys it.
+// The bytes are those of a QTextStream with the locale's codec on the file, but the text goes
+// straight into a byte buffer: whole lines are encoded by themselves, which the codecs allow, and
+// an ASCII line needs no encoding at all.
+template <typename T>
+bool exportToFile_tabDelimited(const QString &path, const QStringList &columnLabels,
+    const QStringList &rowLabels, QVector<QVector<T>> values, QString &errorMessage)
+{
+    return detail::writeTable<T>(path, columnLabels, rowLabels,
+        [&values](int row) -> const QVector<T> & { return values.at(row); }, errorMessage);
+}
+
+// The same for a table of doubles held or computed by a source, which has a row per row label
+// and a column per column label: it is read a row at a time, so a computed table is never made
+// whole.
+inline bool exportToFile_tabDelimited(const QString &path, const QStringList &columnLabels,
+    const QStringList &rowLabels, const TableCellSource &cells, QString &errorMessage)
+{
+    QVector<double> row(columnLabels.count());
+    return detail::writeTable<double>(path, columnLabels, rowLabels,
+        [&cells, &row](int r) -> const QVector<double> & {
+            cells.values(r, 0, row.size(), row.data());
+            return row;
+        },
+        errorMessage);
 }
 
 } // namespace ExportToFileFunctions

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <type_traits>
+#include <vector>
 
 namespace {
 QString quoted(const QString &text)
@@ -121,23 +122,51 @@ private:
     QVector<QVector<QVariant>> d_values;
 };
 
-// A table item's values, shared with it.
+// A table item's cells as they were when the export started, shared with it: rows of QVariant,
+// or doubles held or computed, a row at a time.
 class TableItemCells : public Cells
 {
 public:
-    explicit TableItemCells(const QVector<QVector<QVariant>> &data)
-        : d_data(data)
+    explicit TableItemCells(const TableCells &cells)
+        : d_cells(cells)
     {
     }
 
     void appendText(QString &out, int row, int column) const override
     {
-        if (row < d_data.count() && column < d_data.at(row).count())
-            out += d_data.at(row).at(column).toString();
+        const TableCellSource *doubles = d_cells.doubles();
+        if (!doubles) {
+            out += d_cells.cell(row, column).toString();
+            return;
+        }
+        if (row < doubles->rowCount() && column < doubles->columnCount())
+            ExportToFileFunctions::appendText(out, doubles->value(row, column));
+    }
+
+    bool appendAsciiCells(QByteArray &out, int row, const QVector<int> &columns) const override
+    {
+        const TableCellSource *doubles = d_cells.doubles();
+        if (!doubles)
+            return Cells::appendAsciiCells(out, row, columns);
+        // A header longer than the table shows empty cells, as the model does.
+        const int count = row < doubles->rowCount() ? doubles->columnCount() : 0;
+        std::vector<double> values(static_cast<size_t>(count));
+        if (count > 0)
+            doubles->values(row, 0, count, values.data());
+        const int start = out.size();
+        out.resize(start + columns.size() * (1 + ExportToFileFunctions::maxTextLength));
+        char *bytes = out.data() + start;
+        for (int column : columns) {
+            *bytes++ = '\t';
+            if (column < count)
+                bytes = ExportToFileFunctions::writeText(bytes, values[size_t(column)]);
+        }
+        out.resize(int(bytes - out.constData()));
+        return true;
     }
 
 private:
-    const QVector<QVector<QVariant>> d_data;
+    const TableCells d_cells;
 };
 
 // The cells of the program's own table models, or null for any other model (and for one that is
@@ -163,7 +192,7 @@ QSharedPointer<const Cells> sharedCellsOf(const QAbstractItemModel *source)
             dataset->annotations(orientation), dataset->header(orientation).identifiers(false)));
     } else if (const auto *tableModel = qobject_cast<const TableResultItemModel *>(source)) {
         if (tableModel->tableResultItem())
-            cells.reset(new TableItemCells(tableModel->tableResultItem()->data()));
+            cells.reset(new TableItemCells(tableModel->tableResultItem()->cells()));
     }
     return cells;
 }

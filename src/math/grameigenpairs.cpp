@@ -61,18 +61,28 @@ void fixSignsOfColumns(Matrix &E, int first, int last)
     });
 }
 
-// Columns r .. k - 1 of the orthogonal Q of a Householder QR of the n × r matrix L (its columns
-// orthonormal up to rounding): an orthonormal basis of part of the complement of L's span, as
-// rows of n × (k - r). Q = I − Y·T·Yᵀ from the reflectors Y and LAPACK's triangular factor T.
-Matrix orthonormalComplementColumns(const Matrix &L, int r, int k)
+// Completion columns a block of Yᵀ holds: its r rows stay in cache while a stretch of rows
+// passes over them.
+constexpr int BlockColumns = 512;
+// Rows a task of the turning pass takes.
+constexpr int StretchRows = 64;
+
+} // namespace
+
+Matrix gramMatrixOfColumns_multiThreaded(const Matrix &X, double divisor)
+{
+    Matrix G = transpose_multiThreaded(X);
+    const int m = G.size();
+    // Columns of no elements: every sum is that of nothing.
+    if (!Detail::symmetricDotProductsDividedBy(G, divisor, true, nullptr))
+        G = Matrix(m, QVector<double>(m, 0.0));
+    return G;
+}
+
+void householderReflectors(const Matrix &L, Matrix &Y, Matrix &T)
 {
     const int n = L.size();
-    Matrix tail(n, QVector<double>(k - r, 0.0));
-    if (r == 0) {
-        for (int j = 0; j < k; ++j)
-            tail[j][j] = 1.0;
-        return tail;
-    }
+    const int r = n ? L.at(0).size() : 0;
     std::vector<double> a(size_t(n) * size_t(r));
     for (int v = 0; v < n; ++v)
         for (int c = 0; c < r; ++c)
@@ -96,46 +106,187 @@ Matrix orthonormalComplementColumns(const Matrix &L, int r, int k)
     const char direct = 'F';
     const char storev = 'C';
     dlarft_(&direct, &storev, &n, &r, a.data(), &n, tau.data(), t.data(), &r, 1, 1);
-
-    // P = Y·T (n × r) and the rows r .. k - 1 of Y as the columns of Yt (r × (k - r)).
-    Matrix T(r, QVector<double>(r, 0.0));
+    T = Matrix(r, QVector<double>(r, 0.0));
     for (int i = 0; i < r; ++i)
         for (int j = i; j < r; ++j)
             T[i][j] = t[size_t(i) + size_t(j) * size_t(r)];
-    Matrix Y = columnMajorOrderArrayToMatrix(a.data(), n, r);
-    a = std::vector<double>();
-    const Matrix P = matrix1_x_matrix2_multiThreaded(Y, T);
-    Matrix Yt(r, QVector<double>(k - r));
-    for (int i = 0; i < r; ++i)
-        for (int j = r; j < k; ++j)
-            Yt[i][j - r] = Y.at(j).at(i);
-    Y = Matrix();
-    tail = matrix1_x_matrix2_multiThreaded(P, Yt);
-    QVector<double> *rows = tail.data();
-    Detail::parallelFor(n, [rows, r, k](int v) {
-        double *row = rows[v].data();
-        for (int j = 0; j < k - r; ++j)
-            row[j] = -row[j];
-        if (v >= r && v < k)
-            row[v - r] += 1.0;
-    });
-    return tail;
+    Y = columnMajorOrderArrayToMatrix(a.data(), n, r);
 }
 
-} // namespace
-
-Matrix gramMatrixOfColumns_multiThreaded(const Matrix &X, double divisor)
+OrthonormalCompletion::OrthonormalCompletion(const Matrix &L, int k)
+    : d_n(L.size())
+    , d_r(L.isEmpty() ? 0 : L.at(0).size())
+    , d_k(k)
 {
-    Matrix G = transpose_multiThreaded(X);
-    const int m = G.size();
-    // Columns of no elements: every sum is that of nothing.
-    if (!Detail::symmetricDotProductsDividedBy(G, divisor, true, nullptr))
-        G = Matrix(m, QVector<double>(m, 0.0));
-    return G;
+    const int n = d_n;
+    const int r = d_r;
+    d_signs = QVector<double>(std::max(0, k - r), 1.0);
+    if (r == 0 || k <= r)
+        return;
+    Matrix Y;
+    Matrix T;
+    householderReflectors(L, Y, T);
+    d_P = matrix1_x_matrix2_multiThreaded(Y, T);
+    for (int first = r; first < k; first += BlockColumns) {
+        const int count = std::min(BlockColumns, k - first);
+        Matrix block(r, QVector<double>(count));
+        for (int i = 0; i < r; ++i)
+            for (int j = 0; j < count; ++j)
+                block[i][j] = Y.at(first + j).at(i);
+        d_blocks.append(block);
+    }
+    Y = Matrix();
+
+    // The turn of each column from its element of largest magnitude: one pass over every
+    // element, stretches of rows on the pool, merged in row order so that the first of equal
+    // ones counts.
+    const int columns = k - r;
+    const int stretches = (n + StretchRows - 1) / StretchRows;
+    std::vector<double> largest(size_t(stretches) * size_t(columns), -1.0);
+    std::vector<char> negative(size_t(stretches) * size_t(columns), 0);
+    Detail::parallelFor(stretches, [&](int s) {
+        const int v0 = s * StretchRows;
+        const int v1 = std::min(n, v0 + StretchRows);
+        double *big = largest.data() + size_t(s) * size_t(columns);
+        char *neg = negative.data() + size_t(s) * size_t(columns);
+        std::vector<double> part(size_t(v1 - v0) * size_t(BlockColumns));
+        for (int first = 0; first < columns; first += BlockColumns) {
+            const int count = std::min(BlockColumns, columns - first);
+            unturnedRows(v0, v1, first, count, part.data());
+            for (int v = v0; v < v1; ++v) {
+                const double *row = part.data() + size_t(v - v0) * size_t(count);
+                for (int c = 0; c < count; ++c)
+                    if (std::abs(row[c]) > big[first + c]) {
+                        big[first + c] = std::abs(row[c]);
+                        neg[first + c] = row[c] < 0.0;
+                    }
+            }
+        }
+    });
+    for (int c = 0; c < columns; ++c) {
+        double big = -1.0;
+        for (int s = 0; s < stretches; ++s)
+            if (largest[size_t(s) * size_t(columns) + size_t(c)] > big) {
+                big = largest[size_t(s) * size_t(columns) + size_t(c)];
+                d_signs[c] = negative[size_t(s) * size_t(columns) + size_t(c)] ? -1.0 : 1.0;
+            }
+    }
 }
 
-Matrix eigenvectorsThroughGramMatrix(const Matrix &X, double divisor, const Matrix &V,
-                                     QVector<double> &eigenvalues, int k)
+int OrthonormalCompletion::rowCount() const
+{
+    return d_n;
+}
+
+int OrthonormalCompletion::columnCount() const
+{
+    return std::max(0, d_k - d_r);
+}
+
+double OrthonormalCompletion::value(int v, int j) const
+{
+    double x = 0.0;
+    if (d_r == 0) {
+        x = v == j ? 1.0 : 0.0;
+    } else {
+        const int b = j / BlockColumns;
+        const int c = j % BlockColumns;
+        const Matrix &Yt = d_blocks.at(b);
+        const double *p = d_P.at(v).constData();
+        // P's row times Yᵀ's column, the terms fused in index order from +0.0, as the product
+        // kernels add them; then I − that.
+        double sum = 0.0;
+        for (int i = 0; i < d_r; ++i)
+            sum = std::fma(Yt.at(i).at(c), p[i], sum);
+        x = -sum;
+        if (v == d_r + j)
+            x += 1.0;
+    }
+    return d_signs.at(j) < 0.0 ? -x : x;
+}
+
+void OrthonormalCompletion::unturnedRows(int v0, int v1, int first, int count, double *out) const
+{
+    const int rows = v1 - v0;
+    if (d_r == 0) {
+        for (int v = v0; v < v1; ++v)
+            for (int j = 0; j < count; ++j)
+                out[size_t(v - v0) * size_t(count) + size_t(j)] = v == first + j ? 1.0 : 0.0;
+        return;
+    }
+    QVector<QVector<double>> products(rows);
+    for (int b = first / BlockColumns; b * BlockColumns < first + count; ++b) {
+        const int blockFirst = b * BlockColumns;
+        const Matrix &Yt = d_blocks.at(b);
+        rowsTimesMatrix(d_P.constData() + v0, 0, rows, Yt, products.data());
+        const int from = std::max(first, blockFirst);
+        const int to = std::min(first + count, blockFirst + int(Yt.at(0).size()));
+        for (int v = v0; v < v1; ++v) {
+            const double *row = products.at(v - v0).constData();
+            double *target = out + size_t(v - v0) * size_t(count);
+            for (int j = from; j < to; ++j) {
+                double x = -row[j - blockFirst];
+                if (v == d_r + j)
+                    x += 1.0;
+                target[j - first] = x;
+            }
+        }
+    }
+}
+
+void OrthonormalCompletion::rows(int v0, int v1, int first, int count, double *out) const
+{
+    unturnedRows(v0, v1, first, count, out);
+    for (int v = v0; v < v1; ++v) {
+        double *row = out + size_t(v - v0) * size_t(count);
+        for (int j = 0; j < count; ++j)
+            if (d_signs.at(first + j) < 0.0)
+                row[j] = -row[j];
+    }
+}
+
+int GramEigenvectors::rowCount() const
+{
+    return leading.size();
+}
+
+int GramEigenvectors::columnCount() const
+{
+    const int held = leading.isEmpty() ? 0 : leading.at(0).size();
+    return held + (completion ? completion->columnCount() : 0);
+}
+
+double GramEigenvectors::value(int v, int c) const
+{
+    const int held = leading.at(v).size();
+    return c < held ? leading.at(v).at(c) : completion->value(v, c - held);
+}
+
+void GramEigenvectors::rows(int v0, int v1, int first, int count, double *out) const
+{
+    const int held = leading.isEmpty() ? 0 : leading.at(0).size();
+    const int heldEnd = std::min(first + count, held);
+    for (int v = v0; v < v1; ++v)
+        for (int c = first; c < heldEnd; ++c)
+            out[size_t(v - v0) * size_t(count) + size_t(c - first)] = leading.at(v).at(c);
+    if (first + count <= held)
+        return;
+    const int from = std::max(first, held);
+    const int width = first + count - from;
+    if (width == count) {
+        completion->rows(v0, v1, from - held, width, out);
+        return;
+    }
+    std::vector<double> part(size_t(v1 - v0) * size_t(width));
+    completion->rows(v0, v1, from - held, width, part.data());
+    for (int v = v0; v < v1; ++v)
+        std::copy(part.data() + size_t(v - v0) * size_t(width),
+            part.data() + size_t(v - v0 + 1) * size_t(width),
+            out + size_t(v - v0) * size_t(count) + size_t(from - first));
+}
+
+GramEigenvectors gramEigenvectors(const Matrix &X, double divisor, const Matrix &V,
+    QVector<double> &eigenvalues, int k)
 {
     const int n = X.size();
     const int m = n ? X.at(0).size() : 0;
@@ -153,28 +304,38 @@ Matrix eigenvectorsThroughGramMatrix(const Matrix &X, double divisor, const Matr
     for (int a = 0; a < m; ++a)
         for (int c = 0; c < r; ++c)
             scaled[a][c] = V.at(a).at(c) / std::sqrt(eigenvalues.at(c) * divisor);
-    Matrix E = r ? matrix1_x_matrix2_multiThreaded(X, scaled) : Matrix(n);
-    fixSignsOfColumns(E, 0, r);
+    GramEigenvectors E;
+    E.leading = r ? matrix1_x_matrix2_multiThreaded(X, scaled) : Matrix(n);
+    fixSignsOfColumns(E.leading, 0, r);
 
     eigenvalues.resize(k);
     for (int c = found; c < k; ++c)
         eigenvalues[c] = 0.0;
-    if (r == k)
-        return E;
-
-    Matrix tail = orthonormalComplementColumns(E, r, k);
-    QVector<double> *rows = E.data();
-    QVector<double> *tails = tail.data();
-    Detail::parallelFor(n, [rows, tails, r, k](int v) {
-        QVector<double> row(k);
-        double *out = row.data();
-        std::copy(rows[v].constData(), rows[v].constData() + r, out);
-        std::copy(tails[v].constData(), tails[v].constData() + (k - r), out + r);
-        rows[v] = row;
-        tails[v] = QVector<double>();
-    });
-    fixSignsOfColumns(E, r, k);
+    if (r < k)
+        E.completion = std::make_shared<const OrthonormalCompletion>(E.leading, k);
     return E;
+}
+
+Matrix eigenvectorsThroughGramMatrix(const Matrix &X, double divisor, const Matrix &V,
+                                     QVector<double> &eigenvalues, int k)
+{
+    const GramEigenvectors E = gramEigenvectors(X, divisor, V, eigenvalues, k);
+    if (!E.completion)
+        return E.leading;
+    const int n = E.rowCount();
+    Matrix full(n);
+    QVector<double> *rows = full.data();
+    const int stretches = (n + StretchRows - 1) / StretchRows;
+    Detail::parallelFor(stretches, [rows, &E, n, k](int s) {
+        const int v0 = s * StretchRows;
+        const int v1 = std::min(n, v0 + StretchRows);
+        std::vector<double> part(size_t(v1 - v0) * size_t(k));
+        E.rows(v0, v1, 0, k, part.data());
+        for (int v = v0; v < v1; ++v)
+            rows[v] = QVector<double>(part.data() + size_t(v - v0) * size_t(k),
+                part.data() + size_t(v - v0 + 1) * size_t(k));
+    });
+    return full;
 }
 
 } // namespace MatrixOperations

@@ -15,6 +15,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <mutex>
 #include <shared_mutex>
 #include <type_traits>
@@ -429,6 +431,19 @@ Matrix &matrix1_x_matrix2_inplace_multiThreaded(Matrix &A, const Matrix &B);
 // The product rows of A[first, last) with B into out[first, last), by the row kernel in blocks.
 void rowsTimesMatrix(const QVector<double> *A, int first, int last, const Matrix &B,
                      QVector<double> *out);
+
+// Zᵀ·E of the n × m rows Z and an n × k matrix E, m × k, without a transposed copy of Z:
+// element (t, c) adds Z[v][t]·E[v][c] for v ascending from +0.0, each term fused with its
+// product, the row kernel's order for row t of Zᵀ; the same bits whatever the blocks, threads
+// and kernel width. E is read `block` columns at a time (at least one tile): eRows(v0, v1,
+// first, count, out) writes E[v][first .. first + count) for v in [v0, v1) into out, row after
+// row, and is called from pool threads; so E need never be held whole.
+using MatrixRowsOfColumns
+    = std::function<void(int v0, int v1, int first, int count, double *out)>;
+Matrix transposedRows_x_matrix_multiThreaded(const Matrix &Z, int k,
+    const MatrixRowsOfColumns &eRows, int block = std::numeric_limits<int>::max());
+Matrix transposedRows_x_matrix_multiThreaded(const Matrix &Z, const Matrix &E,
+    int block = std::numeric_limits<int>::max());
 
 // M·diag(s)·Mᵀ, n × n, exactly symmetric: S[i][j] = dotProduct(M[i]·s, M[j]) for j >= i.
 Matrix matrix_x_diagonalizedScalars_x_matrixTranspose(const Matrix &M, const QVector<double> &s);

@@ -151,6 +151,23 @@ void dotProductsOfBlock(const double *const *rows, int n, int p, int first, int 
 
 } // namespace
 
+void dotProductsWithRows(
+    const double *x, const double *const *ys, int count, int p, long double *sums)
+{
+    const Chains_ *kernels = chainKernels();
+    std::fill(sums, sums + count, 0.0L);
+    for (int t0 = 0; t0 < p; t0 += Chunk) {
+        const int width = std::min(Chunk, p - t0);
+        for (int j0 = 0; j0 < count; j0 += Chains) {
+            const int chains = std::min(Chains, count - j0);
+            const double *y[Chains];
+            for (int c = 0; c < chains; ++c)
+                y[c] = ys[j0 + c] + t0;
+            kernels[chains](x + t0, y, width, sums + j0);
+        }
+    }
+}
+
 bool symmetricDotProductRows(const QVector<QVector<double>> &M, bool multiThreaded,
     std::atomic<double> *counter, const std::function<void(int i, const long double *sums)> &rowDone)
 {

@@ -18,6 +18,11 @@ namespace Detail {
 bool symmetricDotProductRows(const QVector<QVector<double>> &M, bool multiThreaded,
     std::atomic<double> *counter, const std::function<void(int i, const long double *sums)> &rowDone);
 
+// The dot products of x with each of the count rows ys, all of p >= 1 elements, into sums, each
+// bitwise that of VectorOperations::dotProduct: a row of the matrix above by itself.
+void dotProductsWithRows(
+    const double *x, const double *const *ys, int count, int p, long double *sums);
+
 } // namespace Detail
 } // namespace MatrixOperations
 

@@ -56,6 +56,27 @@ bool BaseWorkerClass::processTableResult(const QString &title, const QStringList
     return true;
 }
 
+bool BaseWorkerClass::processTableResult(const QString &title, const QStringList &columnLabels,
+    const QStringList &rowLabels, std::shared_ptr<const TableCellSource> cells,
+    const QString &exportDirectory)
+{
+    if (exportDirectory.isEmpty()) {
+        auto *tableResultItem = new TableResultItem(nullptr, title);
+        tableResultItem->setTableData(columnLabels, rowLabels, std::move(cells));
+        announceResultItem(tableResultItem);
+        return true;
+    }
+    const QString path = exportFilePath(title, exportDirectory);
+    QString errorMessage;
+    if (!ExportToFileFunctions::exportToFile_tabDelimited(
+            path, columnLabels, rowLabels, *cells, errorMessage)) {
+        emit appendLogItem(LogListModel::Error, errorMessage);
+        QThread::currentThread()->quit();
+        return false;
+    }
+    return true;
+}
+
 void BaseWorkerClass::stopProgressThread()
 {
     d_progressThread.quit();

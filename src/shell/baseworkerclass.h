@@ -14,6 +14,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 #include "basedataset.h"
@@ -43,6 +44,11 @@ public:
     // made.
     bool processTableResult(const QString &title, const QStringList &columnLabels,
         const QStringList &rowLabels, QVector<QVector<double>> &&values,
+        const QString &exportDirectory);
+    // The same for doubles held or computed by a source, a row per row label and a column per
+    // column label; a file is written a row at a time, so that a computed table is never whole.
+    bool processTableResult(const QString &title, const QStringList &columnLabels,
+        const QStringList &rowLabels, std::shared_ptr<const TableCellSource> cells,
         const QString &exportDirectory);
 
     // Reports the future's own progress on every tick of the progress timer until it is done.

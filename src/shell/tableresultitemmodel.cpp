@@ -33,12 +33,8 @@ QVariant TableResultItemModel::data(const QModelIndex &index, int role) const
         return QVariant();
     const int row = index.row();
     const int column = index.column();
-    if (role == Qt::DisplayRole) {
-        const QVector<QVector<QVariant>> &data = d_tableResultItem->data();
-        if (row >= data.count() || column >= data.at(row).count())
-            return QVariant();
-        return data.at(row).at(column);
-    }
+    if (role == Qt::DisplayRole)
+        return d_tableResultItem->cell(row, column);
     if (role == Qt::StatusTipRole)
         return QStringLiteral("row index %1, column index %2 - \"%3\", \"%4\"")
             .arg(row)

@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using Rows = QVector<QVector<double>>;
@@ -514,6 +515,22 @@ void TestIndependentComponentAnalysisWhitening::wideDataWhitensThroughTheItems()
     // The Householder row counts the reduction of G, 12 × 12:
     // (7·1728 − 918·144 + 93605·12 − 182388) / 6 = 136796.
     QVERIFY(run.progress.contains("start 0 Performing Householder transformation 0 136796"));
+
+    // S is shown as cells made when read from the centred rows, with the bits of the matrix the
+    // symmetric builder materialises from them.
+    const TableResultItem *S = table(run, "Covariance matrix");
+    QCOMPARE(S->storage(), TableResultItem::Storage::Computed);
+    Rows materialised = f.values;
+    for (QVector<double> &row : materialised)
+        VectorOperations::centerToMeanOfZero_inplace(row);
+    std::atomic<double> counter { 0.0 };
+    MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(
+        materialised, ComponentAnalysisFunctions::covarianceFunction, counter);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const double cell = S->cell(i, j).toDouble();
+            QVERIFY(std::memcmp(&cell, &materialised[i][j], sizeof cell) == 0);
+        }
 
     const Rows X = WideData::preprocessed(f.values, false);
     const WideData::Eigenpairs svd = WideData::bySvd(X, m - 1.0);

@@ -1,0 +1,474 @@
+// A table item's cells held as rows of QVariant, as a dense matrix of doubles or computed when
+// read: every form shows, sorts and exports what the rows of QVariant do.
+#include "exporttotabdelimitedtextfileworkerclass.h"
+#include "recordedworkerrun.h"
+#include "tableresultitem.h"
+#include "tableresultitemmodel.h"
+#include "tableresultitemwidget.h"
+
+#include "../threadcputime.h"
+
+#include <QAbstractProxyModel>
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QSemaphore>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtTest>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <thread>
+
+using Rows = QVector<QVector<double>>;
+using Worker = ExportToTabDelimitedTextFileWorkerClass;
+using Storage = TableResultItem::Storage;
+
+Q_DECLARE_METATYPE(Rows)
+
+namespace {
+
+// Cells computed from a formula when read; records the thread that frees it.
+class ComputedCells : public TableCellSource
+{
+public:
+    ComputedCells(int rows, int columns, std::function<double(int, int)> cell,
+        std::atomic<std::thread::id> *freedIn = nullptr)
+        : d_rows(rows)
+        , d_columns(columns)
+        , d_cell(std::move(cell))
+        , d_freedIn(freedIn)
+    {
+    }
+    ~ComputedCells() override
+    {
+        if (d_freedIn)
+            d_freedIn->store(std::this_thread::get_id());
+    }
+    int rowCount() const override
+    {
+        return d_rows;
+    }
+    int columnCount() const override
+    {
+        return d_columns;
+    }
+    double value(int row, int column) const override
+    {
+        return d_cell(row, column);
+    }
+
+private:
+    int d_rows;
+    int d_columns;
+    std::function<double(int, int)> d_cell;
+    std::atomic<std::thread::id> *d_freedIn;
+};
+
+QStringList labels(const QString &stem, int count)
+{
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list << stem + QString::number(i);
+    return list;
+}
+
+enum Form { Variants, Doubles, VariantsOfDoubles, Computed };
+
+// The table in one form; Variants is the form every table had before.
+QSharedPointer<TableResultItem> itemOf(const Rows &values, Form form)
+{
+    auto item = QSharedPointer<TableResultItem>::create(nullptr, QStringLiteral("T"));
+    const int columns = values.isEmpty() ? 0 : values.at(0).size();
+    const QStringList columnLabels = labels(QStringLiteral("c"), columns);
+    const QStringList rowLabels = labels(QStringLiteral("r"), values.size());
+    switch (form) {
+    case Variants:
+        item->appendHorizontalHeaderLabels(columnLabels);
+        for (int r = 0; r < values.size(); ++r)
+            item->appendRow(rowLabels.at(r), TableResultItem::cellsOf(values.at(r)));
+        break;
+    case Doubles:
+        item->setTableData<double>(columnLabels, rowLabels, values);
+        break;
+    case VariantsOfDoubles: {
+        QVector<QVector<QVariant>> cells;
+        for (const QVector<double> &row : values)
+            cells << TableResultItem::cellsOf(row);
+        item->setTableData<QVariant>(columnLabels, rowLabels, cells);
+        break;
+    }
+    case Computed:
+        item->setTableData(columnLabels, rowLabels,
+            std::make_shared<const ComputedCells>(
+                values.size(), columns, [values](int r, int c) { return values.at(r).at(c); }));
+        break;
+    }
+    return item;
+}
+
+bool sameCell(const QVariant &a, const QVariant &b)
+{
+    if (a.userType() != b.userType())
+        return false;
+    if (a.userType() != QMetaType::Double)
+        return a == b;
+    const double x = a.toDouble();
+    const double y = b.toDouble();
+    return std::memcmp(&x, &y, sizeof x) == 0;
+}
+
+// What the page shows: each cell's text as the view's delegate draws it, row by row of the view.
+QStringList shownTexts(const QAbstractItemModel &model)
+{
+    QStyledItemDelegate delegate;
+    const QLocale locale;
+    QStringList texts;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        QString line = model.headerData(r, Qt::Vertical).toString();
+        for (int c = 0; c < model.columnCount(); ++c)
+            line += QLatin1Char('|') + delegate.displayText(model.index(r, c).data(), locale);
+        texts << line;
+    }
+    return texts;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+QByteArray exportedBy(const QAbstractItemModel *model, const QString &path)
+{
+    Worker::Parameters parameters;
+    parameters.pathToFile = path;
+    parameters.table = Worker::snapshotOfModel(model);
+    const RecordedRun run = runRecorded(new Worker(nullptr, &parameters));
+    if (!run.finished || !run.linesOfType(LogListModel::Error).isEmpty())
+        return QByteArray("<failed>");
+    return readFile(path);
+}
+
+// The address space of this process in bytes, as RLIMIT_AS counts it.
+rlim_t addressSpaceInUse()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return rlim_t(statm.readAll().split(' ').value(0).toULongLong())
+        * rlim_t(sysconf(_SC_PAGESIZE));
+}
+
+const char withinVariable[] = "CORVALA_TEST_TABLE_WITHIN_BYTES";
+// A computed table of 5,000 × 5,000 cells: 200 MB as doubles, twice that as QVariant.
+constexpr int wideCells = 5000;
+constexpr int childThreads = 4;
+
+double wideCell(int r, int c)
+{
+    return double((r + 3 * c) % 10);
+}
+
+// The child's side: exports the computed table, or with "hold" holds its cells as doubles, while
+// the address space may grow by that many bytes only, and says what came of it.
+int runWithin(const QStringList &arguments, rlim_t margin)
+{
+    const QString what = arguments.value(1);
+    const QString path = arguments.value(2);
+    QThreadPool::globalInstance()->setMaxThreadCount(childThreads);
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
+    {
+        // Every pool thread started before the limit, so that their stacks are counted in it.
+        QSemaphore started;
+        QSemaphore go;
+        for (int t = 0; t < childThreads; ++t)
+            QThreadPool::globalInstance()->start([&started, &go] {
+                started.release();
+                go.acquire();
+            });
+        started.acquire(childThreads);
+        go.release(childThreads);
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    auto item = QSharedPointer<TableResultItem>::create(nullptr, QStringLiteral("wide"));
+    item->setTableData(labels(QStringLiteral("c"), wideCells),
+        labels(QStringLiteral("r"), wideCells),
+        std::make_shared<const ComputedCells>(wideCells, wideCells, wideCell));
+    TableResultItemModel model(nullptr, item);
+    Worker::Parameters parameters;
+    parameters.pathToFile = path;
+    parameters.table = Worker::snapshotOfModel(&model);
+    Worker worker(nullptr, &parameters);
+    rlimit limit {};
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = addressSpaceInUse() + margin;
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+        return 3;
+    QByteArray said;
+    try {
+        if (what == QLatin1String("hold")) {
+            const auto held = std::make_shared<DenseTableCells>(wideCells, wideCells);
+            said = QByteArray::number(held->rowCount());
+        } else {
+            worker.doWork();
+            said = "exported";
+        }
+    } catch (const std::bad_alloc &) {
+        said = "out of memory";
+    }
+    const bool written = write(STDOUT_FILENO, said.constData(), size_t(said.size())) == said.size();
+    _exit(written ? 0 : 4);
+}
+
+QString runInChild(const QString &what, const QString &path, rlim_t margin)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(withinVariable), QString::number(margin));
+    // One malloc arena: each further one reserves 64 MB of address space.
+    environment.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), { what, path });
+    if (!child.waitForFinished(300000)) {
+        child.kill();
+        child.waitForFinished(5000);
+        return QStringLiteral("still running after 300 s");
+    }
+    if (child.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("crashed");
+    if (child.exitCode() != 0)
+        return QStringLiteral("exited with ") + QString::number(child.exitCode());
+    return QString::fromUtf8(child.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestTableStorage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyFormShowsSortsAndExportsTheSameCells_data();
+    void everyFormShowsSortsAndExportsTheSameCells();
+    void tableWithTextCellsKeepsItsRows();
+    void changingATableOfDoublesKeepsItsCells();
+    void snapshotKeepsTheCellsOfItsTime();
+    void largeTableIsFreedInThePool_data();
+    void largeTableIsFreedInThePool();
+    void exportOfAComputedTableStreams();
+};
+
+void TestTableStorage::everyFormShowsSortsAndExportsTheSameCells_data()
+{
+    QTest::addColumn<Rows>("values");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("plain numbers") << Rows { { 1, 2.5, -3 }, { 4, 0.1, -0.5 }, { 2, 2.5, 7 } };
+    // Where the text turns from decimal to exponent form, both ways.
+    QTest::newRow("exponent borders") << Rows { { 1e-4, 1e-5, 100000 }, { 1e6, 1e16, 1e17 },
+        { 123456789012345678.0, 1e21, 0.00012345 }, { 1.5e-7, 12345678901234567.0, 1e15 } };
+    QTest::newRow("signed zero, subnormal and extremes") << Rows { { -0.0, 0.0, 5e-324 },
+        { DBL_MAX, -DBL_MIN, 0.1 + 0.2 }, { -DBL_MAX, 1.0 / 3.0, 2.0 / 3.0 } };
+    // Undefined values sort after every number.
+    QTest::newRow("undefined values") << Rows { { nan, 1, -inf }, { inf, nan, 2 }, { 0, -1, nan } };
+    QTest::newRow("ties and one column") << Rows { { 2 }, { 1 }, { 2 }, { 1 }, { 2 } };
+    QTest::newRow("no rows") << Rows {};
+}
+
+void TestTableStorage::everyFormShowsSortsAndExportsTheSameCells()
+{
+    QFETCH(Rows, values);
+    const int columns = values.isEmpty() ? 0 : values.at(0).size();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+
+    const QSharedPointer<TableResultItem> reference = itemOf(values, Variants);
+    QCOMPARE(reference->storage(), Storage::Variants);
+    TableResultItemWidget referencePage(nullptr, reference);
+    auto *referenceProxy = qobject_cast<QSortFilterProxyModel *>(referencePage.currentTableModel());
+    QVERIFY(referenceProxy);
+
+    // Rows of QVariant that all hold doubles become doubles; no rows stay as they are.
+    const QPair<Form, Storage> forms[] = { { Doubles, Storage::Doubles },
+        { VariantsOfDoubles, values.isEmpty() ? Storage::Variants : Storage::Doubles },
+        { Computed, Storage::Computed } };
+    for (const auto &form : forms) {
+        const QString name = QStringLiteral("form %1").arg(int(form.first));
+        const QSharedPointer<TableResultItem> item = itemOf(values, form.first);
+        QVERIFY2(item->storage() == form.second, qPrintable(name));
+        QCOMPARE(item->rowCount(), reference->rowCount());
+        QCOMPARE(item->columnCount(), reference->columnCount());
+        for (int r = -1; r <= values.size(); ++r)
+            for (int c = -1; c <= columns; ++c)
+                QVERIFY2(sameCell(item->cell(r, c), reference->cell(r, c)),
+                    qPrintable(QStringLiteral("%1 (%2, %3)").arg(name).arg(r).arg(c)));
+        QCOMPARE(item->data().size(), reference->data().size());
+        for (int r = 0; r < values.size(); ++r)
+            for (int c = 0; c < columns; ++c)
+                QVERIFY(sameCell(item->data().at(r).at(c), reference->data().at(r).at(c)));
+
+        TableResultItemWidget page(nullptr, item);
+        auto *proxy = qobject_cast<QSortFilterProxyModel *>(page.currentTableModel());
+        QVERIFY(proxy);
+        QCOMPARE(shownTexts(*proxy), shownTexts(*referenceProxy));
+        QCOMPARE(exportedBy(proxy, dir.filePath(name + ".txt")),
+            exportedBy(referenceProxy, dir.filePath("reference.txt")));
+        for (int c = 0; c < columns; ++c)
+            for (const Qt::SortOrder order : { Qt::AscendingOrder, Qt::DescendingOrder }) {
+                referenceProxy->sort(c, order);
+                proxy->sort(c, order);
+                QCOMPARE(shownTexts(*proxy), shownTexts(*referenceProxy));
+                QCOMPARE(exportedBy(proxy, dir.filePath(name + ".txt")),
+                    exportedBy(referenceProxy, dir.filePath("reference.txt")));
+            }
+        referenceProxy->sort(-1);
+
+        // The hand-over of an analysis's table to an export directory writes the same file.
+        QString error;
+        const QString viaSource = dir.filePath(name + " source.txt");
+        const QString viaRows = dir.filePath(name + " rows.txt");
+        if (!item->cells().doubles())
+            continue;
+        QVERIFY(ExportToFileFunctions::exportToFile_tabDelimited(viaSource,
+            item->horizontalHeaderLabels(), item->verticalHeaderLabels(), *item->cells().doubles(),
+            error));
+        QVERIFY(ExportToFileFunctions::exportToFile_tabDelimited<QVariant>(viaRows,
+            reference->horizontalHeaderLabels(), reference->verticalHeaderLabels(),
+            reference->data(), error));
+        QCOMPARE(readFile(viaSource), readFile(viaRows));
+    }
+}
+
+void TestTableStorage::tableWithTextCellsKeepsItsRows()
+{
+    TableResultItem item(nullptr, QStringLiteral("T"));
+    const QVector<QVector<QVariant>> rows { { 1.5, QStringLiteral("a") },
+        { 2.5, QStringLiteral("b") } };
+    item.setTableData<QVariant>({ "x", "y" }, { "1", "2" }, rows);
+    QCOMPARE(item.storage(), Storage::Variants);
+    QCOMPARE(item.data(), rows);
+    // Integers are not doubles: their exact comparison in the sort must stay.
+    const QVector<QVector<QVariant>> counts { { 1.5, qulonglong(3) } };
+    item.setTableData<QVariant>({ "x", "n" }, { "1" }, counts);
+    QCOMPARE(item.storage(), Storage::Variants);
+    QCOMPARE(item.cell(0, 1).userType(), int(QMetaType::ULongLong));
+    // Rows of different lengths keep their lengths.
+    item.setTableData<double>({ "x", "y" }, { "1", "2" }, Rows { { 1, 2 }, { 3 } });
+    QCOMPARE(item.storage(), Storage::Variants);
+    QCOMPARE(item.cell(1, 0), QVariant(3.0));
+    QVERIFY(!item.cell(1, 1).isValid());
+}
+
+void TestTableStorage::changingATableOfDoublesKeepsItsCells()
+{
+    TableResultItem item(nullptr, QStringLiteral("T"));
+    item.setTableData<double>({ "a", "b" }, { "1", "2" }, Rows { { 1, 2 }, { 3, 4 } });
+    QCOMPARE(item.storage(), Storage::Doubles);
+    item.appendRow(QStringLiteral("3"), { QStringLiteral("x"), 6.0 });
+    item.appendColumn(QStringLiteral("c"), { 7.0, 8.0 });
+    QCOMPARE(item.storage(), Storage::Variants);
+    const QVector<QVector<QVariant>> expected { { 1.0, 2.0, 7.0 }, { 3.0, 4.0, 8.0 },
+        { QStringLiteral("x"), 6.0, QVariant() } };
+    QCOMPARE(item.data(), expected);
+    QCOMPARE(item.verticalHeaderLabels(), QStringList({ "1", "2", "3" }));
+    QCOMPARE(item.horizontalHeaderLabels(), QStringList({ "a", "b", "c" }));
+}
+
+void TestTableStorage::snapshotKeepsTheCellsOfItsTime()
+{
+    TableResultItem item(nullptr, QStringLiteral("T"));
+    item.setTableData<double>({ "a" }, { "1" }, Rows { { 1 } });
+    const TableCells before = item.cells();
+    item.appendRow(QStringLiteral("2"), { 2.0 });
+    item.setTableData<double>({ "a" }, { "1" }, Rows { { 5 } });
+    QCOMPARE(before.rowCount(), 1);
+    QCOMPARE(before.cell(0, 0), QVariant(1.0));
+    QCOMPARE(item.cell(0, 0), QVariant(5.0));
+}
+
+void TestTableStorage::largeTableIsFreedInThePool_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::addColumn<bool>("elsewhere");
+    QTest::newRow("a million cells") << 1000 << true;
+    QTest::newRow("a hundred cells") << 10 << false;
+}
+
+// Closing a large table hands its cells to the pool: the window's thread does not wait for
+// them to be freed.
+void TestTableStorage::largeTableIsFreedInThePool()
+{
+    QFETCH(int, side);
+    QFETCH(bool, elsewhere);
+    std::atomic<std::thread::id> freedIn { std::thread::id() };
+    auto *item = new TableResultItem(nullptr, QStringLiteral("T"));
+    item->setTableData(labels("c", side), labels("r", side),
+        std::make_shared<const ComputedCells>(
+            side, side, [](int, int) { return 0.0; }, &freedIn));
+    delete item;
+    QThreadPool::globalInstance()->waitForDone();
+    QVERIFY(freedIn.load() != std::thread::id());
+    QCOMPARE(freedIn.load() != std::this_thread::get_id(), elsewhere);
+}
+
+// Exporting a computed table of 25 million cells in a process whose address space may grow by
+// far less than the table would take: it is written a few rows at a time. The same limit stops
+// holding the cells even as doubles, so the limit is below the table's size.
+void TestTableStorage::exportOfAComputedTableStreams()
+{
+    if (sanitizerSlowdown() > 1.0)
+        QSKIP("a sanitizer's shadow memory leaves no address-space limit to test with");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("wide.txt"));
+    const rlim_t margin = rlim_t(96) << 20;
+    QCOMPARE(runInChild(QStringLiteral("export"), path, margin), QStringLiteral("exported"));
+    QCOMPARE(
+        runInChild(QStringLiteral("hold"), path + "2", margin), QStringLiteral("out of memory"));
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    int lines = 0;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        QVERIFY(line.endsWith('\n'));
+        const QList<QByteArray> fields = line.chopped(1).split('\t');
+        QCOMPARE(fields.size(), wideCells + 1);
+        if (lines == 0) {
+            QCOMPARE(fields.at(0), QByteArray());
+            QCOMPARE(fields.at(1), QByteArray("c0"));
+        } else if (lines % 997 == 1) {
+            const int r = lines - 1;
+            QCOMPARE(fields.at(0), "r" + QByteArray::number(r));
+            // The cell's value, (r + 3c) mod 10, as a whole number.
+            for (int c = 0; c < wideCells; c += 7)
+                QCOMPARE(fields.at(c + 1), QByteArray::number((r + 3 * c) % 10));
+        }
+        ++lines;
+    }
+    QCOMPARE(lines, wideCells + 1);
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    const QByteArray margin = qgetenv(withinVariable);
+    if (!margin.isEmpty())
+        return runWithin(application.arguments(), rlim_t(margin.toULongLong()));
+    TestTableStorage test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_tablestorage.moc"
