@@ -170,7 +170,7 @@ int main(int argc, char *argv[])
         QString refusal;
         auto *chart = new QtCharts::QChart(nullptr, Qt::WindowFlags());
         const bool accepted
-            = OpenPlotFromFile::readChecked(buffer, *chart, &refusal, request.page);
+            = OpenPlotFromFile::readChecked(buffer, *chart, &refusal, request.page, false);
         // Closing counts: the window closes what it opened.
         deleteChart(chart);
         if (allocationFailed.load())

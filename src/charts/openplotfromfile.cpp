@@ -41,9 +41,9 @@ std::unique_ptr<char[]> addressSpace(std::size_t bytes)
 
 // Lays the chart out and draws it once, as its page will, so that what the first showing
 // allocates (labels, titles, markers) is allocated here, where running out refuses the file.
-void showOnce(QtCharts::QChart &chart, const QSize &size)
+void showOnce(QtCharts::QChart &chart, const QSize &size, bool askForHeadroom)
 {
-    if (askForLayoutHeadroom)
+    if (askForLayoutHeadroom && askForHeadroom)
         addressSpace(layoutHeadroomBytes).reset();
     std::unique_ptr<char[]> reserve = addressSpace(removalReserveBytes);
     QGraphicsScene scene;
@@ -67,7 +67,8 @@ void showOnce(QtCharts::QChart &chart, const QSize &size)
 }
 
 // Reads the file, and shows the chart once when a size is given. False when the file is refused.
-bool readInto(QIODevice &device, QtCharts::QChart &chart, QString *refusal, const QSize *shownAt)
+bool readInto(QIODevice &device, QtCharts::QChart &chart, QString *refusal, const QSize *shownAt,
+    bool askForHeadroom = true)
 {
     bool whole = false;
     // Qt's readers of pens, brushes and easing curves reserve what a count claims unchecked; a
@@ -76,7 +77,7 @@ bool readInto(QIODevice &device, QtCharts::QChart &chart, QString *refusal, cons
     try {
         whole = PlotFile::read(device, chart, refusal);
         if (whole && shownAt)
-            showOnce(chart, *shownAt);
+            showOnce(chart, *shownAt, askForHeadroom);
     } catch (const std::bad_alloc &) {
         whole = false;
         if (refusal->isEmpty())
@@ -133,10 +134,10 @@ QSharedPointer<QtCharts::QChart> &OpenPlotFromFile::chart()
     return d_chart;
 }
 
-bool OpenPlotFromFile::readChecked(
-    QIODevice &device, QtCharts::QChart &chart, QString *refusal, const QSize &shownAt)
+bool OpenPlotFromFile::readChecked(QIODevice &device, QtCharts::QChart &chart, QString *refusal,
+    const QSize &shownAt, bool askForHeadroom)
 {
-    return readInto(device, chart, refusal, &shownAt);
+    return readInto(device, chart, refusal, &shownAt, askForHeadroom);
 }
 
 QString OpenPlotFromFile::refusalLine(const QString &path, const QString &refusal)
