@@ -20,7 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <limits>
+#include <cmath>
 
 using QtCharts::QChart;
 using QtCharts::QChartView;
@@ -165,12 +165,62 @@ QString drawPdf(const QString &path, const QString &title, const Geometry &g, in
     return QString();
 }
 
+// A large poster at 300 dpi, a gigabyte of pixels while it is drawn and as much again encoded.
+constexpr double largestImageMegapixels = 250.0;
+// JPEG keeps each side in 16 bits, and the JPEG library Qt writes with takes at most 65500.
+constexpr double largestJpegSide = 65500.0;
+// PDF viewers show a page of at most 14400 units of 1/72 inch a side.
+constexpr int largestPdfInches = 200;
+constexpr double millimetersPerInch = 25.4;
+
+QString pixelsText(const Geometry &g)
+{
+    return QStringLiteral("%1 x %2 pixels")
+        .arg(qRound64(g.pixels.width()))
+        .arg(qRound64(g.pixels.height()));
+}
+
 QString tooLargeImage(const QString &path, const Geometry &g)
 {
     return failure(path,
-        QStringLiteral("an image of %1 x %2 pixels is too large")
-            .arg(g.pixels.width(), 0, 'f', 0)
-            .arg(g.pixels.height(), 0, 'f', 0));
+        QStringLiteral("an image of %1 is too large, at most %2 megapixels are allowed")
+            .arg(pixelsText(g))
+            .arg(largestImageMegapixels, 0, 'f', 0));
+}
+
+// What no image or page of the format can be, said before anything is written; empty when the
+// size will do.
+QString sizeError(const QString &path, const Geometry &g, const QByteArray &format)
+{
+    if (g.widthInMillimeters <= 0 || g.heightInMillimeters <= 0)
+        return failure(path,
+            QStringLiteral("a size of %1 x %2 mm is not positive")
+                .arg(g.widthInMillimeters)
+                .arg(g.heightInMillimeters));
+    if (format.isEmpty()) {
+        const double largest = largestPdfInches * millimetersPerInch;
+        if (g.widthInMillimeters > largest || g.heightInMillimeters > largest)
+            return failure(path,
+                QStringLiteral("a page of %1 x %2 mm is larger than PDF viewers show, at most "
+                               "%3 inches (%4 mm) a side")
+                    .arg(g.widthInMillimeters)
+                    .arg(g.heightInMillimeters)
+                    .arg(largestPdfInches)
+                    .arg(largest, 0, 'f', 0));
+        return QString();
+    }
+    const double width = std::round(g.pixels.width());
+    const double height = std::round(g.pixels.height());
+    if (width < 1 || height < 1)
+        return failure(path, QStringLiteral("an image of %1 is empty").arg(pixelsText(g)));
+    if (width * height > largestImageMegapixels * 1e6)
+        return tooLargeImage(path, g);
+    if ((format == "jpg" || format == "jpeg") && (width > largestJpegSide || height > largestJpegSide))
+        return failure(path,
+            QStringLiteral("an image of %1 is larger than JPG allows, at most %2 pixels a side")
+                .arg(pixelsText(g))
+                .arg(largestJpegSide, 0, 'f', 0));
+    return QString();
 }
 
 // Rows [first, first + count) of the image, drawn as the whole scene drawn onto the whole image
@@ -400,6 +450,11 @@ void ExportPlotToFile::startDrawing()
             out.path, QStringLiteral("unsupported file format \"") + suffix + QLatin1Char('"')));
         return;
     }
+    const QString unfit = sizeError(out.path, out.g, out.format);
+    if (!unfit.isEmpty()) {
+        finishDrawing(unfit);
+        return;
+    }
     if (pdf) {
         QString error = impossiblePage(out.path, out.g);
         if (error.isEmpty() && !openAside(out.file))
@@ -413,11 +468,6 @@ void ExportPlotToFile::startDrawing()
         return;
     }
 
-    const double largest = std::numeric_limits<int>::max();
-    if (!(out.g.pixels.width() < largest && out.g.pixels.height() < largest)) {
-        finishDrawing(tooLargeImage(out.path, out.g));
-        return;
-    }
     if (!openAside(out.file)) {
         finishDrawing(failure(out.path, out.file.errorString()));
         return;

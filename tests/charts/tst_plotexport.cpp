@@ -348,7 +348,9 @@ void TestPlotExport::failuresWriteNothing_data()
         << "a.pdf" << -1 << 0 << "the resolution must be at least 1 dot per inch";
     // 1000000 mm / 25.4 * 24000 dpi = 944881889.8 pixels a side.
     QTest::newRow("too large to allocate")
-        << "a.png" << 1000000 << 24000 << "an image of 944881890 x 944881890 pixels is too large";
+        << "a.png" << 1000000 << 24000
+        << "an image of 944881890 x 944881890 pixels is too large, at most 250 megapixels are "
+           "allowed";
     QTest::newRow("below a regular file, png") << "file/a.png" << 100 << 300 << "Not a directory";
     QTest::newRow("below a regular file, pdf") << "file/a.pdf" << 100 << 300 << "Not a directory";
     // Names are limited to 255 bytes.
