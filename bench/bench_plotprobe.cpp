@@ -121,8 +121,8 @@ void BM_openPlot(benchmark::State &state)
     for (auto _ : state) {
         ProcessControler controller;
         int results = 0;
-        QObject::connect(&controller, &ProcessControler::resultItemAvailable,
-            [&results](BaseResultItem *item) {
+        QObject::connect(
+            &controller, &ProcessControler::resultItemAvailable, [&results](BaseResultItem *item) {
                 ++results;
                 delete item;
             });
@@ -219,7 +219,8 @@ void BM_reference_drawOnce(benchmark::State &state)
 {
     std::unique_ptr<QtCharts::QChart> chart(chartOfKind(int(state.range(0))));
     const double inches = 1.0 / 25.4;
-    const QSize pixels(qRound(widthInMillimeters * inches * dpi), qRound(heightInMillimeters * inches * dpi));
+    const QSize pixels(
+        qRound(widthInMillimeters * inches * dpi), qRound(heightInMillimeters * inches * dpi));
     const QRectF logical(0, 0, widthInMillimeters * inches * 72, heightInMillimeters * inches * 72);
     QGraphicsScene scene;
     scene.addItem(chart.get());
@@ -232,7 +233,8 @@ void BM_reference_drawOnce(benchmark::State &state)
         QImage image(pixels, QImage::Format_ARGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
-        scene.render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)), logical, Qt::IgnoreAspectRatio);
+        scene.render(
+            &painter, QRectF(QPointF(0, 0), QSizeF(pixels)), logical, Qt::IgnoreAspectRatio);
         painter.end();
         state.SetIterationTime(1e-9 * double(clock.nsecsElapsed()));
         benchmark::DoNotOptimize(image.constBits());

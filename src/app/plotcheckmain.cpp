@@ -66,7 +66,9 @@ bool applyLimits(const PlotCheck::Limits &limits)
     return set;
 }
 
-void silent(QtMsgType, const QMessageLogContext &, const QString &) { }
+void silent(QtMsgType, const QMessageLogContext &, const QString &)
+{
+}
 
 } // namespace
 

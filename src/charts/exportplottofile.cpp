@@ -200,7 +200,8 @@ QString sizeError(const QString &path, const Geometry &g, const QByteArray &form
         return failure(path, QStringLiteral("an image of %1 is empty").arg(pixelsText(g)));
     if (width * height > largestImageMegapixels * 1e6)
         return tooLargeImage(path, g);
-    if ((format == "jpg" || format == "jpeg") && (width > largestJpegSide || height > largestJpegSide))
+    if ((format == "jpg" || format == "jpeg")
+        && (width > largestJpegSide || height > largestJpegSide))
         return failure(path,
             QStringLiteral("an image of %1 is larger than JPG allows, at most %2 pixels a side")
                 .arg(pixelsText(g))
@@ -212,8 +213,7 @@ QString sizeError(const QString &path, const Geometry &g, const QByteArray &form
 // scaled from points to the image's pixels.
 QImage drawnImage(const QPicture &picture, const Geometry &g)
 {
-    QImage image(
-        qRound(g.pixels.width()), qRound(g.pixels.height()), QImage::Format_ARGB32);
+    QImage image(qRound(g.pixels.width()), qRound(g.pixels.height()), QImage::Format_ARGB32);
     if (image.isNull())
         return image;
     image.fill(Qt::white);

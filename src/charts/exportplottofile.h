@@ -16,10 +16,10 @@ class QChartView;
 // Writes a chart to a PDF (suffix "pdf") or to an image in a format the image writer supports,
 // for a worker. A size of -1 millimetres means the chart's own size. A PDF is drawn in the GUI
 // thread; for an image the GUI thread records what the chart paints, and the worker draws that
-// onto the image in one go, encodes it and writes the file. The file is written aside and replaces an existing one
-// only when it was written whole. Constructed and destroyed by a worker thread with no parent;
-// the constructor returns once the export is over, with the flag and the text set for every
-// outcome.
+// onto the image in one go, encodes it and writes the file. The file is written aside and replaces
+// an existing one only when it was written whole. Constructed and destroyed by a worker thread with
+// no parent; the constructor returns once the export is over, with the flag and the text set for
+// every outcome.
 class ExportPlotToFile : public QObject
 {
     Q_OBJECT

@@ -142,10 +142,10 @@ bool OpenPlotFromFile::readChecked(QIODevice &device, QtCharts::QChart &chart, Q
 
 QString OpenPlotFromFile::refusalLine(const QString &path, const QString &refusal)
 {
-    return refusal.isEmpty() ? QStringLiteral("could not read file ") + quoted(path)
+    return refusal.isEmpty()
+        ? QStringLiteral("could not read file ") + quoted(path)
             + QStringLiteral(" -> damaged or incomplete record")
-                             : QStringLiteral("plot file ") + quoted(path) + QStringLiteral(": ")
-            + refusal;
+        : QStringLiteral("plot file ") + quoted(path) + QStringLiteral(": ") + refusal;
 }
 
 void OpenPlotFromFile::_startOpeningPlotFromFile(const QString &path)

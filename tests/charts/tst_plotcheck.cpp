@@ -147,7 +147,8 @@ struct Opened
 };
 
 // Opens the file as a plot command's template is opened, from a worker thread.
-Opened openFromWorkerThread(const QString &path, const std::function<void(TestThread &)> &meanwhile = {})
+Opened openFromWorkerThread(
+    const QString &path, const std::function<void(TestThread &)> &meanwhile = {})
 {
     Opened opened;
     TestThread thread([&opened, &path] {
@@ -198,7 +199,10 @@ public:
     {
         PlotCheck::setLimits(limits);
     }
-    ~LimitsScope() { PlotCheck::setLimits(d_saved); }
+    ~LimitsScope()
+    {
+        PlotCheck::setLimits(d_saved);
+    }
 
 private:
     PlotCheck::Limits d_saved;
@@ -285,9 +289,8 @@ void TestPlotCheck::refusedBeyondALimit_data()
                .arg(defaults.cpuSeconds);
     // Measured: the probe starts and shows a small chart within 150 MiB; this one crashes
     // inside Qt's dash stroker past 600 MiB (and takes 3.4 GB when it may).
-    QTest::newRow("wide half-pixel dashes, address space")
-        << wideHalfPixelDashes(10000) << 60 << 600
-        << QString("the chart needs more than 600 MiB to lay out");
+    QTest::newRow("wide half-pixel dashes, address space") << wideHalfPixelDashes(
+        10000) << 60 << 600 << QString("the chart needs more than 600 MiB to lay out");
 }
 
 void TestPlotCheck::refusedBeyondALimit()
@@ -384,20 +387,18 @@ void TestPlotCheck::attachmentsBeyondTheAxes_data()
     QTest::addColumn<QString>("reason");
     // Written by the program: two axes, the series on both (indexes 0 and 1).
     const QByteArray two = lineOnAxes(2);
-    QTest::newRow("an axis twice") << withAttachments(two, { 2, 0, 1 }, { 2, 1, 1 })
-                                   << "series 1 is attached to axis 2 twice";
-    QTest::newRow("more than the axes")
-        << withAttachments(two, { 2, 0, 1 }, { 3, 0, 1, 0 })
-        << "series 1 is attached to 3 axes, more than the chart's 2";
+    QTest::newRow("an axis twice")
+        << withAttachments(two, { 2, 0, 1 }, { 2, 1, 1 }) << "series 1 is attached to axis 2 twice";
+    QTest::newRow("more than the axes") << withAttachments(two, { 2, 0, 1 },
+        { 3, 0, 1, 0 }) << "series 1 is attached to 3 axes, more than the chart's 2";
     // The count, then as many indexes of the one axis.
     QList<qint32> halfAMillion;
     halfAMillion.reserve(500001);
     halfAMillion.append(500000);
     for (int i = 0; i < 500000; ++i)
         halfAMillion.append(0);
-    QTest::newRow("one axis, half a million times")
-        << withAttachments(lineOnAxes(1), { 1, 0 }, halfAMillion)
-        << "series 1 is attached to 500000 axes, more than the chart's 1";
+    QTest::newRow("one axis, half a million times") << withAttachments(lineOnAxes(1), { 1, 0 },
+        halfAMillion) << "series 1 is attached to 500000 axes, more than the chart's 1";
 }
 
 void TestPlotCheck::attachmentsBeyondTheAxes()

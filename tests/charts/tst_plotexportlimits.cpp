@@ -79,8 +79,8 @@ void TestPlotExportLimits::sizes_data()
 
     QTest::newRow("zero width") << "a.png" << 0 << 80 << 300
                                 << "a size of 0 x 80 mm is not positive";
-    QTest::newRow("negative height") << "a.png" << 100 << -5 << 300
-                                     << "a size of 100 x -5 mm is not positive";
+    QTest::newRow("negative height")
+        << "a.png" << 100 << -5 << 300 << "a size of 100 x -5 mm is not positive";
     QTest::newRow("zero, pdf") << "a.pdf" << 0 << 0 << 300 << "a size of 0 x 0 mm is not positive";
     // 1 mm / 25.4 * 1 dpi = 0.04 pixels a side.
     QTest::newRow("below a pixel") << "a.png" << 1 << 1 << 1 << "an image of 0 x 0 pixels is empty";
@@ -128,8 +128,7 @@ void TestPlotExportLimits::sizes()
     QVERIFY(QFile::exists(path));
     if (!name.endsWith(QLatin1String(".pdf"))) {
         const QImage image(path);
-        QCOMPARE(image.size(),
-            QSize(qRound(width / 25.4 * dpi), qRound(height / 25.4 * dpi)));
+        QCOMPARE(image.size(), QSize(qRound(width / 25.4 * dpi), qRound(height / 25.4 * dpi)));
     }
 }
 
