@@ -27,7 +27,8 @@ endfunction()
 # corvala_add_test(<name> SOURCES file... LIBRARIES lib...)
 # One QtTest executable per topic. Each run gets its own empty HOME and XDG_CONFIG_HOME
 # (made before and removed after), the offscreen platform and the C locale, and a timeout
-# so that a deadlock fails instead of stalling the run.
+# so that a deadlock fails instead of stalling the run. A plot file opens only through the
+# probe that checks it, so every test finds the built one.
 function(corvala_add_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
     if(NOT ARG_TIMEOUT)
@@ -39,6 +40,11 @@ function(corvala_add_test name)
     target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
     add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-test.sh $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    if(TARGET corvala-plotcheck)
+        add_dependencies(${name} corvala-plotcheck)
+        set_tests_properties(${name} PROPERTIES
+            ENVIRONMENT "CORVALA_PLOTCHECK=$<TARGET_FILE:corvala-plotcheck>")
+    endif()
 endfunction()
 
 # corvala_add_tests_of_folder(<folder> [LIBRARIES lib...])

@@ -1,8 +1,8 @@
-// Feeds arbitrary bytes to the plot-file opener's reader, which lays out and draws every chart it
-// accepts once, as the opener does, so that crashes and slow inputs of Qt's layout and drawing
-// are found too (libFuzzer's -timeout bounds one input). A chart it accepts must survive its own
-// writer and reader: the bytes written from it are accepted again and give the same axes and
-// series, and writing that second chart gives the same bytes once more.
+// Feeds arbitrary bytes to the plot-file opener's checked reader, which lays out and draws every
+// chart it accepts once, as the opener's probe does, so that crashes and slow inputs of Qt's
+// layout and drawing are found too (libFuzzer's -timeout bounds one input). A chart it accepts
+// must survive its own writer and reader: the bytes written from it are accepted again and give
+// the same axes and series, and writing that second chart gives the same bytes once more.
 
 #include "fuzzoutcome.h"
 

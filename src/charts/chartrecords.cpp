@@ -326,6 +326,16 @@ void readSeries(QDataStream &in, QChart &)
         qint32 attached = 0;
         if (!readCount(in, 4, attached))
             return;
+        // Qt attaches an axis once and warns on every further try, a line each; a series has
+        // one attachment per axis at most.
+        if (attached > axes) {
+            const KeyScope noKey(nullptr);
+            refuseBecause(in,
+                QStringLiteral("is attached to %1 axes, more than the chart's %2")
+                    .arg(attached)
+                    .arg(axes));
+            return;
+        }
         for (qint32 j = 0; j < attached; ++j) {
             qint32 index = 0;
             in >> index;
@@ -333,6 +343,11 @@ void readSeries(QDataStream &in, QChart &)
                 return;
             if (index < 0 || index >= axes) {
                 in.setStatus(QDataStream::ReadCorruptData);
+                return;
+            }
+            if (entry.axes.contains(index)) {
+                const KeyScope noKey(nullptr);
+                refuseBecause(in, QStringLiteral("is attached to axis %1 twice").arg(index + 1));
                 return;
             }
             entry.axes.append(index);

@@ -12,6 +12,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPicture>
 #include <QSaveFile>
 #include <QThread>
 #include <QTimer>
@@ -19,8 +20,7 @@
 #include <QtCharts/QChartView>
 
 #include <algorithm>
-#include <chrono>
-#include <limits>
+#include <cmath>
 
 using QtCharts::QChart;
 using QtCharts::QChartView;
@@ -109,23 +109,8 @@ QString commitBytes(QSaveFile &file, const QString &path, const QByteArray &byte
         : failure(path, reason);
 }
 
-// A band of rows holds at most this many pixels, and fewer where a chart takes long to draw, so
-// that the GUI thread answers between bands even for the largest images and the busiest charts.
-// Every band pays for the whole of the large shapes it cuts through, so it never shrinks below a
-// quarter of the most.
-constexpr qint64 pixelsPerBand = 1 << 20;
-constexpr qint64 nanosecondsPerBand = 100 * 1000 * 1000;
-
-qint64 (*bandClock)() = nullptr;
-
-qint64 nanosecondsNow()
-{
-    if (bandClock)
-        return bandClock();
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+// Nothing next to the export's own time; long enough for deferred deletes to come first.
+constexpr int recordingDelayMilliseconds = 10;
 
 QPageSize pageSizeOf(const Geometry &g)
 {
@@ -165,32 +150,78 @@ QString drawPdf(const QString &path, const QString &title, const Geometry &g, in
     return QString();
 }
 
+// A large poster at 300 dpi, a gigabyte of pixels while it is drawn and as much again encoded.
+constexpr double largestImageMegapixels = 250.0;
+// JPEG keeps each side in 16 bits, and the JPEG library Qt writes with takes at most 65500.
+constexpr double largestJpegSide = 65500.0;
+// PDF viewers show a page of at most 14400 units of 1/72 inch a side.
+constexpr int largestPdfInches = 200;
+constexpr double millimetersPerInch = 25.4;
+
+QString pixelsText(const Geometry &g)
+{
+    return QStringLiteral("%1 x %2 pixels")
+        .arg(qRound64(g.pixels.width()))
+        .arg(qRound64(g.pixels.height()));
+}
+
 QString tooLargeImage(const QString &path, const Geometry &g)
 {
     return failure(path,
-        QStringLiteral("an image of %1 x %2 pixels is too large")
-            .arg(g.pixels.width(), 0, 'f', 0)
-            .arg(g.pixels.height(), 0, 'f', 0));
+        QStringLiteral("an image of %1 is too large, at most %2 megapixels are allowed")
+            .arg(pixelsText(g))
+            .arg(largestImageMegapixels, 0, 'f', 0));
 }
 
-// Rows [first, first + count) of the image, drawn as the whole scene drawn onto the whole image
-// would draw them: the same scale, moved up by whole rows, which leaves the fractions of every
-// coordinate, and so the antialiasing, as they are.
-void drawRows(QImage &image, int first, int count, const Geometry &g, QGraphicsScene *scene)
+// What no image or page of the format can be, said before anything is written; empty when the
+// size will do.
+QString sizeError(const QString &path, const Geometry &g, const QByteArray &format)
 {
-    QImage band(image.scanLine(first), image.width(), count, image.bytesPerLine(), image.format());
-    band.fill(Qt::white);
-    const double xScale = image.width() / g.logical.width();
-    const double yScale = image.height() / g.logical.height();
-    QPainter painter(&band);
-    painter.translate(0, -first);
-    painter.scale(xScale, yScale);
-    // A margin of a few rows takes in what antialiasing spills over the band's edges; the band
-    // itself clips it.
-    const double margin = 4.0 / yScale;
-    const QRectF source(g.logical.left() - margin, g.logical.top() + first / yScale - margin,
-        g.logical.width() + 2 * margin, count / yScale + 2 * margin);
-    scene->render(&painter, source, source, Qt::IgnoreAspectRatio);
+    if (g.widthInMillimeters <= 0 || g.heightInMillimeters <= 0)
+        return failure(path,
+            QStringLiteral("a size of %1 x %2 mm is not positive")
+                .arg(g.widthInMillimeters)
+                .arg(g.heightInMillimeters));
+    if (format.isEmpty()) {
+        const double largest = largestPdfInches * millimetersPerInch;
+        if (g.widthInMillimeters > largest || g.heightInMillimeters > largest)
+            return failure(path,
+                QStringLiteral("a page of %1 x %2 mm is larger than PDF viewers show, at most "
+                               "%3 inches (%4 mm) a side")
+                    .arg(g.widthInMillimeters)
+                    .arg(g.heightInMillimeters)
+                    .arg(largestPdfInches)
+                    .arg(largest, 0, 'f', 0));
+        return QString();
+    }
+    const double width = std::round(g.pixels.width());
+    const double height = std::round(g.pixels.height());
+    if (width < 1 || height < 1)
+        return failure(path, QStringLiteral("an image of %1 is empty").arg(pixelsText(g)));
+    if (width * height > largestImageMegapixels * 1e6)
+        return tooLargeImage(path, g);
+    if ((format == "jpg" || format == "jpeg")
+        && (width > largestJpegSide || height > largestJpegSide))
+        return failure(path,
+            QStringLiteral("an image of %1 is larger than JPG allows, at most %2 pixels a side")
+                .arg(pixelsText(g))
+                .arg(largestJpegSide, 0, 'f', 0));
+    return QString();
+}
+
+// The chart as drawn onto the whole image in one go: what the scene painted into the picture,
+// scaled from points to the image's pixels.
+QImage drawnImage(const QPicture &picture, const Geometry &g)
+{
+    QImage image(qRound(g.pixels.width()), qRound(g.pixels.height()), QImage::Format_ARGB32);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(image.width() / g.logical.width(), image.height() / g.logical.height());
+    painter.translate(-g.logical.topLeft());
+    painter.drawPicture(0, 0, picture);
+    return image;
 }
 
 // The layout would run on a posted event, after the painting.
@@ -228,19 +259,18 @@ struct ExportPlotToFile::Output
     // Empty for a PDF, whose bytes are drawn in one go.
     QByteArray format;
     QByteArray bytes;
-    QImage image;
-    int nextRow = 0;
-    int rowsPerBand = 1;
-    // Starts the next band. A zero timer, not a posted call: two posted calls may run before the
-    // loop's timers get a turn, while timers take turns. A child of the exporter, stopped once
-    // the drawing is over.
-    QTimer *nextBand = nullptr;
+    // What the scene paints, recorded in the GUI thread and drawn onto the image in the caller's.
+    QPicture picture;
+    // Records the picture a moment after the layout, when the event loop has run what was posted
+    // meanwhile (a view closing, whose deferred delete waits for the loop to come round). A
+    // child of the exporter.
+    QTimer *record = nullptr;
     // Set once there is something to write.
     bool drawn = false;
     bool drawsInCallerThread = false;
 
-    // The scene to draw, laid out as the export wants it; none when the view has gone. Between
-    // bands the view may have been resized or closed.
+    // The scene to draw, laid out as the export wants it; none when the view has gone. Before
+    // the picture is recorded the view may have been resized or closed.
     QGraphicsScene *sceneToDraw(QChartView *view)
     {
         if (scene)
@@ -255,11 +285,17 @@ struct ExportPlotToFile::Output
         return view->scene();
     }
 
-    // Encodes and writes, in the caller's thread. Returns the error text, empty on success.
+    // Draws, encodes and writes, in the caller's thread. Returns the error text, empty on
+    // success.
     QString write()
     {
         if (format.isEmpty())
             return commitBytes(file, path, bytes);
+        QImage image = drawnImage(picture, g);
+        picture = QPicture();
+        // A size that cannot be allocated gives a null image.
+        if (image.isNull())
+            return tooLargeImage(path, g);
         // Set after painting: the painter would take it for the fonts' resolution.
         const int dotsPerMeter = qRound(dpi * inchesPerMillimeter * 1000);
         image.setDotsPerMeterX(dotsPerMeter);
@@ -388,7 +424,7 @@ void ExportPlotToFile::_startExportingPlotToFile(
     startDrawing();
 }
 
-// Checks the path, opens the file aside, and draws a PDF at once or an image's first band.
+// Checks the path and the size, opens the file aside, and draws a PDF at once or records an image.
 void ExportPlotToFile::startDrawing()
 {
     Output &out = *d_output;
@@ -398,6 +434,11 @@ void ExportPlotToFile::startDrawing()
     if (!pdf && (suffix.isEmpty() || !QImageWriter::supportedImageFormats().contains(out.format))) {
         finishDrawing(failure(
             out.path, QStringLiteral("unsupported file format \"") + suffix + QLatin1Char('"')));
+        return;
+    }
+    const QString unfit = sizeError(out.path, out.g, out.format);
+    if (!unfit.isEmpty()) {
+        finishDrawing(unfit);
         return;
     }
     if (pdf) {
@@ -413,63 +454,38 @@ void ExportPlotToFile::startDrawing()
         return;
     }
 
-    const double largest = std::numeric_limits<int>::max();
-    if (!(out.g.pixels.width() < largest && out.g.pixels.height() < largest)) {
-        finishDrawing(tooLargeImage(out.path, out.g));
-        return;
-    }
     if (!openAside(out.file)) {
         finishDrawing(failure(out.path, out.file.errorString()));
         return;
     }
-    out.image = QImage(
-        qRound(out.g.pixels.width()), qRound(out.g.pixels.height()), QImage::Format_ARGB32);
-    // A size that cannot be allocated gives a null image.
-    if (out.image.isNull()) {
-        finishDrawing(tooLargeImage(out.path, out.g));
+    if (out.drawsInCallerThread) {
+        recordPicture();
         return;
     }
-    out.rowsPerBand = int(std::max<qint64>(1, pixelsPerBand / out.image.width()));
-    if (!out.drawsInCallerThread) {
-        out.nextBand = new QTimer(this);
-        out.nextBand->setSingleShot(true);
-        out.nextBand->setInterval(0);
-        connect(out.nextBand, &QTimer::timeout, this, &ExportPlotToFile::drawNextBand);
-    }
-    drawNextBand();
+    out.record = new QTimer(this);
+    out.record->setSingleShot(true);
+    out.record->setInterval(recordingDelayMilliseconds);
+    connect(out.record, &QTimer::timeout, this, &ExportPlotToFile::recordPicture);
+    out.record->start();
 }
 
-void ExportPlotToFile::setBandClock(qint64 (*clock)())
-{
-    bandClock = clock;
-}
-
-void ExportPlotToFile::drawNextBand()
+// Records what the scene paints, once: cheap next to drawing it, which the caller's thread does
+// onto the whole image in one go, so that no part of the chart is drawn twice and the GUI thread
+// is not held for the drawing.
+void ExportPlotToFile::recordPicture()
 {
     Output &out = *d_output;
-    const int mostRows = int(std::max<qint64>(1, pixelsPerBand / out.image.width()));
-    do {
-        QGraphicsScene *scene = out.sceneToDraw(d_chartView.data());
-        if (!scene) {
-            finishDrawing(failure(out.path, QStringLiteral("no plot on show")));
-            return;
-        }
-        const int rows = std::min(out.rowsPerBand, out.image.height() - out.nextRow);
-        const qint64 started = nanosecondsNow();
-        drawRows(out.image, out.nextRow, rows, out.g, scene);
-        // The next band gets as many rows as fit its time at this band's pace.
-        const qint64 spent = std::max<qint64>(1, nanosecondsNow() - started);
-        out.rowsPerBand = int(std::clamp<qint64>(
-            rows * nanosecondsPerBand / spent, std::max(1, mostRows / 4), mostRows));
-        out.nextRow += rows;
-        if (out.nextRow >= out.image.height()) {
-            out.drawn = true;
-            finishDrawing(QString());
-            return;
-        }
-    } while (out.drawsInCallerThread);
-    // The event loop runs before the next band.
-    out.nextBand->start();
+    QGraphicsScene *scene = out.sceneToDraw(d_chartView.data());
+    if (!scene) {
+        finishDrawing(failure(out.path, QStringLiteral("no plot on show")));
+        return;
+    }
+    {
+        QPainter painter(&out.picture);
+        scene->render(&painter, out.g.logical, out.g.logical, Qt::IgnoreAspectRatio);
+    }
+    out.drawn = true;
+    finishDrawing(QString());
 }
 
 // Lets go of the chart and tells the caller; the caller writes what was drawn.
@@ -483,7 +499,7 @@ void ExportPlotToFile::finishDrawing(const QString &errorMessage)
     }
     if (!errorMessage.isEmpty()) {
         out.drawn = false;
-        out.image = QImage();
+        out.picture = QPicture();
     }
     *d_errorMessage = errorMessage;
     *d_error = !errorMessage.isEmpty();

@@ -14,12 +14,12 @@ class QChartView;
 }
 
 // Writes a chart to a PDF (suffix "pdf") or to an image in a format the image writer supports,
-// for a worker. A size of -1 millimetres means the chart's own size. The chart is drawn in the
-// GUI thread, an image in bands of rows with the event loop served between them; the worker
-// encodes the image and writes the file. The file is written aside and replaces an existing one
-// only when it was written whole. Constructed and destroyed by a worker thread with no parent;
-// the constructor returns once the export is over, with the flag and the text set for every
-// outcome.
+// for a worker. A size of -1 millimetres means the chart's own size. A PDF is drawn in the GUI
+// thread; for an image the GUI thread records what the chart paints, and the worker draws that
+// onto the image in one go, encodes it and writes the file. The file is written aside and replaces
+// an existing one only when it was written whole. Constructed and destroyed by a worker thread with
+// no parent; the constructor returns once the export is over, with the flag and the text set for
+// every outcome.
 class ExportPlotToFile : public QObject
 {
     Q_OBJECT
@@ -33,11 +33,6 @@ public:
         const QString &path, int widthInMillimeters, int heightInMillimeters, int dpi, bool *error,
         QString *errorMessage);
     ~ExportPlotToFile() override;
-
-    // The clock that times each band, in nanoseconds; the next band's rows follow from the time
-    // the last one took. A test puts its own in place to make bands of changing sizes; null
-    // brings back the steady clock. Set in the GUI thread, between exports.
-    static void setBandClock(qint64 (*clock)());
 
 signals:
     void startExportingPlotToFile(QtCharts::QChart *chart, const QString &path,
@@ -56,7 +51,7 @@ private:
     struct Output;
 
     void startDrawing();
-    void drawNextBand();
+    void recordPicture();
     void finishDrawing(const QString &errorMessage);
 
     bool *d_error;

@@ -5,6 +5,8 @@
 #include "baseworkerclass.h"
 
 #include <QEvent>
+#include <QGraphicsItemGroup>
+#include <QtCharts/QLegend>
 
 namespace {
 
@@ -74,6 +76,22 @@ void waitForGuiThreadToCatchUp(QEventLoop &loop)
     waitUntil(loop, done);
 }
 
+void callInGuiThread(const std::function<void()> &call)
+{
+    if (QThread::currentThread() == guiThread()) {
+        call();
+        return;
+    }
+    QEventLoop loop;
+    bool done = false;
+    CallReceiver here;
+    postToGuiThread([&call, &here, &done] {
+        call();
+        post(&here, [&done] { done = true; });
+    });
+    waitUntil(loop, done);
+}
+
 void postToGuiThread(std::function<void()> call)
 {
     // Made by the first thread that needs it and never destroyed: events may be posted to it
@@ -90,10 +108,37 @@ void postToGuiThread(std::function<void()> call)
 
 QSharedPointer<QtCharts::QChart> makeSharedChart(QtCharts::QChart *chart)
 {
-    return QSharedPointer<QtCharts::QChart>(chart, [](QtCharts::QChart *c) {
-        if (QThread::currentThread() == c->thread())
-            delete c;
-        else
-            c->deleteLater();
-    });
+    return QSharedPointer<QtCharts::QChart>(chart, &deleteChart);
+}
+
+namespace {
+
+// The markers' items go to the legend itself, where taking one out of the emptied group later
+// measures nothing; last first, as each leaves the end of the group's list.
+void takeOutLegendMarkers(QtCharts::QChart *chart)
+{
+    QtCharts::QLegend *legend = chart->legend();
+    for (QGraphicsItem *child : legend->childItems()) {
+        if (auto *group = qgraphicsitem_cast<QGraphicsItemGroup *>(child)) {
+            const QList<QGraphicsItem *> items = group->childItems();
+            for (int i = items.size() - 1; i >= 0; --i)
+                items.at(i)->setParentItem(legend);
+        }
+    }
+}
+
+} // namespace
+
+void deleteChart(QtCharts::QChart *chart)
+{
+    if (QThread::currentThread() == chart->thread()) {
+        takeOutLegendMarkers(chart);
+        delete chart;
+        return;
+    }
+    // Both run in the chart's thread, in this order; a deferred delete also runs when the
+    // application's loop ends.
+    QMetaObject::invokeMethod(
+        chart, [chart] { takeOutLegendMarkers(chart); }, Qt::QueuedConnection);
+    chart->deleteLater();
 }

@@ -30,6 +30,10 @@ void waitUntil(QEventLoop &loop, const bool &done);
 // may delete the emitting object right away.
 void waitForGuiThreadToCatchUp(QEventLoop &loop);
 
+// Runs call in the GUI thread and returns once it has run there; in the GUI thread itself it
+// runs at once.
+void callInGuiThread(const std::function<void()> &call);
+
 // Posts call to the GUI thread, where it runs after a release/acquire pair that a thread
 // sanitizer sees, unlike Qt's event queue: what the caller wrote before is the GUI thread's to
 // read. What the call refers to must stay valid until it has run.
@@ -59,5 +63,11 @@ void run(const Sender *sender, Signal finished, const std::function<void()> &sta
 // The shared pointer of a built or opened chart. Whichever thread drops the last reference, the
 // chart is destroyed in its own thread: at once there, otherwise by deleteLater().
 QSharedPointer<QtCharts::QChart> makeSharedChart(QtCharts::QChart *chart);
+
+// Deletes the chart, in its own thread, at no more than it cost to build: Qt's legend takes each
+// marker out of its group on its own and measures the markers left each time, which for
+// thousands of bar sets or slices takes minutes, so the markers leave the group in one step
+// first.
+void deleteChart(QtCharts::QChart *chart);
 
 #endif // GUITHREADHANDOFF_H

@@ -3,6 +3,7 @@
 #include "chartrecords.h"
 #include "guithreadhandoff.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
@@ -24,17 +25,7 @@ namespace {
 constexpr std::size_t layoutHeadroomBytes = std::size_t(256) << 20;
 // A sanitizer's allocator marks all it hands out and takes back, a fifth of a second for that
 // much, and keeps limits of its own: there the room is not asked for.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool askForLayoutHeadroom = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool askForLayoutHeadroom = false;
-#else
-constexpr bool askForLayoutHeadroom = true;
-#endif
-#else
-constexpr bool askForLayoutHeadroom = true;
-#endif
+constexpr bool askForLayoutHeadroom = !PlotCheck::underSanitizer;
 // Kept while the chart is laid out and given back when that runs out all the same, so that taking
 // the chart out of the scene again, which allocates too, does not fail as well.
 constexpr std::size_t removalReserveBytes = std::size_t(16) << 20;
@@ -50,10 +41,9 @@ std::unique_ptr<char[]> addressSpace(std::size_t bytes)
 
 // Lays the chart out and draws it once, as its page will, so that what the first showing
 // allocates (labels, titles, markers) is allocated here, where running out refuses the file.
-void showOnce(QtCharts::QChart &chart)
+void showOnce(QtCharts::QChart &chart, const QSize &size, bool askForHeadroom)
 {
-    const QSize size(800, 600);
-    if (askForLayoutHeadroom)
+    if (askForLayoutHeadroom && askForHeadroom)
         addressSpace(layoutHeadroomBytes).reset();
     std::unique_ptr<char[]> reserve = addressSpace(removalReserveBytes);
     QGraphicsScene scene;
@@ -76,6 +66,33 @@ void showOnce(QtCharts::QChart &chart)
     scene.render(&painter, QRectF(QPointF(0, 0), size), chart.geometry());
 }
 
+// Reads the file, and shows the chart once when a size is given. False when the file is refused.
+bool readInto(QIODevice &device, QtCharts::QChart &chart, QString *refusal, const QSize *shownAt,
+    bool askForHeadroom = true)
+{
+    bool whole = false;
+    // Qt's readers of pens, brushes and easing curves reserve what a count claims unchecked; a
+    // bogus one throws, which is damage like any other. A chart too large to lay out throws
+    // there; it is refused as well.
+    try {
+        whole = PlotFile::read(device, chart, refusal);
+        if (whole && shownAt)
+            showOnce(chart, *shownAt, askForHeadroom);
+    } catch (const std::bad_alloc &) {
+        whole = false;
+        if (refusal->isEmpty())
+            *refusal = QStringLiteral("the chart needs more memory than there is");
+    } catch (const std::exception &) {
+        whole = false;
+    }
+    return whole;
+}
+
+QString quoted(const QString &path)
+{
+    return QLatin1Char('"') + path + QLatin1Char('"');
+}
+
 } // namespace
 
 OpenPlotFromFile::OpenPlotFromFile(
@@ -84,6 +101,25 @@ OpenPlotFromFile::OpenPlotFromFile(
     , d_error(error)
     , d_errorMessage(errorMessage)
 {
+    QSize page;
+    GuiThreadHandOff::callInGuiThread([&page] { page = PlotCheck::largestPageSize(); });
+    d_verdict = PlotCheck::run(path, page);
+    if (d_verdict.accepted) {
+        // The bytes the probe saw, or a refusal when they changed since.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            d_verdict = PlotCheck::Verdict();
+            d_verdict.line = QStringLiteral("could not open file ") + quoted(path);
+        } else {
+            d_bytes = file.readAll();
+            if (PlotCheck::digestOf(d_bytes) != d_verdict.digest) {
+                d_verdict = PlotCheck::Verdict();
+                d_verdict.line = QStringLiteral("plot file ") + quoted(path)
+                    + QStringLiteral(": the file changed while its chart was checked");
+            }
+        }
+    }
+
     GuiThreadHandOff::moveToGuiThread(this);
     connect(this, &OpenPlotFromFile::startOpeningPlotFromFile, this,
         &OpenPlotFromFile::_startOpeningPlotFromFile);
@@ -98,48 +134,47 @@ QSharedPointer<QtCharts::QChart> &OpenPlotFromFile::chart()
     return d_chart;
 }
 
-bool OpenPlotFromFile::readChecked(QIODevice &device, QtCharts::QChart &chart, QString *refusal)
+bool OpenPlotFromFile::readChecked(QIODevice &device, QtCharts::QChart &chart, QString *refusal,
+    const QSize &shownAt, bool askForHeadroom)
 {
-    bool whole = false;
-    // Qt's readers of pens, brushes and easing curves reserve what a count claims unchecked; a
-    // bogus one throws, which is damage like any other. A chart too large to lay out throws
-    // there; it is refused as well.
-    try {
-        whole = PlotFile::read(device, chart, refusal);
-        if (whole)
-            showOnce(chart);
-    } catch (const std::bad_alloc &) {
-        whole = false;
-        if (refusal->isEmpty())
-            *refusal = QStringLiteral("the chart needs more memory than there is");
-    } catch (const std::exception &) {
-        whole = false;
-    }
-    return whole;
+    return readInto(device, chart, refusal, &shownAt, askForHeadroom);
+}
+
+QString OpenPlotFromFile::refusalLine(const QString &path, const QString &refusal)
+{
+    return refusal.isEmpty()
+        ? QStringLiteral("could not read file ") + quoted(path)
+            + QStringLiteral(" -> damaged or incomplete record")
+        : QStringLiteral("plot file ") + quoted(path) + QStringLiteral(": ") + refusal;
 }
 
 void OpenPlotFromFile::_startOpeningPlotFromFile(const QString &path)
 {
-    const QString quotedPath = QLatin1Char('"') + path + QLatin1Char('"');
     d_chart = makeSharedChart(new QtCharts::QChart(nullptr, Qt::WindowFlags()));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *d_errorMessage = QStringLiteral("could not open file ") + quotedPath;
+    const auto refuse = [this](const QString &line) {
+        *d_errorMessage = line;
         *d_error = true;
         emit finishedOpeningPlotFromFile();
+    };
+    if (!d_verdict.accepted) {
+        refuse(d_verdict.line);
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        refuse(QStringLiteral("could not open file ") + quoted(path));
         return;
     }
 
+    // The probe drew it already, in the largest page.
+    QBuffer buffer(&d_bytes);
+    buffer.open(QIODevice::ReadOnly);
     QString refusal;
-    const bool whole = readChecked(file, *d_chart, &refusal);
-    if (!whole) {
+    if (!readInto(buffer, *d_chart, &refusal, nullptr)) {
         // What was read of a damaged file is never shown.
         d_chart = makeSharedChart(new QtCharts::QChart(nullptr, Qt::WindowFlags()));
-        *d_errorMessage = refusal.isEmpty()
-            ? QStringLiteral("could not read file ") + quotedPath
-                + QStringLiteral(" -> damaged or incomplete record")
-            : QStringLiteral("plot file ") + quotedPath + QStringLiteral(": ") + refusal;
-        *d_error = true;
+        refuse(refusalLine(path, refusal));
+        return;
     }
     emit finishedOpeningPlotFromFile();
 }

@@ -1,8 +1,12 @@
 #ifndef OPENPLOTFROMFILE_H
 #define OPENPLOTFROMFILE_H
 
+#include "plotcheck.h"
+
+#include <QByteArray>
 #include <QObject>
 #include <QSharedPointer>
+#include <QSize>
 #include <QString>
 
 class QIODevice;
@@ -13,8 +17,10 @@ class QChart;
 
 // Reads a plot file into a new chart in the GUI thread, for a worker. Constructed and destroyed
 // by the worker with no parent; the constructor returns once the GUI thread has read the file or
-// failed. On failure it sets the caller's flag and error line, and the chart is an empty one. The
-// chart is destroyed in the GUI thread whichever thread drops it last.
+// failed. The file is first laid out and drawn by the probe process (PlotCheck) while the
+// worker waits; only the bytes it accepted are built in the GUI thread, and that without
+// drawing them again. On failure it sets the caller's flag and error line, and the chart is an
+// empty one. The chart is destroyed in the GUI thread whichever thread drops it last.
 class OpenPlotFromFile : public QObject
 {
     Q_OBJECT
@@ -26,10 +32,17 @@ public:
 
     QSharedPointer<QtCharts::QChart> &chart();
 
-    // Reads a plot file from the device into the chart and shows it once, with every check the
-    // opener makes; false when the opener would refuse the file. *refusal then holds why, and is
-    // empty for a damaged or incomplete record. Runs in the GUI thread.
-    static bool readChecked(QIODevice &device, QtCharts::QChart &chart, QString *refusal);
+    // Reads a plot file from the device into the chart and shows it once on a page of that
+    // size, with every check the opener makes; false when the opener would refuse the file.
+    // *refusal then holds why, and is empty for a damaged or incomplete record. Runs in the GUI
+    // thread. Unless told otherwise it first asks for the room a chart within the budget may
+    // take, and refuses the file when that is not there; the probe, whose address space is
+    // limited, does not.
+    static bool readChecked(QIODevice &device, QtCharts::QChart &chart, QString *refusal,
+        const QSize &shownAt = QSize(800, 600), bool askForHeadroom = true);
+
+    // The error line for a file that readChecked refused with that refusal.
+    static QString refusalLine(const QString &path, const QString &refusal);
 
 signals:
     void startOpeningPlotFromFile(const QString &path);
@@ -42,6 +55,10 @@ private:
     QSharedPointer<QtCharts::QChart> d_chart;
     bool *d_error;
     QString *d_errorMessage;
+    // Found by the probe, and the file's bytes read once it had accepted them; both written in
+    // the caller's thread before the hand-off.
+    PlotCheck::Verdict d_verdict;
+    QByteArray d_bytes;
 };
 
 #endif // OPENPLOTFROMFILE_H

@@ -348,7 +348,9 @@ void TestPlotExport::failuresWriteNothing_data()
         << "a.pdf" << -1 << 0 << "the resolution must be at least 1 dot per inch";
     // 1000000 mm / 25.4 * 24000 dpi = 944881889.8 pixels a side.
     QTest::newRow("too large to allocate")
-        << "a.png" << 1000000 << 24000 << "an image of 944881890 x 944881890 pixels is too large";
+        << "a.png" << 1000000 << 24000
+        << "an image of 944881890 x 944881890 pixels is too large, at most 250 megapixels are "
+           "allowed";
     QTest::newRow("below a regular file, png") << "file/a.png" << 100 << 300 << "Not a directory";
     QTest::newRow("below a regular file, pdf") << "file/a.pdf" << 100 << 300 << "Not a directory";
     // Names are limited to 255 bytes.
@@ -608,45 +610,18 @@ void TestPlotExport::largeImageIsOneDrawing_data()
 {
     QTest::addColumn<bool>("view");
     QTest::addColumn<int>("dpi");
-    QTest::addColumn<bool>("alternating");
-    // 180 mm / 25.4 * 300 = 2125.98, 120 mm -> 1417.32: three million pixels, drawn in bands.
-    QTest::newRow("chart, 300 dpi") << false << 300 << false;
-    QTest::newRow("view, 300 dpi") << true << 300 << false;
-    // Bands of 2^20 / 2126 = 493 rows after a quick one, of 493 / 4 = 123 after a slow one:
-    // 493, 123, 493, 123 and the last 185 of 1417.
-    QTest::newRow("chart, 300 dpi, bands of alternating sizes") << false << 300 << true;
-    // 180 / 25.4 * 97 = 687.40, 120 -> 458.27: a few rows, drawn at once.
-    QTest::newRow("chart, 97 dpi") << false << 97 << false;
+    // 180 mm / 25.4 * 300 = 2125.98, 120 mm -> 1417.32: three million pixels.
+    QTest::newRow("chart, 300 dpi") << false << 300;
+    QTest::newRow("view, 300 dpi") << true << 300;
+    // 180 / 25.4 * 97 = 687.40, 120 -> 458.27.
+    QTest::newRow("chart, 97 dpi") << false << 97;
 }
-
-namespace {
-
-// Read before and after each band: the first band and every other one after it take ten
-// seconds, the others a nanosecond.
-int bandClockReadings = 0;
-qint64 bandClockNow = 0;
-
-qint64 alternatingBandClock()
-{
-    const int reading = bandClockReadings++;
-    if (reading % 2 == 1)
-        bandClockNow += (reading / 2) % 2 == 0 ? 10000000000LL : 1;
-    return bandClockNow;
-}
-
-} // namespace
 
 // A large image is the same, pixel for pixel, as the chart drawn onto it in one go.
 void TestPlotExport::largeImageIsOneDrawing()
 {
     QFETCH(bool, view);
     QFETCH(int, dpi);
-    QFETCH(bool, alternating);
-    bandClockReadings = 0;
-    bandClockNow = 0;
-    if (alternating)
-        ExportPlotToFile::setBandClock(alternatingBandClock);
-    const auto steadyClock = qScopeGuard([] { ExportPlotToFile::setBandClock(nullptr); });
     QTemporaryDir dir;
     const QString path = dir.filePath("large.png");
     std::unique_ptr<QChart> owned(barChart("Large"));
@@ -660,8 +635,6 @@ void TestPlotExport::largeImageIsOneDrawing()
         ? exportView(QPointer<QChartView>(shown.get()), path, 180, 120, dpi)
         : exportChart(chart, path, 180, 120, dpi);
     QVERIFY2(!outcome.error, qPrintable(outcome.message));
-    if (alternating)
-        QCOMPARE(bandClockReadings, 2 * 5);
 
     QImage image;
     QVERIFY(image.load(path));

@@ -1,0 +1,312 @@
+// Opening a plot file through the probe, and exporting a chart as PNG, as the window's GUI thread
+// sees them. Measured per run: the whole open or export, and the longest stretch in which the GUI
+// thread ran no timer (longestGuiStallMs). The references: an idle GUI thread (what the machine's
+// load alone does to that figure), building the accepted chart in the GUI thread from its bytes,
+// which is what the window must do itself (its stall counter is that time), and one drawing of
+// the chart at the export's size, which the export is held to (at most twice that).
+//
+// Kinds: 0 an accepted bar chart of 2000 labelled bars, 1 a dashed jagged line of 20,000 points
+// that the probe refuses (its time limit), 2 a dashed jagged line of 1000 points.
+
+#include "benchratioreporter.h"
+#include "guistallprobe.h"
+
+#include "chartrecords.h"
+#include "exportplottofile.h"
+#include "guithreadhandoff.h"
+#include "loglistmodel.h"
+#include "openplotworkerclass.h"
+#include "plotcheck.h"
+#include "processcontroler.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChart>
+#include <QtCharts/QLineSeries>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const int widthInMillimeters = 180;
+const int heightInMillimeters = 120;
+const int dpi = 300;
+
+QtCharts::QChart *chartOfKind(int kind)
+{
+    auto *chart = new QtCharts::QChart;
+    if (kind == 0) {
+        chart->setTitle(QStringLiteral("Expression per gene"));
+        auto *set = new QtCharts::QBarSet(QStringLiteral("mean"));
+        QStringList names;
+        for (int i = 0; i < 2000; ++i) {
+            *set << 5.0 + (i % 17) * 0.25;
+            names << QStringLiteral("gene ") + QString::number(i);
+        }
+        auto *series = new QtCharts::QBarSeries;
+        series->append(set);
+        auto *axis = new QtCharts::QBarCategoryAxis;
+        axis->setCategories(names);
+        chart->addAxis(axis, Qt::AlignBottom);
+        chart->addSeries(series);
+        series->attachAxis(axis);
+    } else {
+        chart->setTitle(QStringLiteral("Expression by rank"));
+        const int points = kind == 1 ? 20000 : 1000;
+        auto *line = new QtCharts::QLineSeries;
+        QVector<QPointF> values(points);
+        for (int i = 0; i < points; ++i)
+            values[i] = QPointF(i, (i % 2) * 100.0);
+        line->replace(values);
+        QPen pen(QColor(30, 60, 200), 2.5, Qt::CustomDashLine);
+        pen.setDashPattern({ 3.0, 2.0, 1.0, 2.0 });
+        line->setPen(pen);
+        chart->addSeries(line);
+    }
+    return chart;
+}
+
+QByteArray plotFileOfKind(int kind)
+{
+    const std::unique_ptr<QtCharts::QChart> chart(chartOfKind(kind));
+    return PlotFile::bytes(*chart);
+}
+
+// Runs the loop until done() holds, the GUI stall probe ticking; false after 300 s.
+bool runWithProbe(GuiStallProbe &probe, QEventLoop &loop)
+{
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    bool late = false;
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+        late = true;
+        loop.quit();
+    });
+    probe.start();
+    deadline.start(300000);
+    loop.exec();
+    probe.stop();
+    return !late;
+}
+
+void BM_openPlot(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.plot"));
+    {
+        QFile file(path);
+        const QByteArray bytes = plotFileOfKind(int(state.range(0)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            state.SkipWithError("could not write the plot file");
+            return;
+        }
+    }
+    double longestStall = 0.0;
+    bool accepted = false;
+    for (auto _ : state) {
+        ProcessControler controller;
+        int results = 0;
+        QObject::connect(
+            &controller, &ProcessControler::resultItemAvailable, [&results](BaseResultItem *item) {
+                ++results;
+                delete item;
+            });
+        QEventLoop loop;
+        GuiStallProbe probe([&](qint64) {
+            if (!controller.processRunning())
+                loop.quit();
+        });
+        QString pathToFile = path;
+        controller.startProcess(new OpenPlotWorkerClass(nullptr, &pathToFile));
+        QElapsedTimer clock;
+        clock.start();
+        if (!runWithProbe(probe, loop)) {
+            state.SkipWithError("the open did not end within 300 s");
+            return;
+        }
+        state.SetIterationTime(1e-9 * double(clock.nsecsElapsed()));
+        controller.cancelAndWait();
+        QCoreApplication::processEvents();
+        longestStall = std::max(longestStall, probe.longestStallMs());
+        accepted = results == 1;
+    }
+    state.counters["longestGuiStallMs"] = longestStall;
+    state.counters["accepted"] = accepted ? 1 : 0;
+}
+
+// What the window does with an accepted file: the chart built from its bytes, in this thread.
+void BM_reference_buildInWindow(benchmark::State &state)
+{
+    const QByteArray bytes = plotFileOfKind(int(state.range(0)));
+    double longest = 0.0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        auto *chart = new QtCharts::QChart;
+        PlotFile::read(buffer, *chart);
+        const double seconds = 1e-9 * double(clock.nsecsElapsed());
+        state.SetIterationTime(seconds);
+        longest = std::max(longest, 1e3 * seconds);
+        deleteChart(chart);
+    }
+    state.counters["longestGuiStallMs"] = longest;
+}
+
+void BM_exportPng(benchmark::State &state)
+{
+    std::unique_ptr<QtCharts::QChart> chart(chartOfKind(int(state.range(0))));
+    chart->resize(800, 600);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plot.png"));
+    double longestStall = 0.0;
+    for (auto _ : state) {
+        bool error = true;
+        QString message;
+        bool done = false;
+        QEventLoop loop;
+        GuiStallProbe probe([&](qint64) {
+            if (done)
+                loop.quit();
+        });
+        QThread worker;
+        QObject::connect(&worker, &QThread::started, [&] {
+            {
+                ExportPlotToFile exporter(nullptr, chart.get(), path, widthInMillimeters,
+                    heightInMillimeters, dpi, &error, &message);
+            }
+            done = true;
+            QThread::currentThread()->quit();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        worker.start();
+        if (!runWithProbe(probe, loop)) {
+            state.SkipWithError("the export did not end within 300 s");
+            worker.wait();
+            return;
+        }
+        worker.wait();
+        state.SetIterationTime(1e-9 * double(clock.nsecsElapsed()));
+        if (error) {
+            state.SkipWithError(message.toStdString().c_str());
+            return;
+        }
+        longestStall = std::max(longestStall, probe.longestStallMs());
+    }
+    state.counters["longestGuiStallMs"] = longestStall;
+}
+
+// The chart drawn once onto an image of the export's size, as the export lays it out.
+void BM_reference_drawOnce(benchmark::State &state)
+{
+    std::unique_ptr<QtCharts::QChart> chart(chartOfKind(int(state.range(0))));
+    const double inches = 1.0 / 25.4;
+    const QSize pixels(
+        qRound(widthInMillimeters * inches * dpi), qRound(heightInMillimeters * inches * dpi));
+    const QRectF logical(0, 0, widthInMillimeters * inches * 72, heightInMillimeters * inches * 72);
+    QGraphicsScene scene;
+    scene.addItem(chart.get());
+    chart->setGeometry(logical);
+    scene.setSceneRect(logical);
+    chart->layout()->activate();
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        QImage image(pixels, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        scene.render(
+            &painter, QRectF(QPointF(0, 0), QSizeF(pixels)), logical, Qt::IgnoreAspectRatio);
+        painter.end();
+        state.SetIterationTime(1e-9 * double(clock.nsecsElapsed()));
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    scene.removeItem(chart.get());
+}
+
+void BM_reference_idleGuiThread(benchmark::State &state)
+{
+    measureIdleGuiThread(state);
+}
+
+} // namespace
+
+BENCHMARK(BM_reference_idleGuiThread)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_reference_buildInWindow)
+    ->ArgName("kind")
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_openPlot)
+    ->ArgName("kind")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_reference_drawOnce)
+    ->ArgName("kind")
+    ->Arg(0)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_exportPng)
+    ->ArgName("kind")
+    ->Arg(0)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Mirelle Dovan"));
+    QCoreApplication::setApplicationName(QStringLiteral("Corvala 5 bench"));
+    qRegisterMetaType<LogListModel::Type>("LogListModel::Type");
+    if (qEnvironmentVariableIsEmpty("CORVALA_PLOTCHECK"))
+        PlotCheck::setProbePath(QStringLiteral(CORVALA_PLOTCHECK_PATH));
+    benchmark::Initialize(&argc, argv);
+    using Ratio = BenchRatioReporter::Ratio;
+    BenchRatioReporter reporter({
+        Ratio("PNG export of the bar chart against one drawing at its size",
+            "BM_exportPng/kind:0/iterations:3/manual_time",
+            "BM_reference_drawOnce/kind:0/iterations:3/manual_time", true, "goal: at most 2"),
+        Ratio("PNG export of the dashed line against one drawing at its size",
+            "BM_exportPng/kind:2/iterations:3/manual_time",
+            "BM_reference_drawOnce/kind:2/iterations:3/manual_time", true, "goal: at most 2"),
+        Ratio("open of the accepted bar chart against building it in the window",
+            "BM_openPlot/kind:0/iterations:3/manual_time",
+            "BM_reference_buildInWindow/kind:0/iterations:3/manual_time", true,
+            "the probe's process start, layout and drawing come on top; see longestGuiStallMs "
+            "against the build's for the window's share (goal: at most 250 ms more)"),
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

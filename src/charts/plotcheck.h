@@ -1,0 +1,98 @@
+#ifndef PLOTCHECK_H
+#define PLOTCHECK_H
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+// A plot file is laid out and drawn once in a process of its own, corvala-plotcheck, under
+// limits of processor time and address space, before the window builds its chart: no estimate
+// from the records knows what Qt will spend on a chart, and only another process survives a
+// crash inside Qt. Both sides of that check live here: the opener's (run) and the words the
+// probe and the opener exchange.
+namespace PlotCheck {
+
+// A sanitizer's allocator reserves terabytes of address space up front, so no limit of it holds
+// there, and it does the same work several times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool underSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr bool underSanitizer = true;
+#else
+inline constexpr bool underSanitizer = false;
+#endif
+#else
+inline constexpr bool underSanitizer = false;
+#endif
+inline constexpr int sanitizerSlowdown = underSanitizer ? 5 : 1;
+
+// The file name of the probe, beside the program's own executable.
+inline constexpr char probeName[] = "corvala-plotcheck";
+
+struct Limits
+{
+    // Processor time of the whole probe: start, read, layout, drawing and the chart's close.
+    int cpuSeconds = 3;
+    // Address space of the probe; 0 sets none (the default under a sanitizer).
+    int addressSpaceMiB = 2048;
+    // The opener's own deadline on the wall clock, for a probe that waits rather than works.
+    int wallSeconds = 30;
+};
+
+// The limits the opener hands the probe. A test may lower them; set before an open starts.
+Limits limits();
+void setLimits(const Limits &limits);
+
+// The probe the opener starts: the path set last, else the CORVALA_PLOTCHECK environment
+// variable (the test runner points it at the built probe), else corvala-plotcheck in the
+// program's own folder.
+QString probePath();
+void setProbePath(const QString &path);
+
+// The largest size a plot page is shown at: the largest screen, and never less than the page the
+// layout budget was chosen at. GUI thread.
+QSize largestPageSize();
+
+// What the probe found, or why it could not tell.
+struct Verdict
+{
+    bool accepted = false;
+    // The error line of a refusal, ready for the log.
+    QString line;
+    // SHA-256 of the bytes the probe accepted: the window builds only those.
+    QByteArray digest;
+};
+
+// Starts the probe on the file and waits for it without an event loop of the caller's, so a
+// worker thread may call it; ends the probe on the wall-clock deadline and on a request to
+// interrupt the calling thread (Stop). The page size is that of largestPageSize.
+Verdict run(const QString &path, const QSize &page);
+
+// The probe's side. Its arguments, and what it reads of them.
+QStringList probeArguments(const QString &path, const QSize &page, const Limits &limits);
+struct ProbeRequest
+{
+    QString path;
+    QSize page;
+    Limits limits;
+    bool valid = false;
+};
+ProbeRequest parseProbeArguments(const QStringList &arguments);
+
+// What the probe prints: "accepted <digest>", or "refused" and the opener's line on the next
+// line, or alone "memory" when an allocation failed under the address-space limit.
+QByteArray acceptedAnswer(const QByteArray &digest);
+QByteArray refusedAnswer(const QString &line);
+inline constexpr char memoryAnswer[] = "memory\n";
+
+QByteArray digestOf(const QByteArray &bytes);
+
+// The opener's lines for what the probe ran into.
+QString tooSlowLine(const QString &path, const Limits &limits);
+QString tooLargeLine(const QString &path, const Limits &limits);
+
+} // namespace PlotCheck
+
+#endif // PLOTCHECK_H
