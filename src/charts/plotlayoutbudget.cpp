@@ -205,7 +205,8 @@ void estimateAxis(Tallies &tallies, const QAbstractAxis &axis, int index, bool a
     case QAbstractAxis::AxisTypeDateTime: {
         auto &dateTime = static_cast<const QDateTimeAxis &>(axis);
         labels.addText(dateTimeLength(dateTime.format()), labelSize, dateTime.tickCount(),
-            attached ? shownDateTimeLabelFactor : axisLabelFactor);
+            attached ? shownDateTimeLabelFactor : axisLabelFactor,
+            attached ? perShownDateTimeLabel : perText);
         lines.add(dateTime.tickCount(), perLine);
         break;
     }

@@ -36,6 +36,7 @@ constexpr double axisLabelFactor = 2.0;
 constexpr double shownAxisLabelFactor = 4.0;
 // A date-time label is formatted and laid out anew for each tick.
 constexpr double shownDateTimeLabelFactor = 6.0;
+constexpr double perShownDateTimeLabel = 20000.0;
 constexpr double legendFactor = 8.0;
 constexpr double sliceLabelFactor = 16.0;
 constexpr double paintedSizeDivisor = 0.75;
@@ -43,10 +44,10 @@ constexpr double paintedSizeDivisor = 0.75;
 // with the others, each pair of a category axis with its label, and its labels at twice the
 // cost; a bar category's label is laid out once. An axis that no series uses draws its lines
 // and labels only.
-constexpr double perShownGridLine = 14000.0;
+constexpr double perShownGridLine = 11000.0;
 constexpr double perCategoryPair = 30000.0;
 constexpr double categoryPairLabelFactor = 40.0;
-constexpr double perCategory = 3000.0;
+constexpr double perCategory = 1500.0;
 // A bar's label is an item of its own, laid out again with its bar; so is a point's.
 constexpr double perBarLabel = 12000.0;
 constexpr double perPointLabel = 4000.0;
@@ -55,7 +56,7 @@ constexpr double perPointLabel = 4000.0;
 constexpr double perSeries = 40000.0;
 constexpr double perLegendEntry = 30000.0;
 constexpr double perPoint = 400.0;
-constexpr double perBar = 2500.0;
+constexpr double perBar = 1500.0;
 constexpr double perBox = 7500.0;
 constexpr double perItem = 750.0;
 constexpr double perGridLine = 200.0;

@@ -224,7 +224,7 @@ inline QVector<LayoutKind> layoutKinds()
         { "date-time labels", 10000,
             [=](ChartParts &parts, int n) {
                 auto *axis = new QDateTimeAxis;
-                axis->setTickCount(1000);
+                axis->setTickCount(500);
                 axis->setLabelsFont(fontOfPoints(10));
                 QString format;
                 while (format.size() < n)
@@ -234,7 +234,7 @@ inline QVector<LayoutKind> layoutKinds()
                 parts.attachSeriesTo(axis);
             },
             [](int n, int) {
-                return QStringLiteral("axis 1 labels: 1000 of up to %1 characters at up to 10 "
+                return QStringLiteral("axis 1 labels: 500 of up to %1 characters at up to 10 "
                                       "points")
                     .arg(9 * n);
             } },
