@@ -1587,7 +1587,8 @@ void TestPlotRecords::valuesQtDoesNotDefineAreRefused_data()
                                   << penLine.arg("cap style 48");
     QTest::newRow("pen join 0x140") << patchedWord(bytes, pen, (word & ~0x1C0) | 0x140)
                                     << penLine.arg("join style 320");
-    // Qt declares the masks of the style and the join among their values; no pen holds them.
+    // The masks of the style and the join are no values a pen holds, though Qt's meta-object
+    // lists the join's among its values.
     QTest::newRow("pen style mask 15") << patchedWord(bytes, pen, word | 0x0F)
                                        << penLine.arg("style 15");
     QTest::newRow("pen join mask 0x1C0") << patchedWord(bytes, pen, word | 0x1C0)
