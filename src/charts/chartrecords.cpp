@@ -251,6 +251,16 @@ struct PendingChart
             list.append(entry.axis.get());
         return list;
     }
+    // Whether a series is attached to each axis.
+    QVector<bool> attachedAxes() const
+    {
+        QVector<bool> attached(int(axes.size()), false);
+        for (const Series &entry : series) {
+            for (const int index : entry.axes)
+                attached[index] = true;
+        }
+        return attached;
+    }
     QList<QAbstractSeries *> seriesList() const
     {
         QList<QAbstractSeries *> list;
@@ -281,10 +291,11 @@ void readAxes(QDataStream &in, QChart &)
 {
     qint32 count = 0;
     in >> count;
-    // The bound holds for the chart's axes together, whatever keys list them.
+    // The bound holds for the chart's axes together, whatever keys list them, and a refusal
+    // names the chart's count.
+    const qint64 total = count < 0 ? count : qint64(pendingChart->axes.size()) + count;
     if (in.status() != QDataStream::Ok
-        || !withinBounds(in, count, 0, Bounds::axisCount - int(pendingChart->axes.size()),
-            QStringLiteral("count"))
+        || !withinBounds(in, double(total), 0, Bounds::axisCount, QStringLiteral("count"))
         || !RecordFrame::fits(in, quint32(count), minimumAxisEntryBytes))
         return;
     for (qint32 i = 0; i < count; ++i) {
@@ -644,7 +655,8 @@ QDataStream &operator>>(QDataStream &in, QChart &chart)
     if (in.status() != QDataStream::Ok)
         return in;
     const PlotLayoutBudget::Estimate estimate
-        = PlotLayoutBudget::estimate(chart, pending.axisList(), pending.seriesList());
+        = PlotLayoutBudget::estimate(
+            chart, pending.axisList(), pending.seriesList(), pending.attachedAxes());
     if (!(estimate.units <= PlotLayoutBudget::budget)) {
         refuseWhole(in, PlotLayoutBudget::refusal(estimate));
         return in;

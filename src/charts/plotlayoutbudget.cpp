@@ -44,12 +44,13 @@ struct Tally
     qint64 longest = 0;
     double largestFont = 0.0;
 
-    void addText(qint64 characters, double fontSize, qint64 times = 1, double factor = 1.0)
+    void addText(qint64 characters, double fontSize, qint64 times = 1, double factor = 1.0,
+        double each = perText)
     {
         const double size = std::max(1.0, fontSize);
         // Whole units, so that sums are exact.
         units += double(times)
-            * std::ceil(factor * double(characters) * (size + perCharacter) + perText);
+            * std::ceil(factor * double(characters) * (size + perCharacter) + each);
         count += times;
         longest = std::max(longest, characters);
         largestFont = std::max(largestFont, size);
@@ -159,8 +160,10 @@ int defaultLogLabelLength(double min, double max)
     return 1 + digitsBeforePoint(std::abs(max)) + 1 + int(std::min(small + 1.0, 400.0));
 }
 
-void estimateAxis(Tallies &tallies, const QAbstractAxis &axis, int index)
+void estimateAxis(Tallies &tallies, const QAbstractAxis &axis, int index, bool attached)
 {
+    const double perLine = attached ? perShownGridLine : perGridLine;
+    const double labelFactor = attached ? shownAxisLabelFactor : axisLabelFactor;
     const QString name = QStringLiteral("axis %1").arg(index + 1);
     const double labelSize = PlotValueBounds::fontSize(axis.labelsFont());
     if (!axis.titleText().isEmpty())
@@ -175,7 +178,9 @@ void estimateAxis(Tallies &tallies, const QAbstractAxis &axis, int index)
         auto &category = static_cast<const QCategoryAxis &>(axis);
         const QStringList pairs = const_cast<QCategoryAxis &>(category).categoriesLabels();
         for (const QString &label : pairs)
-            labels.addText(label.size(), labelSize, 1, axisLabelFactor);
+            labels.addText(label.size(), labelSize, 1,
+                attached ? categoryPairLabelFactor : axisLabelFactor,
+                attached ? perCategoryPair : perCategory);
         lines.add(pairs.size() + 1, perGridLine);
         break;
     }
@@ -185,23 +190,24 @@ void estimateAxis(Tallies &tallies, const QAbstractAxis &axis, int index)
         const int length = value.labelFormat().isEmpty()
             ? defaultValueLabelLength(value.min(), value.max(), ticks)
             : formattedLength(value.labelFormat(), value.min(), value.max());
-        labels.addText(length, labelSize, ticks, axisLabelFactor);
-        lines.add(ticks + qint64(std::max(0, ticks - 1)) * value.minorTickCount(), perGridLine);
+        labels.addText(length, labelSize, ticks, labelFactor);
+        lines.add(ticks + qint64(std::max(0, ticks - 1)) * value.minorTickCount(), perLine);
         break;
     }
     case QAbstractAxis::AxisTypeBarCategory: {
         auto &bars = static_cast<const QBarCategoryAxis &>(axis);
         const QStringList categories = const_cast<QBarCategoryAxis &>(bars).categories();
         for (const QString &category : categories)
-            labels.addText(category.size(), labelSize, 1, axisLabelFactor);
+            labels.addText(category.size(), labelSize, 1, labelFactor, perCategory);
         lines.add(categories.size() + 1, perGridLine);
         break;
     }
     case QAbstractAxis::AxisTypeDateTime: {
         auto &dateTime = static_cast<const QDateTimeAxis &>(axis);
-        labels.addText(
-            dateTimeLength(dateTime.format()), labelSize, dateTime.tickCount(), axisLabelFactor);
-        lines.add(dateTime.tickCount(), perGridLine);
+        labels.addText(dateTimeLength(dateTime.format()), labelSize, dateTime.tickCount(),
+            attached ? shownDateTimeLabelFactor : axisLabelFactor,
+            attached ? perShownDateTimeLabel : perText);
+        lines.add(dateTime.tickCount(), perLine);
         break;
     }
     case QAbstractAxis::AxisTypeLogValue: {
@@ -212,8 +218,8 @@ void estimateAxis(Tallies &tallies, const QAbstractAxis &axis, int index)
         const int length = log.labelFormat().isEmpty()
             ? defaultLogLabelLength(log.min(), log.max())
             : formattedLength(log.labelFormat(), log.min(), log.max());
-        labels.addText(length, labelSize, count, axisLabelFactor);
-        lines.add(count, perGridLine);
+        labels.addText(length, labelSize, count, labelFactor);
+        lines.add(count, perLine);
         break;
     }
     default:
@@ -229,7 +235,7 @@ void estimatePointLabels(Tallies &tallies, bool visible, const QString &format, 
     const int length = withNumbers(
         format, { QStringLiteral("@xPoint"), QStringLiteral("@yPoint") }, 0);
     tallies.text(QStringLiteral("point labels"))
-        .addPaintedText(length, PlotValueBounds::fontSize(font), points);
+        .addPaintedText(length, PlotValueBounds::fontSize(font), points, perPointLabel);
 }
 
 void estimateSeries(Tallies &tallies, const QAbstractSeries &series, const QFont &legendFont)
@@ -276,8 +282,8 @@ void estimateSeries(Tallies &tallies, const QAbstractSeries &series, const QFont
         const int length
             = withNumbers(bars.labelsFormat(), { QStringLiteral("@value") }, numberLength);
         for (const QBarSet *set : bars.barSets()) {
-            legend.addText(set->label().size(), legendSize, 1, legendFactor);
-            items.add(set->count(), perItem);
+            legend.addText(set->label().size(), legendSize, 1, legendFactor, perLegendEntry);
+            items.add(set->count(), perBar);
             if (bars.isLabelsVisible())
                 tallies.text(QStringLiteral("bar labels"))
                     .addPaintedText(length, PlotValueBounds::fontSize(set->labelFont()),
@@ -289,14 +295,14 @@ void estimateSeries(Tallies &tallies, const QAbstractSeries &series, const QFont
         legend.addText(series.name().size(), legendSize, 1, legendFactor);
         for (const QBoxSet *set : static_cast<const QBoxPlotSeries &>(series).boxSets()) {
             legend.addText(set->label().size(), legendSize, 1, legendFactor);
-            items.add(1, perItem);
+            items.add(1, perBox);
         }
         break;
     }
     case QAbstractSeries::SeriesTypePie: {
         // A slice's label is laid out even while it is hidden.
         for (const QPieSlice *slice : static_cast<const QPieSeries &>(series).slices()) {
-            legend.addText(slice->label().size(), legendSize, 1, legendFactor);
+            legend.addText(slice->label().size(), legendSize, 1, legendFactor, perLegendEntry);
             tallies.text(QStringLiteral("slice labels"))
                 .addText(slice->label().size(), PlotValueBounds::fontSize(slice->labelFont()), 1,
                     sliceLabelFactor);
@@ -360,15 +366,15 @@ int dateTimeLength(const QString &format)
     return 9 * format.size();
 }
 
-Estimate estimate(
-    const QChart &chart, const QList<QAbstractAxis *> &axes, const QList<QAbstractSeries *> &series)
+Estimate estimate(const QChart &chart, const QList<QAbstractAxis *> &axes,
+    const QList<QAbstractSeries *> &series, const QVector<bool> &attached)
 {
     Tallies tallies;
     if (!chart.title().isEmpty())
         tallies.text(QStringLiteral("titles"))
             .addText(chart.title().size(), PlotValueBounds::fontSize(chart.titleFont()));
     for (int i = 0; i < axes.size(); ++i)
-        estimateAxis(tallies, *axes.at(i), i);
+        estimateAxis(tallies, *axes.at(i), i, attached.isEmpty() || attached.value(i));
     const QFont legendFont = chart.legend()->font();
     for (const QAbstractSeries *each : series)
         estimateSeries(tallies, *each, legendFont);

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVector>
 
 namespace QtCharts {
 class QAbstractAxis;
@@ -18,8 +19,9 @@ class QChart;
 // and series, points, bars, markers and grid lines cost what laying them out takes against that.
 namespace PlotLayoutBudget {
 
-// Chosen by measurement: the largest chart of each kind within it opens and shows on a
-// 1200 x 800 page within about two seconds of processor time on a loaded machine.
+// Chosen by measurement (bench_plot_layout): the largest chart of each kind within it opens and
+// shows on a 1200 x 800 page in about the same processor time, under half a second on a 4 GHz
+// core.
 constexpr double budget = 4.0e7;
 
 // What one of each costs, in the units of the budget, measured against laid out text. A text
@@ -31,16 +33,34 @@ constexpr double budget = 4.0e7;
 constexpr double perCharacter = 10.0;
 constexpr double perText = 20.0;
 constexpr double axisLabelFactor = 2.0;
-constexpr double legendFactor = 3.0;
-constexpr double sliceLabelFactor = 4.0;
-constexpr double paintedSizeDivisor = 1.5;
-// A bar's label is an item of its own, laid out again with its bar.
+constexpr double shownAxisLabelFactor = 4.0;
+// A date-time label is formatted and laid out anew for each tick.
+constexpr double shownDateTimeLabelFactor = 6.0;
+constexpr double perShownDateTimeLabel = 20000.0;
+constexpr double legendFactor = 8.0;
+constexpr double sliceLabelFactor = 16.0;
+constexpr double paintedSizeDivisor = 0.75;
+// An axis that a series is attached to lays out each of its grid lines (and tick marks) again
+// with the others, each pair of a category axis with its label, and its labels at twice the
+// cost; a bar category's label is laid out once. An axis that no series uses draws its lines
+// and labels only.
+constexpr double perShownGridLine = 11000.0;
+constexpr double perCategoryPair = 30000.0;
+constexpr double categoryPairLabelFactor = 40.0;
+constexpr double perCategory = 1500.0;
+// A bar's label is an item of its own, laid out again with its bar; so is a point's.
 constexpr double perBarLabel = 12000.0;
+constexpr double perPointLabel = 4000.0;
+// The legend lays its entries out against each other: a bar set's or a slice's entry costs
+// what a series does.
 constexpr double perSeries = 40000.0;
-constexpr double perPoint = 300.0;
-constexpr double perItem = 500.0;
+constexpr double perLegendEntry = 30000.0;
+constexpr double perPoint = 400.0;
+constexpr double perBar = 1500.0;
+constexpr double perBox = 7500.0;
+constexpr double perItem = 750.0;
 constexpr double perGridLine = 200.0;
-constexpr double perMarkerPixel = 0.45;
+constexpr double perMarkerPixel = 0.7;
 
 struct Part
 {
@@ -57,9 +77,10 @@ struct Estimate
     Part largest;
 };
 
-// The axes and series as read, in file order; the chart holds the title and the legend.
+// The axes and series as read, in file order; the chart holds the title and the legend. An axis
+// counts as shown when attached is empty or holds true at its position.
 Estimate estimate(const QtCharts::QChart &chart, const QList<QtCharts::QAbstractAxis *> &axes,
-    const QList<QtCharts::QAbstractSeries *> &series);
+    const QList<QtCharts::QAbstractSeries *> &series, const QVector<bool> &attached = {});
 
 // "the chart's texts are too large to lay out (...)", or "the chart is too large to lay out
 // (...)" when the largest part is no text.

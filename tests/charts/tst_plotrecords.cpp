@@ -1,5 +1,6 @@
 #include "chartrecords.h"
 #include "dataset.h"
+#include "layoutbudgetcharts.h"
 #include "openplotfromfile.h"
 #include "plotbytes.h"
 #include "plotlayoutbudget.h"
@@ -7,7 +8,6 @@
 
 #include <QBuffer>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QConicalGradient>
@@ -43,16 +43,30 @@
 #include <QtCharts/QValueAxis>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
 
 using namespace QtCharts;
+using namespace LayoutBudgetCharts;
 
 namespace {
 
 using ChartPointer = std::unique_ptr<QChart>;
+
+// Deadlines against a hang, in processor seconds of this thread: ten times the worst time seen
+// with the test pinned to one core of a machine whose other cores were kept busy (a refusal
+// 0.16 s, an opened and shown chart 0.8 s).
+constexpr double refusalDeadline = 2.0;
+constexpr double showDeadline = 8.0;
+// A chart at the layout budget against the reference plot: the dearest kind took 27 times the
+// reference in bench_plot_layout and 41 times pinned to a core of a busy machine. The factor
+// leaves room for machines where the two differ otherwise (sanitizer trees slow the reading,
+// which is ours, more than the layout, which is Qt's), and is still below what a kind that the
+// estimate weighed wrongly cost before (180 to 4000 times).
+constexpr double budgetOverReference = 100.0;
 
 // The chart read back from the bytes; null when the reader refused them.
 ChartPointer readChart(QByteArray bytes)
@@ -423,11 +437,6 @@ QVector<RoundTripCase> roundTripCases()
     return cases;
 }
 
-QByteArray plotWith(QChart *chart)
-{
-    ChartPointer owned(chart);
-    return PlotFile::bytes(*owned);
-}
 
 int encodedAt(const QByteArray &bytes, const QString &text, int from = 0)
 {
@@ -531,12 +540,6 @@ QStringList numbered(const QString &prefix, int count)
     return texts;
 }
 
-QFont fontOfPoints(double points)
-{
-    QFont font;
-    font.setPointSizeF(points);
-    return font;
-}
 
 // Changes the series out of the chart: in it, each point, slice or set added lays the chart out
 // again. They return in their order.
@@ -630,25 +633,6 @@ QChart *formatChart(const QString &format, int axis = 0)
     });
 }
 
-// The peak resident size of the process since the last reset, in bytes; -1 where Linux does not
-// tell it.
-qint64 peakResidentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
-}
-
-bool resetPeakResident()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
 
 struct OpenOutcome
 {
@@ -669,11 +653,6 @@ OpenOutcome openInGuiThread(const QString &path)
     return outcome;
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 
 // Every enumerated value at the largest that Qt 5.15 defines for it: axis 1 value, axis 2
@@ -759,366 +738,6 @@ template <typename T> QByteArray streamed(const T &value)
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out << value;
     return bytes;
-}
-
-struct ShownOutcome
-{
-    bool error = false;
-    QString message;
-    double seconds = 0.0;
-    qint64 peakBytes = 0;
-    // Whether the peak resident size could be measured at all.
-    bool measured = false;
-};
-
-// Opens the file as the program does and shows the chart on a 1200 x 800 page; the processor
-// time and the growth of the peak resident size of both together.
-ShownOutcome openAndShow(const QString &path, const std::function<void(QChart &)> &check = {})
-{
-    ShownOutcome outcome;
-    const bool reset = resetPeakResident();
-    const qint64 before = peakResidentBytes();
-    const double start = threadSeconds();
-    {
-        OpenPlotFromFile opener(nullptr, path, &outcome.error, &outcome.message);
-        if (!outcome.error) {
-            QChart &chart = *opener.chart();
-            QChartView view(&chart);
-            view.resize(1200, 800);
-            view.show();
-            QCoreApplication::processEvents();
-            if (view.grab().isNull())
-                outcome.error = true;
-            if (check)
-                check(chart);
-            // The view deletes the chart it shows; the opener owns this one.
-            view.setChart(new QChart);
-        }
-    }
-    outcome.seconds = threadSeconds() - start;
-    outcome.peakBytes = peakResidentBytes() - before;
-    outcome.measured = reset && before >= 0;
-    return outcome;
-}
-
-
-// The axes and series of a chart that is not built yet, so that sizing it lays nothing out.
-struct ChartParts
-{
-    QList<QAbstractAxis *> axes;
-    QList<QAbstractSeries *> series;
-
-    PlotLayoutBudget::Estimate estimate(const QChart &chart) const
-    {
-        return PlotLayoutBudget::estimate(chart, axes, series);
-    }
-    void deleteAll()
-    {
-        qDeleteAll(axes);
-        qDeleteAll(series);
-        axes.clear();
-        series.clear();
-    }
-    // The chart with the parts; the chart owns them from here on.
-    QByteArray bytesWith(QChart *chart)
-    {
-        for (QAbstractAxis *axis : axes)
-            chart->addAxis(axis, Qt::AlignLeft);
-        for (QAbstractSeries *each : series)
-            chart->addSeries(each);
-        axes.clear();
-        series.clear();
-        return plotWith(chart);
-    }
-};
-
-// One kind of thing that a chart lays out, grown by its count n.
-struct LayoutKind
-{
-    const char *name;
-    int largestCount;
-    std::function<void(ChartParts &, int n)> build;
-    // The largest part of the chart as a refusal names it, for the count that fits and the
-    // categories of the filler axis.
-    std::function<QString(int n, int fillerCategories)> largestPart;
-    // What the chart itself holds; may be empty.
-    std::function<void(QChart &)> setUp = {};
-};
-
-QString padded(const QString &start, int characters)
-{
-    return (start + QString(characters, QLatin1Char('x'))).left(characters);
-}
-
-QVector<LayoutKind> layoutKinds()
-{
-    const QString formatPattern = QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz ");
-    return {
-        { "date-time labels", 10000,
-            [=](ChartParts &parts, int n) {
-                auto *axis = new QDateTimeAxis;
-                axis->setTickCount(1000);
-                axis->setLabelsFont(fontOfPoints(10));
-                QString format;
-                while (format.size() < n)
-                    format += formatPattern;
-                axis->setFormat(format.left(n));
-                parts.axes.append(axis);
-            },
-            [](int n, int) {
-                return QStringLiteral("axis 1 labels: 1000 of up to %1 characters at up to 10 "
-                                      "points")
-                    .arg(9 * n);
-            } },
-        { "value labels", 10000 - 4,
-            [](ChartParts &parts, int n) {
-                auto *axis = new QValueAxis;
-                axis->setTickCount(1000);
-                axis->setLabelsFont(fontOfPoints(100));
-                axis->setLabelFormat(QString(n, QLatin1Char('v')) + QStringLiteral("%.2f"));
-                parts.axes.append(axis);
-            },
-            [](int n, int) {
-                // Sign, the digit of 1 (the axis' default max), the point and two decimals.
-                return QStringLiteral("axis 1 labels: 1000 of up to %1 characters at up to 100 "
-                                      "points")
-                    .arg(n + 5);
-            } },
-        { "category labels", 10000,
-            [](ChartParts &parts, int n) {
-                auto *axis = new QBarCategoryAxis;
-                axis->setLabelsFont(fontOfPoints(20));
-                QStringList categories;
-                for (int i = 0; i < 10000; ++i)
-                    categories.append(padded(QString::number(i) + QLatin1Char(':'), n));
-                axis->setCategories(categories);
-                parts.axes.append(axis);
-            },
-            [](int n, int) {
-                return QStringLiteral("axis 1 labels: 10000 of up to %1 characters at up to 20 "
-                                      "points")
-                    .arg(n);
-            } },
-        { "legend entries", 10000,
-            [](ChartParts &parts, int n) {
-                auto *bars = new QBarSeries;
-                QList<QBarSet *> sets;
-                for (int i = 0; i < 1000; ++i) {
-                    auto *set = new QBarSet(padded(QString::number(i), n));
-                    set->append(1.0);
-                    sets.append(set);
-                }
-                bars->append(sets);
-                parts.series.append(bars);
-            },
-            [](int n, int) {
-                return QStringLiteral("legend entries: 1000 of up to %1 characters at up to 100 "
-                                      "points")
-                    .arg(n);
-            },
-            [](QChart &chart) { chart.legend()->setFont(fontOfPoints(100)); } },
-        { "slice labels", 10000,
-            [](ChartParts &parts, int n) {
-                auto *pie = new QPieSeries;
-                for (int i = 0; i < 1000; ++i) {
-                    QPieSlice *slice = pie->append(padded(QString::number(i), n), 1.0);
-                    slice->setLabelFont(fontOfPoints(100));
-                    slice->setLabelVisible(true);
-                }
-                parts.series.append(pie);
-            },
-            [](int n, int) {
-                return QStringLiteral("slice labels: 1000 of up to %1 characters at up to 100 "
-                                      "points")
-                    .arg(n);
-            } },
-        { "bar labels", 10000 - 6,
-            [](ChartParts &parts, int n) {
-                auto *bars = new QBarSeries;
-                auto *set = new QBarSet(QStringLiteral("s"));
-                set->append(QVector<qreal>(2000, 1.0).toList());
-                set->setLabelFont(fontOfPoints(10));
-                bars->append(set);
-                bars->setLabelsVisible(true);
-                bars->setLabelsFormat(QStringLiteral("@value") + QString(n, QLatin1Char('b')));
-                parts.series.append(bars);
-            },
-            [](int n, int) {
-                // The value at its longest: 13 characters in place of "@value".
-                return QStringLiteral("bar labels: 2000 of up to %1 characters at up to 10 "
-                                      "points")
-                    .arg(n + 13);
-            } },
-        { "point labels", 10000 - 7,
-            [](ChartParts &parts, int n) {
-                auto *scatter = new QScatterSeries;
-                QList<QPointF> points;
-                for (int i = 0; i < 10000; ++i)
-                    points.append(QPointF(i, i % 13));
-                scatter->append(points);
-                scatter->setMarkerSize(1);
-                scatter->setPointLabelsVisible(true);
-                scatter->setPointLabelsFont(fontOfPoints(10));
-                scatter->setPointLabelsFormat(
-                    QStringLiteral("@yPoint") + QString(n, QLatin1Char('p')));
-                parts.series.append(scatter);
-            },
-            [](int n, int) {
-                return QStringLiteral("point labels: 10000 of up to %1 characters at up to 10 "
-                                      "points")
-                    .arg(n + 13);
-            } },
-        { "series", int(2 * PlotLayoutBudget::budget / PlotLayoutBudget::perSeries),
-            [](ChartParts &parts, int n) {
-                for (int i = 0; i < n; ++i) {
-                    auto *line = new QLineSeries;
-                    line->append(i, i);
-                    parts.series.append(line);
-                }
-            },
-            [](int n, int) { return QStringLiteral("series: %1").arg(n); } },
-        { "points", int(2 * PlotLayoutBudget::budget / PlotLayoutBudget::perPoint),
-            [](ChartParts &parts, int n) {
-                auto *line = new QLineSeries;
-                QVector<QPointF> points(n);
-                for (int i = 0; i < n; ++i)
-                    points[i] = QPointF(i, (i * 7919) % 1000);
-                line->replace(points);
-                parts.series.append(line);
-            },
-            [](int n, int) { return QStringLiteral("points: %1").arg(n); } },
-        { "scatter markers", int(2 * PlotLayoutBudget::budget / PlotLayoutBudget::perItem),
-            [](ChartParts &parts, int n) {
-                auto *scatter = new QScatterSeries;
-                QVector<QPointF> points(n);
-                for (int i = 0; i < n; ++i)
-                    points[i] = QPointF(i, (i * 7919) % 1000);
-                scatter->replace(points);
-                scatter->setMarkerSize(100);
-                parts.series.append(scatter);
-            },
-            [](int n, int) { return QStringLiteral("scatter markers: %1").arg(n); } },
-        { "grid lines", 1000,
-            [](ChartParts &parts, int n) {
-                for (int i = 0; i < n; ++i) {
-                    auto *axis = new QValueAxis;
-                    axis->setTickCount(10);
-                    axis->setMinorTickCount(1000);
-                    axis->setLabelsVisible(false);
-                    parts.axes.append(axis);
-                }
-            },
-            // The filler axis adds a line per category and one more.
-            [](int n, int fillerCategories) {
-                return QStringLiteral("grid lines: %1")
-                    .arg(n * (10 + 9 * 1000) + fillerCategories + 1);
-            } },
-    };
-}
-
-// The kind grown as far as the budget takes it, less what a filler axis of one-point labels
-// (axis 2 or the only axis) can take up to meet the budget exactly.
-struct BudgetChart
-{
-    QByteArray atBudget;
-    QByteArray pastBudget;
-    QString largestPart;
-    int count = 0;
-};
-
-BudgetChart chartAtTheBudget(const LayoutKind &kind)
-{
-    const double budget = PlotLayoutBudget::budget;
-    QChart sizing;
-    if (kind.setUp)
-        kind.setUp(sizing);
-    // At least what the filler axis costs: an axis, and two grid lines and a label of its own.
-    const double reserve = PlotLayoutBudget::perSeries + 20000.0;
-    const auto units = [&](int n) {
-        ChartParts parts;
-        kind.build(parts, n);
-        const double estimated = parts.estimate(sizing).units;
-        parts.deleteAll();
-        return estimated;
-    };
-    int low = 1;
-    int high = kind.largestCount;
-    if (units(high) <= budget - reserve || units(low) > budget - reserve)
-        return {};
-    while (low < high) {
-        const int middle = low + (high - low + 1) / 2;
-        if (units(middle) <= budget - reserve)
-            low = middle;
-        else
-            high = middle - 1;
-    }
-    BudgetChart result;
-    result.count = low;
-    const double rest = budget - units(low);
-    // Filler categories of two-point labels and a chart title of one point: what a character
-    // costs in each is measured, and the two together meet any count of units past a few.
-    // Every category at most 9,000 characters, within the text bound.
-    const int categories = int(std::ceil(rest / 9000.0)) + 1;
-    result.largestPart = kind.largestPart(low, categories);
-    const auto withFiller = [&](const QVector<int> &lengths, int titleLength, QByteArray *bytes) {
-        ChartParts parts;
-        kind.build(parts, low);
-        auto *filler = new QBarCategoryAxis;
-        filler->setLabelsFont(fontOfPoints(2));
-        QStringList texts;
-        for (int i = 0; i < lengths.size(); ++i)
-            texts.append(padded(QStringLiteral("f%1:").arg(i), lengths.at(i)));
-        filler->setCategories(texts);
-        parts.axes.append(filler);
-        const auto setUp = [&](QChart &chart) {
-            if (kind.setUp)
-                kind.setUp(chart);
-            chart.setTitleFont(fontOfPoints(1));
-            chart.setTitle(QString(titleLength, QLatin1Char('t')));
-        };
-        QChart measuring;
-        setUp(measuring);
-        const qint64 estimated = qint64(parts.estimate(measuring).units);
-        if (bytes) {
-            auto *chart = new QChart;
-            setUp(*chart);
-            *bytes = parts.bytesWith(chart);
-        } else {
-            parts.deleteAll();
-        }
-        return estimated;
-    };
-    QVector<int> lengths(categories, 10);
-    const qint64 base = withFiller(lengths, 1, nullptr);
-    QVector<int> longer = lengths;
-    longer[0] += 1;
-    const qint64 perCategoryCharacter = withFiller(longer, 1, nullptr) - base;
-    const qint64 perTitleCharacter = withFiller(lengths, 2, nullptr) - base;
-    const qint64 missing = qint64(budget) - base;
-    int titleMore = 0;
-    while (titleMore < perCategoryCharacter
-        && (missing - titleMore * perTitleCharacter) % perCategoryCharacter != 0)
-        ++titleMore;
-    qint64 categoryMore = (missing - titleMore * perTitleCharacter) / perCategoryCharacter;
-    if (categoryMore < 1 || titleMore == perCategoryCharacter)
-        return {};
-    for (int i = 0; i < categories && categoryMore > 0; ++i) {
-        const int more = int(std::min<qint64>(categoryMore, 9000 - lengths.at(i)));
-        lengths[i] += more;
-        categoryMore -= more;
-    }
-    if (categoryMore != 0 || withFiller(lengths, 1 + titleMore, &result.atBudget) != budget)
-        return {};
-    // One unit more: title characters for fewer category characters.
-    for (int title = 1; title < perCategoryCharacter; ++title) {
-        if ((title * perTitleCharacter - 1) % perCategoryCharacter != 0)
-            continue;
-        lengths[0] -= int((title * perTitleCharacter - 1) / perCategoryCharacter);
-        if (withFiller(lengths, 1 + titleMore + title, &result.pastBudget) != budget + 1)
-            return {};
-        return result;
-    }
-    return {};
 }
 
 } // namespace
@@ -1555,6 +1174,16 @@ void TestPlotRecords::hostileValuesAreRefused_data()
     })) << "axis 4 tick count 100001 is out of range";
     QTest::newRow("axis count") << patched(bytes, valueAfterKey(bytes, "axes"), 1001)
                                 << "chart axes count 1001 is out of range";
+    // Two "axes" keys of 501 axes each: the bound is the chart's, not the key's.
+    QTest::newRow("axis count over two keys") << [] {
+        auto *chart = new QChart;
+        for (int i = 0; i < 501; ++i)
+            chart->addAxis(new QValueAxis, Qt::AlignLeft);
+        QByteArray twice = plotWith(chart);
+        const int axes = encodedAt(twice, "axes");
+        const QByteArray key = twice.mid(axes, encodedAt(twice, "backgroundBrush") - axes);
+        return twice.insert(axes, key);
+    }() << "chart axes count 1002 is out of range";
     QTest::newRow("chart title") << plotWith(
         boundsChart([](QChart &c) { c.setTitle(QString(100000, QLatin1Char('t'))); }))
                                  << "chart title length 100000 is out of range";
@@ -1673,7 +1302,8 @@ void TestPlotRecords::hostileValuesAreRefused()
     // Processor time, which a loaded machine hardly changes: the opener runs in this thread.
     const double start = threadSeconds();
     const OpenOutcome outcome = openInGuiThread(path);
-    QVERIFY(threadSeconds() - start < 1.0 * sanitizerSlowdown());
+    QVERIFY2(threadSeconds() - start < refusalDeadline * sanitizerSlowdown(),
+        qPrintable(QString::number(threadSeconds() - start)));
     QVERIFY(peakResidentBytes() - before < 100 * 1024 * 1024);
     QVERIFY(outcome.error);
     QCOMPARE(outcome.message, "plot file \"" + path + "\": " + reason);
@@ -1776,10 +1406,12 @@ void TestPlotRecords::largestAcceptedPlotsOpenAndShow_data()
     QTest::newRow("category pairs")
         << plotWith(categoryPairsChart(10000)) << "category pairs" << 10000;
     QTest::newRow("slices") << plotWith(slicesChart(1000)) << "slices" << 1000;
-    QTest::newRow("bar sets") << plotWith(barsChart(1000, 10)) << "bar sets" << 1000;
+    // The legend entries and bars of more sets are past the layout budget.
+    QTest::newRow("bar sets") << plotWith(barsChart(600, 10)) << "bar sets" << 600;
     QTest::newRow("bars") << plotWith(barsChart(2, 5000)) << "bars" << 10000;
     QTest::newRow("box sets") << plotWith(boxSetsChart(5000)) << "box sets" << 5000;
-    QTest::newRow("labelled points") << plotWith(labelledPointsChart(10000)) << "points" << 10000;
+    // Past about 4000 labelled points the layout budget binds before the bound of 10000.
+    QTest::newRow("labelled points") << plotWith(labelledPointsChart(4000)) << "points" << 4000;
 }
 
 void TestPlotRecords::largestAcceptedPlotsOpenAndShow()
@@ -1790,7 +1422,7 @@ void TestPlotRecords::largestAcceptedPlotsOpenAndShow()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("largest.plot"));
     QVERIFY(writeFile(path, bytes));
-    // Opening and showing run in this thread; a few seconds of processor time at most.
+    // Opening and showing run in this thread, against a deadline of processor time.
     const double start = threadSeconds();
     bool error = false;
     QString message;
@@ -1807,7 +1439,7 @@ void TestPlotRecords::largestAcceptedPlotsOpenAndShow()
         view.setChart(new QChart);
     }
     const double seconds = threadSeconds() - start;
-    QVERIFY2(seconds < 5.0 * sanitizerSlowdown(), qPrintable(QString::number(seconds)));
+    QVERIFY2(seconds < showDeadline * sanitizerSlowdown(), qPrintable(QString::number(seconds)));
     int count = -1;
     if (what == "minor ticks")
         count = axisOf<QValueAxis>(chart, 0)->minorTickCount();
@@ -1955,6 +1587,12 @@ void TestPlotRecords::valuesQtDoesNotDefineAreRefused_data()
                                   << penLine.arg("cap style 48");
     QTest::newRow("pen join 0x140") << patchedWord(bytes, pen, (word & ~0x1C0) | 0x140)
                                     << penLine.arg("join style 320");
+    // The masks of the style and the join are no values a pen holds, though Qt's meta-object
+    // lists the join's among its values.
+    QTest::newRow("pen style mask 15") << patchedWord(bytes, pen, word | 0x0F)
+                                       << penLine.arg("style 15");
+    QTest::newRow("pen join mask 0x1C0") << patchedWord(bytes, pen, word | 0x1C0)
+                                         << penLine.arg("join style 448");
     QTest::newRow("pen bit 0x200") << patchedWord(bytes, pen, word | 0x200)
                                    << penLine.arg(QStringLiteral("style %1").arg(word | 0x200));
     // The pen's brush: a style byte after the word, the cosmetic flag and the width.
@@ -2071,7 +1709,8 @@ void TestPlotRecords::largestValuesQtDefinesOpenAndShow()
     });
     QVERIFY2(!outcome.error, qPrintable(outcome.message));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    QVERIFY(outcome.seconds < 3.0 * sanitizerSlowdown());
+    QVERIFY2(outcome.seconds < showDeadline * sanitizerSlowdown(),
+        qPrintable(QString::number(outcome.seconds)));
 }
 
 void TestPlotRecords::axisRangesQtWouldNotHoldAreRefused_data()
@@ -2183,16 +1822,25 @@ void TestPlotRecords::chartsWithinTheLayoutBudgetOpenAndShow()
     QVERIFY(writeFile(path, chart.atBudget));
     const ShownOutcome shown = openAndShow(path);
     QVERIFY2(!shown.error, qPrintable(shown.message));
-    qInfo("%s: %d at the budget, %.2f s of processor time, %.0f MiB more at the peak",
-        QTest::currentDataTag(), chart.count, shown.seconds, shown.peakBytes / 1048576.0);
-    QVERIFY2(shown.seconds < 3.0 * sanitizerSlowdown(), qPrintable(QString::number(shown.seconds)));
+    // The reference plot in the same process, on the same machine and under the same load.
+    const QString referencePath = dir.filePath(QStringLiteral("reference.plot"));
+    QVERIFY(writeFile(referencePath, referencePlot()));
+    openAndShow(referencePath);
+    const ShownOutcome reference = openAndShow(referencePath);
+    QVERIFY2(!reference.error, qPrintable(reference.message));
+    const double ratio = shown.seconds / std::max(reference.seconds, 1e-3);
+    qInfo("%s: %d at the budget, %.2f s of processor time (%.1f times the reference plot), "
+          "%.0f MiB more at the peak",
+        QTest::currentDataTag(), chart.count, shown.seconds, ratio, shown.peakBytes / 1048576.0);
+    QVERIFY2(ratio < budgetOverReference * sanitizerSlowdown(), qPrintable(QString::number(ratio)));
     QVERIFY(shown.measured);
     QVERIFY(shown.peakBytes < 1024LL * 1024 * 1024);
 
     QVERIFY(writeFile(path, chart.pastBudget));
     const double start = threadSeconds();
     const OpenOutcome refused = openInGuiThread(path);
-    QVERIFY(threadSeconds() - start < 1.0 * sanitizerSlowdown());
+    QVERIFY2(threadSeconds() - start < refusalDeadline * sanitizerSlowdown(),
+        qPrintable(QString::number(threadSeconds() - start)));
     QVERIFY(refused.error);
     const QString prefix = "plot file \"" + path + "\": the chart";
     QVERIFY2(refused.message.startsWith(prefix), qPrintable(refused.message));

@@ -211,11 +211,14 @@ void TestMainWindowExport::exportOfALargeMatrixStartsAtOnce()
         columnLabels << QStringLiteral("s%1").arg(column);
     dataset->header(BaseMatrix::column).append(columnLabels);
     QVector<double> values(columns);
+    const double madeFrom = threadSeconds();
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column)
             values[column] = row + 0.001 * column;
         dataset->appendVector<double>(QStringLiteral("p%1").arg(row), values, BaseMatrix::row);
     }
+    // What making the cells cost this thread, on this machine under its present load.
+    const double makingSeconds = threadSeconds() - madeFrom;
     QVERIFY(QMetaObject::invokeMethod(overview, "addDataset", Q_ARG(BaseDataset *, dataset)));
 
     const QString path = dir.filePath(QStringLiteral("large.txt"));
@@ -238,16 +241,14 @@ void TestMainWindowExport::exportOfALargeMatrixStartsAtOnce()
     const qint64 wallMs = wallClock.elapsed();
     QVERIFY(handler.shown());
     QVERIFY(!watch.nothingStarted());
-#if defined(__SANITIZE_THREAD__)
-    // The thread sanitizer makes every instrumented step several times slower.
-    const double budgetSeconds = 2.0;
-#else
-    const double budgetSeconds = 0.5;
-#endif
-    QVERIFY2(busySeconds < budgetSeconds,
-        qPrintable(QStringLiteral("window busy for %1 s of processor time (%2 ms on the clock)")
+    // Copying every cell's text costs about twice what making the cells did; sharing them, a
+    // small part of it (1.5 % with the test pinned to a core of a busy machine).
+    QVERIFY2(busySeconds < makingSeconds / 4,
+        qPrintable(QStringLiteral("window busy for %1 s of processor time (%2 ms on the clock), "
+                                  "where making the cells took %3 s")
                        .arg(busySeconds)
-                       .arg(wallMs)));
+                       .arg(wallMs)
+                       .arg(makingSeconds)));
 }
 
 void TestMainWindowExport::md5ToolListsFilesAsTableItem()

@@ -286,7 +286,8 @@ void TestMainWindowFiles::openReadsNoMoreThanAMarker()
     const double cpuBefore = threadSeconds();
     window.open(path);
     // Reading a few bytes takes no time; a read of the stored length would take seconds of
-    // this thread's processor time, however loaded the machine is.
+    // this thread's processor time, however loaded the machine is. A deadline against such a
+    // read: the worst seen with the test pinned to a core of a busy machine was 0.001 s.
     const double spent = threadSeconds() - cpuBefore;
     QVERIFY2(spent < 1.0, qPrintable(QString::number(spent)));
     QCOMPARE(logLines(window),
