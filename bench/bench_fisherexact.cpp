@@ -5,6 +5,7 @@
 // probability from Boost from scratch. The r x 2 enumeration against its former form, which
 // formed each table's ratio product anew. And the enrichment's "Fisher exact" metric over 20,000
 // genes, 200 gene sets and 10 ranked lists, with and without its permutation null.
+#include "benchenrichmentnull.h"
 #include "benchratioreporter.h"
 #include "distributions.h"
 #include "fisherexact.h"
@@ -20,10 +21,8 @@
 #include <QVector>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -251,15 +250,7 @@ const int geneSets = 200;
 // Normal values of standard deviation 2: about one in eight passes each threshold of 3.
 const QVector<QVector<double>> &listData()
 {
-    static const QVector<QVector<double>> rows = [] {
-        std::mt19937 engine(4711);
-        std::normal_distribution<double> normal(0.0, 2.0);
-        QVector<QVector<double>> r(lists, QVector<double>(genes));
-        for (QVector<double> &row : r)
-            for (double &v : row)
-                v = normal(engine);
-        return r;
-    }();
+    static const QVector<QVector<double>> rows = normalRows(lists, genes, 2.0, 4711);
     return rows;
 }
 
@@ -311,19 +302,10 @@ void BM_EnrichmentNull(benchmark::State &state)
     QVector<int> sizes;
     for (const QVector<int> &set : setMembers())
         sizes.append(set.count());
-    std::mt19937 generator(1);
-    std::mutex mutex;
-    std::atomic<double> counter { 0.0 };
-    Worker::NullContext context;
-    context.data = &listData();
-    context.metric = Worker::rankingMetric(QStringLiteral("Fisher exact"), true);
-    context.numberOfProbes = genes;
-    context.numberOfPermutations = rounds;
-    context.generator = &generator;
-    context.mutex = &mutex;
-    context.counter = &counter;
-    const QVector<Worker::NullBlock> blocks = Worker::nullBlocks(
-        sizes, rounds, threads, Worker::minimumRoundsPerNullBlock(context.metric));
+    EnrichmentNull null(listData(), Worker::rankingMetric(QStringLiteral("Fisher exact"), true),
+        genes, rounds, sizes, threads);
+    Worker::NullContext &context = null.context;
+    const QVector<Worker::NullBlock> &blocks = null.blocks;
     for (auto _ : state) {
         context.prepared = Worker::prepareNull(listData(), context.metric);
         QVector<QVector<QVector<double>>> results(blocks.count());

@@ -8,12 +8,12 @@
 // (/dev/shm, where the sync costs nothing), which shows the writer's own cost, temporary file and
 // rename included; and in the temporary directory, against both the plain std::ofstream and one
 // that also syncs and renames, the same durability.
+#include "benchenrichmentnull.h"
 #include "benchratioreporter.h"
 #include "genesetenrichmentanalysisworkerclass.h"
 
 #include <QDir>
 #include <QFile>
-#include <mutex>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
@@ -21,7 +21,6 @@
 #include <QtConcurrent>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -44,15 +43,7 @@ const QVector<int> sizes { 10, 25, 50, 100, 150, 200, 300, 500 };
 
 const QVector<QVector<double>> &listData()
 {
-    static const QVector<QVector<double>> rows = [] {
-        std::mt19937 engine(4711);
-        std::normal_distribution<double> normal(0.0, 1.0);
-        QVector<QVector<double>> r(lists, QVector<double>(probes));
-        for (QVector<double> &row : r)
-            for (double &v : row)
-                v = normal(engine);
-        return r;
-    }();
+    static const QVector<QVector<double>> rows = normalRows(lists, probes, 1.0, 4711);
     return rows;
 }
 
@@ -72,20 +63,13 @@ void BM_Null(benchmark::State &state)
 {
     const int threads = int(state.range(1));
     QThreadPool::globalInstance()->setMaxThreadCount(threads);
-    std::mt19937 generator(1);
-    std::mutex mutex;
-    std::atomic<double> counter { 0.0 };
-    Worker::NullContext context;
-    context.data = &listData();
-    context.metric = Worker::rankingMetric(
-        state.range(0) == 0 ? QStringLiteral("Student T") : QStringLiteral("Mann-Whitney U"), true);
-    context.numberOfProbes = probes;
-    context.numberOfPermutations = rounds;
-    context.generator = &generator;
-    context.mutex = &mutex;
-    context.counter = &counter;
-    const QVector<Worker::NullBlock> blocks = Worker::nullBlocks(
-        sizes, rounds, threads, Worker::minimumRoundsPerNullBlock(context.metric));
+    EnrichmentNull null(listData(),
+        Worker::rankingMetric(state.range(0) == 0 ? QStringLiteral("Student T")
+                                                  : QStringLiteral("Mann-Whitney U"),
+            true),
+        probes, rounds, sizes, threads);
+    Worker::NullContext &context = null.context;
+    const QVector<Worker::NullBlock> &blocks = null.blocks;
     for (auto _ : state) {
         // The shared tests are part of the null step, as in the worker.
         context.prepared = Worker::prepareNull(listData(), context.metric);

@@ -5,6 +5,7 @@
 // lines cross to the GUI thread and reach no log at all; an idle GUI thread shows what the
 // machine's load alone does to the stall figure.
 
+#include "benchguiapplication.h"
 #include "benchratioreporter.h"
 #include "guistallprobe.h"
 
@@ -124,16 +125,8 @@ FloodRun runFlood(bool withLog)
             loop.quit();
         }
     });
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-
     clock.start();
-    probe.start();
-    deadline.start(120000);
-    controller.startProcess(new FloodWorker);
-    loop.exec();
-    probe.stop();
+    runLoopWithProbe(probe, loop, 120000, [&] { controller.startProcess(new FloodWorker); });
 
     run.longestGuiStallMs = probe.longestStallMs();
     if (processStartedAt >= 0 && processStoppedAt >= 0)
@@ -164,11 +157,6 @@ void report(benchmark::State &state, bool withLog)
     state.counters["lines"] = numberOfWarnings;
 }
 
-void BM_reference_idleGuiThread(benchmark::State &state)
-{
-    measureIdleGuiThread(state);
-}
-
 // The floor: the lines cross to the GUI thread and reach nobody.
 void BM_reference_linesCrossToGuiThread(benchmark::State &state)
 {
@@ -182,31 +170,19 @@ void BM_logFlood(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_reference_idleGuiThread)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(BM_reference_idleGuiThread)->Apply(threeManualRuns);
 BENCHMARK(BM_reference_linesCrossToGuiThread)
     ->Arg(1)
     ->Arg(8)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Apply(threeManualRuns);
 BENCHMARK(BM_logFlood)
     ->Arg(1)
     ->Arg(8)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Apply(threeManualRuns);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Mirelle Dovan"));
-    QCoreApplication::setApplicationName(QStringLiteral("Corvala 5 bench"));
-    qRegisterMetaType<LogListModel::Type>("LogListModel::Type");
+    BenchGuiApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter(
         {

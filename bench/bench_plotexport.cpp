@@ -5,6 +5,7 @@
 // often the GUI thread got round to anything while the export row was up. The reference is an
 // idle GUI thread, which shows what the machine's load alone does to the stall figure.
 
+#include "benchguiapplication.h"
 #include "benchratioreporter.h"
 #include "guistallprobe.h"
 
@@ -117,15 +118,8 @@ ExportRun runExport(int kind)
             loop.quit();
         }
     });
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-
-    probe.start();
-    deadline.start(300000);
-    controller.startProcess(new ExportPlotWorkerClass(nullptr, &parameters));
-    loop.exec();
-    probe.stop();
+    runLoopWithProbe(probe, loop, 300000,
+        [&] { controller.startProcess(new ExportPlotWorkerClass(nullptr, &parameters)); });
     controller.cancelAndWait();
     run.longestGuiStallMs = probe.longestStallMs();
     run.fileBytes = QFileInfo(parameters.path).size();
@@ -150,33 +144,18 @@ void BM_exportPlot(benchmark::State &state)
     state.counters["ticksShowingProgress"] = ticksShowingProgress;
 }
 
-void BM_reference_idleGuiThread(benchmark::State &state)
-{
-    measureIdleGuiThread(state);
-}
-
 } // namespace
 
-BENCHMARK(BM_reference_idleGuiThread)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(BM_reference_idleGuiThread)->Apply(threeManualRuns);
 BENCHMARK(BM_exportPlot)
     ->ArgName("scatter")
     ->Arg(0)
     ->Arg(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Apply(threeManualRuns);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Mirelle Dovan"));
-    QCoreApplication::setApplicationName(QStringLiteral("Corvala 5 bench"));
-    qRegisterMetaType<LogListModel::Type>("LogListModel::Type");
+    BenchGuiApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter(
         {

@@ -8,10 +8,12 @@
 // Kinds: 0 an accepted bar chart of 2000 labelled bars, 1 a dashed jagged line of 20,000 points
 // that the probe refuses (its time limit), 2 a dashed jagged line of 1000 points.
 
+#include "benchguiapplication.h"
 #include "benchratioreporter.h"
 #include "guistallprobe.h"
 
 #include "chartrecords.h"
+#include "dashedjaggedseries.h"
 #include "exportplottofile.h"
 #include "guithreadhandoff.h"
 #include "loglistmodel.h"
@@ -68,15 +70,7 @@ QtCharts::QChart *chartOfKind(int kind)
     } else {
         chart->setTitle(QStringLiteral("Expression by rank"));
         const int points = kind == 1 ? 20000 : 1000;
-        auto *line = new QtCharts::QLineSeries;
-        QVector<QPointF> values(points);
-        for (int i = 0; i < points; ++i)
-            values[i] = QPointF(i, (i % 2) * 100.0);
-        line->replace(values);
-        QPen pen(QColor(30, 60, 200), 2.5, Qt::CustomDashLine);
-        pen.setDashPattern({ 3.0, 2.0, 1.0, 2.0 });
-        line->setPen(pen);
-        chart->addSeries(line);
+        chart->addSeries(dashedJaggedSeries(points));
     }
     return chart;
 }
@@ -85,23 +79,6 @@ QByteArray plotFileOfKind(int kind)
 {
     const std::unique_ptr<QtCharts::QChart> chart(chartOfKind(kind));
     return PlotFile::bytes(*chart);
-}
-
-// Runs the loop until done() holds, the GUI stall probe ticking; false after 300 s.
-bool runWithProbe(GuiStallProbe &probe, QEventLoop &loop)
-{
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    bool late = false;
-    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
-        late = true;
-        loop.quit();
-    });
-    probe.start();
-    deadline.start(300000);
-    loop.exec();
-    probe.stop();
-    return !late;
 }
 
 void BM_openPlot(benchmark::State &state)
@@ -135,7 +112,7 @@ void BM_openPlot(benchmark::State &state)
         controller.startProcess(new OpenPlotWorkerClass(nullptr, &pathToFile));
         QElapsedTimer clock;
         clock.start();
-        if (!runWithProbe(probe, loop)) {
+        if (!runLoopWithProbe(probe, loop, 300000)) {
             state.SkipWithError("the open did not end within 300 s");
             return;
         }
@@ -198,7 +175,7 @@ void BM_exportPng(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         worker.start();
-        if (!runWithProbe(probe, loop)) {
+        if (!runLoopWithProbe(probe, loop, 300000)) {
             state.SkipWithError("the export did not end within 300 s");
             worker.wait();
             return;
@@ -242,53 +219,32 @@ void BM_reference_drawOnce(benchmark::State &state)
     scene.removeItem(chart.get());
 }
 
-void BM_reference_idleGuiThread(benchmark::State &state)
-{
-    measureIdleGuiThread(state);
-}
-
 } // namespace
 
-BENCHMARK(BM_reference_idleGuiThread)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(BM_reference_idleGuiThread)->Apply(threeManualRuns);
 BENCHMARK(BM_reference_buildInWindow)
     ->ArgName("kind")
     ->Arg(0)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Apply(threeManualRuns);
 BENCHMARK(BM_openPlot)
     ->ArgName("kind")
     ->Arg(0)
     ->Arg(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Apply(threeManualRuns);
 BENCHMARK(BM_reference_drawOnce)
     ->ArgName("kind")
     ->Arg(0)
     ->Arg(2)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Apply(threeManualRuns);
 BENCHMARK(BM_exportPng)
     ->ArgName("kind")
     ->Arg(0)
     ->Arg(2)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Apply(threeManualRuns);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Mirelle Dovan"));
-    QCoreApplication::setApplicationName(QStringLiteral("Corvala 5 bench"));
-    qRegisterMetaType<LogListModel::Type>("LogListModel::Type");
+    BenchGuiApplication application(argc, argv);
     if (qEnvironmentVariableIsEmpty("CORVALA_PLOTCHECK"))
         PlotCheck::setProbePath(QStringLiteral(CORVALA_PLOTCHECK_PATH));
     benchmark::Initialize(&argc, argv);

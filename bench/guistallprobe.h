@@ -58,9 +58,37 @@ private:
     qint64 d_longest = 0;
 };
 
+// Runs the loop until it is quit or the timeout passes, the probe ticking; start, if given, begins
+// the work once both clocks run. False when the timeout ended it.
+inline bool runLoopWithProbe(GuiStallProbe &probe, QEventLoop &loop, int timeoutMilliseconds,
+    const std::function<void()> &start = {})
+{
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    bool late = false;
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+        late = true;
+        loop.quit();
+    });
+    probe.start();
+    deadline.start(timeoutMilliseconds);
+    if (start)
+        start();
+    loop.exec();
+    probe.stop();
+    return !late;
+}
+
+// How the GUI thread's cases run: their work is in other threads, so each is timed by hand; three
+// runs, in milliseconds.
+inline void threeManualRuns(benchmark::internal::Benchmark *b)
+{
+    b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
 // What the machine alone does to the probe: the longest gap between its ticks over 300 ms of an
 // idle GUI thread. On a loaded machine the scheduler's gaps bound what any case can show.
-inline void measureIdleGuiThread(benchmark::State &state)
+inline void BM_reference_idleGuiThread(benchmark::State &state)
 {
     double longestStall = 0.0;
     for (auto _ : state) {

@@ -1,5 +1,6 @@
 #include "../io/recordedworkerrun.h"
 #include "chartrecords.h"
+#include "dashedjaggedseries.h"
 #include "guithreadhandoff.h"
 #include "mainwindowmetatypes.h"
 #include "openplotfromfile.h"
@@ -38,20 +39,11 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// A line of that many points jumping between two values, in the dashed pen of 2.5 px that the
-// program saves for a line: Qt's stroker cuts every segment into dashes.
+// The plot file of a chart of the dashed jagged line alone.
 QByteArray dashedJaggedLine(int points)
 {
     QChart chart;
-    auto *line = new QLineSeries;
-    QVector<QPointF> values(points);
-    for (int i = 0; i < points; ++i)
-        values[i] = QPointF(i, (i % 2) * 100.0);
-    line->replace(values);
-    QPen pen(QColor(30, 60, 200), 2.5, Qt::CustomDashLine);
-    pen.setDashPattern({ 3.0, 2.0, 1.0, 2.0 });
-    line->setPen(pen);
-    chart.addSeries(line);
+    chart.addSeries(dashedJaggedSeries(points));
     return PlotFile::bytes(chart);
 }
 

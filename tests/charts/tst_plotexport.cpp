@@ -1,10 +1,10 @@
 #include "../io/filesizelimit.h"
 #include "../io/recordedworkerrun.h"
-#include "chartbuildrun.h"
 #include "chartimage.h"
 #include "exportplottofile.h"
 #include "exportplotworkerclass.h"
 #include "mainwindowmetatypes.h"
+#include "plotexportrun.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -35,23 +35,6 @@ QT_CHARTS_USE_NAMESPACE
 
 namespace {
 
-QString failure(const QString &path, const QString &reason)
-{
-    return QStringLiteral("could not export plot to file \"") + path + QStringLiteral("\": ")
-        + reason;
-}
-
-QChart *lineChart(const QString &title)
-{
-    auto *chart = new QChart;
-    chart->setTitle(title);
-    auto *line = new QLineSeries;
-    line->append({ QPointF(0, 1), QPointF(1, 3), QPointF(2, 2) });
-    chart->addSeries(line);
-    chart->createDefaultAxes();
-    return chart;
-}
-
 QChart *barChart(const QString &title)
 {
     auto *chart = new QChart;
@@ -63,34 +46,6 @@ QChart *barChart(const QString &title)
     chart->addSeries(bars);
     chart->createDefaultAxes();
     return chart;
-}
-
-struct Outcome
-{
-    bool error = true;
-    QString message;
-};
-
-// The chart form, from a worker thread as the plot commands call it.
-Outcome exportChart(QChart *chart, const QString &path, int width, int height, int dpi)
-{
-    Outcome outcome;
-    runInWorkerThread([&] {
-        ExportPlotToFile exporter(
-            nullptr, chart, path, width, height, dpi, &outcome.error, &outcome.message);
-    });
-    return outcome;
-}
-
-Outcome exportView(
-    const QPointer<QChartView> &view, const QString &path, int width, int height, int dpi)
-{
-    Outcome outcome;
-    runInWorkerThread([&] {
-        ExportPlotToFile exporter(
-            nullptr, view, path, width, height, dpi, &outcome.error, &outcome.message);
-    });
-    return outcome;
 }
 
 QByteArray contentsOf(const QString &path)

@@ -1,55 +1,16 @@
-#include "chartbuildrun.h"
-#include "exportplottofile.h"
 #include "mainwindowmetatypes.h"
+#include "plotexportrun.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtCharts/QChart>
-#include <QtCharts/QLineSeries>
 #include <QtTest>
 
 #include <memory>
 
 QT_CHARTS_USE_NAMESPACE
-
-namespace {
-
-QString failure(const QString &path, const QString &reason)
-{
-    return QStringLiteral("could not export plot to file \"") + path + QStringLiteral("\": ")
-        + reason;
-}
-
-QChart *lineChart()
-{
-    auto *chart = new QChart;
-    chart->setTitle(QStringLiteral("Expression"));
-    auto *line = new QLineSeries;
-    line->append({ QPointF(0, 1), QPointF(1, 3), QPointF(2, 2) });
-    chart->addSeries(line);
-    chart->createDefaultAxes();
-    return chart;
-}
-
-struct Outcome
-{
-    bool error = true;
-    QString message;
-};
-
-Outcome exportChart(QChart *chart, const QString &path, int width, int height, int dpi)
-{
-    Outcome outcome;
-    runInWorkerThread([&] {
-        ExportPlotToFile exporter(
-            nullptr, chart, path, width, height, dpi, &outcome.error, &outcome.message);
-    });
-    return outcome;
-}
-
-} // namespace
 
 // What no image or page of the format can be is refused with a line before anything is
 // written; the sizes just inside each bound are written.
@@ -115,7 +76,7 @@ void TestPlotExportLimits::sizes()
     QFETCH(QString, reason);
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
-    std::unique_ptr<QChart> chart(lineChart());
+    std::unique_ptr<QChart> chart(lineChart(QStringLiteral("Expression")));
     chart->resize(400, 300);
     const Outcome outcome = exportChart(chart.get(), path, width, height, dpi);
     if (!reason.isEmpty()) {

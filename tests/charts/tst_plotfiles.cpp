@@ -2,6 +2,7 @@
 #include "../io/recordedworkerrun.h"
 #include "chartbuildrun.h"
 #include "chartrecords.h"
+#include "childprocess.h"
 #include "exportplottofile.h"
 #include "guithreadhandoff.h"
 #include "mainwindowmetatypes.h"
@@ -29,9 +30,6 @@
 #include <QtTest>
 
 #include <memory>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 using namespace QtCharts;
 
@@ -135,15 +133,6 @@ QByteArray plotFileOf(const QString &title)
     return PlotFile::bytes(chart);
 }
 
-// The address space of this process in bytes, as RLIMIT_AS counts it.
-rlim_t addressSpaceInUse()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    return rlim_t(statm.readAll().split(' ').value(0).toULongLong()) * rlim_t(sysconf(_SC_PAGESIZE));
-}
-
 const char openWithinVariable[] = "CORVALA_TEST_OPEN_WITHIN_BYTES";
 
 // The child's side: reads and lays out the plot file while the address space may grow by that
@@ -159,36 +148,17 @@ int openWithin(const QString &path, rlim_t margin)
     buffer.open(QIODevice::ReadOnly);
     QChart chart;
     QString refusal;
-    rlimit limit {};
-    getrlimit(RLIMIT_AS, &limit);
-    limit.rlim_cur = addressSpaceInUse() + margin;
-    if (setrlimit(RLIMIT_AS, &limit) != 0)
+    if (!limitAddressSpaceGrowth(margin))
         return 3;
     const bool opened = OpenPlotFromFile::readChecked(buffer, chart, &refusal);
     const QByteArray said = opened ? QByteArrayLiteral("opened") : "refused: " + refusal.toUtf8();
-    const bool written = write(STDOUT_FILENO, said.constData(), size_t(said.size())) == said.size();
-    // Nothing more is allocated on the way out.
-    _exit(written ? 0 : 4);
+    sayAndExit(said);
 }
 
 // Runs the child's side in a new process of this test: what it says, or how it ended otherwise.
 QString openInChildWithin(const QString &path, rlim_t margin)
 {
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QLatin1String(openWithinVariable), QString::number(margin));
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), { path });
-    if (!child.waitForFinished(60000)) {
-        child.kill();
-        child.waitForFinished(5000);
-        return QStringLiteral("still running after 60 s");
-    }
-    if (child.exitStatus() != QProcess::NormalExit)
-        return QStringLiteral("crashed");
-    if (child.exitCode() != 0)
-        return QStringLiteral("exited with ") + QString::number(child.exitCode());
-    return QString::fromUtf8(child.readAllStandardOutput());
+    return runChildWithin(openWithinVariable, margin, { path }, 60);
 }
 
 } // namespace

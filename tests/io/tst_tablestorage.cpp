@@ -6,6 +6,7 @@
 #include "tableresultitemmodel.h"
 #include "tableresultitemwidget.h"
 
+#include "../childprocess.h"
 #include "../threadcputime.h"
 
 #include <QAbstractProxyModel>
@@ -18,9 +19,6 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtTest>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cfloat>
@@ -160,16 +158,6 @@ QByteArray exportedBy(const QAbstractItemModel *model, const QString &path)
     return readFile(path);
 }
 
-// The address space of this process in bytes, as RLIMIT_AS counts it.
-rlim_t addressSpaceInUse()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    return rlim_t(statm.readAll().split(' ').value(0).toULongLong())
-        * rlim_t(sysconf(_SC_PAGESIZE));
-}
-
 const char withinVariable[] = "CORVALA_TEST_TABLE_WITHIN_BYTES";
 // A computed table of 5,000 × 5,000 cells: 200 MB as doubles, twice that as QVariant.
 constexpr int wideCells = 5000;
@@ -210,10 +198,7 @@ int runWithin(const QStringList &arguments, rlim_t margin)
     parameters.pathToFile = path;
     parameters.table = Worker::snapshotOfModel(&model);
     Worker worker(nullptr, &parameters);
-    rlimit limit {};
-    getrlimit(RLIMIT_AS, &limit);
-    limit.rlim_cur = addressSpaceInUse() + margin;
-    if (setrlimit(RLIMIT_AS, &limit) != 0)
+    if (!limitAddressSpaceGrowth(margin))
         return 3;
     QByteArray said;
     try {
@@ -227,29 +212,15 @@ int runWithin(const QStringList &arguments, rlim_t margin)
     } catch (const std::bad_alloc &) {
         said = "out of memory";
     }
-    const bool written = write(STDOUT_FILENO, said.constData(), size_t(said.size())) == said.size();
-    _exit(written ? 0 : 4);
+    sayAndExit(said);
 }
 
 QString runInChild(const QString &what, const QString &path, rlim_t margin)
 {
-    QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QLatin1String(withinVariable), QString::number(margin));
     // One malloc arena: each further one reserves 64 MB of address space.
     environment.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1"));
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), { what, path });
-    if (!child.waitForFinished(300000)) {
-        child.kill();
-        child.waitForFinished(5000);
-        return QStringLiteral("still running after 300 s");
-    }
-    if (child.exitStatus() != QProcess::NormalExit)
-        return QStringLiteral("crashed");
-    if (child.exitCode() != 0)
-        return QStringLiteral("exited with ") + QString::number(child.exitCode());
-    return QString::fromUtf8(child.readAllStandardOutput());
+    return runChildWithin(withinVariable, margin, { what, path }, 300, environment);
 }
 
 } // namespace
