@@ -7,6 +7,7 @@
 #include "tableresultitem.h"
 
 #include "io/recordedworkerrun.h"
+#include "tablevalues.h"
 #include "widedatafixture.h"
 
 #include <QDir>
@@ -121,20 +122,6 @@ const TableResultItem *table(const RecordedRun &run, const QString &name)
         if (item->name() == name)
             return static_cast<const TableResultItem *>(item.data());
     return nullptr;
-}
-
-Rows valuesOf(const TableResultItem *item)
-{
-    Rows rows;
-    if (!item)
-        return rows;
-    for (const QVector<QVariant> &row : item->data()) {
-        QVector<double> values;
-        for (const QVariant &value : row)
-            values.append(value.toDouble());
-        rows.append(values);
-    }
-    return rows;
 }
 
 Rows product(const Rows &a, const Rows &b)

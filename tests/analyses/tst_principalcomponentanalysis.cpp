@@ -10,6 +10,7 @@
 #include "vectoroperations.h"
 
 #include "io/recordedworkerrun.h"
+#include "tablevalues.h"
 #include "widedatafixture.h"
 
 #include <QDir>
@@ -104,18 +105,6 @@ const TableResultItem *table(const RecordedRun &run, const QString &name)
         if (item->name() == name)
             return static_cast<const TableResultItem *>(item.data());
     return nullptr;
-}
-
-Rows valuesOf(const TableResultItem *item)
-{
-    Rows rows;
-    for (const QVector<QVariant> &row : item->data()) {
-        QVector<double> values;
-        for (const QVariant &value : row)
-            values.append(value.toDouble());
-        rows.append(values);
-    }
-    return rows;
 }
 
 QString associationTitle(int mode)
@@ -320,10 +309,10 @@ void TestPrincipalComponentAnalysis::scoresAreFusedSumsInVariableOrder_data()
     QTest::newRow("25 x 300, 25") << 25 << 300 << 25;
     QTest::newRow("30 x 529, 7") << 30 << 529 << 7;
     // Past one stretch of 256 variables; blocks of items fewer than the threads, whose tasks
-    // share the tiles of components; more components than one packed block of 1,024.
+    // share the tiles of components. More components than one packed block are the kernel's
+    // own test, with small blocks; the wide test runs the worker past its block of 1,024.
     QTest::newRow("300 x 600, 13") << 300 << 600 << 13;
     QTest::newRow("300 x 20, 40") << 300 << 20 << 40;
-    QTest::newRow("1100 x 20, 1100") << 1100 << 20 << 1100;
 }
 
 // Score (t, c) is the row product of item t's centred values and the eigenvectors: the terms

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -196,6 +197,8 @@ private slots:
     void productsFuse();
     void productBlockBoundaries_data();
     void productBlockBoundaries();
+    void scoresAreFusedSumsInEveryBlock_data();
+    void scoresAreFusedSumsInEveryBlock();
     void diagonalProduct_data();
     void diagonalProduct();
     void diagonalProductValues();
@@ -832,4 +835,72 @@ void TestMatrixKernels::noHang()
 }
 
 QTEST_GUILESS_MAIN(TestMatrixKernels)
+void TestMatrixKernels::scoresAreFusedSumsInEveryBlock_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("m");
+    QTest::addColumn<int>("k");
+    QTest::addColumn<int>("block");
+    // Blocks of components whole and partial, one and many; past a stretch of variables; few
+    // items spread over the threads.
+    QTest::newRow("13 x 37, 12, block 8") << 13 << 37 << 12 << 8;
+    QTest::newRow("40 x 20, 40, block 16") << 40 << 20 << 40 << 16;
+    QTest::newRow("300 x 20, 70, block 32") << 300 << 20 << 70 << 32;
+    QTest::newRow("70 x 300, 33, block 24") << 70 << 300 << 33 << 24;
+    QTest::newRow("9 x 5, 9, whole") << 9 << 5 << 9 << std::numeric_limits<int>::max();
+}
+
+// Scores (t, c): the terms Z[v][t]·E[v][c] for v ascending from +0.0, each added with its
+// product in one rounding, which std::fma computes exactly so; the same bits whatever the
+// block of components read at a time, the threads and the kernel width.
+void TestMatrixKernels::scoresAreFusedSumsInEveryBlock()
+{
+    QFETCH(int, n);
+    QFETCH(int, m);
+    QFETCH(int, k);
+    QFETCH(int, block);
+    std::mt19937 engine(unsigned(n * 1000 + m + k));
+    std::uniform_real_distribution<double> value(-3.0, 3.0);
+    MatrixOperations::Matrix Z(n, QVector<double>(m));
+    MatrixOperations::Matrix E(n, QVector<double>(k));
+    for (auto &row : Z)
+        for (double &x : row)
+            x = value(engine);
+    for (auto &row : E)
+        for (double &x : row)
+            x = value(engine);
+    MatrixOperations::Matrix expected(m, QVector<double>(k));
+    for (int t = 0; t < m; ++t)
+        for (int c = 0; c < k; ++c) {
+            double sum = 0.0;
+            for (int v = 0; v < n; ++v)
+                sum = std::fma(Z[v][t], E[v][c], sum);
+            expected[t][c] = sum;
+        }
+    const int before = QThreadPool::globalInstance()->maxThreadCount();
+    for (int kernel = 0; kernel < MatrixOperations::Detail::kernelCount(); ++kernel) {
+        KernelWidthInUse width(kernel);
+        for (int threads : { 1, 4 }) {
+            QThreadPool::globalInstance()->setMaxThreadCount(threads);
+            const MatrixOperations::Matrix held
+                = MatrixOperations::transposedRows_x_matrix_multiThreaded(Z, E, block);
+            // The same E handed out a stretch at a time, as a table computed when read does.
+            const MatrixOperations::Matrix streamed
+                = MatrixOperations::transposedRows_x_matrix_multiThreaded(Z, k,
+                    [&E](int v0, int v1, int first, int count, double *out) {
+                        for (int v = v0; v < v1; ++v)
+                            for (int c = 0; c < count; ++c)
+                                *out++ = E[v][first + c];
+                    },
+                    block);
+            const QString where = QStringLiteral("%1, %2 threads")
+                                      .arg(QLatin1String(MatrixOperations::Detail::kernelName(kernel)))
+                                      .arg(threads);
+            QVERIFY2(held == expected, qPrintable(where));
+            QVERIFY2(streamed == expected, qPrintable(where));
+        }
+    }
+    QThreadPool::globalInstance()->setMaxThreadCount(before);
+}
+
 #include "tst_matrixkernels.moc"
