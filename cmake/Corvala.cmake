@@ -34,6 +34,11 @@ function(corvala_add_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
+    # A sanitizer tree does the same work several times slower, and every plot it opens starts
+    # a sanitized probe process too; the deadline stays one against a hang.
+    if(CORVALA_SANITIZE)
+        math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBRARIES})
     # tests/ holds the helpers that tests of every folder share.
