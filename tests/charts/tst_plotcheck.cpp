@@ -269,16 +269,17 @@ void TestPlotCheck::refusedBeyondALimit_data()
     QTest::addColumn<int>("addressSpaceMiB");
     QTest::addColumn<QString>("reason");
     const PlotCheck::Limits defaults = PlotCheck::limits();
+    // The plain build's limit in every tree: the stroking is Qt's, which no sanitizer slows, so
+    // the longer limit of a sanitizer tree could let the wide grid through.
+    const int cpuSeconds = defaults.cpuSeconds / PlotCheck::sanitizerSlowdown;
     // Each within the layout budget, each far beyond the limit: tens of seconds of Qt's dash
     // stroking, of wide grid lines, or the address space of thousands of bar labels.
     QTest::newRow("dashed jagged line, processor time")
-        << dashedJaggedLine(20000) << defaults.cpuSeconds << defaults.addressSpaceMiB
-        << QString("the chart takes more than %1 s to lay out, draw and close")
-               .arg(defaults.cpuSeconds);
+        << dashedJaggedLine(20000) << cpuSeconds << defaults.addressSpaceMiB
+        << QString("the chart takes more than %1 s to lay out, draw and close").arg(cpuSeconds);
     QTest::newRow("wide-pen grid, processor time")
-        << wideGrid(1000, 1000.0) << defaults.cpuSeconds << defaults.addressSpaceMiB
-        << QString("the chart takes more than %1 s to lay out, draw and close")
-               .arg(defaults.cpuSeconds);
+        << wideGrid(1000, 1000.0) << cpuSeconds << defaults.addressSpaceMiB
+        << QString("the chart takes more than %1 s to lay out, draw and close").arg(cpuSeconds);
     // Measured: the probe starts and shows a small chart within 150 MiB; this one crashes
     // inside Qt's dash stroker past 600 MiB (and takes 3.4 GB when it may).
     QTest::newRow("wide half-pixel dashes, address space") << wideHalfPixelDashes(
