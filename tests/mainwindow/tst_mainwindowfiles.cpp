@@ -1,5 +1,4 @@
 #include "../dialogs/modalhandler.h"
-#include "../threadcputime.h"
 #include "basedataset.h"
 #include "chartrecords.h"
 #include "guithreadhandoff.h"
@@ -134,6 +133,22 @@ std::unique_ptr<ModalHandler> answerFileDialog(DialogAnswer *answer, const QStri
             QMetaObject::invokeMethod(dialog, "accept");
         }
     });
+}
+
+} // namespace
+
+namespace {
+
+// The bytes this process has read through read() and the like, from /proc; -1 where unknown.
+qint64 bytesReadByThisProcess()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
 }
 
 } // namespace
@@ -283,13 +298,12 @@ void TestMainWindowFiles::openReadsNoMoreThanAMarker()
 
     MainWindow window;
     const QStringList before = logLines(window);
-    const double cpuBefore = threadSeconds();
+    const qint64 readBefore = bytesReadByThisProcess();
     window.open(path);
-    // Reading a few bytes takes no time; a read of the stored length would take seconds of
-    // this thread's processor time, however loaded the machine is. A deadline against such a
-    // read: the worst seen with the test pinned to a core of a busy machine was 0.001 s.
-    const double spent = threadSeconds() - cpuBefore;
-    QVERIFY2(spent < 1.0, qPrintable(QString::number(spent)));
+    // Only the first string is read, never the stored length: what the process read meanwhile
+    // (the file's head, and whatever Qt loads) stays far below the 3 GiB the record claims.
+    const qint64 read = bytesReadByThisProcess() - readBefore;
+    QVERIFY2(readBefore >= 0 && read < (qint64(64) << 20), qPrintable(QString::number(read)));
     QCOMPARE(logLines(window),
         before + QStringList("could not open file \"" + path + "\" -> " + reason));
     QCOMPARE(overviewOf(window)->projectList().numberOfProjects(), 1);
