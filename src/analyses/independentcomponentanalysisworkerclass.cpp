@@ -1,5 +1,6 @@
 #include "independentcomponentanalysisworkerclass.h"
 
+#include "componentanalysistables.h"
 #include "functionsformultithreading.h"
 #include "grameigenpairs.h"
 #include "icaconsensus.h"
@@ -197,6 +198,27 @@ IndependentComponentAnalysisWorkerClass::filterEigenvalues(const QVector<double>
             ++filter.d_numberOfComponents;
     }
     return filter;
+}
+
+int IndependentComponentAnalysisWorkerClass::zeroRoundingEigenvalues(
+    QVector<double> &eigenvalues, int order, int rank)
+{
+    double largest = 0.0;
+    for (const double eigenvalue : qAsConst(eigenvalues))
+        if (std::abs(eigenvalue) > largest)
+            largest = std::abs(eigenvalue);
+    // The decomposition's error in each eigenvalue is of this order: below it an eigenvalue has
+    // no size of its own, and its whitened row would be rounding noise blown up.
+    const double floor = double(std::max(order, 1)) * smallestEigenvalue * largest;
+    int zeroed = 0;
+    for (int i = 0; i < eigenvalues.size(); ++i) {
+        double &eigenvalue = eigenvalues[i];
+        if (eigenvalue != 0.0 && (i >= rank || std::abs(eigenvalue) <= floor)) {
+            eigenvalue = 0.0;
+            ++zeroed;
+        }
+    }
+    return zeroed;
 }
 
 QString IndependentComponentAnalysisWorkerClass::secondsToTimeString(int seconds)
@@ -435,10 +457,16 @@ bool IndependentComponentAnalysisWorkerClass::whiten(QVector<QVector<double>> &S
     QVector<double> eigenvalues;
     const int info
         = d_tridiagonalEigenSolver(d, e, throughItems ? std::min(k, int(m)) : k, eigenvalues, S);
-    if (throughItems && info == 0) {
-        S = MatrixOperations::eigenvectorsThroughGramMatrix(centred, m - 1.0, S, eigenvalues, k);
-        centred = QVector<QVector<double>>();
-    }
+    // E: the solver's vectors, or on the route through the items the leading ones mapped from
+    // G's and the rest made when read: with all components of a genome-wide selection E is
+    // n × n, far more than the data.
+    auto E = std::make_shared<MatrixOperations::GramEigenvectors>();
+    if (throughItems && info == 0)
+        *E = MatrixOperations::gramEigenvectors(centred, m - 1.0, S, eigenvalues, k);
+    else
+        E->leading = std::move(S);
+    S = QVector<QVector<double>>();
+    centred = QVector<QVector<double>>();
     const QPair<LogListModel::Type, QString> outcome
         = ComponentAnalysisFunctions::eigenSolverOutcome(info);
     emit appendLogItem(outcome.first, outcome.second);
@@ -448,10 +476,17 @@ bool IndependentComponentAnalysisWorkerClass::whiten(QVector<QVector<double>> &S
         QThread::currentThread()->quit();
         return false;
     }
+    // The centred data of m items have rank m − 1 at most; the distance covariance has no such
+    // bound.
+    const int variables = variableIdentifiers.count();
+    const int rank = p.d_whiteningMode == 1 ? variables : std::min(int(m) - 1, variables);
+    zeroRoundingEigenvalues(eigenvalues, int(n), rank);
 
     const EigenvalueFilter filter
         = filterEigenvalues(eigenvalues, trace, p.d_thresholdCumulativeExplainedVariance);
-    const int c = filter.d_numberOfComponents;
+    // Only the leading vectors are held; the rest lie where the data have no variance.
+    const int held = E->leading.isEmpty() ? 0 : E->leading.at(0).size();
+    const int c = std::min(filter.d_numberOfComponents, held);
     if (c == 0) {
         emit appendLogItem(LogListModel::Error,
             QStringLiteral(
@@ -474,15 +509,26 @@ bool IndependentComponentAnalysisWorkerClass::whiten(QVector<QVector<double>> &S
     emit stopProgress(0);
 
     emit startProgress(0, QStringLiteral("Exporting eigenvectors"), 0.0, 0.0);
-    if (!processTableResult<double>(QStringLiteral("Eigenvectors"), componentLabels,
-            variableIdentifiers, S, p.d_exportDirectory))
+    const std::shared_ptr<const MatrixOperations::GramEigenvectors> vectors = E;
+    if (vectors->completion) {
+        if (!processTableResult(QStringLiteral("Eigenvectors"), componentLabels,
+                variableIdentifiers,
+                std::make_shared<const ComponentAnalysisTables::EigenvectorCells>(vectors),
+                p.d_exportDirectory))
+            return false;
+    } else if (!processTableResult<double>(QStringLiteral("Eigenvectors"), componentLabels,
+                   variableIdentifiers, vectors->leading, p.d_exportDirectory)) {
         return false;
+    }
     emit stopProgress(0);
 
-    emit startProgress(0, QStringLiteral("Filtering eigenvectors"), 0.0, double(S.size()));
+    emit startProgress(0, QStringLiteral("Filtering eigenvectors"), 0.0, double(variables));
     eigenvalues.resize(c);
     while (componentLabels.size() > c)
         componentLabels.removeLast();
+    // The table holds E; the whitening takes its first c columns.
+    S = vectors->leading;
+    E.reset();
     for (int r = 0; r < S.size(); ++r) {
         S[r].resize(c);
         emit updateProgress(0, double(r + 1));

@@ -81,6 +81,12 @@ public:
     static EigenvalueFilter filterEigenvalues(const QVector<double> &eigenvalues, long double trace,
         long double thresholdCumulativeExplainedVariance);
 
+    // Sets to 0 the eigenvalues that are zero up to rounding, so that no whitening divides by
+    // their roots: |λ| at or below order·ε·max|λ| (order being that of the decomposed matrix), and
+    // every one from position rank on (the rank of the centred data, min(m − 1, n), for the
+    // covariance). Returns how many it set.
+    static int zeroRoundingEigenvalues(QVector<double> &eigenvalues, int order, int rank);
+
     // "1d  1h  1m  1s " and the like; "< 1s " when no part is positive.
     static QString secondsToTimeString(int seconds);
 

@@ -7,6 +7,7 @@
 #include "tableresultitem.h"
 
 #include "io/recordedworkerrun.h"
+#include "lapack.h"
 #include "tablevalues.h"
 #include "widedatafixture.h"
 
@@ -22,6 +23,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
+#include <vector>
 
 using Rows = QVector<QVector<double>>;
 using Parameters = IndependentComponentAnalysisWorkerClass::Parameters;
@@ -187,6 +190,120 @@ const QString componentsOutOfRange = QStringLiteral(
     "maximum number of components to enter ICA must be between 1 and the number of selected "
     "variables");
 
+// n variables over m items of levels about 1000, spread 300: large enough that eigenvalues at
+// the rounding level of the decomposition lie above 2^−52. The last variable may be the sum of
+// the first two or a copy of the first, so that the centred data lose a rank.
+enum class LastVariable { ownValues, sumOfTwo, copy };
+
+struct RankDeficient
+{
+    QSharedPointer<BaseDataset> dataset;
+    Rows values;
+    QPair<QStringList, QList<int>> variables;
+    QPair<QStringList, QList<int>> items;
+};
+
+RankDeficient rankDeficient(int n, int m, LastVariable last, unsigned seed)
+{
+    RankDeficient f;
+    std::mt19937 engine(seed);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    f.values = Rows(n, QVector<double>(m));
+    for (int v = 0; v < n; ++v)
+        for (double &x : f.values[v])
+            x = 1000.0 + 300.0 * normal(engine);
+    for (int t = 0; t < m; ++t) {
+        if (last == LastVariable::sumOfTwo)
+            f.values[n - 1][t] = f.values[0][t] + f.values[1][t];
+        else if (last == LastVariable::copy)
+            f.values[n - 1][t] = f.values[0][t];
+    }
+    f.dataset = QSharedPointer<BaseDataset>(new Dataset<double>());
+    for (int t = 0; t < m; ++t) {
+        f.items.first << QStringLiteral("i%1").arg(t);
+        f.items.second << t;
+    }
+    f.dataset->header(BaseMatrix::column).append(f.items.first);
+    for (int v = 0; v < n; ++v) {
+        f.variables.first << QStringLiteral("v%1").arg(v);
+        f.variables.second << v;
+        f.dataset->appendVector<double>(f.variables.first.at(v), f.values.at(v), BaseMatrix::row);
+    }
+    return f;
+}
+
+// The leading left and right singular vectors and value of P (n × m), by LAPACK's dgesdd.
+struct LeadingSingularTriple
+{
+    QVector<double> u;
+    QVector<double> v;
+    double sigma = 0.0;
+};
+
+LeadingSingularTriple leadingSingularTriple(const Rows &P)
+{
+    const int n = P.size();
+    const int m = P.at(0).size();
+    const int k = std::min(n, m);
+    std::vector<double> a(std::size_t(n) * std::size_t(m));
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < m; ++j)
+            a[std::size_t(i) + std::size_t(j) * std::size_t(n)] = P.at(i).at(j);
+    std::vector<double> s(static_cast<std::size_t>(k));
+    std::vector<double> u(static_cast<std::size_t>(n * k));
+    std::vector<double> vt(static_cast<std::size_t>(k * m));
+    std::vector<int> iwork(static_cast<std::size_t>(8 * k));
+    int info = 0;
+    int lwork = -1;
+    double query = 0.0;
+    dgesdd_("S", &n, &m, a.data(), &n, s.data(), u.data(), &n, vt.data(), &k, &query, &lwork,
+        iwork.data(), &info, 1);
+    lwork = int(query);
+    std::vector<double> work(static_cast<std::size_t>(lwork));
+    dgesdd_("S", &n, &m, a.data(), &n, s.data(), u.data(), &n, vt.data(), &k, work.data(), &lwork,
+        iwork.data(), &info, 1);
+    LeadingSingularTriple triple;
+    if (info != 0)
+        return triple;
+    triple.sigma = s[0];
+    for (int i = 0; i < n; ++i)
+        triple.u.append(u[std::size_t(i)]);
+    for (int j = 0; j < m; ++j)
+        triple.v.append(vt[std::size_t(j) * std::size_t(k)]);
+    return triple;
+}
+
+// The largest eigenvalue of the symmetric S and its eigenvector, by LAPACK's dsyevr.
+QPair<double, QVector<double>> leadingEigenpair(const Rows &S)
+{
+    const int n = S.size();
+    std::vector<double> a(std::size_t(n) * std::size_t(n));
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            a[std::size_t(i) + std::size_t(j) * std::size_t(n)] = S.at(i).at(j);
+    const double none = 0.0;
+    const int il = n;
+    const int iu = n;
+    int found = 0;
+    std::vector<double> w(static_cast<std::size_t>(n));
+    std::vector<double> z(static_cast<std::size_t>(n));
+    std::vector<int> isuppz(static_cast<std::size_t>(2 * n));
+    int lwork = -1;
+    int liwork = -1;
+    double query = 0.0;
+    int iquery = 0;
+    int info = 0;
+    dsyevr_("V", "I", "U", &n, a.data(), &n, &none, &none, &il, &iu, &none, &found, w.data(),
+        z.data(), &n, isuppz.data(), &query, &lwork, &iquery, &liwork, &info, 1, 1, 1);
+    lwork = int(query);
+    liwork = iquery;
+    std::vector<double> work(static_cast<std::size_t>(lwork));
+    std::vector<int> iwork(static_cast<std::size_t>(liwork));
+    dsyevr_("V", "I", "U", &n, a.data(), &n, &none, &none, &il, &iu, &none, &found, w.data(),
+        z.data(), &n, isuppz.data(), work.data(), &lwork, iwork.data(), &liwork, &info, 1, 1, 1);
+    return { info == 0 ? w[0] : std::nan(""), QVector<double>(z.cbegin(), z.cend()) };
+}
+
 } // namespace
 
 class TestIndependentComponentAnalysisWhitening : public QObject
@@ -205,6 +322,8 @@ private slots:
     void wideDataWhitensThroughTheItems_data();
     void wideDataWhitensThroughTheItems();
     void wideDataWhitensByTheShownDistanceCovariance();
+    void rankDeficientDataWhitenToTheirRank_data();
+    void rankDeficientDataWhitenToTheirRank();
     void undefinedAssociationStopsBeforeTheSolver_data();
     void undefinedAssociationStopsBeforeTheSolver();
     void solverOutcome_data();
@@ -615,6 +734,102 @@ void TestIndependentComponentAnalysisWhitening::wideDataWhitensByTheShownDistanc
             x /= std::sqrt(reference.at(c));
         QVERIFY(WideData::relativeDifferenceUpToSign(W.at(c), w) <= 1e-9);
     }
+}
+
+void TestIndependentComponentAnalysisWhitening::rankDeficientDataWhitenToTheirRank_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("m");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<int>("whiteningMode");
+    QTest::addColumn<int>("components");
+    QTest::addColumn<int>("rank");
+    QTest::addColumn<unsigned>("seed");
+    // Through the items: the m × m Gram matrix has rank m − 1, its last eigenvalue is rounding.
+    QTest::newRow("wide 40 x 8, all components")
+        << 40 << 8 << int(LastVariable::ownValues) << 0 << 40 << 7 << 3u;
+    QTest::newRow("wide 40 x 8, k 8")
+        << 40 << 8 << int(LastVariable::ownValues) << 0 << 8 << 7 << 3u;
+    // Through the variables: the last variable the sum of the first two.
+    QTest::newRow("tall 4 x 30, a sum of two")
+        << 4 << 30 << int(LastVariable::sumOfTwo) << 0 << 4 << 3 << 6u;
+    // The distance covariance of a sum is no combination of the others': a copy is.
+    QTest::newRow("tall 4 x 30, distance covariance of a copy")
+        << 4 << 30 << int(LastVariable::copy) << 1 << 4 << 3 << 2u;
+}
+
+// Eigenvalues at the decomposition's rounding level count as 0, on either route: the kept
+// components are the data's rank, the summary shows 0 past them, and the first component
+// matches an SVD of the centred data (or, for the distance covariance, an eigen decomposition
+// of the matrix shown), both by LAPACK directly.
+void TestIndependentComponentAnalysisWhitening::rankDeficientDataWhitenToTheirRank()
+{
+    QFETCH(int, n);
+    QFETCH(int, m);
+    QFETCH(int, last);
+    QFETCH(int, whiteningMode);
+    QFETCH(int, components);
+    QFETCH(int, rank);
+    QFETCH(unsigned, seed);
+    const RankDeficient f = rankDeficient(n, m, LastVariable(last), seed);
+    Parameters p = parametersFor(f.dataset);
+    p.d_selectedVariableIdentifiersAndIndexes = f.variables;
+    p.d_selectedItemIdentifiersAndIndexes = f.items;
+    p.d_thresholdMaximumNumberOfComponents = components;
+    p.d_whiteningMode = whiteningMode;
+    const Outcome outcome = runWorker(p);
+    const RecordedRun &run = outcome.run;
+    QVERIFY(run.finished);
+    QVERIFY(run.linesOfType(LogListModel::Error).isEmpty());
+    QVERIFY2(run.lines.contains(QStringLiteral("0|%1 components remained after removing components "
+                                               "that did not meet the threshold of (eigenvalue > "
+                                               "2.22045e-16 AND cumulative explained variance < "
+                                               "100%)")
+                                    .arg(rank)),
+        qPrintable(run.linesOfType(LogListModel::Message).join('\n')));
+
+    const Rows summary = valuesOf(table(run, "Eigenvalue summary"));
+    QCOMPARE(summary.size(), components);
+    for (int c = rank; c < components; ++c)
+        QCOMPARE(summary.at(c).at(0), 0.0);
+    const TableResultItem *eigenvectors = table(run, "Eigenvectors");
+    QVERIFY(eigenvectors);
+    // Through the items the vectors past the rank are made when read, never held n × k.
+    if (n > m)
+        QCOMPARE(eigenvectors->storage(), TableResultItem::Storage::Computed);
+
+    const Rows W = valuesOf(table(run, "whitening matrix"));
+    const Rows Z = valuesOf(table(run, "Whitened matrix"));
+    QCOMPARE(W.size(), rank);
+    QCOMPARE(Z.size(), rank);
+    for (const Rows *matrix : { &W, &Z })
+        for (const QVector<double> &row : *matrix)
+            for (const double x : row)
+                QVERIFY(std::isfinite(x));
+
+    const Rows X = WideData::preprocessed(f.values, false);
+    QVector<double> w;
+    if (whiteningMode == 0) {
+        const LeadingSingularTriple svd = leadingSingularTriple(X);
+        QVERIFY(svd.sigma > 0.0);
+        // λ₁ = σ₁² / (m − 1): W's row is u₁ / √λ₁ and Z's row √(m − 1) · v₁.
+        const double root = svd.sigma / std::sqrt(m - 1.0);
+        w = svd.u;
+        for (double &x : w)
+            x /= root;
+        QVector<double> z = svd.v;
+        for (double &x : z)
+            x *= std::sqrt(m - 1.0);
+        QVERIFY(WideData::relativeDifferenceUpToSign(Z.at(0), z) <= 1e-10);
+        QVERIFY(std::abs(summary.at(0).at(0) - root * root) <= 1e-12 * root * root);
+    } else {
+        const QPair<double, QVector<double>> pair
+            = leadingEigenpair(valuesOf(table(run, "Distance covariance matrix")));
+        w = pair.second;
+        for (double &x : w)
+            x /= std::sqrt(pair.first);
+    }
+    QVERIFY(WideData::relativeDifferenceUpToSign(W.at(0), w) <= 1e-10);
 }
 
 void TestIndependentComponentAnalysisWhitening::undefinedAssociationStopsBeforeTheSolver_data()
