@@ -3,6 +3,7 @@
 #include "finisheswithin.h"
 #include "functionsformultithreading.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <limits>
+#include <numeric>
 
 using namespace FastICAFixture;
 
@@ -147,6 +149,168 @@ ReferenceRun referenceConvergence(const Rows &Z, const Rows &initial, double eps
     return run;
 }
 
+// Eigenpairs of a small symmetric matrix by cyclic Jacobi rotations: A = V·diag(w)·Vᵀ.
+void jacobiEigenpairs(Rows A, QVector<double> &w, Rows &V)
+{
+    const int n = A.size();
+    V = identity(n);
+    for (int sweep = 0; sweep < 60; ++sweep) {
+        double off = 0.0;
+        for (int p = 0; p < n; ++p)
+            for (int q = p + 1; q < n; ++q)
+                off += A[p][q] * A[p][q];
+        if (off == 0.0)
+            break;
+        for (int p = 0; p < n; ++p)
+            for (int q = p + 1; q < n; ++q) {
+                if (A[p][q] == 0.0)
+                    continue;
+                const double theta = (A[q][q] - A[p][p]) / (2.0 * A[p][q]);
+                const double t = (theta >= 0.0 ? 1.0 : -1.0)
+                    / (std::abs(theta) + std::sqrt(theta * theta + 1.0));
+                const double c = 1.0 / std::sqrt(t * t + 1.0);
+                const double s = t * c;
+                for (int k = 0; k < n; ++k) {
+                    const double kp = A[k][p], kq = A[k][q];
+                    A[k][p] = c * kp - s * kq;
+                    A[k][q] = s * kp + c * kq;
+                }
+                for (int k = 0; k < n; ++k) {
+                    const double pk = A[p][k], qk = A[q][k];
+                    A[p][k] = c * pk - s * qk;
+                    A[q][k] = s * pk + c * qk;
+                }
+                for (int k = 0; k < n; ++k) {
+                    const double kp = V[k][p], kq = V[k][q];
+                    V[k][p] = c * kp - s * kq;
+                    V[k][q] = s * kp + c * kq;
+                }
+            }
+    }
+    w.resize(n);
+    for (int i = 0; i < n; ++i)
+        w[i] = A[i][i];
+}
+
+// B·(BᵀB)^(−½) from the eigenpairs of BᵀB.
+Rows symmetricDecorrelation(const Rows &B)
+{
+    QVector<double> w;
+    Rows V;
+    jacobiEigenpairs(product(transposed(B), B), w, V);
+    const int n = B.size();
+    Rows P(n, QVector<double>(n, 0.0));
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            for (int k = 0; k < n; ++k)
+                P[i][j] += V[i][k] * V[j][k] / std::sqrt(w[k]);
+    return product(B, P);
+}
+
+// The left singular vectors of the initial matrix, as orthogonalisation starts from them: the
+// eigenvectors of its Gram matrix M·Mᵀ, largest eigenvalue first (signs do not matter, as the
+// estimation and the reference are the same for a column and its negative).
+Rows orthonormalStart(const Rows &initial)
+{
+    QVector<double> w;
+    Rows V;
+    jacobiEigenpairs(product(initial, transposed(initial)), w, V);
+    const int n = initial.size();
+    QVector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&w](int a, int b) { return w[a] > w[b]; });
+    Rows U(n, QVector<double>(n));
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            U[i][j] = V[i][order[j]];
+    return U;
+}
+
+struct TanhReferenceRun
+{
+    Rows B;
+    QVector<double> changes; // 1 − min_j |(BᵀB_prev)_jj| of every iteration
+    int convergedAfter = -1;
+    double smallestMargin = INFINITY;
+};
+
+// The symmetric FastICA iteration with the hyperbolic tangent, written out from the fixed-point
+// formulas: decorrelate, test the change against the previous estimate, then update, basic
+//   B ← Z·tanh(Y) / m − B·diag(Σ_t 1 − tanh²(y_tj)) / m,  Y = ZᵀB,
+// or, with stabilisation, the Newton step scaled by mu
+//   B ← B + mu·B·(Yᵀ·tanh(Y) − diag β)·diag(1 / (β_j − Σ_t 1 − tanh²(y_tj))),  β_j = Σ_t
+//   y_tj·tanh(y_tj).
+// Fine-tuning switches to the stabilised step at mu / 100 at the first convergence. No step-size
+// control: on a fixture that converges it never applies.
+TanhReferenceRun tanhReference(const Rows &Z, const Rows &initial, double mu, bool stabilised,
+    bool finetune, double epsilon, bool absoluteChange, int maximumIterations)
+{
+    const int c = Z.size();
+    const int m = Z.at(0).size();
+    TanhReferenceRun run;
+    Rows B = orthonormalStart(initial);
+    Rows previous(c, QVector<double>(c, 0.0));
+    bool finetunePending = finetune;
+    for (int i = 0; i < maximumIterations - 1; ++i) {
+        B = symmetricDecorrelation(B);
+        double minAbsCos = INFINITY;
+        for (int j = 0; j < c; ++j) {
+            double cosine = 0.0;
+            for (int r = 0; r < c; ++r)
+                cosine += B[r][j] * previous[r][j];
+            minAbsCos = std::min(minAbsCos, std::abs(cosine));
+        }
+        const double change = 1.0 - minAbsCos;
+        run.changes.append(change);
+        const double tested = absoluteChange ? std::abs(change) : change;
+        run.smallestMargin = std::min(run.smallestMargin, std::abs(tested - epsilon));
+        if (epsilon > tested) {
+            if (!finetunePending) {
+                run.B = B;
+                run.convergedAfter = i;
+                return run;
+            }
+            finetunePending = false;
+            previous = Rows(c, QVector<double>(c, 0.0));
+            mu *= 0.01;
+            stabilised = true;
+        }
+        previous = B;
+        Rows Y(m, QVector<double>(c, 0.0));
+        for (int t = 0; t < m; ++t)
+            for (int j = 0; j < c; ++j)
+                for (int r = 0; r < c; ++r)
+                    Y[t][j] += Z[r][t] * B[r][j];
+        QVector<double> derivatives(c, 0.0);
+        QVector<double> beta(c, 0.0);
+        Rows G = Y;
+        for (int t = 0; t < m; ++t)
+            for (int j = 0; j < c; ++j) {
+                G[t][j] = std::tanh(Y[t][j]);
+                derivatives[j] += 1.0 - G[t][j] * G[t][j];
+                beta[j] += Y[t][j] * G[t][j];
+            }
+        Rows next(c, QVector<double>(c, 0.0));
+        if (!stabilised) {
+            const Rows ZG = product(Z, G);
+            for (int r = 0; r < c; ++r)
+                for (int j = 0; j < c; ++j)
+                    next[r][j] = ZG[r][j] / m - B[r][j] * derivatives[j] / m;
+        } else {
+            Rows M = product(transposed(Y), G);
+            for (int j = 0; j < c; ++j)
+                M[j][j] -= beta[j];
+            const Rows BM = product(B, M);
+            for (int r = 0; r < c; ++r)
+                for (int j = 0; j < c; ++j)
+                    next[r][j] = B[r][j] + mu * BM[r][j] / (beta[j] - derivatives[j]);
+        }
+        B = next;
+    }
+    run.B = B;
+    return run;
+}
+
 } // namespace
 
 class TestFastICAControl : public QObject
@@ -173,6 +337,8 @@ private slots:
     void defaultInitialMatricesDiffer();
     void convergenceIsTestedAgainstThePreviousEstimate_data();
     void convergenceIsTestedAgainstThePreviousEstimate();
+    void runFollowsTheFixedPointIteration_data();
+    void runFollowsTheFixedPointIteration();
 };
 
 void TestFastICAControl::iterationLimit_data()
@@ -563,6 +729,82 @@ void TestFastICAControl::convergenceIsTestedAgainstThePreviousEstimate()
     e.run();
     QVERIFY(e.result);
     QCOMPARE(e.record.convergedAfter(), expected.convergedAfter);
+}
+
+void TestFastICAControl::runFollowsTheFixedPointIteration_data()
+{
+    QTest::addColumn<bool>("pool");
+    QTest::addColumn<double>("mu");
+    QTest::addColumn<bool>("finetune");
+    // mu 1 without stabilisation is the basic update (code 20); the dialog's mu of 0.75 turns
+    // the stabilised update on (code 21).
+    QTest::newRow("basic, calling thread") << false << 1.0 << false;
+    QTest::newRow("basic, pool") << true << 1.0 << false;
+    QTest::newRow("stabilised at mu 0.75, calling thread") << false << 0.75 << false;
+    QTest::newRow("stabilised at mu 0.75, pool") << true << 0.75 << false;
+    QTest::newRow("stabilised at mu 0.75 with fine-tuning, pool") << true << 0.75 << true;
+}
+
+// One "Hyperbolic tangent" run from a fixed start, step by step against the fixed-point iteration
+// computed here: the convergence change every label shows, the iteration of convergence, no
+// step-size halving, and the separating matrix; the reference itself recovers the sources.
+void TestFastICAControl::runFollowsTheFixedPointIteration()
+{
+    QFETCH(bool, pool);
+    QFETCH(double, mu);
+    QFETCH(bool, finetune);
+    const double epsilon = 1e-6;
+    const Rows truth = sources({ Kind::uniform, Kind::laplace, Kind::sign }, 1000, 5);
+    Estimation e;
+    e.pool = pool;
+    e.Z = product(rotation(0.4, 0.9), truth);
+    e.contrastCode = 20;
+    e.mu = mu;
+    e.finetuneMode = finetune;
+    e.epsilon = epsilon;
+    e.maximumIterations = 1000;
+
+    const TanhReferenceRun expected
+        = tanhReference(e.Z, e.initial, mu, mu != 1.0, finetune, epsilon, pool, 1000);
+    QVERIFY(expected.convergedAfter > 3);
+    // No convergence test lies within rounding of epsilon.
+    QVERIFY(expected.smallestMargin > 1e-3 * epsilon);
+    const Rows separated = product(transposed(expected.B), e.Z);
+    for (const QVector<double> &source : truth) {
+        double best = 0.0;
+        for (const QVector<double> &component : separated)
+            best = std::max(best, std::abs(correlation(source, component)));
+        QVERIFY(best >= 0.95);
+    }
+
+    e.run();
+    QVERIFY(e.result);
+    QCOMPARE(e.record.convergedAfter(), expected.convergedAfter);
+    QVERIFY(e.record.linesOfType(LogListModel::Warning).isEmpty());
+    // Label i + 1 shows the change of iteration i, written with six significant digits.
+    const QStringList labels = e.record.iterationLabels();
+    QCOMPARE(labels.size(), expected.convergedAfter + 1);
+    const QRegularExpression change(QStringLiteral(" - convergence change: (\\S+)"));
+    for (int i = 1; i < labels.size(); ++i) {
+        const QRegularExpressionMatch match = change.match(labels.at(i));
+        QVERIFY(match.hasMatch());
+        const double shown = match.captured(1).toDouble();
+        const double reference = expected.changes.at(i - 1);
+        QVERIFY2(std::abs(shown - reference) <= 1e-5 * std::abs(reference) + 1e-12,
+            qPrintable(
+                QStringLiteral("iteration %1: %2 against %3").arg(i).arg(shown).arg(reference)));
+    }
+    // S = Bᵀ·W with W = I: its rows are the reference's weight vectors, each up to its sign.
+    QCOMPARE(e.S.size(), 3);
+    for (int j = 0; j < 3; ++j) {
+        double minus = 0.0;
+        double plus = 0.0;
+        for (int r = 0; r < 3; ++r) {
+            minus = std::max(minus, std::abs(e.S[j][r] - expected.B[r][j]));
+            plus = std::max(plus, std::abs(e.S[j][r] + expected.B[r][j]));
+        }
+        QVERIFY2(std::min(minus, plus) <= 1e-9, qPrintable(QString::number(std::min(minus, plus))));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFastICAControl)
