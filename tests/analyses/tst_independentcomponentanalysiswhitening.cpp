@@ -195,17 +195,9 @@ const QString componentsOutOfRange = QStringLiteral(
 // the first two or a copy of the first, so that the centred data lose a rank.
 enum class LastVariable { ownValues, sumOfTwo, copy };
 
-struct RankDeficient
+WideData::Fixture rankDeficient(int n, int m, LastVariable last, unsigned seed)
 {
-    QSharedPointer<BaseDataset> dataset;
-    Rows values;
-    QPair<QStringList, QList<int>> variables;
-    QPair<QStringList, QList<int>> items;
-};
-
-RankDeficient rankDeficient(int n, int m, LastVariable last, unsigned seed)
-{
-    RankDeficient f;
+    WideData::Fixture f;
     std::mt19937 engine(seed);
     std::normal_distribution<double> normal(0.0, 1.0);
     f.values = Rows(n, QVector<double>(m));
@@ -771,7 +763,7 @@ void TestIndependentComponentAnalysisWhitening::rankDeficientDataWhitenToTheirRa
     QFETCH(int, components);
     QFETCH(int, rank);
     QFETCH(unsigned, seed);
-    const RankDeficient f = rankDeficient(n, m, LastVariable(last), seed);
+    const WideData::Fixture f = rankDeficient(n, m, LastVariable(last), seed);
     Parameters p = parametersFor(f.dataset);
     p.d_selectedVariableIdentifiersAndIndexes = f.variables;
     p.d_selectedItemIdentifiersAndIndexes = f.items;
