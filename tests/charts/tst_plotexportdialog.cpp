@@ -309,19 +309,13 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("reason");
-        const QString sizes = QStringLiteral(" is not taken, it must be from 10 to 1000000 mm");
-        QTest::newRow("width 0") << "spinBox_width"
-                                 << "0"
-                                 << "0 mm" << QStringLiteral("the width of 0 mm") + sizes;
-        QTest::newRow("width -5") << "spinBox_width"
-                                  << "-5"
-                                  << "-5 mm" << QStringLiteral("the width of -5 mm") + sizes;
-        QTest::newRow("height 0") << "spinBox_height"
-                                  << "0"
-                                  << "0 mm" << QStringLiteral("the height of 0 mm") + sizes;
-        QTest::newRow("height -5") << "spinBox_height"
-                                   << "-5"
-                                   << "-5 mm" << QStringLiteral("the height of -5 mm") + sizes;
+        for (const QString &size : { QStringLiteral("width"), QStringLiteral("height") })
+            for (const QString &typed : { QStringLiteral("0"), QStringLiteral("-5") })
+                QTest::addRow("%s %s", qPrintable(size), qPrintable(typed))
+                    << QStringLiteral("spinBox_") + size << typed << typed + QStringLiteral(" mm")
+                    << QStringLiteral("the %1 of %2 mm is not taken, it must be from 10 to "
+                                      "1000000 mm")
+                           .arg(size, typed);
         QTest::newRow("width, a sign only")
             << "spinBox_width"
             << "-"
