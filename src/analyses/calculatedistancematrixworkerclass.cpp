@@ -6,6 +6,7 @@
 #include "distancecovariance.h"
 #include "functionsformultithreading.h"
 #include "matrixoperations.h"
+#include "notanumbertally.h"
 #include "pearsonr.h"
 #include "result.h"
 #include "spearmanr.h"
@@ -508,6 +509,36 @@ void CalculateDistanceMatrixWorkerClass::doWork()
     if (interruptionRequested()) {
         thread->quit();
         return;
+    }
+
+    // Why the pairs that are not a number came out so, from the values the measure saw. The
+    // distance tests with permutations drop only the pairs with a NaN.
+    {
+        const bool drop = functionIndex >= 4;
+        const bool dropsInfinite = drop && !(withPValues && functionIndex % 4 >= 2);
+        QVector<NotANumberTally> rowTallies(rows);
+        NotANumberTally *tallies = rowTallies.data();
+        MatrixOperations::Detail::parallelFor(rows, [&](int r) {
+            const double *rowStatistics = std::as_const(statistics).at(r).constData();
+            const double *rowPValues
+                = withPValues ? std::as_const(pValues).at(r).constData() : nullptr;
+            QVector<double> y;
+            for (int c = 0; c < columns; ++c) {
+                if (!std::isnan(rowStatistics[c]) && !(rowPValues && std::isnan(rowPValues[c])))
+                    continue;
+                if (y.isEmpty())
+                    y = matrix1->vectorOfDouble(variables1.at(r), matched1, orientation1);
+                // Three pairs at least, as for the items matched.
+                tallies[r].add(NotANumberTally::ofPairs(table2.at(c), y, drop, dropsInfinite, 3));
+            }
+        });
+        NotANumberTally tally;
+        for (const NotANumberTally &rowTally : qAsConst(rowTallies))
+            tally.add(rowTally);
+        if (tally.count() > 0)
+            emit appendLogItem(LogListModel::Warning,
+                tally.warning(QStringLiteral("statistic or p-value"),
+                    qint64(rows) * qint64(columns), QStringLiteral("pairs of variables")));
     }
 
     // The rows move into the table, which frees each as the item copies it: the doubles are

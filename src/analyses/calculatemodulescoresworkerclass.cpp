@@ -3,6 +3,7 @@
 #include "basedataset.h"
 #include "convertfunctions.h"
 #include "membertally.h"
+#include "notanumbertally.h"
 #include "result.h"
 
 #include <QDir>
@@ -22,6 +23,22 @@ QString quoted(const QString &text)
 bool interruptionRequested()
 {
     return QThread::currentThread()->isInterruptionRequested();
+}
+
+// Why a module's score of a variable is not a number: a member's value or weight that is not
+// finite, or weights that are all 0 (0 / 0).
+NotANumberTally::Reason notANumberScore(
+    const QVector<QPair<int, double>> &module, const QVector<double> &x)
+{
+    if (module.isEmpty())
+        return NotANumberTally::TooFewValues;
+    for (const QPair<int, double> &entry : module)
+        if (!std::isfinite(x.at(entry.first)) || !std::isfinite(entry.second))
+            return NotANumberTally::ValuesNotFinite;
+    for (const QPair<int, double> &entry : module)
+        if (entry.second != 0.0)
+            return NotANumberTally::OtherReason;
+    return NotANumberTally::AllWeightsZero;
 }
 
 } // namespace
@@ -282,6 +299,7 @@ void CalculateModuleScoresWorkerClass::doWork()
     emit startProgress(0, QStringLiteral("Processing samples"), 0, variableIndexes.count());
     QVector<QVector<QVariant>> rows;
     rows.reserve(variableIndexes.count());
+    NotANumberTally notANumber;
     for (int v = 0; v < variableIndexes.count(); ++v) {
         emit startProgress(1, QStringLiteral("Processing modules"), 0, modules.count());
         QVector<QVariant> row = p.d_annotationLabels.isEmpty()
@@ -298,7 +316,10 @@ void CalculateModuleScoresWorkerClass::doWork()
                 numerator += entry.second * x.at(entry.first);
                 denominator += std::fabs(entry.second);
             }
-            row.append(numerator / denominator);
+            const double score = numerator / denominator;
+            if (std::isnan(score))
+                notANumber.add(notANumberScore(modules.at(m), x));
+            row.append(score);
             if (interruptionRequested()) {
                 QThread::currentThread()->quit();
                 return;
@@ -314,6 +335,11 @@ void CalculateModuleScoresWorkerClass::doWork()
         emit updateProgress(0, v + 1);
     }
     emit stopProgress(0);
+    if (notANumber.count() > 0)
+        emit appendLogItem(LogListModel::Warning,
+            notANumber.warning(QStringLiteral("score"),
+                qint64(variableIndexes.count()) * modules.count(),
+                QStringLiteral("pairs of variable and module")));
 
     if (processTableResult<QVariant>(QStringLiteral("Module scores"),
             p.d_annotationLabels + d_moduleIdentifiers,

@@ -6,10 +6,12 @@
 #include "comparesamplesnames.h"
 #include "matrixoperations.h"
 #include "multivariatepermutationtestfunctions.h"
+#include "notanumbertally.h"
 
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <utility>
 
@@ -104,6 +106,8 @@ bool CompareSamplesWorkerClass::performStatisticalTests(EngineState &state)
     if (withItemSubsets)
         emit startProgress(
             0, QStringLiteral("Processing item subsets"), 0.0, double(numberOfItemSubsets));
+    // Per variable, why its first test that is not a number came out so; -1 while none was.
+    QVector<int> notANumberReasons(numberOfVariables, -1);
 
     for (int s = 0; s < numberOfItemSubsets; ++s) {
         // The tests keep a reference to this entry's code vector: take it in place, never a copy.
@@ -124,12 +128,17 @@ bool CompareSamplesWorkerClass::performStatisticalTests(EngineState &state)
             row = annotationCells(dataset, index,
                 p.annotationLabelsDefiningAnnotationValuesForVariables, p.orientation);
 
+            const QVector<double> values = matrix.vectorOfDouble(index, itemIndexes, p.orientation);
             const QSharedPointer<BaseStatisticalTest> test
-                = CompareSamplesNames::createStatisticalTest(p.nameOfStatisticalTest,
-                    matrix.vectorOfDouble(index, itemIndexes, p.orientation), sampleCodes);
+                = CompareSamplesNames::createStatisticalTest(
+                    p.nameOfStatisticalTest, values, sampleCodes);
             statisticalTestsOfItemSubset.append(test);
             row += test->samplesDescriptiveValues();
             row += test->testDescriptiveValues();
+            if (notANumberReasons.at(v) < 0
+                && (std::isnan(test->statistic()) || std::isnan(test->pValue())))
+                notANumberReasons[v] = NotANumberTally::ofSamples(values, sampleCodes,
+                    p.itemSampleIdentifiers.count(), test->minimumNumberOfItemsPerSample());
 
             emit updateProgress(testRow, double(v + 1));
             if (stopRequested())
@@ -141,6 +150,16 @@ bool CompareSamplesWorkerClass::performStatisticalTests(EngineState &state)
         if (withItemSubsets)
             emit updateProgress(0, double(s + 1));
     }
+
+    NotANumberTally tally;
+    for (const int reason : qAsConst(notANumberReasons))
+        if (reason >= 0)
+            tally.add(NotANumberTally::Reason(reason));
+    if (tally.count() > 0)
+        emit appendLogItem(LogListModel::Warning,
+            tally.warning(QStringLiteral("statistic or p-value"), numberOfVariables,
+                withItemSubsets ? QStringLiteral("variables in at least one item subset")
+                                : QStringLiteral("variables")));
 
     // One row per variable from here on, the unit of the meta-analysis and the permutations.
     MatrixOperations::transpose_inplace<QSharedPointer<BaseStatisticalTest>>(

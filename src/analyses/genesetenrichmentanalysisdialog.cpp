@@ -3,9 +3,13 @@
 #include "comboboxbuildingblockwidget.h"
 #include "genesetdialogfunctions.h"
 #include "genesetenrichmentanalysisworkerclass.h"
+#include "itemsselectorbuildingblockwidget.h"
+#include "okbuttonrefusal.h"
+#include "orientationbuildingblockwidget.h"
 #include "selectmultiplefilesbuildingblockwidget.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QPlainTextEdit>
 
@@ -44,6 +48,35 @@ void GeneSetEnrichmentAnalysisDialog::initializeWidgets()
 
     addSizeBlocks();
     addTrailingBlocks(8);
+
+    // Checked here as well as in the worker: refused after OK, every choice would be lost.
+    connect(d_itemsSelectorBuildingBlockWidget_searchableKeys,
+        &ItemsSelectorBuildingBlockWidget::selectionChanged, this,
+        &GeneSetEnrichmentAnalysisDialog::updateOkButton);
+    // A refill empties the selected labels without a selection signal.
+    connect(d_orientationBuildingBlockWidget, &OrientationBuildingBlockWidget::orientationChanged,
+        this, &GeneSetEnrichmentAnalysisDialog::updateOkButton);
+    updateOkButton();
+}
+
+QString GeneSetEnrichmentAnalysisDialog::refusal() const
+{
+    if (d_itemsSelectorBuildingBlockWidget_searchableKeys->selectedItemsIdentifierAndNumber()
+            .first.isEmpty())
+        return QStringLiteral(
+            "At least one annotation label is required to create searchable keys");
+    return QString();
+}
+
+void GeneSetEnrichmentAnalysisDialog::accept()
+{
+    if (refusal().isEmpty())
+        GeneSetDialogBase::accept();
+}
+
+void GeneSetEnrichmentAnalysisDialog::updateOkButton()
+{
+    OkButtonRefusal::refuse(findChild<QDialogButtonBox *>(QStringLiteral("buttonBox")), refusal());
 }
 
 void GeneSetEnrichmentAnalysisDialog::initializeParameters()

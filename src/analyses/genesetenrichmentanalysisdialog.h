@@ -19,7 +19,15 @@ public:
     ItemsSelectorBuildingBlockWidget *rankedListsSelector() const;
     ComboBoxBuildingBlockWidget *testBlock() const;
 
+    // Why OK is not taken; empty when it is.
+    QString refusal() const;
+
+public slots:
+    void accept() override;
+
 private:
+    void updateOkButton();
+
     ComboBoxBuildingBlockWidget *d_comboBoxBuildingBlockWidget_testToDefineEnrichment = nullptr;
 };
 

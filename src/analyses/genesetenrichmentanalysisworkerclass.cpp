@@ -1,11 +1,14 @@
 #include "genesetenrichmentanalysisworkerclass.h"
 
+#include "basestatisticaltest.h"
+#include "comparesamplesnames.h"
 #include "fisherexactgsea.h"
 #include "genesetoutputfile.h"
 #include "jsontext.h"
 #include "kolmogorovsmirnovz.h"
 #include "mannwhitneyu.h"
 #include "matrixoperations.h"
+#include "notanumbertally.h"
 #include "studentt.h"
 #include "welcht.h"
 
@@ -615,6 +618,37 @@ QVector<Element> GeneSetEnrichmentAnalysisWorkerClass::enrichmentOfGeneSet(
     return elements;
 }
 
+namespace {
+
+// Why the enrichment values of one database that are not a number came out so: the metric's
+// test sees a list's values without NaN, the gene set's members against the other probes/genes.
+NotANumberTally notANumberEnrichment(const QVector<QVector<Element>> &results,
+    const QVector<QSet<QString>> &members, const QHash<QString, int> &identifierToIndex,
+    const QVector<QVector<double>> &data, int minimumPerSample)
+{
+    NotANumberTally tally;
+    for (int s = 0; s < results.count(); ++s) {
+        QVector<unsigned int> labels;
+        for (const Element &element : results.at(s)) {
+            if (!std::isnan(element.zTransformedPValue))
+                continue;
+            if (labels.isEmpty()) {
+                labels = QVector<unsigned int>(identifierToIndex.count(), 1);
+                for (const QString &member : members.at(s))
+                    labels[identifierToIndex.value(member)] = 0;
+            }
+            QVector<unsigned int> copy = labels;
+            const QPair<QVector<double>, QVector<unsigned int>> kept
+                = GeneSetEnrichmentAnalysisWorkerClass::filterOutNaNs(
+                    data.at(element.rankedGenesListIndex), copy);
+            tally.add(NotANumberTally::ofSamples(kept.first, kept.second, 2, minimumPerSample));
+        }
+    }
+    return tally;
+}
+
+} // namespace
+
 void GeneSetEnrichmentAnalysisWorkerClass::doWork()
 {
     d_workerThread = QThread::currentThread();
@@ -768,6 +802,12 @@ void GeneSetEnrichmentAnalysisWorkerClass::doWork()
         d_nullContext.prepared.reset();
     }
 
+    // Fisher exact is no test of the comparison; it needs a value on either side.
+    const QSharedPointer<BaseStatisticalTest> prototype
+        = CompareSamplesNames::createStatisticalTestPrototype(p.d_testToDefineEnrichment);
+    const int minimumPerSample = prototype ? prototype->minimumNumberOfItemsPerSample() : 1;
+    NotANumberTally notANumberValues;
+    qint64 numberOfValues = 0;
     emit startProgress(
         0, QStringLiteral("Processing gene set databases"), 0.0, double(p.d_geneSetFiles.count()));
     for (int d = 0; d < d_geneSetMembers.count(); ++d) {
@@ -810,6 +850,10 @@ void GeneSetEnrichmentAnalysisWorkerClass::doWork()
             }
         }
 
+        notANumberValues.add(notANumberEnrichment(
+            results, d_geneSetMembers.at(d), d_identifierToIndex, d_data, minimumPerSample));
+        numberOfValues += qint64(results.count()) * lists;
+
         // Without gene sets the transpose has no rows to turn, yet every list gets its file.
         if (results.isEmpty())
             results = QVector<QVector<Element>>(lists);
@@ -826,6 +870,10 @@ void GeneSetEnrichmentAnalysisWorkerClass::doWork()
         emit updateProgress(0, double(d + 1));
     }
     emit stopProgress(0);
+    if (notANumberValues.count() > 0)
+        emit appendLogItem(LogListModel::Warning,
+            notANumberValues.warning(QStringLiteral("enrichment value"), numberOfValues,
+                QStringLiteral("pairs of gene set and ranked gene list")));
     end();
 }
 

@@ -2,6 +2,7 @@
 
 #include "basedialog.h"
 #include "filedialogsettings.h"
+#include "okbuttonrefusal.h"
 #include "plotexportparametersbuildingblockwidget.h"
 
 #include <QDialogButtonBox>
@@ -14,16 +15,72 @@
 #include <QSettings>
 #include <QSpinBox>
 
+namespace {
+
+// Shows any whole number as typed, also one outside the range, so that the dialog can say why it
+// is not taken instead of the box keeping its last value without a word.
+class TypedValueSpinBox : public QSpinBox
+{
+public:
+    using QSpinBox::QSpinBox;
+
+    QValidator::State validate(QString &text, int &pos) const override
+    {
+        const QValidator::State state = QSpinBox::validate(text, pos);
+        if (state != QValidator::Invalid)
+            return state;
+        // A sign alone is the start of a number.
+        const QString typed = typedNumber(text);
+        if (typed == locale().negativeSign() || typed == locale().positiveSign())
+            return QValidator::Intermediate;
+        bool ok = false;
+        locale().toInt(typed, &ok);
+        return ok ? QValidator::Intermediate : QValidator::Invalid;
+    }
+
+    QString typedNumber(QString text) const
+    {
+        if (!suffix().isEmpty() && text.endsWith(suffix()))
+            text.chop(suffix().size());
+        return text.trimmed();
+    }
+
+    // Empty when the text is a value of the box; otherwise why not, named by what it holds.
+    QString refusal(const QString &what, const QString &unit) const
+    {
+        const QString typed = typedNumber(lineEdit()->displayText());
+        bool ok = false;
+        const int number = locale().toInt(typed, &ok);
+        if (ok && number >= minimum() && number <= maximum())
+            return QString();
+        const QString range
+            = QStringLiteral("from %1 to %2 %3").arg(minimum()).arg(maximum()).arg(unit);
+        if (!ok)
+            return QStringLiteral("the %1 \"%2\" is not a whole number %3").arg(what, typed, range);
+        return QStringLiteral("the %1 of %2 %3 is not taken, it must be %4")
+            .arg(what)
+            .arg(number)
+            .arg(unit, range);
+    }
+
+    QLineEdit *editor() const
+    {
+        return lineEdit();
+    }
+};
+
+} // namespace
+
 class Ui_SelectFileAndPlotParametersDialog
 {
 public:
     QGridLayout *gridLayout;
     QLabel *label_width;
-    QSpinBox *spinBox_width;
+    TypedValueSpinBox *spinBox_width;
     QLabel *label_height;
-    QSpinBox *spinBox_height;
+    TypedValueSpinBox *spinBox_height;
     QLabel *label_DPI;
-    QSpinBox *spinBox_DPI;
+    TypedValueSpinBox *spinBox_DPI;
     QLineEdit *lineEdit_path;
     QPushButton *pushButton_browse;
     QDialogButtonBox *buttonBox;
@@ -38,16 +95,18 @@ public:
 
         label_width = createLabel(dialog, QStringLiteral("label_width"), QStringLiteral("Width"));
         gridLayout->addWidget(label_width, 0, 0, 1, 1);
-        spinBox_width = createSpinBox(dialog, QStringLiteral("spinBox_width"), 10, 1000000);
+        spinBox_width
+            = createSpinBox(dialog, QStringLiteral("spinBox_width"), 10, 1000000, millimetres);
         gridLayout->addWidget(spinBox_width, 0, 1, 1, 1);
         label_height
             = createLabel(dialog, QStringLiteral("label_height"), QStringLiteral("Height"));
         gridLayout->addWidget(label_height, 0, 2, 1, 1);
-        spinBox_height = createSpinBox(dialog, QStringLiteral("spinBox_height"), 10, 1000000);
+        spinBox_height
+            = createSpinBox(dialog, QStringLiteral("spinBox_height"), 10, 1000000, millimetres);
         gridLayout->addWidget(spinBox_height, 0, 3, 1, 1);
         label_DPI = createLabel(dialog, QStringLiteral("label_DPI"), QStringLiteral("DPI"));
         gridLayout->addWidget(label_DPI, 0, 4, 1, 1);
-        spinBox_DPI = createSpinBox(dialog, QStringLiteral("spinBox_DPI"), 0, 24000);
+        spinBox_DPI = createSpinBox(dialog, QStringLiteral("spinBox_DPI"), 0, 24000, dotsPerInch);
         spinBox_DPI->setValue(1200);
         gridLayout->addWidget(spinBox_DPI, 0, 5, 1, 1);
 
@@ -81,14 +140,19 @@ private:
         return label;
     }
 
-    static QSpinBox *createSpinBox(
-        QWidget *form, const QString &objectName, int minimum, int maximum)
+    static TypedValueSpinBox *createSpinBox(
+        QWidget *form, const QString &objectName, int minimum, int maximum, const QString &unit)
     {
-        auto *spinBox = new QSpinBox(form);
+        auto *spinBox = new TypedValueSpinBox(form);
         spinBox->setObjectName(objectName);
         spinBox->setRange(minimum, maximum);
+        spinBox->setSuffix(QLatin1Char(' ') + unit);
         return spinBox;
     }
+
+public:
+    static inline const QString millimetres = QStringLiteral("mm");
+    static inline const QString dotsPerInch = QStringLiteral("dpi");
 };
 
 namespace {
@@ -108,6 +172,11 @@ SelectFileAndPlotParametersDialog::SelectFileAndPlotParametersDialog(QWidget *pa
     settings.endGroup();
     connect(ui->pushButton_browse, &QPushButton::clicked, this,
         &SelectFileAndPlotParametersDialog::pushButton_browseClicked);
+    // The typed text, not the box's last value: a value outside the box is never taken silently.
+    for (TypedValueSpinBox *box : { ui->spinBox_width, ui->spinBox_height, ui->spinBox_DPI })
+        connect(box->editor(), &QLineEdit::textChanged, this,
+            &SelectFileAndPlotParametersDialog::updateOkButton);
+    updateOkButton();
 }
 
 SelectFileAndPlotParametersDialog::~SelectFileAndPlotParametersDialog()
@@ -152,6 +221,28 @@ void SelectFileAndPlotParametersDialog::setHeightOfPlot(int height)
 void SelectFileAndPlotParametersDialog::setDPIOfPlot(int dpi)
 {
     ui->spinBox_DPI->setValue(dpi);
+}
+
+QString SelectFileAndPlotParametersDialog::refusal() const
+{
+    using Ui = Ui_SelectFileAndPlotParametersDialog;
+    QString reason = ui->spinBox_width->refusal(QStringLiteral("width"), Ui::millimetres);
+    if (reason.isEmpty())
+        reason = ui->spinBox_height->refusal(QStringLiteral("height"), Ui::millimetres);
+    if (reason.isEmpty())
+        reason = ui->spinBox_DPI->refusal(QStringLiteral("resolution"), Ui::dotsPerInch);
+    return reason;
+}
+
+void SelectFileAndPlotParametersDialog::accept()
+{
+    if (refusal().isEmpty())
+        QDialog::accept();
+}
+
+void SelectFileAndPlotParametersDialog::updateOkButton()
+{
+    OkButtonRefusal::refuse(ui->buttonBox, refusal());
 }
 
 // As in the command dialogs: Enter in a field commits that field, only OK accepts.

@@ -135,6 +135,8 @@ private slots:
     void stopDuringDistancesGivesNoTables();
     void pairwiseCompleteDropsIncompletePairs_data();
     void pairwiseCompleteDropsIncompletePairs();
+    void notANumberPairsAreCountedInOneWarning_data();
+    void notANumberPairsAreCountedInOneWarning();
 };
 
 void TestCalculateDistanceMatrixWorker::matching_data()
@@ -640,6 +642,64 @@ void TestCalculateDistanceMatrixWorker::pairwiseCompleteDropsIncompletePairs()
     const QPair<double, double> plain = valuesOf(measure);
     QVERIFY2(plain.first != -42.0 && !sameValue(plain.first, statistic),
         qPrintable(QString::number(plain.first, 'g', 17)));
+}
+
+void TestCalculateDistanceMatrixWorker::notANumberPairsAreCountedInOneWarning_data()
+{
+    QTest::addColumn<QString>("measure");
+    QTest::addColumn<bool>("pValues");
+    QTest::addColumn<Rows>("rows1");
+    QTest::addColumn<Rows>("rows2");
+    QTest::addColumn<QString>("warning"); // empty: no such line
+
+    const double minusInfinity = -std::numeric_limits<double>::infinity();
+    const QString prefix = QStringLiteral("the statistic or p-value is not a number for ");
+    const QVector<double> logOfZero { minusInfinity, 2, 3, 4, 5 };
+    const QVector<double> ascending { 1, 2, 3, 4, 5 };
+    const QVector<double> constant { 7, 7, 7, 7, 7 };
+    // v0 holds -inf and meets both; v1 meets the constant w1.
+    QTest::newRow("Pearson, -inf and a constant")
+        << "Pearson" << true << Rows { logOfZero, { 5, 3, 4, 1, 2 } }
+        << Rows { ascending, constant }
+        << prefix + "3 of 4 pairs of variables (values not finite: 2, zero variance: 1)";
+    QTest::newRow("Spearman, a constant")
+        << "Spearman" << false << Rows { constant } << Rows { ascending }
+        << prefix + "1 of 1 pairs of variables (zero variance: 1)";
+    // Two complete pairs leave no degree of freedom for the p-value.
+    QTest::newRow("pairwise complete, two pairs left")
+        << "Pearson (pairwise complete method)" << true
+        << Rows { { notANumber, notANumber, notANumber, 4, 5 } } << Rows { ascending }
+        << prefix + "1 of 1 pairs of variables (too few values: 1)";
+    // The -inf pair is dropped: four pairs on a line, r = 1.
+    QTest::newRow("pairwise complete drops -inf")
+        << "Pearson (pairwise complete method)" << true << Rows { logOfZero } << Rows { ascending }
+        << QString();
+    // With permutations the distance tests drop only the pairs with a NaN.
+    QTest::newRow("distance correlation with permutations keeps -inf")
+        << "Distance correlation (pairwise complete method)" << true << Rows { logOfZero }
+        << Rows { ascending } << prefix + "1 of 1 pairs of variables (values not finite: 1)";
+}
+
+void TestCalculateDistanceMatrixWorker::notANumberPairsAreCountedInOneWarning()
+{
+    QFETCH(QString, measure);
+    QFETCH(bool, pValues);
+    QFETCH(Rows, rows1);
+    QFETCH(Rows, rows2);
+    QFETCH(QString, warning);
+
+    const QStringList items { "a", "b", "c", "d", "e" };
+    const Outcome outcome = runWorker(parametersOver(makeDataset("D1", items, rows1),
+        makeDataset("D2", items, rows2, "w"), measure, pValues, 100));
+    QVERIFY(outcome.run.finished);
+    QStringList notANumberLines;
+    for (const QString &line : outcome.run.linesOfType(LogListModel::Warning))
+        if (line.contains(QLatin1String("not a number")))
+            notANumberLines.append(line);
+    QCOMPARE(notANumberLines, warning.isEmpty() ? QStringList() : QStringList { warning });
+    // The tables keep their cells.
+    QVERIFY(tableAt(outcome.run, 0));
+    QCOMPARE(tableAt(outcome.run, 0)->data().count(), rows1.count());
 }
 
 QTEST_MAIN(TestCalculateDistanceMatrixWorker)

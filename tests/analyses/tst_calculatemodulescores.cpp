@@ -309,20 +309,30 @@ void TestCalculateModuleScores::scores_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<double>("score");
+    QTest::addColumn<QString>("reason"); // of the not-a-number warning; empty: no warning
 
+    const double infinity = std::numeric_limits<double>::infinity();
     // By hand: sum of w*x over sum of |w|.
-    QTest::newRow("one member, weight 2")
-        << QVector<double> { 5, 0, 0 } << memberAndWeight << QByteArray("M\tA\t2") << 5.0;
-    QTest::newRow("weights 1 and 3")
-        << QVector<double> { 4, 8, 0 } << memberAndWeight << QByteArray("M\tA\t1\tB\t3") << 7.0;
-    QTest::newRow("weights 1 and -1")
-        << QVector<double> { 4, 8, 0 } << weightAndMember << QByteArray("M\t1\tA\t-1\tB") << -2.0;
+    QTest::newRow("one member, weight 2") << QVector<double> { 5, 0, 0 } << memberAndWeight
+                                          << QByteArray("M\tA\t2") << 5.0 << QString();
+    QTest::newRow("weights 1 and 3") << QVector<double> { 4, 8, 0 } << memberAndWeight
+                                     << QByteArray("M\tA\t1\tB\t3") << 7.0 << QString();
+    QTest::newRow("weights 1 and -1") << QVector<double> { 4, 8, 0 } << weightAndMember
+                                      << QByteArray("M\t1\tA\t-1\tB") << -2.0 << QString();
     QTest::newRow("weights 0 and 0")
-        << QVector<double> { 4, 8, 0 } << memberAndWeight << QByteArray("M\tA\t0\tB\t0") << notANumber;
+        << QVector<double> { 4, 8, 0 } << memberAndWeight << QByteArray("M\tA\t0\tB\t0")
+        << notANumber << QStringLiteral("all weights 0");
     QTest::newRow("NaN at a member")
-        << QVector<double> { 4, notANumber, 0 } << membershipOnly << QByteArray("M\tA\tB") << notANumber;
-    QTest::newRow("member listed twice")
-        << QVector<double> { 4, 8, 0 } << membershipOnly << QByteArray("M\tA\tA\tB") << 16.0 / 3.0;
+        << QVector<double> { 4, notANumber, 0 } << membershipOnly << QByteArray("M\tA\tB")
+        << notANumber << QStringLiteral("values not finite");
+    // inf + (-inf) is NaN; inf alone is a score, not NaN.
+    QTest::newRow("inf and -inf at members")
+        << QVector<double> { infinity, -infinity, 0 } << membershipOnly << QByteArray("M\tA\tB")
+        << notANumber << QStringLiteral("values not finite");
+    QTest::newRow("inf at a member") << QVector<double> { infinity, 1, 0 } << membershipOnly
+                                     << QByteArray("M\tA\tB") << infinity << QString();
+    QTest::newRow("member listed twice") << QVector<double> { 4, 8, 0 } << membershipOnly
+                                         << QByteArray("M\tA\tA\tB") << 16.0 / 3.0 << QString();
 }
 
 void TestCalculateModuleScores::scores()
@@ -331,6 +341,7 @@ void TestCalculateModuleScores::scores()
     QFETCH(QString, format);
     QFETCH(QByteArray, line);
     QFETCH(double, score);
+    QFETCH(QString, reason);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -349,6 +360,16 @@ void TestCalculateModuleScores::scores()
         QVERIFY2(std::isnan(actual), qPrintable(QString::number(actual)));
     else
         QCOMPARE(actual, score);
+
+    QStringList notANumberLines;
+    for (const QString &warning : outcome.run.linesOfType(LogListModel::Warning))
+        if (warning.contains(QLatin1String("not a number")))
+            notANumberLines.append(warning);
+    QCOMPARE(notANumberLines,
+        reason.isEmpty() ? QStringList()
+                         : QStringList { QStringLiteral("the score is not a number for 1 of 1 "
+                                                        "pairs of variable and module (")
+                             + reason + QStringLiteral(": 1)") });
 }
 
 void TestCalculateModuleScores::tableStartsWithAnnotationValues()

@@ -281,6 +281,8 @@ private slots:
     void elementTypesGiveTheTablesOfTheirCounterpart();
     void undefinedValuesGiveNaNWithoutError_data();
     void undefinedValuesGiveNaNWithoutError();
+    void notANumberResultsAreCountedInOneWarning_data();
+    void notANumberResultsAreCountedInOneWarning();
     void testsOfAnItemSubsetShareItsSampleCodes();
     void progressRowsAndStopRequests_data();
     void progressRowsAndStopRequests();
@@ -591,6 +593,59 @@ void TestCompareSamplesEngine::undefinedValuesGiveNaNWithoutError()
         QStringLiteral("Significance (2-tailed)"));
     QCOMPARE(std::isnan(table(outcome, 0)->data().at(0).last().toDouble()), undefinedInX);
     QCOMPARE(std::isnan(table(outcome, 1)->data().at(0).last().toDouble()), undefinedInY);
+}
+
+void TestCompareSamplesEngine::notANumberResultsAreCountedInOneWarning_data()
+{
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<bool>("withItemSubsets");
+    QTest::addColumn<QString>("warning"); // empty: no such line
+
+    const double minusInfinity = -std::numeric_limits<double>::infinity();
+    // The log2 of a zero count in item i0 (sample A, item subset X): its mean is -inf and its
+    // variance inf - inf, so t is NaN.
+    const QList<QVariant> logOfZero { minusInfinity, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8 };
+    // Both samples constant and equal: t = 0 / 0.
+    const QList<QVariant> constant { 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7 };
+    const QList<QVariant> plain = twoVariables.at(1);
+    const QString prefix = QStringLiteral("the statistic or p-value is not a number for ");
+
+    QTest::newRow("rows with -inf") << Rows { logOfZero, plain,
+        logOfZero } << false << prefix + QStringLiteral("2 of 3 variables (values not finite: 2)");
+    QTest::newRow("zero variance") << Rows { plain,
+        constant } << false << prefix + QStringLiteral("1 of 2 variables (zero variance: 1)");
+    QTest::newRow("both reasons") << Rows { constant, logOfZero, plain } << false
+                                  << prefix
+            + QStringLiteral("2 of 3 variables (values not finite: 1, zero variance: 1)");
+    // -inf only in X, the constant row in X and Y: each variable counts once.
+    QTest::newRow("item subsets") << Rows { logOfZero, constant, plain } << true
+                                  << prefix
+            + QStringLiteral("2 of 3 variables in at least one item subset (values not finite: "
+                             "1, zero variance: 1)");
+    QTest::newRow("every result a number")
+        << Rows { plain, twoVariables.at(0) } << true << QString();
+}
+
+void TestCompareSamplesEngine::notANumberResultsAreCountedInOneWarning()
+{
+    QFETCH(Rows, rows);
+    QFETCH(bool, withItemSubsets);
+    QFETCH(QString, warning);
+
+    const RecordedRun outcome
+        = run(parametersFor(dataset(QMetaType::Double, rows, alternating, sixAndSix), studentT,
+            fishers, withItemSubsets));
+    QVERIFY(outcome.finished);
+    QStringList notANumberLines;
+    for (const QString &line : outcome.linesOfType(LogListModel::Warning))
+        if (line.contains(QLatin1String("not a number")))
+            notANumberLines.append(line);
+    QCOMPARE(notANumberLines, warning.isEmpty() ? QStringList() : QStringList { warning });
+    // The tables keep their NaN cells.
+    QCOMPARE(tableNames(outcome).count(), withItemSubsets ? 3 : 1);
+    if (!warning.isEmpty())
+        QVERIFY(std::isnan(table(outcome, 0)->data().at(0).last().toDouble())
+            || std::isnan(table(outcome, 0)->data().at(1).last().toDouble()));
 }
 
 void TestCompareSamplesEngine::testsOfAnItemSubsetShareItsSampleCodes()

@@ -14,8 +14,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
 #include <QtTest>
@@ -40,6 +42,15 @@ const Parameters &record(GeneSetEnrichmentAnalysisDialog &dialog)
 {
     return *static_cast<const Parameters *>(dialog.parameters());
 }
+
+QPushButton *okButton(QDialog &dialog)
+{
+    auto *buttons = dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    return buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+}
+
+const QString searchableKeysRequired
+    = QStringLiteral("At least one annotation label is required to create searchable keys");
 
 } // namespace
 
@@ -267,12 +278,66 @@ private slots:
         QCOMPARE(p.d_annotationLabelUsedToMatch, QStringLiteral("kind"));
     }
 
+    void okWithoutSearchableKeysKeepsTheDialogAndItsChoices()
+    {
+        const auto dialog = openDialog(makeGeneSetDialogDataset());
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        selectRows(dialog->rankedListsSelector(), { 2, 0 });
+        selectRows(dialog->probesSelector(), { 3, 1 });
+        dialog->geneSetFilesBlock()->pointerToInternalPlainTextEdit()->setPlainText("/a/one.gmt");
+        dialog->outputDirectoryBlock()->pointerToInternalLineEdit()->setText("/out");
+
+        QPushButton *ok = okButton(*dialog);
+        QVERIFY(ok);
+        QVERIFY(!ok->isEnabled());
+        QCOMPARE(ok->toolTip(), searchableKeysRequired);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        // Also when accepted some other way than the button.
+        dialog->accept();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+        const Parameters &kept = record(*dialog);
+        QCOMPARE(kept.d_selectedVariableIdentifiersAndIndexes, Pair({ "r2", "r0" }, { 2, 0 }));
+        QCOMPARE(kept.d_selectedItemIdentifiersAndIndexes, Pair({ "c3", "c1" }, { 3, 1 }));
+        QCOMPARE(kept.d_geneSetFiles, QStringList({ "/a/one.gmt" }));
+        QCOMPARE(kept.d_exportDirectory, QStringLiteral("/out"));
+
+        // A label chosen: OK is taken. Chosen and taken back: refused again.
+        selectRows(dialog->searchableKeysSelector(), { 0 });
+        QVERIFY(ok->isEnabled());
+        QCOMPARE(ok->toolTip(), QString());
+        deselectRows(dialog->searchableKeysSelector(), { 0 });
+        QVERIFY(!ok->isEnabled());
+        selectRows(dialog->searchableKeysSelector(), { 0 });
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(record(*dialog).d_annotationLabelsDefiningSearchableKeys, QStringList({ "name" }));
+    }
+
+    void orientationChangeRefusesOkAgain()
+    {
+        const auto dialog = openDialog(makeGeneSetDialogDataset());
+        selectRows(dialog->searchableKeysSelector(), { 0 });
+        QPushButton *ok = okButton(*dialog);
+        QVERIFY(ok->isEnabled());
+        // The refill empties the selected labels.
+        dialog->orientationBlock()
+            ->findChild<QCheckBox *>(QStringLiteral("checkBox_column"))
+            ->click();
+        QVERIFY(!ok->isEnabled());
+        QCOMPARE(ok->toolTip(), searchableKeysRequired);
+    }
+
     void datasetWithoutAnnotationsLeavesKeysEmpty()
     {
         const auto dialog = openDialog(makeDatasetWithoutAnnotations());
         QCOMPARE(dialog->matchLabelBlock()->pointerToInternalComboBox()->count(), 0);
         QCOMPARE(dialog->searchableKeysSelector()->notSelectedModel()->rowCount(), 0);
         QCOMPARE(record(*dialog).d_annotationLabelUsedToMatch, QString());
+        // No label to choose: OK says why it stays unavailable.
+        QCOMPARE(okButton(*dialog)->toolTip(), searchableKeysRequired);
     }
 };
 

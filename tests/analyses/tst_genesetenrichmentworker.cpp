@@ -106,6 +106,7 @@ private slots:
     void writesTabDelimitedFiles();
     void writesJsonFiles();
     void emptyDatabaseGetsLabelsAndHeaders();
+    void notANumberValuesAreCountedInOneWarning();
     void fisherWithPermutationsIsConstant();
     void nullJobsPerDistinctSize_data();
     void nullJobsPerDistinctSize();
@@ -497,6 +498,46 @@ void TestGeneSetEnrichmentWorker::emptyDatabaseGetsLabelsAndHeaders()
                 QByteArray("GeneSet identifier\tGeneSet description\tl1\tl2\n"));
         }
     }
+}
+
+void TestGeneSetEnrichmentWorker::notANumberValuesAreCountedInOneWarning()
+{
+    const QString prefix = QStringLiteral("the enrichment value is not a number for ");
+    const auto notANumberLines = [](const Run &run) {
+        QStringList lines;
+        for (const QString &line : run.recorded.linesOfType(LogListModel::Warning))
+            if (line.contains(QLatin1String("not a number")))
+                lines.append(line);
+        return lines;
+    };
+    {
+        Run run;
+        run.start();
+        QVERIFY2(run.errors().isEmpty(), qPrintable(run.errors().join('\n')));
+        QCOMPARE(notANumberLines(run), QStringList());
+    }
+
+    // S1 = {D, E, F} against {A, B, C}, Student T: the log2 of a zero count among the members
+    // (their mean -inf, their variance inf - inf); the members' values all missing (no value on
+    // their side); every value the same (t = 0 / 0); and one list of plain values.
+    const double minusInfinity = -std::numeric_limits<double>::infinity();
+    Run run;
+    run.parameters.d_dataset = makeDataset(
+        { { 1, 2, 3, minusInfinity, 5, 6 }, { 1, 2, 3, notANumber, notANumber, notANumber },
+            { 4, 4, 4, 4, 4, 4 }, { 1, 2, 3, 4, 5, 6 } });
+    run.parameters.d_selectedVariableIdentifiersAndIndexes
+        = { { "l1", "l2", "l3", "l4" }, { 0, 1, 2, 3 } };
+    run.start();
+    QVERIFY2(run.errors().isEmpty(), qPrintable(run.errors().join('\n')));
+    QCOMPARE(notANumberLines(run),
+        QStringList { prefix
+            + "3 of 4 pairs of gene set and ranked gene list (values not finite: 1, too few "
+              "values: 1, zero variance: 1)" });
+    // The files keep their form: NaN is 0 in the matrix, the plain list has its value.
+    const QList<QByteArray> matrix = run.file("1_zTransformedPValues.txt").split('\n');
+    QCOMPARE(matrix.count(), 4);
+    QVERIFY2(matrix.at(2).startsWith("S1\td1\t0\t0\t0\t"), matrix.at(2));
+    QVERIFY2(matrix.at(2).split('\t').last().toDouble() != 0.0, matrix.at(2));
 }
 
 void TestGeneSetEnrichmentWorker::fisherWithPermutationsIsConstant()

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QImage>
 #include <QImageWriter>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -282,6 +283,96 @@ private slots:
         QVERIFY(!dialog.isVisible());
         QCOMPARE(finished.count(), 1);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
+    void boxesShowTheirUnits()
+    {
+        SelectFileAndPlotParametersDialog dialog;
+        dialog.setWidthOfPlot(21);
+        const auto box
+            = [&](const char *name) { return dialog.findChild<QSpinBox *>(QLatin1String(name)); };
+        QCOMPARE(box("spinBox_width")->suffix(), QStringLiteral(" mm"));
+        QCOMPARE(box("spinBox_height")->suffix(), QStringLiteral(" mm"));
+        QCOMPARE(box("spinBox_DPI")->suffix(), QStringLiteral(" dpi"));
+        QCOMPARE(box("spinBox_width")->text(), QStringLiteral("21 mm"));
+        QCOMPARE(box("spinBox_DPI")->text(), QStringLiteral("1200 dpi"));
+        // The labels keep their texts.
+        QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("label_width"))->text(),
+            QStringLiteral("Width"));
+        QCOMPARE(
+            dialog.findChild<QLabel *>(QStringLiteral("label_DPI"))->text(), QStringLiteral("DPI"));
+    }
+
+    void typedValueOutsideTheBoxKeepsTheDialogOpen_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("reason");
+        for (const QString &size : { QStringLiteral("width"), QStringLiteral("height") })
+            for (const QString &typed : { QStringLiteral("0"), QStringLiteral("-5") })
+                QTest::addRow("%s %s", qPrintable(size), qPrintable(typed))
+                    << QStringLiteral("spinBox_") + size << typed << typed + QStringLiteral(" mm")
+                    << QStringLiteral("the %1 of %2 mm is not taken, it must be from 10 to "
+                                      "1000000 mm")
+                           .arg(size, typed);
+        QTest::newRow("width, a sign only")
+            << "spinBox_width"
+            << "-"
+            << "- mm"
+            << QStringLiteral("the width \"-\" is not a whole number from 10 to 1000000 mm");
+        QTest::newRow("resolution -5")
+            << "spinBox_DPI"
+            << "-5"
+            << "-5 dpi"
+            << QStringLiteral(
+                   "the resolution of -5 dpi is not taken, it must be from 0 to 24000 dpi");
+    }
+
+    void typedValueOutsideTheBoxKeepsTheDialogOpen()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, reason);
+        SelectFileAndPlotParametersDialog dialog;
+        dialog.setWidthOfPlot(21);
+        dialog.setHeightOfPlot(14);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        QTest::keyClicks(dialog.findChild<QLineEdit *>(QStringLiteral("lineEdit_path")),
+            QStringLiteral("/tmp/plot.png"));
+        QPushButton *ok = dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))
+                              ->button(QDialogButtonBox::Ok);
+        QVERIFY(ok->isEnabled());
+        QCOMPARE(ok->toolTip(), QString());
+
+        // As a user types: the number part selected, the keys into the box's line edit.
+        auto *spinBox = dialog.findChild<QSpinBox *>(field);
+        spinBox->setFocus();
+        spinBox->selectAll();
+        auto *editor = spinBox->findChild<QLineEdit *>();
+        QTest::keyClicks(editor, typed);
+        QCOMPARE(editor->text(), shown);
+        QVERIFY(!ok->isEnabled());
+        QCOMPARE(ok->toolTip(), reason);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        dialog.accept();
+        QCoreApplication::processEvents();
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(editor->text(), shown);
+
+        // A value the box holds is taken again.
+        spinBox->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("30"));
+        QVERIFY(ok->isEnabled());
+        QCOMPARE(ok->toolTip(), QString());
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(spinBox->value(), 30);
     }
 
     void boxesClampWhatIsSet()
