@@ -1,7 +1,7 @@
-// corvala-plotcheck: reads one plot file with the opener's reader and checks, lays its chart out
-// and draws it once offscreen at the size given, closes it, and says on its standard output
-// whether the opener may build it (PlotCheck). It runs under limits of its own, so that a chart
-// that would hold the window or crash it costs this process only.
+// corvala-plotcheck: reads the bytes of one plot file from its standard input with the opener's
+// reader and checks, lays its chart out and draws it offscreen at the size given, closes it, and
+// says on its standard output whether the opener may build it (PlotCheck). It runs under limits
+// of its own, so that a chart that would hold the window or crash it costs this process only.
 
 #include "guithreadhandoff.h"
 #include "openplotfromfile.h"
@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QFile>
 #include <QtCharts/QChart>
 
 #include <atomic>
@@ -68,6 +67,27 @@ bool applyLimits(const PlotCheck::Limits &limits)
 
 void silent(QtMsgType, const QMessageLogContext &, const QString &)
 {
+}
+
+// The bytes on standard input, to its end; past the largest plot file the opener sends, empty
+// with *tooMany set.
+QByteArray standardInput(bool *tooMany)
+{
+    QByteArray bytes;
+    *tooMany = false;
+    char block[65536];
+    for (;;) {
+        const ssize_t now = ::read(STDIN_FILENO, block, sizeof block);
+        if (now < 0 && errno == EINTR)
+            continue;
+        if (now <= 0)
+            return bytes;
+        if (bytes.size() + now > PlotCheck::largestFileBytes) {
+            *tooMany = true;
+            return QByteArray();
+        }
+        bytes.append(block, int(now));
+    }
 }
 
 } // namespace
@@ -159,13 +179,11 @@ int main(int argc, char *argv[])
     QApplication application(qtArgc, argv);
 
     QByteArray answer;
-    QFile file(request.path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        answer = PlotCheck::refusedAnswer(
-            QStringLiteral("could not open file \"") + request.path + QLatin1Char('"'));
+    bool tooMany = false;
+    QByteArray bytes = standardInput(&tooMany);
+    if (tooMany) {
+        answer = PlotCheck::refusedAnswer(QStringLiteral("the file is larger than any plot file"));
     } else {
-        QByteArray bytes = file.readAll();
-        file.close();
         const QByteArray digest = PlotCheck::digestOf(bytes);
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
@@ -180,7 +198,7 @@ int main(int argc, char *argv[])
         else if (accepted)
             answer = PlotCheck::acceptedAnswer(digest);
         else
-            answer = PlotCheck::refusedAnswer(OpenPlotFromFile::refusalLine(request.path, refusal));
+            answer = PlotCheck::refusedAnswer(refusal);
     }
     writeOut(answer.constData(), size_t(answer.size()));
     // Nothing more to measure, and nothing of Qt's own teardown may change the answer.

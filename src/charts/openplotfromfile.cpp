@@ -4,7 +4,6 @@
 #include "guithreadhandoff.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QImage>
@@ -88,11 +87,6 @@ bool readInto(QIODevice &device, QtCharts::QChart &chart, QString *refusal, cons
     return whole;
 }
 
-QString quoted(const QString &path)
-{
-    return QLatin1Char('"') + path + QLatin1Char('"');
-}
-
 } // namespace
 
 OpenPlotFromFile::OpenPlotFromFile(
@@ -101,23 +95,31 @@ OpenPlotFromFile::OpenPlotFromFile(
     , d_error(error)
     , d_errorMessage(errorMessage)
 {
-    QSize page;
-    GuiThreadHandOff::callInGuiThread([&page] { page = PlotCheck::largestPageSize(); });
-    d_verdict = PlotCheck::run(path, page);
-    if (d_verdict.accepted) {
-        // The bytes the probe saw, or a refusal when they changed since.
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            d_verdict = PlotCheck::Verdict();
-            d_verdict.line = QStringLiteral("could not open file ") + quoted(path);
-        } else {
-            d_bytes = file.readAll();
-            if (PlotCheck::digestOf(d_bytes) != d_verdict.digest) {
-                d_verdict = PlotCheck::Verdict();
-                d_verdict.line = QStringLiteral("plot file ") + quoted(path)
-                    + QStringLiteral(": the file changed while its chart was checked");
-            }
-        }
+    open(path, PlotCheck::readFile(path));
+}
+
+OpenPlotFromFile::OpenPlotFromFile(QObject *parent, const QString &path, const QByteArray &bytes,
+    bool *error, QString *errorMessage)
+    : QObject(parent)
+    , d_error(error)
+    , d_errorMessage(errorMessage)
+{
+    PlotCheck::FileBytes file;
+    file.read = true;
+    file.bytes = bytes;
+    open(path, file);
+}
+
+void OpenPlotFromFile::open(const QString &path, const PlotCheck::FileBytes &file)
+{
+    if (file.read) {
+        QSize page;
+        GuiThreadHandOff::callInGuiThread([&page] { page = PlotCheck::largestPageSize(); });
+        d_verdict = PlotCheck::run(file.bytes, path, page);
+        if (d_verdict.accepted)
+            d_bytes = file.bytes;
+    } else {
+        d_verdict.line = file.line;
     }
 
     GuiThreadHandOff::moveToGuiThread(this);
@@ -142,10 +144,7 @@ bool OpenPlotFromFile::readChecked(QIODevice &device, QtCharts::QChart &chart, Q
 
 QString OpenPlotFromFile::refusalLine(const QString &path, const QString &refusal)
 {
-    return refusal.isEmpty()
-        ? QStringLiteral("could not read file ") + quoted(path)
-            + QStringLiteral(" -> damaged or incomplete record")
-        : QStringLiteral("plot file ") + quoted(path) + QStringLiteral(": ") + refusal;
+    return PlotCheck::refusalLine(path, refusal);
 }
 
 void OpenPlotFromFile::_startOpeningPlotFromFile(const QString &path)
@@ -160,13 +159,8 @@ void OpenPlotFromFile::_startOpeningPlotFromFile(const QString &path)
         refuse(d_verdict.line);
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        refuse(QStringLiteral("could not open file ") + quoted(path));
-        return;
-    }
 
-    // The probe drew it already, in the largest page.
+    // The probe drew these very bytes already, in the largest page.
     QBuffer buffer(&d_bytes);
     buffer.open(QIODevice::ReadOnly);
     QString refusal;

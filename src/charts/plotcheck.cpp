@@ -4,14 +4,22 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
 #include <QThread>
 
+#include <QScopeGuard>
+
 #include <csignal>
 #include <mutex>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace PlotCheck {
 
@@ -49,29 +57,44 @@ QString sizeText(int mebibytes)
                                  : QString::number(mebibytes) + QStringLiteral(" MiB");
 }
 
-Verdict refusedWith(const QString &line)
+// A refusal for a reason of the chart's.
+Verdict refusedFor(const QString &name, const QString &reason)
+{
+    Verdict verdict;
+    verdict.reason = reason.isEmpty() ? QStringLiteral("damaged or incomplete record") : reason;
+    verdict.line = refusalLine(name, reason);
+    return verdict;
+}
+
+// A refusal whose line says it all (the file could not be read).
+Verdict refusedWithLine(const QString &line)
 {
     Verdict verdict;
     verdict.line = line;
+    verdict.reason = line;
     return verdict;
 }
 
 // The probe's answer on a normal exit.
-Verdict verdictOf(const QString &path, const QByteArray &output, const Limits &limits)
+Verdict verdictOf(
+    const QString &name, const QByteArray &bytes, const QByteArray &output, const Limits &limits)
 {
     const QList<QByteArray> lines = output.split('\n');
     const QByteArray first = lines.value(0);
     if (first.startsWith("accepted ")) {
+        // Only an answer about these very bytes lets them through.
+        if (first.mid(9).trimmed() != digestOf(bytes))
+            return refusedFor(name, QStringLiteral("the file changed while its chart was checked"));
         Verdict verdict;
         verdict.accepted = true;
         verdict.digest = first.mid(9).trimmed();
         return verdict;
     }
     if (first == "refused" && lines.size() > 1)
-        return refusedWith(QString::fromUtf8(lines.at(1)));
+        return refusedFor(name, QString::fromUtf8(lines.at(1)));
     if (output == memoryAnswer)
-        return refusedWith(tooLargeLine(path, limits));
-    return refusedWith(lineFor(path, QStringLiteral("the layout check gave no answer")));
+        return refusedFor(name, tooLargeReason(limits));
+    return refusedFor(name, QStringLiteral("the layout check gave no answer"));
 }
 
 } // namespace
@@ -116,15 +139,75 @@ QSize largestPageSize()
     return largest;
 }
 
+FileBytes readFile(const QString &path)
+{
+    FileBytes file;
+    const QString cannotOpen = QStringLiteral("could not open file ") + quoted(path);
+    // Without blocking: a named pipe would hold the open until someone writes to it.
+    const int descriptor
+        = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        file.line = cannotOpen;
+        return file;
+    }
+    const auto closing = qScopeGuard([descriptor] { ::close(descriptor); });
+    struct stat status = {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        file.line = cannotOpen + QStringLiteral(" -> not a regular file");
+        return file;
+    }
+    if (status.st_size > largestFileBytes) {
+        file.line = lineFor(path,
+            QStringLiteral("the file holds %1 bytes, more than the %2 a plot file may hold")
+                .arg(qint64(status.st_size))
+                .arg(sizeText(int(largestFileBytes >> 20))));
+        return file;
+    }
+    // The size found is all that is read, should the file grow meanwhile.
+    file.bytes.resize(int(status.st_size));
+    qint64 got = 0;
+    while (got < status.st_size) {
+        const ssize_t now
+            = ::read(descriptor, file.bytes.data() + got, size_t(status.st_size - got));
+        if (now < 0 && errno == EINTR)
+            continue;
+        if (now < 0) {
+            file.bytes.clear();
+            file.line = QStringLiteral("could not read file ") + quoted(path);
+            return file;
+        }
+        if (now == 0)
+            break;
+        got += now;
+    }
+    file.bytes.resize(int(got));
+    file.read = true;
+    return file;
+}
+
+QString refusalLine(const QString &name, const QString &reason)
+{
+    return reason.isEmpty() ? QStringLiteral("could not read file ") + quoted(name)
+            + QStringLiteral(" -> damaged or incomplete record")
+                            : lineFor(name, reason);
+}
+
 Verdict run(const QString &path, const QSize &page)
+{
+    const FileBytes file = readFile(path);
+    if (!file.read)
+        return refusedWithLine(file.line);
+    return run(file.bytes, path, page);
+}
+
+Verdict run(const QByteArray &bytes, const QString &name, const QSize &page)
 {
     const Limits limits = PlotCheck::limits();
     const QString probe = probePath();
-    const QString missing = lineFor(path,
-        QStringLiteral("the chart cannot be checked: ") + quoted(probe)
-            + QStringLiteral(" is missing"));
+    const QString missing = QStringLiteral("the chart cannot be checked: ") + quoted(probe)
+        + QStringLiteral(" is missing");
     if (!QFileInfo(probe).isExecutable())
-        return refusedWith(missing);
+        return refusedFor(name, missing);
 
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -132,9 +215,12 @@ Verdict run(const QString &path, const QSize &page)
     process.setProcessEnvironment(environment);
     // What a sanitizer reports there shows with the program's own output.
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(probe, probeArguments(path, page, limits), QIODevice::ReadOnly);
+    process.start(probe, probeArguments(name, page, limits), QIODevice::ReadWrite);
     if (!process.waitForStarted(-1))
-        return refusedWith(missing);
+        return refusedFor(name, missing);
+    // Written out while the loop below waits; a probe that ends early just stops reading.
+    process.write(bytes);
+    process.closeWriteChannel();
 
     QElapsedTimer clock;
     clock.start();
@@ -155,10 +241,10 @@ Verdict run(const QString &path, const QSize &page)
     if (stopped || late) {
         process.kill();
         process.waitForFinished(-1);
-        return refusedWith(stopped ? lineFor(path, QStringLiteral("the check was stopped"))
-                                   : lineFor(path,
-                                       QStringLiteral("the chart's check took more than %1 s")
-                                           .arg(limits.wallSeconds)));
+        return refusedFor(name,
+            stopped
+                ? QStringLiteral("the check was stopped")
+                : QStringLiteral("the chart's check took more than %1 s").arg(limits.wallSeconds));
     }
 
     const QByteArray output = process.readAllStandardOutput();
@@ -167,25 +253,24 @@ Verdict run(const QString &path, const QSize &page)
         const int signal = process.exitCode();
         // SIGXCPU at the soft limit, SIGKILL at the hard one a second later.
         if (signal == SIGXCPU || signal == SIGKILL)
-            return refusedWith(tooSlowLine(path, limits));
+            return refusedFor(name, tooSlowReason(limits));
         if (output == memoryAnswer)
-            return refusedWith(tooLargeLine(path, limits));
-        return refusedWith(
-            lineFor(path, QStringLiteral("the layout ended with signal %1").arg(signal)));
+            return refusedFor(name, tooLargeReason(limits));
+        return refusedFor(name, QStringLiteral("the layout ended with signal %1").arg(signal));
     }
     if (process.exitCode() != 0)
-        return refusedWith(lineFor(
-            path, QStringLiteral("the layout ended with exit code %1").arg(process.exitCode())));
-    return verdictOf(path, output, limits);
+        return refusedFor(
+            name, QStringLiteral("the layout ended with exit code %1").arg(process.exitCode()));
+    return verdictOf(name, bytes, output, limits);
 }
 
-QStringList probeArguments(const QString &path, const QSize &page, const Limits &limits)
+QStringList probeArguments(const QString &name, const QSize &page, const Limits &limits)
 {
     return { QStringLiteral("--cpu-seconds"), QString::number(limits.cpuSeconds),
         QStringLiteral("--address-space-mib"), QString::number(limits.addressSpaceMiB),
         QStringLiteral("--page"),
         QString::number(page.width()) + QLatin1Char('x') + QString::number(page.height()),
-        QStringLiteral("--"), path };
+        QStringLiteral("--"), name };
 }
 
 ProbeRequest parseProbeArguments(const QStringList &arguments)
@@ -199,7 +284,7 @@ ProbeRequest parseProbeArguments(const QStringList &arguments)
         const QString &value = arguments.at(i + 1);
         bool ok = false;
         if (name == QLatin1String("--")) {
-            request.path = value;
+            request.name = value;
             request.valid = cpu && memory && page && i + 2 == arguments.size();
             return request;
         }
@@ -227,9 +312,9 @@ QByteArray acceptedAnswer(const QByteArray &digest)
     return QByteArrayLiteral("accepted ") + digest + '\n';
 }
 
-QByteArray refusedAnswer(const QString &line)
+QByteArray refusedAnswer(const QString &reason)
 {
-    QString oneLine = line;
+    QString oneLine = reason;
     oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return QByteArrayLiteral("refused\n") + oneLine.toUtf8() + '\n';
 }
@@ -239,18 +324,16 @@ QByteArray digestOf(const QByteArray &bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 }
 
-QString tooSlowLine(const QString &path, const Limits &limits)
+QString tooSlowReason(const Limits &limits)
 {
-    return lineFor(path,
-        QStringLiteral("the chart takes more than %1 s to lay out, draw and close")
-            .arg(limits.cpuSeconds));
+    return QStringLiteral("the chart takes more than %1 s to lay out, draw and close")
+        .arg(limits.cpuSeconds);
 }
 
-QString tooLargeLine(const QString &path, const Limits &limits)
+QString tooLargeReason(const Limits &limits)
 {
-    return lineFor(path,
-        QStringLiteral("the chart needs more than %1 to lay out")
-            .arg(sizeText(limits.addressSpaceMiB)));
+    return QStringLiteral("the chart needs more than %1 to lay out")
+        .arg(sizeText(limits.addressSpaceMiB));
 }
 
 } // namespace PlotCheck

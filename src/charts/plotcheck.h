@@ -9,8 +9,9 @@
 // A plot file is laid out and drawn once in a process of its own, corvala-plotcheck, under
 // limits of processor time and address space, before the window builds its chart: no estimate
 // from the records knows what Qt will spend on a chart, and only another process survives a
-// crash inside Qt. Both sides of that check live here: the opener's (run) and the words the
-// probe and the opener exchange.
+// crash inside Qt. The file is read once, here, and the probe and the window both get those
+// bytes, so nothing swapped in under the path meanwhile is seen by either. Both sides of that
+// check live here: the opener's (readFile, run) and the words the probe and the opener exchange.
 namespace PlotCheck {
 
 // A sanitizer's allocator reserves terabytes of address space up front, so no limit of it holds
@@ -55,43 +56,71 @@ void setProbePath(const QString &path);
 // layout budget was chosen at. GUI thread.
 QSize largestPageSize();
 
+// No plot file within the reader's bounds and the layout budget comes near this: every
+// character it shows costs at least 11 units of the budget and takes two bytes, and a point 400
+// units for its 16 bytes.
+inline constexpr qint64 largestFileBytes = qint64(128) << 20;
+
+// A plot file read once: opened without blocking (a named pipe would hold the open), a regular
+// file by fstat, and no more read of it than the size then found. Any thread.
+struct FileBytes
+{
+    bool read = false;
+    QByteArray bytes;
+    // The error line when it was not read.
+    QString line;
+};
+FileBytes readFile(const QString &path);
+
 // What the probe found, or why it could not tell.
 struct Verdict
 {
     bool accepted = false;
-    // The error line of a refusal, ready for the log.
+    // The error line of a refusal, ready for the log: "plot file "<name>": <reason>".
     QString line;
-    // SHA-256 of the bytes the probe accepted: the window builds only those.
+    // The reason alone, for callers that say whose chart it was in a line of their own.
+    QString reason;
+    // SHA-256 of the bytes the probe accepted.
     QByteArray digest;
 };
 
-// Starts the probe on the file and waits for it without an event loop of the caller's, so a
-// worker thread may call it; ends the probe on the wall-clock deadline and on a request to
-// interrupt the calling thread (Stop). The page size is that of largestPageSize.
+// Hands the probe the bytes of a plot file on its standard input and waits for it without an
+// event loop of the caller's, so a worker thread may call it; ends the probe on the wall-clock
+// deadline and on a request to interrupt the calling thread (Stop). The name is what the lines
+// call the chart (a file's path); the page size is that of largestPageSize. Accepted only when
+// the probe accepted exactly these bytes.
+Verdict run(const QByteArray &bytes, const QString &name, const QSize &page);
+// The file read once (readFile) and its bytes checked.
 Verdict run(const QString &path, const QSize &page);
 
+// "plot file "<name>": <reason>", or for an empty reason (a damaged or incomplete record)
+// "could not read file "<name>" -> damaged or incomplete record".
+QString refusalLine(const QString &name, const QString &reason);
+
 // The probe's side. Its arguments, and what it reads of them.
-QStringList probeArguments(const QString &path, const QSize &page, const Limits &limits);
+QStringList probeArguments(const QString &name, const QSize &page, const Limits &limits);
 struct ProbeRequest
 {
-    QString path;
+    // The chart's name in lines; the bytes come on standard input.
+    QString name;
     QSize page;
     Limits limits;
     bool valid = false;
 };
 ProbeRequest parseProbeArguments(const QStringList &arguments);
 
-// What the probe prints: "accepted <digest>", or "refused" and the opener's line on the next
-// line, or alone "memory" when an allocation failed under the address-space limit.
+// What the probe prints: "accepted <digest>", or "refused" and the reason on the next line
+// (empty for a damaged record), or alone "memory" when an allocation failed under the
+// address-space limit.
 QByteArray acceptedAnswer(const QByteArray &digest);
-QByteArray refusedAnswer(const QString &line);
+QByteArray refusedAnswer(const QString &reason);
 inline constexpr char memoryAnswer[] = "memory\n";
 
 QByteArray digestOf(const QByteArray &bytes);
 
-// The opener's lines for what the probe ran into.
-QString tooSlowLine(const QString &path, const Limits &limits);
-QString tooLargeLine(const QString &path, const Limits &limits);
+// The opener's reasons for what the probe ran into.
+QString tooSlowReason(const Limits &limits);
+QString tooLargeReason(const Limits &limits);
 
 } // namespace PlotCheck
 

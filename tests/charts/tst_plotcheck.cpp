@@ -29,6 +29,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 using namespace QtCharts;
 
 namespace {
@@ -138,9 +140,10 @@ struct Opened
     QString title;
 };
 
-// Opens the file as a plot command's template is opened, from a worker thread.
-Opened openFromWorkerThread(
-    const QString &path, const std::function<void(TestThread &)> &meanwhile = {})
+// Opens the file as a plot command's template is opened, from a worker thread; gives up after
+// the deadline, against a hang.
+Opened openFromWorkerThread(const QString &path,
+    const std::function<void(TestThread &)> &meanwhile = {}, qint64 deadlineMs = 600000)
 {
     Opened opened;
     TestThread thread([&opened, &path] {
@@ -151,13 +154,13 @@ Opened openFromWorkerThread(
     QElapsedTimer clock;
     clock.start();
     // Against a hang only.
-    while (!thread.isFinished() && clock.elapsed() < 600000) {
+    while (!thread.isFinished() && clock.elapsed() < deadlineMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         if (meanwhile)
             meanwhile(thread);
     }
     if (!thread.join(1000))
-        opened.message = QStringLiteral("still opening after 600 s");
+        opened.message = QStringLiteral("still opening after %1 s").arg(deadlineMs / 1000);
     return opened;
 }
 
@@ -250,6 +253,8 @@ private slots:
     void acceptedChartOpensInTheWindow();
     void stopEndsTheProbe();
     void missingProbeIsNamed();
+    void swappedInFileEndsWithALine_data();
+    void swappedInFileEndsWithALine();
     void attachmentsBeyondTheAxes_data();
     void attachmentsBeyondTheAxes();
     void closeCostsNoMoreThanOpen_data();
@@ -372,6 +377,32 @@ void TestPlotCheck::missingProbeIsNamed()
         QStringList("plot file " + quoted(path) + ": the chart cannot be checked: " + quoted(probe)
             + " is missing"));
     QVERIFY(run.resultItems.isEmpty());
+}
+
+void TestPlotCheck::swappedInFileEndsWithALine_data()
+{
+    QTest::addColumn<bool>("pipe");
+    QTest::newRow("named pipe") << true;
+    QTest::newRow("link to /dev/zero") << false;
+}
+
+void TestPlotCheck::swappedInFileEndsWithALine()
+{
+    QFETCH(bool, pipe);
+    // What the window's own check of the path no longer sees: no writer ever opens the pipe,
+    // and /dev/zero never ends.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.plot"));
+    if (pipe)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    // Against a hang only: the line comes before anything is read.
+    const Opened opened = openFromWorkerThread(path, {}, 60000 * PlotCheck::sanitizerSlowdown);
+    QVERIFY(opened.error);
+    QCOMPARE(opened.message, "could not open file " + quoted(path) + " -> not a regular file");
+    QCOMPARE(opened.title, QString());
+    QVERIFY(!probeRunsOn(path));
 }
 
 void TestPlotCheck::attachmentsBeyondTheAxes_data()

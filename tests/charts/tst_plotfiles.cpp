@@ -385,16 +385,16 @@ void TestPlotFiles::fileVanishingBeforeTheOpener()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p.plot"));
     QVERIFY(writeFile(path, plotFileOf(QStringLiteral("T"))));
-    // The worker's own check has passed when its progress starts; the opener comes next.
+    // The worker has read the file when its progress starts: what it read is checked and built,
+    // whatever becomes of the path.
     const OpenedPlot opened = runOpen(path, [&path](const RecordedRun &run) {
         if (run.progress.size() == 1)
             QFile::remove(path);
     });
     QVERIFY(opened.run.finished);
-    QCOMPARE(opened.run.linesOfType(LogListModel::Error),
-        QStringList("could not open file \"" + path + '"'));
-    QVERIFY(opened.run.resultItems.isEmpty());
-    QVERIFY(opened.recent.isEmpty());
+    QCOMPARE(opened.run.linesOfType(LogListModel::Error), QStringList());
+    QCOMPARE(opened.run.resultItems.size(), 1);
+    QCOMPARE(opened.recent, QStringList("T|" + path));
 }
 
 void TestPlotFiles::damagedFileGivesNothing()
