@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 #include <QtCharts/QChart>
 
+#include <cmath>
 #include <cstddef>
 #include <exception>
 #include <memory>
@@ -38,10 +39,12 @@ std::unique_ptr<char[]> addressSpace(std::size_t bytes)
     return taken;
 }
 
-// Lays the chart out and draws it once, as its page will, so that what the first showing
-// allocates (labels, titles, markers) is allocated here, where running out refuses the file.
-void showOnce(QtCharts::QChart &chart, const QSize &size, bool askForHeadroom)
+// Lays the chart out and draws it as its page will on its first showing, so that what that
+// allocates (labels, titles, markers) is allocated here, where running out refuses the file, and
+// what it costs is spent here.
+void showOn(QtCharts::QChart &chart, const PlotCheck::Page &page, bool askForHeadroom)
 {
+    const QSize &size = page.size;
     if (askForLayoutHeadroom && askForHeadroom)
         addressSpace(layoutHeadroomBytes).reset();
     std::unique_ptr<char[]> reserve = addressSpace(removalReserveBytes);
@@ -57,17 +60,23 @@ void showOnce(QtCharts::QChart &chart, const QSize &size, bool askForHeadroom)
     chart.resize(size);
     if (QGraphicsLayout *layout = chart.layout())
         layout->activate();
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    // The pixels of the page at its ratio, painted in the page's own coordinates.
+    QImage image(QSize(int(std::ceil(size.width() * page.pixelRatio)),
+                     int(std::ceil(size.height() * page.pixelRatio))),
+        QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         throw std::bad_alloc();
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    scene.render(&painter, QRectF(QPointF(0, 0), size), chart.geometry());
+    image.setDevicePixelRatio(page.pixelRatio);
+    for (int paint = 0; paint < page.paints; ++paint) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        scene.render(&painter, QRectF(QPointF(0, 0), size), chart.geometry());
+    }
 }
 
 // Reads the file, and shows the chart once when a size is given. False when the file is refused.
-bool readInto(QIODevice &device, QtCharts::QChart &chart, QString *refusal, const QSize *shownAt,
-    bool askForHeadroom = true)
+bool readInto(QIODevice &device, QtCharts::QChart &chart, QString *refusal,
+    const PlotCheck::Page *shownAt, bool askForHeadroom = true)
 {
     bool whole = false;
     // Qt's readers of pens, brushes and easing curves reserve what a count claims unchecked; a
@@ -76,7 +85,7 @@ bool readInto(QIODevice &device, QtCharts::QChart &chart, QString *refusal, cons
     try {
         whole = PlotFile::read(device, chart, refusal);
         if (whole && shownAt)
-            showOnce(chart, *shownAt, askForHeadroom);
+            showOn(chart, *shownAt, askForHeadroom);
     } catch (const std::bad_alloc &) {
         whole = false;
         if (refusal->isEmpty())
@@ -113,8 +122,8 @@ OpenPlotFromFile::OpenPlotFromFile(QObject *parent, const QString &path, const Q
 void OpenPlotFromFile::open(const QString &path, const PlotCheck::FileBytes &file)
 {
     if (file.read) {
-        QSize page;
-        GuiThreadHandOff::callInGuiThread([&page] { page = PlotCheck::largestPageSize(); });
+        PlotCheck::Page page;
+        GuiThreadHandOff::callInGuiThread([&page] { page = PlotCheck::largestPage(); });
         d_verdict = PlotCheck::run(file.bytes, path, page);
         if (d_verdict.accepted)
             d_bytes = file.bytes;
@@ -137,7 +146,7 @@ QSharedPointer<QtCharts::QChart> &OpenPlotFromFile::chart()
 }
 
 bool OpenPlotFromFile::readChecked(QIODevice &device, QtCharts::QChart &chart, QString *refusal,
-    const QSize &shownAt, bool askForHeadroom)
+    const PlotCheck::Page &shownAt, bool askForHeadroom)
 {
     return readInto(device, chart, refusal, &shownAt, askForHeadroom);
 }

@@ -36,14 +36,16 @@ public:
 
     QSharedPointer<QtCharts::QChart> &chart();
 
-    // Reads a plot file from the device into the chart and shows it once on a page of that
-    // size, with every check the opener makes; false when the opener would refuse the file.
+    // Reads a plot file from the device into the chart and shows it on the page (its size, at
+    // its pixel ratio, as often as it paints), with every check the opener makes; false when the
+    // opener would refuse the file.
     // *refusal then holds why, and is empty for a damaged or incomplete record. Runs in the GUI
     // thread. Unless told otherwise it first asks for the room a chart within the budget may
     // take, and refuses the file when that is not there; the probe, whose address space is
     // limited, does not.
     static bool readChecked(QIODevice &device, QtCharts::QChart &chart, QString *refusal,
-        const QSize &shownAt = QSize(800, 600), bool askForHeadroom = true);
+        const PlotCheck::Page &shownAt = PlotCheck::Page(QSize(800, 600), 1.0, 1),
+        bool askForHeadroom = true);
 
     // The error line for a file that readChecked refused with that refusal.
     static QString refusalLine(const QString &path, const QString &refusal);

@@ -1,5 +1,7 @@
 #include "plotcheck.h"
 
+#include "chartrecords.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -13,6 +15,12 @@
 
 #include <QScopeGuard>
 
+#include <QtCharts/QChart>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QScatterSeries>
+#include <QtCharts/QValueAxis>
+
+#include <algorithm>
 #include <csignal>
 #include <mutex>
 
@@ -32,7 +40,6 @@ Limits &currentLimits()
 {
     static Limits limits = [] {
         Limits defaults;
-        defaults.cpuSeconds *= int(sanitizerSlowdown);
         defaults.wallSeconds *= int(sanitizerSlowdown);
         if (underSanitizer)
             defaults.addressSpaceMiB = 0;
@@ -75,9 +82,27 @@ Verdict refusedWithLine(const QString &line)
     return verdict;
 }
 
+// The probe's first line, taken off its output.
+SetLimits takeSetLimits(QByteArray *output)
+{
+    SetLimits set;
+    if (!output->startsWith("limits "))
+        return set;
+    const int end = output->indexOf('\n');
+    const QList<QByteArray> words = output->left(end).split(' ');
+    *output = end < 0 ? QByteArray() : output->mid(end + 1);
+    bool cpu = false;
+    bool memory = false;
+    set.cpuSeconds = words.value(1).toDouble(&cpu);
+    set.addressSpaceMiB = words.value(2).toInt(&memory);
+    set.inherited = words.value(3) == "1";
+    set.known = words.size() == 4 && cpu && memory;
+    return set;
+}
+
 // The probe's answer on a normal exit.
-Verdict verdictOf(
-    const QString &name, const QByteArray &bytes, const QByteArray &output, const Limits &limits)
+Verdict verdictOf(const QString &name, const QByteArray &bytes, const QByteArray &output,
+    const Limits &limits, const SetLimits &set)
 {
     const QList<QByteArray> lines = output.split('\n');
     const QByteArray first = lines.value(0);
@@ -93,7 +118,7 @@ Verdict verdictOf(
     if (first == "refused" && lines.size() > 1)
         return refusedFor(name, QString::fromUtf8(lines.at(1)));
     if (output == memoryAnswer)
-        return refusedFor(name, tooLargeReason(limits));
+        return refusedFor(name, tooLargeReason(limits, set));
     return refusedFor(name, QStringLiteral("the layout check gave no answer"));
 }
 
@@ -130,13 +155,51 @@ void setProbePath(const QString &path)
     setProbe = path;
 }
 
-QSize largestPageSize()
+Page largestPage()
 {
     // The page the layout budget was chosen at.
     QSize largest(1200, 800);
-    for (const QScreen *screen : QGuiApplication::screens())
+    double ratio = 1.0;
+    for (const QScreen *screen : QGuiApplication::screens()) {
         largest = largest.expandedTo(screen->geometry().size());
-    return largest;
+        ratio = std::max(ratio, double(screen->devicePixelRatio()));
+    }
+    return Page(largest, ratio, firstShowingPaints);
+}
+
+QSize largestPageSize()
+{
+    return largestPage().size;
+}
+
+QByteArray referencePlot()
+{
+    using namespace QtCharts;
+    QChart chart;
+    chart.setTitle(QStringLiteral("Expression by rank"));
+    auto *x = new QValueAxis;
+    x->setTitleText(QStringLiteral("rank"));
+    auto *y = new QValueAxis;
+    y->setTitleText(QStringLiteral("value"));
+    chart.addAxis(x, Qt::AlignBottom);
+    chart.addAxis(y, Qt::AlignLeft);
+    auto *scatter = new QScatterSeries;
+    scatter->setName(QStringLiteral("sample 1"));
+    auto *line = new QLineSeries;
+    line->setName(QStringLiteral("sample 2"));
+    QVector<QPointF> points(400);
+    for (int i = 0; i < points.size(); ++i)
+        points[i] = QPointF(i + 1, ((i * 7919) % 1000) / 100.0);
+    scatter->replace(points);
+    for (QPointF &point : points)
+        point.setY(10.0 - point.y());
+    line->replace(points);
+    for (QXYSeries *series : { static_cast<QXYSeries *>(scatter), static_cast<QXYSeries *>(line) }) {
+        chart.addSeries(series);
+        series->attachAxis(x);
+        series->attachAxis(y);
+    }
+    return PlotFile::bytes(chart);
 }
 
 FileBytes readFile(const QString &path)
@@ -192,7 +255,7 @@ QString refusalLine(const QString &name, const QString &reason)
                             : lineFor(name, reason);
 }
 
-Verdict run(const QString &path, const QSize &page)
+Verdict run(const QString &path, const Page &page)
 {
     const FileBytes file = readFile(path);
     if (!file.read)
@@ -200,7 +263,7 @@ Verdict run(const QString &path, const QSize &page)
     return run(file.bytes, path, page);
 }
 
-Verdict run(const QByteArray &bytes, const QString &name, const QSize &page)
+Verdict run(const QByteArray &bytes, const QString &name, const Page &page)
 {
     const Limits limits = PlotCheck::limits();
     const QString probe = probePath();
@@ -247,64 +310,83 @@ Verdict run(const QByteArray &bytes, const QString &name, const QSize &page)
                 : QStringLiteral("the chart's check took more than %1 s").arg(limits.wallSeconds));
     }
 
-    const QByteArray output = process.readAllStandardOutput();
+    QByteArray output = process.readAllStandardOutput();
+    const SetLimits set = takeSetLimits(&output);
     if (process.exitStatus() == QProcess::CrashExit) {
         // Qt gives the signal as the exit code of a crash.
         const int signal = process.exitCode();
         // SIGXCPU at the soft limit, SIGKILL at the hard one a second later.
         if (signal == SIGXCPU || signal == SIGKILL)
-            return refusedFor(name, tooSlowReason(limits));
+            return refusedFor(name, tooSlowReason(limits, set));
         if (output == memoryAnswer)
-            return refusedFor(name, tooLargeReason(limits));
+            return refusedFor(name, tooLargeReason(limits, set));
         return refusedFor(name, QStringLiteral("the layout ended with signal %1").arg(signal));
     }
     if (process.exitCode() != 0)
         return refusedFor(
             name, QStringLiteral("the layout ended with exit code %1").arg(process.exitCode()));
-    return verdictOf(name, bytes, output, limits);
+    return verdictOf(name, bytes, output, limits, set);
 }
 
-QStringList probeArguments(const QString &name, const QSize &page, const Limits &limits)
+QStringList probeArguments(const QString &name, const Page &page, const Limits &limits)
 {
-    return { QStringLiteral("--cpu-seconds"), QString::number(limits.cpuSeconds),
+    return { QStringLiteral("--times-reference"), QString::number(limits.timesReference),
         QStringLiteral("--address-space-mib"), QString::number(limits.addressSpaceMiB),
+        QStringLiteral("--wall-seconds"), QString::number(limits.wallSeconds),
         QStringLiteral("--page"),
-        QString::number(page.width()) + QLatin1Char('x') + QString::number(page.height()),
-        QStringLiteral("--"), name };
+        QString::number(page.size.width()) + QLatin1Char('x')
+            + QString::number(page.size.height()),
+        QStringLiteral("--pixel-ratio"), QString::number(page.pixelRatio),
+        QStringLiteral("--paints"), QString::number(page.paints), QStringLiteral("--"), name };
 }
 
 ProbeRequest parseProbeArguments(const QStringList &arguments)
 {
     ProbeRequest request;
-    bool cpu = false;
-    bool memory = false;
-    bool page = false;
+    // Each must be given, and be within what a page and a limit can be.
+    QVector<bool> given(6, false);
     for (int i = 0; i + 1 < arguments.size(); i += 2) {
         const QString &name = arguments.at(i);
         const QString &value = arguments.at(i + 1);
         bool ok = false;
         if (name == QLatin1String("--")) {
             request.name = value;
-            request.valid = cpu && memory && page && i + 2 == arguments.size();
+            request.valid = !given.contains(false) && i + 2 == arguments.size();
             return request;
         }
-        if (name == QLatin1String("--cpu-seconds")) {
-            request.limits.cpuSeconds = value.toInt(&ok);
-            cpu = ok && request.limits.cpuSeconds > 0;
+        if (name == QLatin1String("--times-reference")) {
+            request.limits.timesReference = value.toDouble(&ok);
+            given[0] = ok && request.limits.timesReference > 0.0;
         } else if (name == QLatin1String("--address-space-mib")) {
             request.limits.addressSpaceMiB = value.toInt(&ok);
-            memory = ok && request.limits.addressSpaceMiB >= 0;
+            given[1] = ok && request.limits.addressSpaceMiB >= 0;
+        } else if (name == QLatin1String("--wall-seconds")) {
+            request.limits.wallSeconds = value.toInt(&ok);
+            given[2] = ok && request.limits.wallSeconds > 0;
         } else if (name == QLatin1String("--page")) {
             const QStringList sides = value.split(QLatin1Char('x'));
             bool wide = false;
             bool high = false;
-            request.page = QSize(sides.value(0).toInt(&wide), sides.value(1).toInt(&high));
-            page = sides.size() == 2 && wide && high && !request.page.isEmpty();
+            request.page.size = QSize(sides.value(0).toInt(&wide), sides.value(1).toInt(&high));
+            given[3] = sides.size() == 2 && wide && high && !request.page.size.isEmpty()
+                && request.page.size.width() <= 100000 && request.page.size.height() <= 100000;
+        } else if (name == QLatin1String("--pixel-ratio")) {
+            request.page.pixelRatio = value.toDouble(&ok);
+            given[4] = ok && request.page.pixelRatio >= 0.1 && request.page.pixelRatio <= 16.0;
+        } else if (name == QLatin1String("--paints")) {
+            request.page.paints = value.toInt(&ok);
+            given[5] = ok && request.page.paints >= 1 && request.page.paints <= 16;
         } else {
             return request;
         }
     }
     return request;
+}
+
+QByteArray limitsAnswer(const SetLimits &set)
+{
+    return QByteArrayLiteral("limits ") + QByteArray::number(set.cpuSeconds, 'f', 3) + ' '
+        + QByteArray::number(set.addressSpaceMiB) + ' ' + (set.inherited ? '1' : '0') + '\n';
 }
 
 QByteArray acceptedAnswer(const QByteArray &digest)
@@ -324,14 +406,23 @@ QByteArray digestOf(const QByteArray &bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 }
 
-QString tooSlowReason(const Limits &limits)
+QString tooSlowReason(const Limits &limits, const SetLimits &set)
 {
-    return QStringLiteral("the chart takes more than %1 s to lay out, draw and close")
-        .arg(limits.cpuSeconds);
+    const QString reason
+        = QStringLiteral("the chart takes more than %1 times as long as a plain chart to lay out, "
+                         "draw and close")
+              .arg(limits.timesReference);
+    return set.known ? reason + QStringLiteral(" (%1 s here)").arg(set.cpuSeconds, 0, 'f', 1)
+                     : reason;
 }
 
-QString tooLargeReason(const Limits &limits)
+QString tooLargeReason(const Limits &limits, const SetLimits &set)
 {
+    if (set.known && set.inherited)
+        return QStringLiteral("the chart needs more than %1 to lay out, the address space this "
+                              "session allows (ulimit -v; charts may take %2)")
+            .arg(sizeText(set.addressSpaceMiB))
+            .arg(sizeText(limits.addressSpaceMiB));
     return QStringLiteral("the chart needs more than %1 to lay out")
         .arg(sizeText(limits.addressSpaceMiB));
 }
