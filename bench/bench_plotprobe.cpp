@@ -25,16 +25,16 @@
 #include "boxandwhiskerschart.h"
 #include "chartrecords.h"
 #include "dashedjaggedseries.h"
-#include "histogramchart.h"
-#include "layoutbudgetcharts.h"
-#include "openplotfromfile.h"
-#include "scatterchart_rankonxaxis.h"
 #include "exportplottofile.h"
 #include "guithreadhandoff.h"
+#include "histogramchart.h"
+#include "layoutbudgetcharts.h"
 #include "loglistmodel.h"
+#include "openplotfromfile.h"
 #include "openplotworkerclass.h"
 #include "plotcheck.h"
 #include "processcontroler.h"
+#include "scatterchart_rankonxaxis.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -249,7 +249,10 @@ public:
     QSharedPointer<QtCharts::QChart> chart;
 
 protected:
-    void run() override { chart = d_build(); }
+    void run() override
+    {
+        chart = d_build();
+    }
 
 private:
     std::function<QSharedPointer<QtCharts::QChart>()> d_build;
@@ -321,8 +324,8 @@ QVector<Measured> ownPlots()
                       QVector<QVector<QVector<double>>> data;
                       for (const QVector<double> &column : study.values)
                           data.append({ column });
-                      BoxAndWhiskersChart builder(nullptr, QStringLiteral("box plot"), study.samples,
-                          QStringList { QStringLiteral("all items") }, data);
+                      BoxAndWhiskersChart builder(nullptr, QStringLiteral("box plot"),
+                          study.samples, QStringList { QStringLiteral("all items") }, data);
                       return builder.chart();
                   }) });
     plots.append({ "histogram, one sample", builtPlot([&] {
@@ -343,8 +346,8 @@ QVector<Measured> ownPlots()
                   }) });
     plots.append({ "rank scatter, two variables", builtPlot([&] {
                       ScatterChart_RankOnXAxis builder(nullptr, QStringLiteral("rank plot"),
-                          study.samples.mid(0, 2), study.ranks.mid(0, 2),
-                          study.values.mid(0, 2), QtCharts::QChart::ChartTypeCartesian);
+                          study.samples.mid(0, 2), study.ranks.mid(0, 2), study.values.mid(0, 2),
+                          QtCharts::QChart::ChartTypeCartesian);
                       return builder.chart();
                   }) });
     return plots;
@@ -361,8 +364,8 @@ void reportAgainstTheReference()
         references.append(LayoutBudgetCharts::probeSeconds(reference, page));
         std::printf("reference chart at %dx%d, pixel ratio %.0f, %d paints: %.3f s of processor "
                     "time (the probe's limit: %.0f times it, %.2f s)\n",
-            page.size.width(), page.size.height(), page.pixelRatio, page.paints,
-            references.last(), limit, limit * references.last());
+            page.size.width(), page.size.height(), page.pixelRatio, page.paints, references.last(),
+            limit, limit * references.last());
     }
     QVector<Measured> charts = ownPlots();
     // The kinds at the budget cost sixty times as much, by their weights.
@@ -370,15 +373,16 @@ void reportAgainstTheReference()
         const LayoutBudgetCharts::BudgetChart atBudget
             = LayoutBudgetCharts::chartAtTheBudget(kind, PlotLayoutBudget::budget / 60.0);
         if (!atBudget.atBudget.isEmpty())
-            charts.append({ std::string("a sixtieth of the budget: ") + kind.name,
-                atBudget.atBudget });
+            charts.append(
+                { std::string("a sixtieth of the budget: ") + kind.name, atBudget.atBudget });
     }
     std::printf("\n%-52s %10s %10s  %s\n", "chart (ratio to the reference)", "this page",
         "1920x1080@2", "the probe accepts it (saves, opens again)");
     for (const Measured &chart : charts) {
         std::printf("%-52s", chart.name.c_str());
         for (int i = 0; i < pages.size(); ++i)
-            std::printf(" %10.1f", LayoutBudgetCharts::probeSeconds(chart.bytes, pages.at(i)) / references.at(i));
+            std::printf(" %10.1f",
+                LayoutBudgetCharts::probeSeconds(chart.bytes, pages.at(i)) / references.at(i));
         const PlotCheck::Verdict verdict
             = PlotCheck::run(chart.bytes, QString::fromStdString(chart.name), pages.first());
         std::printf("  %s\n",

@@ -194,7 +194,8 @@ QByteArray referencePlot()
     for (QPointF &point : points)
         point.setY(10.0 - point.y());
     line->replace(points);
-    for (QXYSeries *series : { static_cast<QXYSeries *>(scatter), static_cast<QXYSeries *>(line) }) {
+    for (QXYSeries *series :
+        { static_cast<QXYSeries *>(scatter), static_cast<QXYSeries *>(line) }) {
         chart.addSeries(series);
         series->attachAxis(x);
         series->attachAxis(y);
@@ -334,8 +335,7 @@ QStringList probeArguments(const QString &name, const Page &page, const Limits &
         QStringLiteral("--address-space-mib"), QString::number(limits.addressSpaceMiB),
         QStringLiteral("--wall-seconds"), QString::number(limits.wallSeconds),
         QStringLiteral("--page"),
-        QString::number(page.size.width()) + QLatin1Char('x')
-            + QString::number(page.size.height()),
+        QString::number(page.size.width()) + QLatin1Char('x') + QString::number(page.size.height()),
         QStringLiteral("--pixel-ratio"), QString::number(page.pixelRatio),
         QStringLiteral("--paints"), QString::number(page.paints), QStringLiteral("--"), name };
 }

@@ -496,8 +496,8 @@ void TestPlotCheck::probeFailuresEndWithALine_data()
     // run into, written by hand.
     QTest::newRow("hangs past the deadline")
         << "exec sleep 600" << QStringLiteral("the chart's check took more than 2 s");
-    QTest::newRow("exits with 3")
-        << "cat >/dev/null; exit 3" << QStringLiteral("the layout ended with exit code 3");
+    QTest::newRow("exits with 3") << "cat >/dev/null; exit 3"
+                                  << QStringLiteral("the layout ended with exit code 3");
     QTest::newRow("killed before its limits") << "cat >/dev/null; kill -9 $$" << slow;
     QTest::newRow("killed past its limit")
         << "cat >/dev/null; echo 'limits 1.240 2048 0'; kill -9 $$" << slow + " (1.2 s here)";

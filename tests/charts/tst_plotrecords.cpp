@@ -104,7 +104,8 @@ const LayoutKindCosts &layoutKindCosts()
         QVector<double> sorted = costs.ratios;
         std::sort(sorted.begin(), sorted.end());
         const int n = sorted.size();
-        costs.median = n % 2 == 1 ? sorted.at(n / 2) : (sorted.at(n / 2 - 1) + sorted.at(n / 2)) / 2;
+        costs.median
+            = n % 2 == 1 ? sorted.at(n / 2) : (sorted.at(n / 2 - 1) + sorted.at(n / 2)) / 2;
         return costs;
     }();
     return costs;
