@@ -7,19 +7,34 @@
 //
 // Kinds: 0 an accepted bar chart of 2000 labelled bars, 1 a dashed jagged line of 20,000 points
 // that the probe refuses (its time limit), 2 a dashed jagged line of 1000 points.
+//
+// At the end, the probe's own reference chart (PlotCheck::referencePlot) and what charts cost
+// against it, laid out and drawn as the probe does (processor time of this thread, the cheaper of
+// two runs after one to warm up), on the page this run's screens give and on a 1920 x 1080 page
+// at a pixel ratio of 2: the program's own plots of a 57 x 22,283 array (the box plot of all
+// samples, histograms of one sample and of all, the rank scatter of one variable and of two)
+// and the largest chart of each kind within a sixtieth of the layout budget; and for each
+// whether the probe
+// accepts its bytes, that is whether it saves and opens again. The probe's limit is
+// PlotCheck::limits().timesReference times the reference.
 
 #include "benchguiapplication.h"
 #include "benchratioreporter.h"
 #include "guistallprobe.h"
 
+#include "boxandwhiskerschart.h"
 #include "chartrecords.h"
 #include "dashedjaggedseries.h"
 #include "exportplottofile.h"
 #include "guithreadhandoff.h"
+#include "histogramchart.h"
+#include "layoutbudgetcharts.h"
 #include "loglistmodel.h"
+#include "openplotfromfile.h"
 #include "openplotworkerclass.h"
 #include "plotcheck.h"
 #include "processcontroler.h"
+#include "scatterchart_rankonxaxis.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -41,7 +56,11 @@
 #include <QtCharts/QLineSeries>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -219,6 +238,159 @@ void BM_reference_drawOnce(benchmark::State &state)
     scene.removeItem(chart.get());
 }
 
+// A builder runs in a worker thread and builds in this one, which serves it meanwhile.
+class BuilderThread : public QThread
+{
+public:
+    explicit BuilderThread(std::function<QSharedPointer<QtCharts::QChart>()> build)
+        : d_build(std::move(build))
+    {
+    }
+    QSharedPointer<QtCharts::QChart> chart;
+
+protected:
+    void run() override
+    {
+        chart = d_build();
+    }
+
+private:
+    std::function<QSharedPointer<QtCharts::QChart>()> d_build;
+};
+
+QByteArray builtPlot(std::function<QSharedPointer<QtCharts::QChart>()> build)
+{
+    BuilderThread thread(std::move(build));
+    thread.start();
+    while (!thread.isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    thread.wait();
+    const QByteArray bytes = thread.chart ? PlotFile::bytes(*thread.chart) : QByteArray();
+    thread.chart.reset();
+    QCoreApplication::processEvents();
+    return bytes;
+}
+
+// A whole expression study: 57 samples of 22,283 probes, log-scale values with a tail of highly
+// expressed probes, and each sample's ranks by an annotation.
+struct Study
+{
+    QStringList samples;
+    QVector<QVector<double>> values;
+    QVector<QVector<int>> ranks;
+};
+
+Study studyOf(int samples, int items)
+{
+    Study study;
+    std::mt19937_64 random(20261217);
+    std::normal_distribution<double> normal(7.0, 1.8);
+    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    QVector<int> order(items);
+    for (int i = 0; i < items; ++i)
+        order[i] = i + 1;
+    for (int s = 0; s < samples; ++s) {
+        study.samples.append(QStringLiteral("GSM%1").arg(100000 + s));
+        QVector<double> column(items);
+        for (double &value : column)
+            value = normal(random) + (uniform(random) < 0.03 ? 6.0 * uniform(random) : 0.0);
+        study.values.append(column);
+        std::shuffle(order.begin(), order.end(), random);
+        study.ranks.append(order);
+    }
+    return study;
+}
+
+struct Measured
+{
+    std::string name;
+    QByteArray bytes;
+};
+
+QVector<Measured> ownPlots()
+{
+    const Study study = studyOf(57, 22283);
+    // As the histogram command picks them: the square root of the items.
+    const int bins = int(std::ceil(std::sqrt(22283.0)));
+    double low = 1e300;
+    double high = -1e300;
+    for (const QVector<double> &column : study.values)
+        for (const double value : column) {
+            low = std::min(low, value);
+            high = std::max(high, value);
+        }
+    QVector<Measured> plots;
+    plots.append({ "box plot, all 57 samples", builtPlot([&] {
+                      QVector<QVector<QVector<double>>> data;
+                      for (const QVector<double> &column : study.values)
+                          data.append({ column });
+                      BoxAndWhiskersChart builder(nullptr, QStringLiteral("box plot"),
+                          study.samples, QStringList { QStringLiteral("all items") }, data);
+                      return builder.chart();
+                  }) });
+    plots.append({ "histogram, one sample", builtPlot([&] {
+                      HistogramChart builder(nullptr, study.samples.first(), study.values.first(),
+                          bins, low, high, false);
+                      return builder.chart();
+                  }) });
+    plots.append({ "histogram, all 57 samples", builtPlot([&] {
+                      HistogramChart builder(nullptr, QStringLiteral("histogram plot"),
+                          study.samples, study.values, bins, low, high, false);
+                      return builder.chart();
+                  }) });
+    plots.append({ "rank scatter, one variable", builtPlot([&] {
+                      ScatterChart_RankOnXAxis builder(nullptr, study.samples.first(),
+                          study.ranks.first(), study.values.first(),
+                          QtCharts::QChart::ChartTypeCartesian);
+                      return builder.chart();
+                  }) });
+    plots.append({ "rank scatter, two variables", builtPlot([&] {
+                      ScatterChart_RankOnXAxis builder(nullptr, QStringLiteral("rank plot"),
+                          study.samples.mid(0, 2), study.ranks.mid(0, 2), study.values.mid(0, 2),
+                          QtCharts::QChart::ChartTypeCartesian);
+                      return builder.chart();
+                  }) });
+    return plots;
+}
+
+void reportAgainstTheReference()
+{
+    const double limit = PlotCheck::limits().timesReference;
+    const QVector<PlotCheck::Page> pages
+        = { PlotCheck::largestPage(), PlotCheck::Page(QSize(1920, 1080), 2.0) };
+    const QByteArray reference = PlotCheck::referencePlot();
+    QVector<double> references;
+    for (const PlotCheck::Page &page : pages) {
+        references.append(LayoutBudgetCharts::probeSeconds(reference, page));
+        std::printf("reference chart at %dx%d, pixel ratio %.0f, %d paints: %.3f s of processor "
+                    "time (the probe's limit: %.0f times it, %.2f s)\n",
+            page.size.width(), page.size.height(), page.pixelRatio, page.paints, references.last(),
+            limit, limit * references.last());
+    }
+    QVector<Measured> charts = ownPlots();
+    // The kinds at the budget cost sixty times as much, by their weights.
+    for (const LayoutBudgetCharts::LayoutKind &kind : LayoutBudgetCharts::layoutKinds()) {
+        const LayoutBudgetCharts::BudgetChart atBudget
+            = LayoutBudgetCharts::chartAtTheBudget(kind, PlotLayoutBudget::budget / 60.0);
+        if (!atBudget.atBudget.isEmpty())
+            charts.append(
+                { std::string("a sixtieth of the budget: ") + kind.name, atBudget.atBudget });
+    }
+    std::printf("\n%-52s %10s %10s  %s\n", "chart (ratio to the reference)", "this page",
+        "1920x1080@2", "the probe accepts it (saves, opens again)");
+    for (const Measured &chart : charts) {
+        std::printf("%-52s", chart.name.c_str());
+        for (int i = 0; i < pages.size(); ++i)
+            std::printf(" %10.1f",
+                LayoutBudgetCharts::probeSeconds(chart.bytes, pages.at(i)) / references.at(i));
+        const PlotCheck::Verdict verdict
+            = PlotCheck::run(chart.bytes, QString::fromStdString(chart.name), pages.first());
+        std::printf("  %s\n",
+            verdict.accepted ? "yes" : qPrintable(QStringLiteral("no: ") + verdict.reason));
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_reference_idleGuiThread)->Apply(threeManualRuns);
@@ -264,5 +436,6 @@ int main(int argc, char **argv)
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    reportAgainstTheReference();
     return 0;
 }

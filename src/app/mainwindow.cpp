@@ -47,6 +47,10 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 struct ActionRow
 {
@@ -645,16 +649,26 @@ void MainWindow::open(const QString &path)
     const QString plot = RecordFrame::beginMarker(QStringLiteral("Plot"));
     QString beginMarker;
     {
-        QFile file(path);
-        // Only a regular file: opening a named pipe would block the window.
-        const QFileInfo info(path);
-        if (info.exists() && !info.isFile()) {
+        // Only a regular file, checked on the file opened: opening a named pipe would block the
+        // window, and one swapped in after a check of the path would too. Without blocking.
+        const int descriptor
+            = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0) {
+            d_logWidget->appendLogItem(
+                LogListModel::Error, QStringLiteral("could not open file ") + quotedPath);
+            return;
+        }
+        struct stat status = {};
+        if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+            ::close(descriptor);
             d_logWidget->appendLogItem(LogListModel::Error,
                 QStringLiteral("could not open file ") + quotedPath
                     + QStringLiteral(" -> not a regular file"));
             return;
         }
-        if (!file.open(QIODevice::ReadOnly)) {
+        QFile file;
+        if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(descriptor);
             d_logWidget->appendLogItem(
                 LogListModel::Error, QStringLiteral("could not open file ") + quotedPath);
             return;

@@ -1,7 +1,7 @@
-// corvala-plotcheck: reads one plot file with the opener's reader and checks, lays its chart out
-// and draws it once offscreen at the size given, closes it, and says on its standard output
-// whether the opener may build it (PlotCheck). It runs under limits of its own, so that a chart
-// that would hold the window or crash it costs this process only.
+// corvala-plotcheck: reads the bytes of one plot file from its standard input with the opener's
+// reader and checks, lays its chart out and draws it offscreen at the size given, closes it, and
+// says on its standard output whether the opener may build it (PlotCheck). It runs under limits
+// of its own, so that a chart that would hold the window or crash it costs this process only.
 
 #include "guithreadhandoff.h"
 #include "openplotfromfile.h"
@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QFile>
 #include <QtCharts/QChart>
 
 #include <atomic>
@@ -17,6 +16,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -54,20 +54,88 @@ bool setLimit(int resource, rlim_t soft, rlim_t hard)
     return setrlimit(resource, &limit) == 0;
 }
 
-bool applyLimits(const PlotCheck::Limits &limits)
+// The limits that hold for the whole process, set before anything is read: no core file, the
+// wall-clock deadline as processor time in all (SIGXCPU there, SIGKILL a second later), and the
+// address space asked for or the lower hard limit inherited, which no process can raise.
+bool applyLimits(const PlotCheck::Limits &limits, PlotCheck::SetLimits *set)
 {
-    // A crash leaves no core file behind; SIGXCPU at the limit, SIGKILL a second later.
-    bool set = setLimit(RLIMIT_CORE, 0, 0)
-        && setLimit(RLIMIT_CPU, rlim_t(limits.cpuSeconds), rlim_t(limits.cpuSeconds) + 1);
+    bool done = setLimit(RLIMIT_CORE, 0, 0)
+        && setLimit(RLIMIT_CPU, rlim_t(limits.wallSeconds), rlim_t(limits.wallSeconds) + 1);
+    set->addressSpaceMiB = limits.addressSpaceMiB;
     if (limits.addressSpaceMiB > 0 && !PlotCheck::underSanitizer) {
-        const rlim_t bytes = rlim_t(limits.addressSpaceMiB) << 20;
-        set = set && setLimit(RLIMIT_AS, bytes, bytes);
+        rlim_t bytes = rlim_t(limits.addressSpaceMiB) << 20;
+        rlimit inherited {};
+        if (getrlimit(RLIMIT_AS, &inherited) == 0 && inherited.rlim_max != RLIM_INFINITY
+            && inherited.rlim_max < bytes) {
+            bytes = inherited.rlim_max;
+            set->addressSpaceMiB = int(bytes >> 20);
+            set->inherited = true;
+        }
+        done = done && setLimit(RLIMIT_AS, bytes, bytes);
     }
-    return set;
+    return done;
+}
+
+double processSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+// SIGXCPU, which ends the process, once it has taken that much more processor time.
+bool endAfterProcessorTime(double seconds)
+{
+    sigevent event {};
+    event.sigev_notify = SIGEV_SIGNAL;
+    event.sigev_signo = SIGXCPU;
+    timer_t timer {};
+    if (timer_create(CLOCK_PROCESS_CPUTIME_ID, &event, &timer) != 0)
+        return false;
+    itimerspec when {};
+    when.it_value.tv_sec = time_t(seconds);
+    when.it_value.tv_nsec = long((seconds - double(when.it_value.tv_sec)) * 1e9);
+    if (when.it_value.tv_sec == 0 && when.it_value.tv_nsec == 0)
+        when.it_value.tv_nsec = 1;
+    return timer_settime(timer, 0, &when, nullptr) == 0;
+}
+
+// Reads, lays out, draws and closes the chart of the bytes as the opener would; its refusal, and
+// whether it was accepted.
+bool show(QByteArray bytes, const PlotCheck::Page &page, QString *refusal)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    auto *chart = new QtCharts::QChart(nullptr, Qt::WindowFlags());
+    const bool accepted = OpenPlotFromFile::readChecked(buffer, *chart, refusal, page, false);
+    // Closing counts: the window closes what it opened.
+    deleteChart(chart);
+    return accepted;
 }
 
 void silent(QtMsgType, const QMessageLogContext &, const QString &)
 {
+}
+
+// The bytes on standard input, to its end; past the largest plot file the opener sends, empty
+// with *tooMany set.
+QByteArray standardInput(bool *tooMany)
+{
+    QByteArray bytes;
+    *tooMany = false;
+    char block[65536];
+    for (;;) {
+        const ssize_t now = ::read(STDIN_FILENO, block, sizeof block);
+        if (now < 0 && errno == EINTR)
+            continue;
+        if (now <= 0)
+            return bytes;
+        if (bytes.size() + now > PlotCheck::largestFileBytes) {
+            *tooMany = true;
+            return QByteArray();
+        }
+        bytes.append(block, int(now));
+    }
 }
 
 } // namespace
@@ -147,7 +215,8 @@ int main(int argc, char *argv[])
     if (!request.valid)
         return 2;
     // Before anything is read, Qt's start included.
-    if (!applyLimits(request.limits))
+    PlotCheck::SetLimits set;
+    if (!applyLimits(request.limits, &set))
         return 3;
     for (const int signal : { SIGSEGV, SIGBUS, SIGABRT, SIGILL, SIGFPE })
         std::signal(signal, &onCrash);
@@ -158,29 +227,39 @@ int main(int argc, char *argv[])
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
 
+    bool tooMany = false;
+    const QByteArray bytes = standardInput(&tooMany);
     QByteArray answer;
-    QFile file(request.path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        answer = PlotCheck::refusedAnswer(
-            QStringLiteral("could not open file \"") + request.path + QLatin1Char('"'));
+    if (tooMany) {
+        answer = PlotCheck::refusedAnswer(QStringLiteral("the file is larger than any plot file"));
     } else {
-        QByteArray bytes = file.readAll();
-        file.close();
-        const QByteArray digest = PlotCheck::digestOf(bytes);
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
+        // The reference the same way, on this machine under its load of the moment: once for
+        // what is set up once (fonts, glyphs), then the cheaper of two.
+        const QByteArray reference = PlotCheck::referencePlot();
+        QString ignored;
+        double referenceSeconds = 0.0;
+        for (int run = 0; run < 3; ++run) {
+            const double start = processSeconds();
+            show(reference, request.page, &ignored);
+            const double seconds = processSeconds() - start;
+            if (run == 1 || (run == 2 && seconds < referenceSeconds))
+                referenceSeconds = seconds;
+        }
+        set.cpuSeconds = request.limits.timesReference * referenceSeconds;
+        set.known = true;
+        const QByteArray limits = PlotCheck::limitsAnswer(set);
+        writeOut(limits.constData(), size_t(limits.size()));
+        if (!endAfterProcessorTime(set.cpuSeconds))
+            return 3;
+
         QString refusal;
-        auto *chart = new QtCharts::QChart(nullptr, Qt::WindowFlags());
-        const bool accepted
-            = OpenPlotFromFile::readChecked(buffer, *chart, &refusal, request.page, false);
-        // Closing counts: the window closes what it opened.
-        deleteChart(chart);
+        const bool accepted = show(bytes, request.page, &refusal);
         if (allocationFailed.load())
             answer = PlotCheck::memoryAnswer;
         else if (accepted)
-            answer = PlotCheck::acceptedAnswer(digest);
+            answer = PlotCheck::acceptedAnswer(PlotCheck::digestOf(bytes));
         else
-            answer = PlotCheck::refusedAnswer(OpenPlotFromFile::refusalLine(request.path, refusal));
+            answer = PlotCheck::refusedAnswer(refusal);
     }
     writeOut(answer.constData(), size_t(answer.size()));
     // Nothing more to measure, and nothing of Qt's own teardown may change the answer.

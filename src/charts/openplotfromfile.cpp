@@ -4,7 +4,6 @@
 #include "guithreadhandoff.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QImage>
@@ -12,6 +11,7 @@
 #include <QScopeGuard>
 #include <QtCharts/QChart>
 
+#include <cmath>
 #include <cstddef>
 #include <exception>
 #include <memory>
@@ -39,10 +39,12 @@ std::unique_ptr<char[]> addressSpace(std::size_t bytes)
     return taken;
 }
 
-// Lays the chart out and draws it once, as its page will, so that what the first showing
-// allocates (labels, titles, markers) is allocated here, where running out refuses the file.
-void showOnce(QtCharts::QChart &chart, const QSize &size, bool askForHeadroom)
+// Lays the chart out and draws it as its page will on its first showing, so that what that
+// allocates (labels, titles, markers) is allocated here, where running out refuses the file, and
+// what it costs is spent here.
+void showOn(QtCharts::QChart &chart, const PlotCheck::Page &page, bool askForHeadroom)
 {
+    const QSize &size = page.size;
     if (askForLayoutHeadroom && askForHeadroom)
         addressSpace(layoutHeadroomBytes).reset();
     std::unique_ptr<char[]> reserve = addressSpace(removalReserveBytes);
@@ -58,17 +60,23 @@ void showOnce(QtCharts::QChart &chart, const QSize &size, bool askForHeadroom)
     chart.resize(size);
     if (QGraphicsLayout *layout = chart.layout())
         layout->activate();
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    // The pixels of the page at its ratio, painted in the page's own coordinates.
+    QImage image(QSize(int(std::ceil(size.width() * page.pixelRatio)),
+                     int(std::ceil(size.height() * page.pixelRatio))),
+        QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         throw std::bad_alloc();
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    scene.render(&painter, QRectF(QPointF(0, 0), size), chart.geometry());
+    image.setDevicePixelRatio(page.pixelRatio);
+    for (int paint = 0; paint < page.paints; ++paint) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        scene.render(&painter, QRectF(QPointF(0, 0), size), chart.geometry());
+    }
 }
 
 // Reads the file, and shows the chart once when a size is given. False when the file is refused.
-bool readInto(QIODevice &device, QtCharts::QChart &chart, QString *refusal, const QSize *shownAt,
-    bool askForHeadroom = true)
+bool readInto(QIODevice &device, QtCharts::QChart &chart, QString *refusal,
+    const PlotCheck::Page *shownAt, bool askForHeadroom = true)
 {
     bool whole = false;
     // Qt's readers of pens, brushes and easing curves reserve what a count claims unchecked; a
@@ -77,7 +85,7 @@ bool readInto(QIODevice &device, QtCharts::QChart &chart, QString *refusal, cons
     try {
         whole = PlotFile::read(device, chart, refusal);
         if (whole && shownAt)
-            showOnce(chart, *shownAt, askForHeadroom);
+            showOn(chart, *shownAt, askForHeadroom);
     } catch (const std::bad_alloc &) {
         whole = false;
         if (refusal->isEmpty())
@@ -88,11 +96,6 @@ bool readInto(QIODevice &device, QtCharts::QChart &chart, QString *refusal, cons
     return whole;
 }
 
-QString quoted(const QString &path)
-{
-    return QLatin1Char('"') + path + QLatin1Char('"');
-}
-
 } // namespace
 
 OpenPlotFromFile::OpenPlotFromFile(
@@ -101,23 +104,31 @@ OpenPlotFromFile::OpenPlotFromFile(
     , d_error(error)
     , d_errorMessage(errorMessage)
 {
-    QSize page;
-    GuiThreadHandOff::callInGuiThread([&page] { page = PlotCheck::largestPageSize(); });
-    d_verdict = PlotCheck::run(path, page);
-    if (d_verdict.accepted) {
-        // The bytes the probe saw, or a refusal when they changed since.
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            d_verdict = PlotCheck::Verdict();
-            d_verdict.line = QStringLiteral("could not open file ") + quoted(path);
-        } else {
-            d_bytes = file.readAll();
-            if (PlotCheck::digestOf(d_bytes) != d_verdict.digest) {
-                d_verdict = PlotCheck::Verdict();
-                d_verdict.line = QStringLiteral("plot file ") + quoted(path)
-                    + QStringLiteral(": the file changed while its chart was checked");
-            }
-        }
+    open(path, PlotCheck::readFile(path));
+}
+
+OpenPlotFromFile::OpenPlotFromFile(QObject *parent, const QString &path, const QByteArray &bytes,
+    bool *error, QString *errorMessage)
+    : QObject(parent)
+    , d_error(error)
+    , d_errorMessage(errorMessage)
+{
+    PlotCheck::FileBytes file;
+    file.read = true;
+    file.bytes = bytes;
+    open(path, file);
+}
+
+void OpenPlotFromFile::open(const QString &path, const PlotCheck::FileBytes &file)
+{
+    if (file.read) {
+        PlotCheck::Page page;
+        GuiThreadHandOff::callInGuiThread([&page] { page = PlotCheck::largestPage(); });
+        d_verdict = PlotCheck::run(file.bytes, path, page);
+        if (d_verdict.accepted)
+            d_bytes = file.bytes;
+    } else {
+        d_verdict.line = file.line;
     }
 
     GuiThreadHandOff::moveToGuiThread(this);
@@ -135,17 +146,14 @@ QSharedPointer<QtCharts::QChart> &OpenPlotFromFile::chart()
 }
 
 bool OpenPlotFromFile::readChecked(QIODevice &device, QtCharts::QChart &chart, QString *refusal,
-    const QSize &shownAt, bool askForHeadroom)
+    const PlotCheck::Page &shownAt, bool askForHeadroom)
 {
     return readInto(device, chart, refusal, &shownAt, askForHeadroom);
 }
 
 QString OpenPlotFromFile::refusalLine(const QString &path, const QString &refusal)
 {
-    return refusal.isEmpty()
-        ? QStringLiteral("could not read file ") + quoted(path)
-            + QStringLiteral(" -> damaged or incomplete record")
-        : QStringLiteral("plot file ") + quoted(path) + QStringLiteral(": ") + refusal;
+    return PlotCheck::refusalLine(path, refusal);
 }
 
 void OpenPlotFromFile::_startOpeningPlotFromFile(const QString &path)
@@ -160,13 +168,8 @@ void OpenPlotFromFile::_startOpeningPlotFromFile(const QString &path)
         refuse(d_verdict.line);
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        refuse(QStringLiteral("could not open file ") + quoted(path));
-        return;
-    }
 
-    // The probe drew it already, in the largest page.
+    // The probe drew these very bytes already, in the largest page.
     QBuffer buffer(&d_bytes);
     buffer.open(QIODevice::ReadOnly);
     QString refusal;

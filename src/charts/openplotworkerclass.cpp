@@ -1,6 +1,7 @@
 #include "openplotworkerclass.h"
 
 #include "openplotfromfile.h"
+#include "plotcheck.h"
 #include "plotresultitem.h"
 
 #include <QThread>
@@ -21,10 +22,9 @@ void OpenPlotWorkerClass::doWork()
     emit processStarted(QStringLiteral("Open plot"));
     emit appendLogItem(LogListModel::Parameter, QStringLiteral("path to file: ") + quotedPath);
 
-    d_file.setFileName(path);
-    if (!d_file.open(QIODevice::ReadOnly)) {
-        emit appendLogItem(
-            LogListModel::Error, QStringLiteral("could not open file ") + quotedPath);
+    const PlotCheck::FileBytes file = PlotCheck::readFile(path);
+    if (!file.read) {
+        emit appendLogItem(LogListModel::Error, file.line);
         QThread::currentThread()->quit();
         return;
     }
@@ -34,7 +34,7 @@ void OpenPlotWorkerClass::doWork()
     QString errorMessage;
     QSharedPointer<QtCharts::QChart> chart;
     {
-        OpenPlotFromFile opener(nullptr, path, &error, &errorMessage);
+        OpenPlotFromFile opener(nullptr, path, file.bytes, &error, &errorMessage);
         chart = opener.chart();
     }
     if (error) {

@@ -3,11 +3,11 @@
 
 #include "baseworkerclass.h"
 
-#include <QFile>
 #include <QString>
 
 // Opens a plot file and hands its chart to the program as a plot result item named after the
-// chart's title; a damaged file gives the error line and nothing else.
+// chart's title; a damaged file gives the error line and nothing else. The file is read once,
+// without blocking, and only those bytes are checked and built.
 class OpenPlotWorkerClass : public BaseWorkerClass
 {
     Q_OBJECT
@@ -22,8 +22,6 @@ public slots:
 
 private:
     QString d_pathToFile;
-    // Opened once to check the file; stays open until the worker goes.
-    QFile d_file;
 };
 
 #endif // OPENPLOTWORKERCLASS_H

@@ -1,17 +1,33 @@
 #include "plotcheck.h"
 
+#include "chartrecords.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
 #include <QThread>
 
+#include <QScopeGuard>
+
+#include <QtCharts/QChart>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QScatterSeries>
+#include <QtCharts/QValueAxis>
+
+#include <algorithm>
 #include <csignal>
 #include <mutex>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace PlotCheck {
 
@@ -24,7 +40,6 @@ Limits &currentLimits()
 {
     static Limits limits = [] {
         Limits defaults;
-        defaults.cpuSeconds *= int(sanitizerSlowdown);
         defaults.wallSeconds *= int(sanitizerSlowdown);
         if (underSanitizer)
             defaults.addressSpaceMiB = 0;
@@ -49,29 +64,62 @@ QString sizeText(int mebibytes)
                                  : QString::number(mebibytes) + QStringLiteral(" MiB");
 }
 
-Verdict refusedWith(const QString &line)
+// A refusal for a reason of the chart's.
+Verdict refusedFor(const QString &name, const QString &reason)
 {
     Verdict verdict;
-    verdict.line = line;
+    verdict.reason = reason.isEmpty() ? QStringLiteral("damaged or incomplete record") : reason;
+    verdict.line = refusalLine(name, reason);
     return verdict;
 }
 
+// A refusal whose line says it all (the file could not be read).
+Verdict refusedWithLine(const QString &line)
+{
+    Verdict verdict;
+    verdict.line = line;
+    verdict.reason = line;
+    return verdict;
+}
+
+// The probe's first line, taken off its output.
+SetLimits takeSetLimits(QByteArray *output)
+{
+    SetLimits set;
+    if (!output->startsWith("limits "))
+        return set;
+    const int end = output->indexOf('\n');
+    const QList<QByteArray> words = output->left(end).split(' ');
+    *output = end < 0 ? QByteArray() : output->mid(end + 1);
+    bool cpu = false;
+    bool memory = false;
+    set.cpuSeconds = words.value(1).toDouble(&cpu);
+    set.addressSpaceMiB = words.value(2).toInt(&memory);
+    set.inherited = words.value(3) == "1";
+    set.known = words.size() == 4 && cpu && memory;
+    return set;
+}
+
 // The probe's answer on a normal exit.
-Verdict verdictOf(const QString &path, const QByteArray &output, const Limits &limits)
+Verdict verdictOf(const QString &name, const QByteArray &bytes, const QByteArray &output,
+    const Limits &limits, const SetLimits &set)
 {
     const QList<QByteArray> lines = output.split('\n');
     const QByteArray first = lines.value(0);
     if (first.startsWith("accepted ")) {
+        // Only an answer about these very bytes lets them through.
+        if (first.mid(9).trimmed() != digestOf(bytes))
+            return refusedFor(name, QStringLiteral("the file changed while its chart was checked"));
         Verdict verdict;
         verdict.accepted = true;
         verdict.digest = first.mid(9).trimmed();
         return verdict;
     }
     if (first == "refused" && lines.size() > 1)
-        return refusedWith(QString::fromUtf8(lines.at(1)));
+        return refusedFor(name, QString::fromUtf8(lines.at(1)));
     if (output == memoryAnswer)
-        return refusedWith(tooLargeLine(path, limits));
-    return refusedWith(lineFor(path, QStringLiteral("the layout check gave no answer")));
+        return refusedFor(name, tooLargeReason(limits, set));
+    return refusedFor(name, QStringLiteral("the layout check gave no answer"));
 }
 
 } // namespace
@@ -107,24 +155,123 @@ void setProbePath(const QString &path)
     setProbe = path;
 }
 
-QSize largestPageSize()
+Page largestPage()
 {
     // The page the layout budget was chosen at.
     QSize largest(1200, 800);
-    for (const QScreen *screen : QGuiApplication::screens())
+    double ratio = 1.0;
+    for (const QScreen *screen : QGuiApplication::screens()) {
         largest = largest.expandedTo(screen->geometry().size());
-    return largest;
+        ratio = std::max(ratio, double(screen->devicePixelRatio()));
+    }
+    return Page(largest, ratio, firstShowingPaints);
 }
 
-Verdict run(const QString &path, const QSize &page)
+QSize largestPageSize()
+{
+    return largestPage().size;
+}
+
+QByteArray referencePlot()
+{
+    using namespace QtCharts;
+    QChart chart;
+    chart.setTitle(QStringLiteral("Expression by rank"));
+    auto *x = new QValueAxis;
+    x->setTitleText(QStringLiteral("rank"));
+    auto *y = new QValueAxis;
+    y->setTitleText(QStringLiteral("value"));
+    chart.addAxis(x, Qt::AlignBottom);
+    chart.addAxis(y, Qt::AlignLeft);
+    auto *scatter = new QScatterSeries;
+    scatter->setName(QStringLiteral("sample 1"));
+    auto *line = new QLineSeries;
+    line->setName(QStringLiteral("sample 2"));
+    QVector<QPointF> points(400);
+    for (int i = 0; i < points.size(); ++i)
+        points[i] = QPointF(i + 1, ((i * 7919) % 1000) / 100.0);
+    scatter->replace(points);
+    for (QPointF &point : points)
+        point.setY(10.0 - point.y());
+    line->replace(points);
+    for (QXYSeries *series :
+        { static_cast<QXYSeries *>(scatter), static_cast<QXYSeries *>(line) }) {
+        chart.addSeries(series);
+        series->attachAxis(x);
+        series->attachAxis(y);
+    }
+    return PlotFile::bytes(chart);
+}
+
+FileBytes readFile(const QString &path)
+{
+    FileBytes file;
+    const QString cannotOpen = QStringLiteral("could not open file ") + quoted(path);
+    // Without blocking: a named pipe would hold the open until someone writes to it.
+    const int descriptor
+        = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        file.line = cannotOpen;
+        return file;
+    }
+    const auto closing = qScopeGuard([descriptor] { ::close(descriptor); });
+    struct stat status = {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        file.line = cannotOpen + QStringLiteral(" -> not a regular file");
+        return file;
+    }
+    if (status.st_size > largestFileBytes) {
+        file.line = lineFor(path,
+            QStringLiteral("the file holds %1 bytes, more than the %2 a plot file may hold")
+                .arg(qint64(status.st_size))
+                .arg(sizeText(int(largestFileBytes >> 20))));
+        return file;
+    }
+    // The size found is all that is read, should the file grow meanwhile.
+    file.bytes.resize(int(status.st_size));
+    qint64 got = 0;
+    while (got < status.st_size) {
+        const ssize_t now
+            = ::read(descriptor, file.bytes.data() + got, size_t(status.st_size - got));
+        if (now < 0 && errno == EINTR)
+            continue;
+        if (now < 0) {
+            file.bytes.clear();
+            file.line = QStringLiteral("could not read file ") + quoted(path);
+            return file;
+        }
+        if (now == 0)
+            break;
+        got += now;
+    }
+    file.bytes.resize(int(got));
+    file.read = true;
+    return file;
+}
+
+QString refusalLine(const QString &name, const QString &reason)
+{
+    return reason.isEmpty() ? QStringLiteral("could not read file ") + quoted(name)
+            + QStringLiteral(" -> damaged or incomplete record")
+                            : lineFor(name, reason);
+}
+
+Verdict run(const QString &path, const Page &page)
+{
+    const FileBytes file = readFile(path);
+    if (!file.read)
+        return refusedWithLine(file.line);
+    return run(file.bytes, path, page);
+}
+
+Verdict run(const QByteArray &bytes, const QString &name, const Page &page)
 {
     const Limits limits = PlotCheck::limits();
     const QString probe = probePath();
-    const QString missing = lineFor(path,
-        QStringLiteral("the chart cannot be checked: ") + quoted(probe)
-            + QStringLiteral(" is missing"));
+    const QString missing = QStringLiteral("the chart cannot be checked: ") + quoted(probe)
+        + QStringLiteral(" is missing");
     if (!QFileInfo(probe).isExecutable())
-        return refusedWith(missing);
+        return refusedFor(name, missing);
 
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -132,9 +279,12 @@ Verdict run(const QString &path, const QSize &page)
     process.setProcessEnvironment(environment);
     // What a sanitizer reports there shows with the program's own output.
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(probe, probeArguments(path, page, limits), QIODevice::ReadOnly);
+    process.start(probe, probeArguments(name, page, limits), QIODevice::ReadWrite);
     if (!process.waitForStarted(-1))
-        return refusedWith(missing);
+        return refusedFor(name, missing);
+    // Written out while the loop below waits; a probe that ends early just stops reading.
+    process.write(bytes);
+    process.closeWriteChannel();
 
     QElapsedTimer clock;
     clock.start();
@@ -155,66 +305,77 @@ Verdict run(const QString &path, const QSize &page)
     if (stopped || late) {
         process.kill();
         process.waitForFinished(-1);
-        return refusedWith(stopped ? lineFor(path, QStringLiteral("the check was stopped"))
-                                   : lineFor(path,
-                                       QStringLiteral("the chart's check took more than %1 s")
-                                           .arg(limits.wallSeconds)));
+        return refusedFor(name,
+            stopped
+                ? QStringLiteral("the check was stopped")
+                : QStringLiteral("the chart's check took more than %1 s").arg(limits.wallSeconds));
     }
 
-    const QByteArray output = process.readAllStandardOutput();
+    QByteArray output = process.readAllStandardOutput();
+    const SetLimits set = takeSetLimits(&output);
     if (process.exitStatus() == QProcess::CrashExit) {
         // Qt gives the signal as the exit code of a crash.
         const int signal = process.exitCode();
         // SIGXCPU at the soft limit, SIGKILL at the hard one a second later.
         if (signal == SIGXCPU || signal == SIGKILL)
-            return refusedWith(tooSlowLine(path, limits));
+            return refusedFor(name, tooSlowReason(limits, set));
         if (output == memoryAnswer)
-            return refusedWith(tooLargeLine(path, limits));
-        return refusedWith(
-            lineFor(path, QStringLiteral("the layout ended with signal %1").arg(signal)));
+            return refusedFor(name, tooLargeReason(limits, set));
+        return refusedFor(name, QStringLiteral("the layout ended with signal %1").arg(signal));
     }
     if (process.exitCode() != 0)
-        return refusedWith(lineFor(
-            path, QStringLiteral("the layout ended with exit code %1").arg(process.exitCode())));
-    return verdictOf(path, output, limits);
+        return refusedFor(
+            name, QStringLiteral("the layout ended with exit code %1").arg(process.exitCode()));
+    return verdictOf(name, bytes, output, limits, set);
 }
 
-QStringList probeArguments(const QString &path, const QSize &page, const Limits &limits)
+QStringList probeArguments(const QString &name, const Page &page, const Limits &limits)
 {
-    return { QStringLiteral("--cpu-seconds"), QString::number(limits.cpuSeconds),
+    return { QStringLiteral("--times-reference"), QString::number(limits.timesReference),
         QStringLiteral("--address-space-mib"), QString::number(limits.addressSpaceMiB),
+        QStringLiteral("--wall-seconds"), QString::number(limits.wallSeconds),
         QStringLiteral("--page"),
-        QString::number(page.width()) + QLatin1Char('x') + QString::number(page.height()),
-        QStringLiteral("--"), path };
+        QString::number(page.size.width()) + QLatin1Char('x') + QString::number(page.size.height()),
+        QStringLiteral("--pixel-ratio"), QString::number(page.pixelRatio),
+        QStringLiteral("--paints"), QString::number(page.paints), QStringLiteral("--"), name };
 }
 
 ProbeRequest parseProbeArguments(const QStringList &arguments)
 {
     ProbeRequest request;
-    bool cpu = false;
-    bool memory = false;
-    bool page = false;
+    // Each must be given, and be within what a page and a limit can be.
+    QVector<bool> given(6, false);
     for (int i = 0; i + 1 < arguments.size(); i += 2) {
         const QString &name = arguments.at(i);
         const QString &value = arguments.at(i + 1);
         bool ok = false;
         if (name == QLatin1String("--")) {
-            request.path = value;
-            request.valid = cpu && memory && page && i + 2 == arguments.size();
+            request.name = value;
+            request.valid = !given.contains(false) && i + 2 == arguments.size();
             return request;
         }
-        if (name == QLatin1String("--cpu-seconds")) {
-            request.limits.cpuSeconds = value.toInt(&ok);
-            cpu = ok && request.limits.cpuSeconds > 0;
+        if (name == QLatin1String("--times-reference")) {
+            request.limits.timesReference = value.toDouble(&ok);
+            given[0] = ok && request.limits.timesReference > 0.0;
         } else if (name == QLatin1String("--address-space-mib")) {
             request.limits.addressSpaceMiB = value.toInt(&ok);
-            memory = ok && request.limits.addressSpaceMiB >= 0;
+            given[1] = ok && request.limits.addressSpaceMiB >= 0;
+        } else if (name == QLatin1String("--wall-seconds")) {
+            request.limits.wallSeconds = value.toInt(&ok);
+            given[2] = ok && request.limits.wallSeconds > 0;
         } else if (name == QLatin1String("--page")) {
             const QStringList sides = value.split(QLatin1Char('x'));
             bool wide = false;
             bool high = false;
-            request.page = QSize(sides.value(0).toInt(&wide), sides.value(1).toInt(&high));
-            page = sides.size() == 2 && wide && high && !request.page.isEmpty();
+            request.page.size = QSize(sides.value(0).toInt(&wide), sides.value(1).toInt(&high));
+            given[3] = sides.size() == 2 && wide && high && !request.page.size.isEmpty()
+                && request.page.size.width() <= 100000 && request.page.size.height() <= 100000;
+        } else if (name == QLatin1String("--pixel-ratio")) {
+            request.page.pixelRatio = value.toDouble(&ok);
+            given[4] = ok && request.page.pixelRatio >= 0.1 && request.page.pixelRatio <= 16.0;
+        } else if (name == QLatin1String("--paints")) {
+            request.page.paints = value.toInt(&ok);
+            given[5] = ok && request.page.paints >= 1 && request.page.paints <= 16;
         } else {
             return request;
         }
@@ -222,14 +383,20 @@ ProbeRequest parseProbeArguments(const QStringList &arguments)
     return request;
 }
 
+QByteArray limitsAnswer(const SetLimits &set)
+{
+    return QByteArrayLiteral("limits ") + QByteArray::number(set.cpuSeconds, 'f', 3) + ' '
+        + QByteArray::number(set.addressSpaceMiB) + ' ' + (set.inherited ? '1' : '0') + '\n';
+}
+
 QByteArray acceptedAnswer(const QByteArray &digest)
 {
     return QByteArrayLiteral("accepted ") + digest + '\n';
 }
 
-QByteArray refusedAnswer(const QString &line)
+QByteArray refusedAnswer(const QString &reason)
 {
-    QString oneLine = line;
+    QString oneLine = reason;
     oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return QByteArrayLiteral("refused\n") + oneLine.toUtf8() + '\n';
 }
@@ -239,18 +406,25 @@ QByteArray digestOf(const QByteArray &bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 }
 
-QString tooSlowLine(const QString &path, const Limits &limits)
+QString tooSlowReason(const Limits &limits, const SetLimits &set)
 {
-    return lineFor(path,
-        QStringLiteral("the chart takes more than %1 s to lay out, draw and close")
-            .arg(limits.cpuSeconds));
+    const QString reason
+        = QStringLiteral("the chart takes more than %1 times as long as a plain chart to lay out, "
+                         "draw and close")
+              .arg(limits.timesReference);
+    return set.known ? reason + QStringLiteral(" (%1 s here)").arg(set.cpuSeconds, 0, 'f', 1)
+                     : reason;
 }
 
-QString tooLargeLine(const QString &path, const Limits &limits)
+QString tooLargeReason(const Limits &limits, const SetLimits &set)
 {
-    return lineFor(path,
-        QStringLiteral("the chart needs more than %1 to lay out")
-            .arg(sizeText(limits.addressSpaceMiB)));
+    if (set.known && set.inherited)
+        return QStringLiteral("the chart needs more than %1 to lay out, the address space this "
+                              "session allows (ulimit -v; charts may take %2)")
+            .arg(sizeText(set.addressSpaceMiB))
+            .arg(sizeText(limits.addressSpaceMiB));
+    return QStringLiteral("the chart needs more than %1 to lay out")
+        .arg(sizeText(limits.addressSpaceMiB));
 }
 
 } // namespace PlotCheck

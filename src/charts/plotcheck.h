@@ -9,8 +9,9 @@
 // A plot file is laid out and drawn once in a process of its own, corvala-plotcheck, under
 // limits of processor time and address space, before the window builds its chart: no estimate
 // from the records knows what Qt will spend on a chart, and only another process survives a
-// crash inside Qt. Both sides of that check live here: the opener's (run) and the words the
-// probe and the opener exchange.
+// crash inside Qt. The file is read once, here, and the probe and the window both get those
+// bytes, so nothing swapped in under the path meanwhile is seen by either. Both sides of that
+// check live here: the opener's (readFile, run) and the words the probe and the opener exchange.
 namespace PlotCheck {
 
 // A sanitizer's allocator reserves terabytes of address space up front, so no limit of it holds
@@ -33,12 +34,38 @@ inline constexpr char probeName[] = "corvala-plotcheck";
 
 struct Limits
 {
-    // Processor time of the whole probe: start, read, layout, drawing and the chart's close.
-    int cpuSeconds = 3;
-    // Address space of the probe; 0 sets none (the default under a sanitizer).
+    // Processor time of the chart's reading, layout, drawing and close, in times what the same
+    // takes for a plain chart of the program's own (referencePlot), measured in the same probe
+    // run: a machine three times slower, or a busy one, accepts and refuses the same files.
+    // Chosen by measurement (bench_plotprobe): the program's own plots of a whole expression
+    // study (57 x 22,283) take up to 40 times the reference (the rank scatter of two variables;
+    // the box plot of all samples 10 to 19 times), so they open with room for a measurement's
+    // spread; a dashed line of 20,000 points takes hundreds of times.
+    double timesReference = 120.0;
+    // Address space of the probe; 0 sets none (the default under a sanitizer). A hard limit the
+    // program inherited (ulimit -v) is taken instead when it is lower.
     int addressSpaceMiB = 2048;
-    // The opener's own deadline on the wall clock, for a probe that waits rather than works.
+    // The opener's own deadline on the wall clock, for a probe that waits rather than works; also
+    // the most processor time the probe may take in all.
     int wallSeconds = 30;
+};
+
+// How a plot page is first shown: its size, the device pixel ratio it is drawn at, and how many
+// times its first showing paints it whole.
+inline constexpr int firstShowingPaints = 3;
+struct Page
+{
+    Page() = default;
+    // A size alone: at a pixel ratio of 1, painted as often as a first showing paints.
+    Page(const QSize &size, double pixelRatio = 1.0, int paints = firstShowingPaints)
+        : size(size)
+        , pixelRatio(pixelRatio)
+        , paints(paints)
+    {
+    }
+    QSize size;
+    double pixelRatio = 1.0;
+    int paints = firstShowingPaints;
 };
 
 // The limits the opener hands the probe. A test may lower them; set before an open starts.
@@ -51,47 +78,94 @@ void setLimits(const Limits &limits);
 QString probePath();
 void setProbePath(const QString &path);
 
-// The largest size a plot page is shown at: the largest screen, and never less than the page the
-// layout budget was chosen at. GUI thread.
+// The largest page a plot is shown at: the union of the screens' sizes (and never less than the
+// page the layout budget was chosen at) at the largest device pixel ratio of any screen. GUI
+// thread.
+Page largestPage();
 QSize largestPageSize();
+
+// The plot file of the chart the probe measures the file's chart against: a titled rank scatter
+// of 400 points over two titled value axes and a line of 400 more, with its legend, as the plot
+// commands build them.
+QByteArray referencePlot();
+
+// Above any plot file within the reader's bounds and the layout budget (under 100 MB: a
+// character of a label costs at least 22 units of the budget for its two bytes, a point 400 for
+// its 16, and titles are at most 1000 of 10,000 characters), and small beside the probe's
+// address space.
+inline constexpr qint64 largestFileBytes = qint64(128) << 20;
+
+// A plot file read once: opened without blocking (a named pipe would hold the open), a regular
+// file by fstat, and no more read of it than the size then found. Any thread.
+struct FileBytes
+{
+    bool read = false;
+    QByteArray bytes;
+    // The error line when it was not read.
+    QString line;
+};
+FileBytes readFile(const QString &path);
 
 // What the probe found, or why it could not tell.
 struct Verdict
 {
     bool accepted = false;
-    // The error line of a refusal, ready for the log.
+    // The error line of a refusal, ready for the log: "plot file "<name>": <reason>".
     QString line;
-    // SHA-256 of the bytes the probe accepted: the window builds only those.
+    // The reason alone, for callers that say whose chart it was in a line of their own.
+    QString reason;
+    // SHA-256 of the bytes the probe accepted.
     QByteArray digest;
 };
 
-// Starts the probe on the file and waits for it without an event loop of the caller's, so a
-// worker thread may call it; ends the probe on the wall-clock deadline and on a request to
-// interrupt the calling thread (Stop). The page size is that of largestPageSize.
-Verdict run(const QString &path, const QSize &page);
+// Hands the probe the bytes of a plot file on its standard input and waits for it without an
+// event loop of the caller's, so a worker thread may call it; ends the probe on the wall-clock
+// deadline and on a request to interrupt the calling thread (Stop). The name is what the lines
+// call the chart (a file's path); the page size is that of largestPageSize. Accepted only when
+// the probe accepted exactly these bytes.
+Verdict run(const QByteArray &bytes, const QString &name, const Page &page);
+// The file read once (readFile) and its bytes checked.
+Verdict run(const QString &path, const Page &page);
+
+// "plot file "<name>": <reason>", or for an empty reason (a damaged or incomplete record)
+// "could not read file "<name>" -> damaged or incomplete record".
+QString refusalLine(const QString &name, const QString &reason);
 
 // The probe's side. Its arguments, and what it reads of them.
-QStringList probeArguments(const QString &path, const QSize &page, const Limits &limits);
+QStringList probeArguments(const QString &name, const Page &page, const Limits &limits);
 struct ProbeRequest
 {
-    QString path;
-    QSize page;
+    // The chart's name in lines; the bytes come on standard input.
+    QString name;
+    Page page;
     Limits limits;
     bool valid = false;
 };
 ProbeRequest parseProbeArguments(const QStringList &arguments);
 
-// What the probe prints: "accepted <digest>", or "refused" and the opener's line on the next
-// line, or alone "memory" when an allocation failed under the address-space limit.
+// What the probe set for the file's chart once it had measured the reference: the processor
+// time it may take, and the address space, lower than asked when an inherited hard limit is.
+struct SetLimits
+{
+    double cpuSeconds = 0.0;
+    int addressSpaceMiB = 0;
+    bool inherited = false;
+    bool known = false;
+};
+
+// What the probe prints: first "limits <cpu seconds> <address-space MiB> <inherited 0 or 1>",
+// then "accepted <digest>", or "refused" and the reason on the next line (empty for a damaged
+// record), or alone "memory" when an allocation failed under the address-space limit.
+QByteArray limitsAnswer(const SetLimits &set);
 QByteArray acceptedAnswer(const QByteArray &digest);
-QByteArray refusedAnswer(const QString &line);
+QByteArray refusedAnswer(const QString &reason);
 inline constexpr char memoryAnswer[] = "memory\n";
 
 QByteArray digestOf(const QByteArray &bytes);
 
-// The opener's lines for what the probe ran into.
-QString tooSlowLine(const QString &path, const Limits &limits);
-QString tooLargeLine(const QString &path, const Limits &limits);
+// The opener's reasons for what the probe ran into; set tells what it set, when it said so.
+QString tooSlowReason(const Limits &limits, const SetLimits &set);
+QString tooLargeReason(const Limits &limits, const SetLimits &set);
 
 } // namespace PlotCheck
 

@@ -19,10 +19,12 @@ class QChart;
 // and series, points, bars, markers and grid lines cost what laying them out takes against that.
 namespace PlotLayoutBudget {
 
-// Chosen by measurement (bench_plot_layout): the largest chart of each kind within it opens and
-// shows on a 1200 x 800 page in about the same processor time, under half a second on a 4 GHz
-// core.
-constexpr double budget = 4.0e7;
+// Only the quick first check: the probe (PlotCheck) measures what a chart costs. Chosen by
+// measurement (bench_plotprobe): a chart of each kind of a sixtieth of this costs 2 to 13 times
+// the probe's reference chart, so at this one every kind costs more than the probe accepts
+// (PlotCheck::Limits::timesReference), and the budget refuses nothing the probe would take; what
+// it still refuses at once are counts that no measurement needs to see.
+constexpr double budget = 2.4e9;
 
 // What one of each costs, in the units of the budget, measured against laid out text. A text
 // costs its characters times its size and perCharacter more, which formatting and shaping take

@@ -2,10 +2,8 @@
 
 #include "chartrecords.h"
 #include "guithreadhandoff.h"
-#include "openplotfromfile.h"
 #include "recordfilesaver.h"
 
-#include <QBuffer>
 #include <QDataStream>
 #include <QThread>
 #include <QtCharts/QChart>
@@ -30,9 +28,9 @@ void SavePlotWorkerClass::doWork()
 
     QByteArray bytes;
     bool viewShown = false;
-    QString refusal;
+    PlotCheck::Page page;
     {
-        WritePlotOfChartView writer(nullptr, d_parameters.chartView, &bytes, &viewShown, &refusal);
+        WritePlotOfChartView writer(nullptr, d_parameters.chartView, &bytes, &viewShown, &page);
     }
     if (!viewShown) {
         emit appendLogItem(
@@ -41,9 +39,11 @@ void SavePlotWorkerClass::doWork()
         return;
     }
     // A file that would not open again is not written; an old one stays as it was.
-    if (!refusal.isEmpty()) {
+    const PlotCheck::Verdict verdict = PlotCheck::run(bytes, path, page);
+    if (!verdict.accepted) {
         emit appendLogItem(LogListModel::Error,
-            QStringLiteral("could not save plot to \"") + path + QStringLiteral("\" : ") + refusal);
+            QStringLiteral("could not save plot to \"") + path + QStringLiteral("\" : ")
+                + verdict.reason);
         QThread::currentThread()->quit();
         return;
     }
@@ -55,12 +55,12 @@ void SavePlotWorkerClass::doWork()
 
 WritePlotOfChartView::WritePlotOfChartView(QObject *parent,
     const QPointer<QtCharts::QChartView> &chartView, QByteArray *bytes, bool *viewShown,
-    QString *refusal)
+    PlotCheck::Page *page)
     : QObject(parent)
     , d_chartView(chartView)
     , d_bytes(bytes)
     , d_viewShown(viewShown)
-    , d_refusal(refusal)
+    , d_page(page)
 {
     GuiThreadHandOff::moveToGuiThread(this);
     connect(this, &WritePlotOfChartView::startWritingPlot, this,
@@ -77,16 +77,7 @@ void WritePlotOfChartView::_startWritingPlot()
     if (d_chartView && d_chartView->chart()) {
         *d_bytes = PlotFile::bytes(*d_chartView->chart());
         *d_viewShown = true;
-        // The plot commands build charts beyond what the opener takes; such a file would be lost.
-        QBuffer written(d_bytes);
-        written.open(QIODevice::ReadOnly);
-        QtCharts::QChart readBack(nullptr, Qt::WindowFlags());
-        QString refusal;
-        if (!OpenPlotFromFile::readChecked(written, readBack, &refusal)) {
-            *d_refusal
-                = refusal.isEmpty() ? QStringLiteral("damaged or incomplete record") : refusal;
-            d_bytes->clear();
-        }
+        *d_page = PlotCheck::largestPage();
     }
     emit finishedWritingPlot();
 }

@@ -2,6 +2,7 @@
 #define SAVEPLOTWORKERCLASS_H
 
 #include "baseworkerclass.h"
+#include "plotcheck.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -12,8 +13,10 @@ class QChartView;
 }
 
 // Writes the chart of a plot page to a plot file. The chart's record is taken in the GUI thread,
-// where the page may close meanwhile; the file is written aside and replaces the old one only
-// when every byte was written.
+// where the page may close meanwhile; its bytes then go through the same check as an open (the
+// probe, on the same page and under the same limits) from the worker's thread, so that only a
+// file that opens again is written. The file is written aside and replaces the old one only when
+// every byte was written.
 class SavePlotWorkerClass : public BaseWorkerClass
 {
     Q_OBJECT
@@ -38,16 +41,14 @@ private:
 };
 
 // Writes the plot file bytes of the view's chart in the GUI thread, for a worker; *viewShown
-// tells whether the view was still there. The bytes are read back as the plot opener reads a
-// file: when it would refuse them, *bytes is emptied and *refusal says why (the opener's reason,
-// or "damaged or incomplete record").
+// tells whether the view was still there, and *page is the largest page a plot is shown at.
 class WritePlotOfChartView : public QObject
 {
     Q_OBJECT
 
 public:
     WritePlotOfChartView(QObject *parent, const QPointer<QtCharts::QChartView> &chartView,
-        QByteArray *bytes, bool *viewShown, QString *refusal);
+        QByteArray *bytes, bool *viewShown, PlotCheck::Page *page);
     ~WritePlotOfChartView() override;
 
 signals:
@@ -61,7 +62,7 @@ private:
     QPointer<QtCharts::QChartView> d_chartView;
     QByteArray *d_bytes;
     bool *d_viewShown;
-    QString *d_refusal;
+    PlotCheck::Page *d_page;
 };
 
 #endif // SAVEPLOTWORKERCLASS_H

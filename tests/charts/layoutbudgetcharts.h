@@ -1,15 +1,19 @@
 #ifndef LAYOUTBUDGETCHARTS_H
 #define LAYOUTBUDGETCHARTS_H
 
-// The largest chart of each kind that the plot opener's layout budget accepts, shared by the
-// plot record test, which proves each opens and shows, and the layout benchmark, which times
-// them against a plain reference chart.
+// The largest chart of each kind that the plot opener's layout budget accepts (or of a share of
+// it), shared by the plot record test, which shows that the kinds cost alike and that the budget
+// refuses past it, and the layout and probe benchmarks, which time them against a plain
+// reference chart.
 
 #include "chartrecords.h"
+#include "guithreadhandoff.h"
 #include "openplotfromfile.h"
+#include "plotcheck.h"
 #include "plotlayoutbudget.h"
 #include "threadcputime.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFont>
@@ -122,6 +126,30 @@ inline ShownOutcome openAndShow(
     outcome.peakBytes = peakResidentBytes() - before;
     outcome.measured = reset && before >= 0;
     return outcome;
+}
+
+// Processor seconds of this thread to read, lay out, draw and close the chart of the bytes as
+// the probe does, on its page: the cheaper of two runs after one that sets up fonts and glyphs.
+// The reader's refusal, when it refused them, in *refusal.
+inline double probeSeconds(
+    const QByteArray &bytes, const PlotCheck::Page &page, QString *refusal = nullptr)
+{
+    double best = 0.0;
+    for (int run = 0; run < 3; ++run) {
+        QByteArray copy = bytes;
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        const double start = threadSeconds();
+        auto *chart = new QtCharts::QChart;
+        QString why;
+        if (!OpenPlotFromFile::readChecked(buffer, *chart, &why, page, false) && refusal)
+            *refusal = why.isEmpty() ? QStringLiteral("damaged or incomplete record") : why;
+        deleteChart(chart);
+        const double seconds = threadSeconds() - start;
+        if (run == 1 || (run == 2 && seconds < best))
+            best = seconds;
+    }
+    return best;
 }
 
 // A plot as the plot commands make them: a titled chart with two value axes and a legend, three
@@ -425,11 +453,11 @@ struct BudgetChart
     int count = 0;
 };
 
-// Empty when the kind does not reach the budget within its largest count, or the filler cannot
-// meet the budget to the unit.
-inline BudgetChart chartAtTheBudget(const LayoutKind &kind)
+// Empty when the kind does not reach the budget (or the units given in its place) within its
+// largest count, or the filler cannot meet them to the unit.
+inline BudgetChart chartAtTheBudget(
+    const LayoutKind &kind, double budget = PlotLayoutBudget::budget)
 {
-    const double budget = PlotLayoutBudget::budget;
     QtCharts::QChart sizing;
     if (kind.setUp)
         kind.setUp(sizing);

@@ -1,5 +1,6 @@
 #include "../io/recordedworkerrun.h"
 #include "chartrecords.h"
+#include "childprocess.h"
 #include "dashedjaggedseries.h"
 #include "guithreadhandoff.h"
 #include "mainwindowmetatypes.h"
@@ -7,6 +8,7 @@
 #include "openplotworkerclass.h"
 #include "plotcheck.h"
 #include "plotresultitem.h"
+#include "stackedwidget.h"
 #include "testthread.h"
 #include "threadcputime.h"
 
@@ -22,12 +24,15 @@
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
+#include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QValueAxis>
 #include <QtTest>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 using namespace QtCharts;
 
@@ -138,9 +143,10 @@ struct Opened
     QString title;
 };
 
-// Opens the file as a plot command's template is opened, from a worker thread.
-Opened openFromWorkerThread(
-    const QString &path, const std::function<void(TestThread &)> &meanwhile = {})
+// Opens the file as a plot command's template is opened, from a worker thread; gives up after
+// the deadline, against a hang.
+Opened openFromWorkerThread(const QString &path,
+    const std::function<void(TestThread &)> &meanwhile = {}, qint64 deadlineMs = 600000)
 {
     Opened opened;
     TestThread thread([&opened, &path] {
@@ -151,13 +157,13 @@ Opened openFromWorkerThread(
     QElapsedTimer clock;
     clock.start();
     // Against a hang only.
-    while (!thread.isFinished() && clock.elapsed() < 600000) {
+    while (!thread.isFinished() && clock.elapsed() < deadlineMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         if (meanwhile)
             meanwhile(thread);
     }
     if (!thread.join(1000))
-        opened.message = QStringLiteral("still opening after 600 s");
+        opened.message = QStringLiteral("still opening after %1 s").arg(deadlineMs / 1000);
     return opened;
 }
 
@@ -237,6 +243,45 @@ void showOnPage(QChart *chart)
     scene.removeItem(chart);
 }
 
+// Counts the paints of the widget it watches.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+const char inheritedLimitVariable[] = "CORVALA_TEST_INHERITED_ADDRESS_SPACE";
+
+// The child's side: a hard address-space limit of that many bytes, as a login node's ulimit -v
+// sets it, inherited by the probe; says "accepted" or the refusal's line.
+int checkUnderInheritedLimit(rlim_t bytes, bool dashes)
+{
+    rlimit limit {};
+    limit.rlim_cur = bytes;
+    limit.rlim_max = bytes;
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+        return 3;
+    // Nothing but the address space may refuse the dashes.
+    if (dashes) {
+        PlotCheck::Limits limits = PlotCheck::limits();
+        limits.timesReference = 10000.0;
+        limits.wallSeconds = 600;
+        PlotCheck::setLimits(limits);
+    }
+    const QByteArray plot = dashes ? wideHalfPixelDashes(10000) : titled(QStringLiteral("plain"));
+    const PlotCheck::Verdict verdict = PlotCheck::run(plot, QStringLiteral("p.plot"),
+        PlotCheck::Page(QSize(1200, 800), 1.0, PlotCheck::firstShowingPaints));
+    sayAndExit(verdict.accepted ? QByteArrayLiteral("accepted") : verdict.line.toUtf8());
+}
+
 } // namespace
 
 class TestPlotCheck : public QObject
@@ -249,7 +294,14 @@ private slots:
     void refusedBeyondALimit();
     void acceptedChartOpensInTheWindow();
     void stopEndsTheProbe();
+    void inheritedAddressSpaceLimit_data();
+    void inheritedAddressSpaceLimit();
     void missingProbeIsNamed();
+    void probePaintsAsOftenAsAFirstShowing();
+    void probeFailuresEndWithALine_data();
+    void probeFailuresEndWithALine();
+    void swappedInFileEndsWithALine_data();
+    void swappedInFileEndsWithALine();
     void attachmentsBeyondTheAxes_data();
     void attachmentsBeyondTheAxes();
     void closeCostsNoMoreThanOpen_data();
@@ -265,37 +317,38 @@ void TestPlotCheck::initTestCase()
 void TestPlotCheck::refusedBeyondALimit_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<int>("cpuSeconds");
+    QTest::addColumn<double>("timesReference");
     QTest::addColumn<int>("addressSpaceMiB");
     QTest::addColumn<QString>("reason");
     const PlotCheck::Limits defaults = PlotCheck::limits();
-    // The plain build's limit in every tree: the stroking is Qt's, which no sanitizer slows, so
-    // the longer limit of a sanitizer tree could let the wide grid through.
-    const int cpuSeconds = defaults.cpuSeconds / PlotCheck::sanitizerSlowdown;
-    // Each within the layout budget, each far beyond the limit: tens of seconds of Qt's dash
-    // stroking, of wide grid lines, or the address space of thousands of bar labels.
+    const QString slow = QRegularExpression::escape(
+                             QString("the chart takes more than %1 times as long as a plain chart "
+                                     "to lay out, draw and close (")
+                                 .arg(defaults.timesReference))
+        + "[0-9]+\\.[0-9] s here\\)";
+    // Each within the layout budget, each far beyond the limit: hundreds of times the plain
+    // chart in Qt's dash stroking, in wide grid lines, or the address space of its dashes.
     QTest::newRow("dashed jagged line, processor time")
-        << dashedJaggedLine(20000) << cpuSeconds << defaults.addressSpaceMiB
-        << QString("the chart takes more than %1 s to lay out, draw and close").arg(cpuSeconds);
+        << dashedJaggedLine(20000) << defaults.timesReference << defaults.addressSpaceMiB << slow;
     QTest::newRow("wide-pen grid, processor time")
-        << wideGrid(1000, 1000.0) << cpuSeconds << defaults.addressSpaceMiB
-        << QString("the chart takes more than %1 s to lay out, draw and close").arg(cpuSeconds);
+        << wideGrid(1000, 1000.0) << defaults.timesReference << defaults.addressSpaceMiB << slow;
     // Measured: the probe starts and shows a small chart within 150 MiB; this one crashes
     // inside Qt's dash stroker past 600 MiB (and takes 3.4 GB when it may).
-    QTest::newRow("wide half-pixel dashes, address space") << wideHalfPixelDashes(
-        10000) << 60 << 600 << QString("the chart needs more than 600 MiB to lay out");
+    QTest::newRow("wide half-pixel dashes, address space")
+        << wideHalfPixelDashes(10000) << 10000.0 << 600
+        << QRegularExpression::escape("the chart needs more than 600 MiB to lay out");
 }
 
 void TestPlotCheck::refusedBeyondALimit()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(int, cpuSeconds);
+    QFETCH(double, timesReference);
     QFETCH(int, addressSpaceMiB);
     QFETCH(QString, reason);
     if (addressSpaceMiB != PlotCheck::limits().addressSpaceMiB && PlotCheck::underSanitizer)
         QSKIP("a sanitizer's allocator leaves no address-space limit to test with");
     PlotCheck::Limits limits = PlotCheck::limits();
-    limits.cpuSeconds = cpuSeconds;
+    limits.timesReference = timesReference;
     limits.addressSpaceMiB = addressSpaceMiB;
     const LimitsScope scope(limits);
     QTemporaryDir dir;
@@ -303,7 +356,9 @@ void TestPlotCheck::refusedBeyondALimit()
     QVERIFY(writeFile(path, bytes));
     const Opened opened = openFromWorkerThread(path);
     QVERIFY(opened.error);
-    QCOMPARE(opened.message, "plot file " + quoted(path) + ": " + reason);
+    const QRegularExpression line(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape("plot file " + quoted(path) + ": ") + reason));
+    QVERIFY2(line.match(opened.message).hasMatch(), qPrintable(opened.message));
     QCOMPARE(opened.title, QString());
     // The same limits leave room for a plain chart: the limit refused the chart, not the probe.
     QVERIFY(writeFile(path, titled(QStringLiteral("plain"))));
@@ -333,7 +388,7 @@ void TestPlotCheck::stopEndsTheProbe()
 {
     // Without Stop the probe would run for a minute on this line.
     PlotCheck::Limits limits = PlotCheck::limits();
-    limits.cpuSeconds = 60 * PlotCheck::sanitizerSlowdown;
+    limits.timesReference = 10000.0;
     limits.wallSeconds = 600;
     const LimitsScope scope(limits);
     QTemporaryDir dir;
@@ -356,6 +411,62 @@ void TestPlotCheck::stopEndsTheProbe()
     QVERIFY2(sinceStop.elapsed() < 30000, qPrintable(QString::number(sinceStop.elapsed())));
 }
 
+void TestPlotCheck::inheritedAddressSpaceLimit_data()
+{
+    QTest::addColumn<bool>("dashes");
+    QTest::addColumn<QString>("said");
+    // Below what the probe asks for, which it cannot raise: a plain chart still opens, and one
+    // that needs more is refused with a line that says whose limit it was.
+    QTest::newRow("plain chart") << false << "accepted";
+    QTest::newRow("wide half-pixel dashes")
+        << true
+        << QStringLiteral("plot file \"p.plot\": the chart needs more than 1536 MiB to lay out, "
+                          "the address space this session allows (ulimit -v; charts may take %1)")
+               .arg("2 GiB");
+}
+
+void TestPlotCheck::inheritedAddressSpaceLimit()
+{
+    QFETCH(bool, dashes);
+    QFETCH(QString, said);
+    if (PlotCheck::underSanitizer)
+        QSKIP("a sanitizer's allocator leaves no address-space limit to test with");
+    QCOMPARE(PlotCheck::limits().addressSpaceMiB, 2048);
+    // Against a hang only.
+    QCOMPARE(runChildWithin(inheritedLimitVariable, rlim_t(1536) << 20,
+                 { dashes ? QStringLiteral("dashes") : QStringLiteral("plain") }, 600),
+        said);
+}
+
+void TestPlotCheck::probePaintsAsOftenAsAFirstShowing()
+{
+    // A plot page of the central viewer, made current as the overview makes it.
+    StackedWidget stack;
+    stack.resize(1200, 800);
+    stack.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&stack));
+    auto *chart = new QChart;
+    chart->setTitle(QStringLiteral("plain"));
+    auto *line = new QLineSeries;
+    line->append({ QPointF(0, 1), QPointF(1, 3) });
+    chart->addSeries(line);
+    QSharedPointer<PlotResultItem> plot(
+        new PlotResultItem(nullptr, QStringLiteral("plain"), makeSharedChart(chart)));
+    stack.addResultItem(plot);
+    QWidget *page = stack.widget(plot->universallyUniqueIdentifier());
+    QVERIFY(page);
+    auto *view = page->findChild<QChartView *>();
+    QVERIFY(view);
+    PaintCounter counter;
+    view->viewport()->installEventFilter(&counter);
+    stack.setCurrentWidget(plot->universallyUniqueIdentifier());
+    // Long past the first showing's last paint.
+    QTest::qWait(1000);
+    QVERIFY(counter.paints > 0);
+    QCOMPARE(PlotCheck::firstShowingPaints, counter.paints);
+    stack.removeWidget(plot->universallyUniqueIdentifier());
+}
+
 void TestPlotCheck::missingProbeIsNamed()
 {
     QTemporaryDir dir;
@@ -372,6 +483,86 @@ void TestPlotCheck::missingProbeIsNamed()
         QStringList("plot file " + quoted(path) + ": the chart cannot be checked: " + quoted(probe)
             + " is missing"));
     QVERIFY(run.resultItems.isEmpty());
+}
+
+void TestPlotCheck::probeFailuresEndWithALine_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("reason");
+    const QString slow = QStringLiteral("the chart takes more than %1 times as long as a plain "
+                                        "chart to lay out, draw and close")
+                             .arg(PlotCheck::limits().timesReference);
+    // Each in place of the probe, which always answers: the opener's lines for what a probe can
+    // run into, written by hand.
+    QTest::newRow("hangs past the deadline")
+        << "exec sleep 600" << QStringLiteral("the chart's check took more than 2 s");
+    QTest::newRow("exits with 3") << "cat >/dev/null; exit 3"
+                                  << QStringLiteral("the layout ended with exit code 3");
+    QTest::newRow("killed before its limits") << "cat >/dev/null; kill -9 $$" << slow;
+    QTest::newRow("killed past its limit")
+        << "cat >/dev/null; echo 'limits 1.240 2048 0'; kill -9 $$" << slow + " (1.2 s here)";
+    QTest::newRow("another file's digest")
+        << "cat >/dev/null; echo 'accepted " + QString(64, QLatin1Char('0')) + "'"
+        << QStringLiteral("the file changed while its chart was checked");
+    QTest::newRow("inherited address space runs out")
+        << "cat >/dev/null; echo 'limits 1.000 1536 1'; echo memory"
+        << QStringLiteral("the chart needs more than 1536 MiB to lay out, the address space this "
+                          "session allows (ulimit -v; charts may take %1)")
+               .arg(PlotCheck::limits().addressSpaceMiB % 1024 == 0
+                       ? QString::number(PlotCheck::limits().addressSpaceMiB / 1024) + " GiB"
+                       : QString::number(PlotCheck::limits().addressSpaceMiB) + " MiB");
+}
+
+void TestPlotCheck::probeFailuresEndWithALine()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, reason);
+    if (PlotCheck::underSanitizer && reason.contains("address space"))
+        QSKIP("a sanitizer tree sets no address-space limit");
+    QTemporaryDir dir;
+    const QString probe = dir.filePath(QStringLiteral("probe.sh"));
+    QVERIFY(writeFile(probe, ("#!/bin/sh\n" + script + "\n").toUtf8()));
+    QVERIFY(QFile::setPermissions(probe, QFile::ReadOwner | QFile::ExeOwner));
+    const QString path = dir.filePath(QStringLiteral("p.plot"));
+    QVERIFY(writeFile(path, titled(QStringLiteral("T"))));
+    const QString built = PlotCheck::probePath();
+    PlotCheck::setProbePath(probe);
+    PlotCheck::Limits limits = PlotCheck::limits();
+    limits.wallSeconds = 2;
+    const LimitsScope scope(limits);
+    const auto restore = qScopeGuard([&built] { PlotCheck::setProbePath(built); });
+    QString pathToFile = path;
+    const RecordedRun run = runRecorded(new OpenPlotWorkerClass(nullptr, &pathToFile), {}, true);
+    QVERIFY(run.finished);
+    QCOMPARE(run.linesOfType(LogListModel::Error),
+        QStringList("plot file " + quoted(path) + ": " + reason));
+    QVERIFY(run.resultItems.isEmpty());
+}
+
+void TestPlotCheck::swappedInFileEndsWithALine_data()
+{
+    QTest::addColumn<bool>("pipe");
+    QTest::newRow("named pipe") << true;
+    QTest::newRow("link to /dev/zero") << false;
+}
+
+void TestPlotCheck::swappedInFileEndsWithALine()
+{
+    QFETCH(bool, pipe);
+    // What the window's own check of the path no longer sees: no writer ever opens the pipe,
+    // and /dev/zero never ends.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.plot"));
+    if (pipe)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    // Against a hang only: the line comes before anything is read.
+    const Opened opened = openFromWorkerThread(path, {}, 60000 * PlotCheck::sanitizerSlowdown);
+    QVERIFY(opened.error);
+    QCOMPARE(opened.message, "could not open file " + quoted(path) + " -> not a regular file");
+    QCOMPARE(opened.title, QString());
+    QVERIFY(!probeRunsOn(path));
 }
 
 void TestPlotCheck::attachmentsBeyondTheAxes_data()
@@ -436,5 +627,16 @@ void TestPlotCheck::closeCostsNoMoreThanOpen()
         qPrintable(QString("open %1 s, close %2 s").arg(openSeconds).arg(closeSeconds)));
 }
 
-QTEST_MAIN(TestPlotCheck)
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    const QByteArray limit = qgetenv(inheritedLimitVariable);
+    if (!limit.isEmpty())
+        return checkUnderInheritedLimit(
+            rlim_t(limit.toULongLong()), application.arguments().value(1) == "dashes");
+    application.setAttribute(Qt::AA_Use96Dpi, true);
+    TestPlotCheck test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_plotcheck.moc"

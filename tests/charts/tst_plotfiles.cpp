@@ -3,6 +3,7 @@
 #include "chartbuildrun.h"
 #include "chartrecords.h"
 #include "childprocess.h"
+#include "dashedjaggedseries.h"
 #include "exportplottofile.h"
 #include "guithreadhandoff.h"
 #include "mainwindowmetatypes.h"
@@ -27,6 +28,7 @@
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QPieSeries>
+#include <QtCharts/QScatterSeries>
 #include <QtTest>
 
 #include <memory>
@@ -177,12 +179,14 @@ private slots:
     void plotBeyondTheBoundsIsNotSaved();
     void plotAtTheBoundsSavesAndOpens_data();
     void plotAtTheBoundsSavesAndOpens();
+    void savedOnlyWhatOpensAgain_data();
+    void savedOnlyWhatOpensAgain();
     void openGivesANamedItem_data();
     void openGivesANamedItem();
     void openMissingFile();
     void fileVanishingBeforeTheOpener();
     void damagedFileGivesNothing();
-    void plotBeyondTheLayoutBudgetShowsAndExportsButIsNotSaved();
+    void plotBeyondTheLayoutBudgetIsNotSaved();
     void layoutRunningOutOfMemoryRefusesTheFile();
 };
 
@@ -337,6 +341,67 @@ void TestPlotFiles::plotAtTheBoundsSavesAndOpens()
     }
 }
 
+void TestPlotFiles::savedOnlyWhatOpensAgain_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::addColumn<bool>("saved");
+    // A hundred points of the dashed line are drawn in a moment; twenty thousand take Qt's
+    // stroker tens of seconds, hundreds of times the probe's plain chart, within the layout
+    // budget all the same.
+    QTest::newRow("opens again") << 100 << true;
+    QTest::newRow("past the probe's limit") << 20000 << false;
+}
+
+void TestPlotFiles::savedOnlyWhatOpensAgain()
+{
+    QFETCH(int, points);
+    QFETCH(bool, saved);
+    auto *chart = new QChart;
+    chart->setTitle(QStringLiteral("dashed"));
+    chart->addSeries(dashedJaggedSeries(points));
+    QChartView view(chart);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.plot"));
+    const QByteArray old = plotFileOf(QStringLiteral("old"));
+    QVERIFY(writeFile(path, old));
+    const QByteArray bytes = PlotFile::bytes(*chart);
+    const RecordedRun run = runSave(path, &view, QStringLiteral("dashed"));
+    QVERIFY(run.finished);
+    // The open of the same bytes, as another file.
+    const QString other = dir.filePath(QStringLiteral("other.plot"));
+    QVERIFY(writeFile(other, bytes));
+    const OpenedPlot opened = runOpen(other);
+    QVERIFY(opened.run.finished);
+    if (saved) {
+        QVERIFY2(run.linesOfType(LogListModel::Error).isEmpty(),
+            qPrintable(run.linesOfType(LogListModel::Error).join('\n')));
+        QCOMPARE(contentsOf(path), bytes);
+        QCOMPARE(opened.run.linesOfType(LogListModel::Error), QStringList());
+        const OpenedPlot reopened = runOpen(path);
+        QCOMPARE(reopened.run.linesOfType(LogListModel::Error), QStringList());
+        QCOMPARE(reopened.run.resultItems.size(), 1);
+        return;
+    }
+    // The save's line gives the open's reason, and the old file stays.
+    const QStringList openLines = opened.run.linesOfType(LogListModel::Error);
+    QCOMPARE(openLines.size(), 1);
+    const QString openPrefix = "plot file \"" + other + "\": ";
+    QVERIFY2(openLines.first().startsWith(openPrefix), qPrintable(openLines.first()));
+    const QString reason = openLines.first().mid(openPrefix.size());
+    QVERIFY2(reason.startsWith("the chart takes more than "), qPrintable(reason));
+    const QStringList saveLines = run.linesOfType(LogListModel::Error);
+    QCOMPARE(saveLines.size(), 1);
+    const QString savePrefix = "could not save plot to \"" + path + "\" : ";
+    QVERIFY2(saveLines.first().startsWith(savePrefix), qPrintable(saveLines.first()));
+    // The seconds the limit came to here may differ between the two runs.
+    const auto withoutSeconds = [](QString line) {
+        return line.remove(QRegularExpression(QStringLiteral(" \\([0-9.]+ s here\\)$")));
+    };
+    QCOMPARE(withoutSeconds(saveLines.first().mid(savePrefix.size())), withoutSeconds(reason));
+    QCOMPARE(contentsOf(path), old);
+    QVERIFY(opened.run.resultItems.isEmpty());
+}
+
 void TestPlotFiles::openGivesANamedItem_data()
 {
     QTest::addColumn<QString>("title");
@@ -385,16 +450,16 @@ void TestPlotFiles::fileVanishingBeforeTheOpener()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p.plot"));
     QVERIFY(writeFile(path, plotFileOf(QStringLiteral("T"))));
-    // The worker's own check has passed when its progress starts; the opener comes next.
+    // The worker has read the file when its progress starts: what it read is checked and built,
+    // whatever becomes of the path.
     const OpenedPlot opened = runOpen(path, [&path](const RecordedRun &run) {
         if (run.progress.size() == 1)
             QFile::remove(path);
     });
     QVERIFY(opened.run.finished);
-    QCOMPARE(opened.run.linesOfType(LogListModel::Error),
-        QStringList("could not open file \"" + path + '"'));
-    QVERIFY(opened.run.resultItems.isEmpty());
-    QVERIFY(opened.recent.isEmpty());
+    QCOMPARE(opened.run.linesOfType(LogListModel::Error), QStringList());
+    QCOMPARE(opened.run.resultItems.size(), 1);
+    QCOMPARE(opened.recent, QStringList("T|" + path));
 }
 
 void TestPlotFiles::damagedFileGivesNothing()
@@ -414,35 +479,25 @@ void TestPlotFiles::damagedFileGivesNothing()
     QCOMPARE(runOpen(path).run.resultItems.size(), 1);
 }
 
-void TestPlotFiles::plotBeyondTheLayoutBudgetShowsAndExportsButIsNotSaved()
+void TestPlotFiles::plotBeyondTheLayoutBudgetIsNotSaved()
 {
-    // One line of more points than the budget takes: the plot commands may build it, and it is
-    // drawn in a moment, but the opener would refuse its file.
-    const int points = int(PlotLayoutBudget::budget / PlotLayoutBudget::perPoint) + 1;
-    auto *line = new QLineSeries;
+    // Large scatter markers (within the reader's bound of sizes), one more than the budget takes:
+    // the plot commands may build it, but the opener would refuse its file at once.
+    const double size = 500.0;
+    const double each = PlotLayoutBudget::perPoint + PlotLayoutBudget::perItem
+        + size * size * PlotLayoutBudget::perMarkerPixel;
+    const int points = int(PlotLayoutBudget::budget / each) + 1;
+    auto *scatter = new QScatterSeries;
     QVector<QPointF> values(points);
     for (int i = 0; i < points; ++i)
         values[i] = QPointF(i, i % 17);
-    line->replace(values);
+    scatter->replace(values);
+    scatter->setMarkerSize(size);
     auto *chart = new QChart;
-    chart->addSeries(line);
+    chart->addSeries(scatter);
     QChartView view(chart);
-    view.resize(1200, 800);
-    view.show();
-    QCoreApplication::processEvents();
-    QVERIFY(!view.grab().isNull());
 
     QTemporaryDir dir;
-    const QString image = dir.filePath(QStringLiteral("wide.png"));
-    bool error = true;
-    QString message;
-    const QPointer<QChartView> shown(&view);
-    runInWorkerThread([&] {
-        ExportPlotToFile exporter(nullptr, shown, image, 100, 80, 96, &error, &message);
-    });
-    QVERIFY2(!error, qPrintable(message));
-    QVERIFY(!QImage(image).isNull());
-
     const QString path = dir.filePath(QStringLiteral("p.plot"));
     const QByteArray old = plotFileOf(QStringLiteral("old"));
     QVERIFY(writeFile(path, old));
@@ -452,7 +507,7 @@ void TestPlotFiles::plotBeyondTheLayoutBudgetShowsAndExportsButIsNotSaved()
     QVERIFY2(run.linesOfType(LogListModel::Error)
                  .first()
                  .startsWith("could not save plot to \"" + path
-                     + "\" : the chart is too large to lay out (points: "
+                     + "\" : the chart is too large to lay out (scatter markers: "
                      + QString::number(points) + "; "),
         qPrintable(run.linesOfType(LogListModel::Error).first()));
     QCOMPARE(contentsOf(path), old);

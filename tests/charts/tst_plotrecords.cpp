@@ -3,7 +3,9 @@
 #include "layoutbudgetcharts.h"
 #include "openplotfromfile.h"
 #include "plotbytes.h"
+#include "plotcheck.h"
 #include "plotlayoutbudget.h"
+#include "plotvaluebounds.h"
 #include "threadcputime.h"
 
 #include <QBuffer>
@@ -61,12 +63,53 @@ using ChartPointer = std::unique_ptr<QChart>;
 // 0.16 s, an opened and shown chart 0.8 s).
 constexpr double refusalDeadline = 2.0;
 constexpr double showDeadline = 8.0;
-// A chart at the layout budget against the reference plot: the dearest kind took 27 times the
-// reference in bench_plot_layout and 41 times pinned to a core of a busy machine. The factor
-// leaves room for machines where the two differ otherwise (sanitizer trees slow the reading,
-// which is ours, more than the layout, which is Qt's), and is still below what a kind that the
-// estimate weighed wrongly cost before (180 to 4000 times).
-constexpr double budgetOverReference = 100.0;
+// Each kind at a share of the layout budget against the median kind, both as the probe lays out
+// and draws them (bench_plotprobe: from 0.7 to 1.7 times the median on a 1200 x 800 page, 0.6 to
+// 2.7 times at 1920 x 1080 and a pixel ratio of 2): a weight four times off is outside.
+constexpr double kindsAroundTheMedian = 3.0;
+// A sixtieth: the kinds reach it within the reader's other bounds, and each is laid out and
+// drawn in a fraction of a second.
+constexpr double shareOfTheBudget = 1.0 / 60.0;
+
+// What each layout kind at the share of the budget costs against the probe's reference chart,
+// measured once for all rows in this run, each beside a measurement of the reference of its own.
+struct LayoutKindCosts
+{
+    QVector<double> ratios;
+    double median = 0.0;
+    QString failure;
+};
+
+const LayoutKindCosts &layoutKindCosts()
+{
+    static const LayoutKindCosts costs = [] {
+        LayoutKindCosts costs;
+        const PlotCheck::Page page(QSize(1200, 800));
+        const QByteArray reference = PlotCheck::referencePlot();
+        for (const LayoutKind &kind : layoutKinds()) {
+            const BudgetChart chart
+                = chartAtTheBudget(kind, PlotLayoutBudget::budget * shareOfTheBudget);
+            if (chart.atBudget.isEmpty()) {
+                costs.failure = QString(kind.name) + QStringLiteral(" does not reach the share");
+                return costs;
+            }
+            QString refusal;
+            const double seconds = probeSeconds(chart.atBudget, page, &refusal);
+            if (!refusal.isEmpty()) {
+                costs.failure = QString(kind.name) + QStringLiteral(" is refused: ") + refusal;
+                return costs;
+            }
+            costs.ratios.append(seconds / std::max(probeSeconds(reference, page), 1e-4));
+        }
+        QVector<double> sorted = costs.ratios;
+        std::sort(sorted.begin(), sorted.end());
+        const int n = sorted.size();
+        costs.median
+            = n % 2 == 1 ? sorted.at(n / 2) : (sorted.at(n / 2 - 1) + sorted.at(n / 2)) / 2;
+        return costs;
+    }();
+    return costs;
+}
 
 // The chart read back from the bytes; null when the reader refused them.
 ChartPointer readChart(QByteArray bytes)
@@ -776,8 +819,8 @@ private slots:
     void largestValuesQtDefinesOpenAndShow();
     void axisRangesQtWouldNotHoldAreRefused_data();
     void axisRangesQtWouldNotHoldAreRefused();
-    void chartsWithinTheLayoutBudgetOpenAndShow_data();
-    void chartsWithinTheLayoutBudgetOpenAndShow();
+    void layoutKindsCostAlikeAndPastTheBudgetAreRefused_data();
+    void layoutKindsCostAlikeAndPastTheBudgetAreRefused();
 };
 
 void TestPlotRecords::plotFileFraming()
@@ -1804,7 +1847,7 @@ void TestPlotRecords::axisRangesQtWouldNotHoldAreRefused()
     QCOMPARE(outcome.series + outcome.axes, 0);
 }
 
-void TestPlotRecords::chartsWithinTheLayoutBudgetOpenAndShow_data()
+void TestPlotRecords::layoutKindsCostAlikeAndPastTheBudgetAreRefused_data()
 {
     QTest::addColumn<int>("kind");
     const QVector<LayoutKind> kinds = layoutKinds();
@@ -1812,30 +1855,31 @@ void TestPlotRecords::chartsWithinTheLayoutBudgetOpenAndShow_data()
         QTest::newRow(kinds.at(i).name) << i;
 }
 
-void TestPlotRecords::chartsWithinTheLayoutBudgetOpenAndShow()
+void TestPlotRecords::layoutKindsCostAlikeAndPastTheBudgetAreRefused()
 {
     QFETCH(int, kind);
+    const LayoutKindCosts &costs = layoutKindCosts();
+    QVERIFY2(costs.failure.isEmpty(), qPrintable(costs.failure));
+    const double ratio = costs.ratios.at(kind);
+    qInfo("%s: %.1f times the probe's reference chart at a share of the budget, the median kind "
+          "%.1f times",
+        QTest::currentDataTag(), ratio, costs.median);
+    // The weights make a unit cost about the same in every kind: one weighed four times too
+    // low or too high stands out from the others by as much.
+    QVERIFY2(ratio <= kindsAroundTheMedian * costs.median, qPrintable(QString::number(ratio)));
+    QVERIFY2(ratio >= costs.median / kindsAroundTheMedian, qPrintable(QString::number(ratio)));
+
+    // Past the budget the reader refuses it at once, with the part that costs most, where the
+    // reader's other bounds let a chart of the kind grow that far. Charts of the kinds of many
+    // items (series, points, markers) take longer to build here than to refuse; the part above
+    // checks their weights.
+    if (layoutKinds().at(kind).largestCount > PlotValueBounds::textLength)
+        return;
     const BudgetChart chart = chartAtTheBudget(layoutKinds().at(kind));
-    QVERIFY2(!chart.atBudget.isEmpty(), "the kind does not reach the budget exactly");
+    if (chart.pastBudget.isEmpty())
+        return;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("budget.plot"));
-    QVERIFY(writeFile(path, chart.atBudget));
-    const ShownOutcome shown = openAndShow(path);
-    QVERIFY2(!shown.error, qPrintable(shown.message));
-    // The reference plot in the same process, on the same machine and under the same load.
-    const QString referencePath = dir.filePath(QStringLiteral("reference.plot"));
-    QVERIFY(writeFile(referencePath, referencePlot()));
-    openAndShow(referencePath);
-    const ShownOutcome reference = openAndShow(referencePath);
-    QVERIFY2(!reference.error, qPrintable(reference.message));
-    const double ratio = shown.seconds / std::max(reference.seconds, 1e-3);
-    qInfo("%s: %d at the budget, %.2f s of processor time (%.1f times the reference plot), "
-          "%.0f MiB more at the peak",
-        QTest::currentDataTag(), chart.count, shown.seconds, ratio, shown.peakBytes / 1048576.0);
-    QVERIFY2(ratio < budgetOverReference * sanitizerSlowdown(), qPrintable(QString::number(ratio)));
-    QVERIFY(shown.measured);
-    QVERIFY(shown.peakBytes < 1024LL * 1024 * 1024);
-
     QVERIFY(writeFile(path, chart.pastBudget));
     const double start = threadSeconds();
     const OpenOutcome refused = openInGuiThread(path);
