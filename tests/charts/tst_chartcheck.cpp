@@ -123,7 +123,7 @@ void TestChartCheck::costNamesWhatTheChartDraws()
     QCOMPARE(ChartCheck::costOf(*makeChart(kind)), cost);
 }
 
-// The probe reads the bytes handed over; its line names no temporary file.
+// The probe reads the bytes handed over; its line names no file.
 void TestChartCheck::bytesAreCheckedByTheProbe()
 {
     const QByteArray bytes = PlotFile::bytes(*makeChart(TwoScatters));

@@ -103,7 +103,7 @@ bool probeReasonBetween(const QString &line, const QString &head, const QString 
     if (!line.startsWith(head) || !line.endsWith(tail) || line.size() <= head.size() + tail.size())
         return false;
     const QString reason = line.mid(head.size(), line.size() - head.size() - tail.size());
-    return !reason.contains(QLatin1String("corvala-chart-"));
+    return !reason.contains(QLatin1String("/dev/fd/"));
 }
 
 } // namespace
