@@ -32,8 +32,8 @@ struct Verdict
 // bars, boxes, slices and legend entries, each counted when there is any. GUI thread.
 QString costOf(const QtCharts::QChart &chart);
 
-// Has the probe lay out and draw the plot file bytes at that page, from a thread that is not the
-// GUI thread, which stays free meanwhile. Stop ends the probe.
+// Has the probe lay out and draw the plot file bytes at that page, blocking the calling thread (a
+// worker's, so that the GUI thread stays free meanwhile). Stop ends the probe.
 Verdict checkBytes(const QByteArray &bytes, const QSize &page);
 
 // Takes the chart's bytes, what it costs and the page in the GUI thread, then checks the bytes
