@@ -4,6 +4,7 @@
 #include "basechart.h"
 #include "basedataset.h"
 #include "baseworkerclass.h"
+#include "chartcheck.h"
 #include "convertfunctions.h"
 #include "copychartparameters.h"
 #include "exportplottofile.h"
@@ -106,6 +107,7 @@ void PlotCommandFrame::logExportParametersAndOpenTemplate(const QString &templat
     if (templatePlot.isEmpty())
         return;
     logParameter(QStringLiteral("template plot selected: ") + quoted(templatePlot));
+    d_templatePlot = templatePlot;
 
     emit d_worker->startProgress(0, QStringLiteral("Opening template plot"), 0.0, 0.0);
     bool error = false;
@@ -135,7 +137,7 @@ QString PlotCommandFrame::titleOfVariable(const BaseDataset &dataset,
 void PlotCommandFrame::makeSinglePlot(const BuildChart &build)
 {
     emit d_worker->startProgress(0, d_texts.singlePlotProgressText, 0.0, 0.0);
-    finishChart(build(), d_texts.singlePlotItemName, d_texts.singlePlotFilePiece, QString());
+    finishChart(build, d_texts.singlePlotItemName, d_texts.singlePlotFilePiece, QString());
     emit d_worker->stopProgress(0);
 }
 
@@ -145,8 +147,8 @@ bool PlotCommandFrame::makePerPlot(
     emit d_worker->startProgress(0, d_texts.perPlotProgressText, 0.0, double(numberOfPlots));
     for (int plot = 0; plot < numberOfPlots; ++plot) {
         const QString plotTitle = title(plot);
-        finishChart(build(plot), d_texts.perPlotItemNamePrefix + plotTitle,
-            d_texts.perPlotFilePiece, plotTitle);
+        finishChart([&build, plot] { return build(plot); },
+            d_texts.perPlotItemNamePrefix + plotTitle, d_texts.perPlotFilePiece, plotTitle);
         if (QThread::currentThread()->isInterruptionRequested()) {
             quit();
             return false;
@@ -157,23 +159,75 @@ bool PlotCommandFrame::makePerPlot(
     return true;
 }
 
-void PlotCommandFrame::finishChart(
-    BaseChart *builder, const QString &itemName, const QString &filePiece, const QString &title)
+QString PlotCommandFrame::refusalLine(
+    const QString &plot, bool exporting, const ChartCheck::Verdict &verdict)
+{
+    QString line = QStringLiteral("plot ") + quoted(plot)
+        + (exporting ? QStringLiteral(" is not exported: ") : QStringLiteral(" is not shown: "))
+        + verdict.reason;
+    if (verdict.stopped)
+        return line;
+    line += QStringLiteral("; it draws ") + verdict.cost;
+    // An export draws where it cannot hold the window only once it has a process of its own.
+    return line
+        + (exporting ? QStringLiteral("; choose fewer variables or one plot per variable")
+                     : QStringLiteral("; choose fewer variables, one plot per variable, or "
+                                      "export the plots to a file"));
+}
+
+QString PlotCommandFrame::templateRefusalLine(
+    const QString &templatePlot, const QString &plot, const ChartCheck::Verdict &styled)
+{
+    return QStringLiteral("template plot ") + quoted(templatePlot)
+        + QStringLiteral(" is not applied to plot ") + quoted(plot) + QStringLiteral(": ")
+        + styled.reason + QStringLiteral("; with its styling the plot draws ") + styled.cost
+        + QStringLiteral("; the plot keeps its own look");
+}
+
+void PlotCommandFrame::finishChart(const BuildChart &build, const QString &itemName,
+    const QString &filePiece, const QString &title)
 {
     // The builder drops its reference in the GUI thread when it goes; an item keeps the chart.
-    const QSharedPointer<BaseChart> chartBuilder(builder);
-    const QSharedPointer<QtCharts::QChart> chart = chartBuilder->chart();
+    QSharedPointer<BaseChart> chartBuilder(build());
+    QSharedPointer<QtCharts::QChart> chart = chartBuilder->chart();
+    const QString &exportDirectory = d_exportSettings.exportDirectory;
+    const bool exporting = !exportDirectory.isEmpty();
+    const QString path = exporting ? d_worker->exportFilePath(title, exportDirectory, filePiece,
+                             d_suffix, QStringLiteral("plot"), QStringLiteral("plot"))
+                                   : QString();
+    const QString &plot = exporting ? path : itemName;
+
+    // Shown or exported only within the check an opened file passes; a template's styling that
+    // goes past it is left off, as a template that does not open is.
+    ChartCheck::Verdict verdict;
     if (d_templateChart) {
-        CopyChartParameters copy(nullptr, chart.data(), d_templateChart.data());
+        {
+            CopyChartParameters copy(nullptr, chart.data(), d_templateChart.data());
+        }
+        verdict = ChartCheck::check(chart);
+        if (!verdict.accepted && !verdict.stopped) {
+            const ChartCheck::Verdict styled = verdict;
+            chart.reset();
+            chartBuilder.reset(build());
+            chart = chartBuilder->chart();
+            verdict = ChartCheck::check(chart);
+            // A chart refused in its own look too gets its own line alone.
+            if (verdict.accepted)
+                emit d_worker->appendLogItem(
+                    LogListModel::Warning, templateRefusalLine(d_templatePlot, plot, styled));
+        }
+    } else {
+        verdict = ChartCheck::check(chart);
+    }
+    if (!verdict.accepted) {
+        emit d_worker->appendLogItem(LogListModel::Error, refusalLine(plot, exporting, verdict));
+        return;
     }
 
-    const QString &exportDirectory = d_exportSettings.exportDirectory;
-    if (exportDirectory.isEmpty()) {
+    if (!exporting) {
         d_worker->announceResultItem(new PlotResultItem(nullptr, itemName, chart));
         return;
     }
-    const QString path = d_worker->exportFilePath(title, exportDirectory, filePiece, d_suffix,
-        QStringLiteral("plot"), QStringLiteral("plot"));
     bool error = false;
     QString errorMessage;
     {

@@ -2,6 +2,7 @@
 #define PLOTCOMMANDFRAME_H
 
 #include "basematrix.h"
+#include "chartcheck.h"
 
 #include <QSharedPointer>
 #include <QString>
@@ -110,14 +111,24 @@ public:
     // "Portable Network Graphics (*.png)".
     static QString suffixOfTypeOfPlot(const QString &typeOfPlot);
 
+    // The error line of a chart the check refused, and the warning line of a template whose
+    // styling it refused; plot is the item's name or the export's path.
+    static QString refusalLine(
+        const QString &plot, bool exporting, const ChartCheck::Verdict &verdict);
+    static QString templateRefusalLine(
+        const QString &templatePlot, const QString &plot, const ChartCheck::Verdict &styled);
+
 private:
-    void finishChart(BaseChart *builder, const QString &itemName, const QString &filePiece,
+    // Builds the chart, styles it, checks it and hands it over; build runs again for the chart's
+    // own look when the template's styling is refused.
+    void finishChart(const BuildChart &build, const QString &itemName, const QString &filePiece,
         const QString &title);
 
     BaseWorkerClass *d_worker;
     PlotCommandTexts d_texts;
     PlotExportSettings d_exportSettings;
     QString d_suffix;
+    QString d_templatePlot;
     QSharedPointer<QtCharts::QChart> d_templateChart;
 };
 

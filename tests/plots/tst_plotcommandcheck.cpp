@@ -1,0 +1,285 @@
+#include "chartrecords.h"
+#include "createscatterplotswithrankonxaxisworkerclass.h"
+#include "itemlabelsfixture.h"
+#include "mainwindowmetatypes.h"
+#include "openplotworkerclass.h"
+#include "plotcheck.h"
+#include "plotresultitem.h"
+#include "plotresultitemwidget.h"
+#include "plotworkerrun.h"
+#include "saveplotworkerclass.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLegend>
+#include <QtCharts/QScatterSeries>
+#include <QtTest>
+
+using namespace QtCharts;
+using Parameters = CreateScatterPlotsWithRankOnXAxisWorkerClass::Parameters;
+
+namespace {
+
+const QString single = QStringLiteral("All variables in single plot");
+const QString perVariable = QStringLiteral("Each variable in seperate plot");
+
+// Variables v1 .. v<variables> over items i0 .. i<items - 1>, item j ranked j; v<k> holds k + j.
+QSharedPointer<BaseDataset> makeDataset(int variables, int items)
+{
+    QStringList identifiers;
+    ItemLabel rank { QStringLiteral("rank"), {} };
+    for (int j = 0; j < items; ++j) {
+        identifiers.append(QStringLiteral("i%1").arg(j));
+        rank.values.append({ identifiers.last(), QVariant(j) });
+    }
+    QList<QPair<QString, QVector<double>>> rows;
+    for (int k = 1; k <= variables; ++k) {
+        QVector<double> values(items);
+        for (int j = 0; j < items; ++j)
+            values[j] = k + j;
+        rows.append({ QStringLiteral("v%1").arg(k), values });
+    }
+    return makeItemDataset(identifiers, rows, { rank });
+}
+
+Parameters parametersFor(const QSharedPointer<BaseDataset> &dataset, int variables)
+{
+    Parameters p;
+    p.baseDataset = dataset;
+    p.orientation = BaseMatrix::row;
+    p.annotationLabelDefiningRank = QStringLiteral("rank");
+    p.chartType = 1;
+    p.typeOfPlot = QStringLiteral("Portable Network Graphics (*.png)");
+    for (int k = 0; k < variables; ++k) {
+        p.variableIdentifiersAndIndexes.first.append(QStringLiteral("v%1").arg(k + 1));
+        p.variableIdentifiersAndIndexes.second.append(k);
+    }
+    const int items = dataset->header(BaseMatrix::column).count(false);
+    for (int j = 0; j < items; ++j) {
+        p.itemIdentifiersAndIndexes.first.append(QStringLiteral("i%1").arg(j));
+        p.itemIdentifiersAndIndexes.second.append(j);
+    }
+    return p;
+}
+
+PlotRun run(Parameters p)
+{
+    return runPlotWorker(new CreateScatterPlotsWithRankOnXAxisWorkerClass(nullptr, &p));
+}
+
+QStringList itemEvents(const PlotRun &run)
+{
+    QStringList items;
+    for (const QString &event : run.events)
+        if (event.startsWith(QLatin1String("item ")))
+            items.append(event);
+    return items;
+}
+
+QScatterSeries *scatterOf(const PlotRun &run, int item)
+{
+    auto *plot = qobject_cast<PlotResultItem *>(run.resultItems.value(item).data());
+    if (!plot || plot->chart()->series().isEmpty())
+        return nullptr;
+    return qobject_cast<QScatterSeries *>(plot->chart()->series().first());
+}
+
+// Refusals that cost the probe a second of processor time rather than three.
+PlotCheck::Limits cheapRefusals()
+{
+    PlotCheck::Limits limits = PlotCheck::limits();
+    limits.cpuSeconds = 1 * PlotCheck::sanitizerSlowdown;
+    return limits;
+}
+
+// Splits a refusal line into what the probe said, between the two known ends; false when the
+// ends differ or the probe's part is empty or names the file it was handed.
+bool probeReasonBetween(const QString &line, const QString &head, const QString &tail)
+{
+    if (!line.startsWith(head) || !line.endsWith(tail) || line.size() <= head.size() + tail.size())
+        return false;
+    const QString reason = line.mid(head.size(), line.size() - head.size() - tail.size());
+    return !reason.contains(QLatin1String("/dev/fd/"));
+}
+
+} // namespace
+
+class TestPlotCommandCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void singlePlotOfManyPointsIsRefused_data();
+    void singlePlotOfManyPointsIsRefused();
+    void oneVariableOfTheSameDataShowsSavesAndReopens();
+    void costlyTemplateLeavesTheChartsOwnLook_data();
+    void costlyTemplateLeavesTheChartsOwnLook();
+
+private:
+    PlotCheck::Limits d_limits;
+};
+
+void TestPlotCommandCheck::initTestCase()
+{
+    registerMainWindowMetaTypes();
+    d_limits = PlotCheck::limits();
+}
+
+void TestPlotCommandCheck::cleanup()
+{
+    PlotCheck::setLimits(d_limits);
+}
+
+void TestPlotCommandCheck::singlePlotOfManyPointsIsRefused_data()
+{
+    QTest::addColumn<bool>("exporting");
+    QTest::newRow("shown") << false;
+    QTest::newRow("exported") << true;
+}
+
+// Eight variables of 10,000 items in one chart: 80,000 points, which the window must never get.
+void TestPlotCommandCheck::singlePlotOfManyPointsIsRefused()
+{
+    QFETCH(bool, exporting);
+    PlotCheck::setLimits(cheapRefusals());
+    QTemporaryDir directory;
+    Parameters p = parametersFor(makeDataset(8, 10000), 8);
+    p.plotMode = single;
+    if (exporting)
+        p.exportDirectory = directory.path();
+
+    const PlotRun result = run(p);
+    QVERIFY(result.finished);
+    QCOMPARE(itemEvents(result), QStringList());
+    const QStringList errors = result.linesOfType(LogListModel::Error);
+    QCOMPARE(errors.size(), 1);
+    // 8 x 10,000 points, the builder's marker size 10, one legend entry per named series.
+    const QString draws
+        = QStringLiteral("; it draws 80000 points in 8 series, markers of 10 px, 8 legend entries");
+    const QString head = exporting
+        ? QStringLiteral("plot \"") + directory.filePath("scatterChart_RankOnXAxis.png")
+            + QStringLiteral("\" is not exported: ")
+        : QStringLiteral("plot \"scatter plot - rank on x-axis\" is not shown: ");
+    const QString tail = draws
+        + (exporting ? QStringLiteral("; choose fewer variables or one plot per variable")
+                     : QStringLiteral("; choose fewer variables, one plot per variable, or "
+                                      "export the plots to a file"));
+    QVERIFY2(probeReasonBetween(errors.first(), head, tail), qPrintable(errors.first()));
+    QCOMPARE(QDir(directory.path()).entryList(QDir::Files), QStringList());
+}
+
+void TestPlotCommandCheck::oneVariableOfTheSameDataShowsSavesAndReopens()
+{
+    QTemporaryDir directory;
+    Parameters p = parametersFor(makeDataset(8, 10000), 1);
+    p.plotMode = perVariable;
+    const PlotRun made = run(p);
+    QVERIFY(made.finished);
+    QCOMPARE(made.linesOfType(LogListModel::Error), QStringList());
+    QCOMPARE(itemEvents(made), QStringList("item scatter plot - rank on x-axis - v1"));
+    QCOMPARE(scatterOf(made, 0)->count(), 10000);
+
+    // Shown as its page shows it, and drawn there: the points are blue on white.
+    auto item = made.resultItems.first().staticCast<PlotResultItem>();
+    PlotResultItemWidget page(nullptr, item);
+    page.resize(800, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const QImage shown = page.grab().toImage();
+    int bluish = 0;
+    for (int y = 0; y < shown.height(); y += 2)
+        for (int x = 0; x < shown.width(); x += 2) {
+            const QColor c = shown.pixelColor(x, y);
+            bluish += c.blue() > c.red() + 40 ? 1 : 0;
+        }
+    QVERIFY(bluish > 100);
+
+    const QString path = directory.filePath("v1.plot");
+    SavePlotWorkerClass::Parameters save;
+    save.pathToFile = path;
+    save.chartView = page.chartView();
+    save.chartTitle = item->chart()->title();
+    const PlotRun saved = runPlotWorker(new SavePlotWorkerClass(nullptr, &save));
+    QVERIFY(saved.finished);
+    QCOMPARE(saved.linesOfType(LogListModel::Error), QStringList());
+    QVERIFY(QFile::exists(path));
+
+    QString openPath = path;
+    const PlotRun opened = runPlotWorker(new OpenPlotWorkerClass(nullptr, &openPath));
+    QVERIFY(opened.finished);
+    QCOMPARE(opened.linesOfType(LogListModel::Error), QStringList());
+    QCOMPARE(opened.resultItems.size(), 1);
+    QScatterSeries *reopened = scatterOf(opened, 0);
+    QVERIFY(reopened);
+    QCOMPARE(reopened->count(), 10000);
+    // Ranks count from 1: item 9999 is ranked 10,000, and v1 holds 1 + 9999 there.
+    QCOMPARE(reopened->at(9999), QPointF(10000.0, 10000.0));
+}
+
+void TestPlotCommandCheck::costlyTemplateLeavesTheChartsOwnLook_data()
+{
+    QTest::addColumn<double>("templateMarker");
+    QTest::addColumn<double>("shownMarker");
+    QTest::addColumn<bool>("refused");
+    // The builder's own marker is 10.
+    QTest::newRow("fits") << 12.0 << 12.0 << false;
+    QTest::newRow("too costly") << 1000.0 << 10.0 << true;
+}
+
+void TestPlotCommandCheck::costlyTemplateLeavesTheChartsOwnLook()
+{
+    QFETCH(double, templateMarker);
+    QFETCH(double, shownMarker);
+    QFETCH(bool, refused);
+    QTemporaryDir directory;
+    const QString templatePath = directory.filePath("template.plot");
+    {
+        QChart chart;
+        chart.legend()->hide();
+        auto *series = new QScatterSeries;
+        series->append(1.0, 1.0);
+        series->setMarkerSize(templateMarker);
+        chart.addSeries(series);
+        QFile file(templatePath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(PlotFile::bytes(chart));
+    }
+    if (refused)
+        PlotCheck::setLimits(cheapRefusals());
+    Parameters p = parametersFor(makeDataset(1, 5000), 1);
+    p.plotMode = perVariable;
+    p.templatePlot = templatePath;
+
+    const PlotRun result = run(p);
+    QVERIFY(result.finished);
+    QCOMPARE(result.linesOfType(LogListModel::Error), QStringList());
+    QCOMPARE(itemEvents(result), QStringList("item scatter plot - rank on x-axis - v1"));
+    QScatterSeries *scatter = scatterOf(result, 0);
+    QVERIFY(scatter);
+    QCOMPARE(scatter->count(), 5000);
+    QCOMPARE(scatter->markerSize(), shownMarker);
+    // The builder's opacity, which the template's 1.0 would replace.
+    QCOMPARE(scatter->opacity(), refused ? 0.5 : 1.0);
+
+    const QStringList warnings = result.linesOfType(LogListModel::Warning);
+    if (!refused) {
+        QCOMPARE(warnings, QStringList());
+        return;
+    }
+    QCOMPARE(warnings.size(), 1);
+    const QString head = QStringLiteral("template plot \"") + templatePath
+        + QStringLiteral("\" is not applied to plot \"scatter plot - rank on x-axis - v1\": ");
+    const QString tail = QStringLiteral(
+        "; with its styling the plot draws 5000 points, markers of 1000 px; the plot keeps its "
+        "own look");
+    QVERIFY2(probeReasonBetween(warnings.first(), head, tail), qPrintable(warnings.first()));
+}
+
+QTEST_MAIN(TestPlotCommandCheck)
+#include "tst_plotcommandcheck.moc"
