@@ -55,7 +55,15 @@ double twoGroupMetric(const QVector<double> &values, const QVector<unsigned int>
     return statistic ? test.statistic() : test.zTransformedPValue();
 }
 
-template <bool statistic>
+// The z of the split at 3.0 when it is the more extreme, else minus the z of the split at -3.0.
+// Both statistics are the constant 1, so a permutation null compares this z instead.
+double signedFisherZ(FisherExactGSEA<double> &above, FisherExactGSEA<double> &below)
+{
+    const double a = above.zTransformedPValue();
+    const double b = below.zTransformedPValue();
+    return std::abs(a) > std::abs(b) ? a : -b;
+}
+
 double fisherMetric(const QVector<double> &values, const QVector<unsigned int> &labels)
 {
     QVector<unsigned int> copy = labels;
@@ -63,14 +71,7 @@ double fisherMetric(const QVector<double> &values, const QVector<unsigned int> &
         = GeneSetEnrichmentAnalysisWorkerClass::filterOutNaNs(values, copy);
     FisherExactGSEA<double> above(kept.first, kept.second, 3.0);
     FisherExactGSEA<double> below(kept.first, kept.second, -3.0);
-    if (statistic) {
-        const double a = above.statistic();
-        const double b = below.statistic();
-        return a > b ? a : b;
-    }
-    const double a = above.zTransformedPValue();
-    const double b = below.zTransformedPValue();
-    return std::abs(a) > std::abs(b) ? a : -b;
+    return signedFisherZ(above, below);
 }
 
 // One list's statistic over the rounds of a null block. The test is built once on the list's
@@ -213,9 +214,7 @@ protected:
     {
         d_above.reset();
         d_below.reset();
-        const double a = d_above.statistic();
-        const double b = d_below.statistic();
-        return a > b ? a : b;
+        return signedFisherZ(d_above, d_below);
     }
 
 private:
@@ -308,7 +307,7 @@ const RegroupedForm *regroupedForm(GeneSetEnrichmentAnalysisWorkerClass::Ranking
 {
     static const RegroupedForm forms[] = { testForm<StudentT>(), testForm<WelchT>(),
         testForm<MannWhitneyU>(), testForm<KolmogorovsmirnovZ>(),
-        { &fisherMetric<true>, &makeRegrouped<RegroupedFisher>, false } };
+        { &fisherMetric, &makeRegrouped<RegroupedFisher>, false } };
     for (const RegroupedForm &form : forms)
         if (form.metric == metric)
             return &form;
@@ -352,10 +351,10 @@ GeneSetEnrichmentAnalysisWorkerClass::rankingMetric(const QString &name, bool pe
 {
     static const RankingMetric zMetrics[] = { &twoGroupMetric<StudentT, false>,
         &twoGroupMetric<WelchT, false>, &twoGroupMetric<MannWhitneyU, false>,
-        &twoGroupMetric<KolmogorovsmirnovZ, false>, &fisherMetric<false> };
+        &twoGroupMetric<KolmogorovsmirnovZ, false>, &fisherMetric };
     static const RankingMetric statisticMetrics[] = { &twoGroupMetric<StudentT, true>,
         &twoGroupMetric<WelchT, true>, &twoGroupMetric<MannWhitneyU, true>,
-        &twoGroupMetric<KolmogorovsmirnovZ, true>, &fisherMetric<true> };
+        &twoGroupMetric<KolmogorovsmirnovZ, true>, &fisherMetric };
     const int index = testNames().indexOf(name);
     if (index < 0)
         return nullptr;
@@ -594,10 +593,15 @@ QVector<Element> GeneSetEnrichmentAnalysisWorkerClass::enrichmentOfGeneSet(
         else
             writeGeneSetMembersToFile_tabDelimited(
                 geneSetIndex, j, places, d_sortedRankedGenesLists.at(j), dataBaseDirectory);
-        double value = d_metric(d_data.at(j), labels);
-        if (permutations)
-            value = empiricalValue(value, d_nullDistributions.value(nGenes).value(j),
+        const double x = d_metric(d_data.at(j), labels);
+        double value = x;
+        if (permutations) {
+            value = empiricalValue(x, d_nullDistributions.value(nGenes).value(j),
                 d_parameters.d_numberOfPermutations, d_smallerIsStronger);
+            // Fisher's z is signed by its split alone: the value keeps that sign (never -0).
+            if (d_signsEmpiricalValue && x < 0.0 && value > 0.0)
+                value = -value;
+        }
         elements.append({ geneSetIndex, j, dataBaseIndex, nGenes, value });
     }
 
@@ -774,6 +778,7 @@ void GeneSetEnrichmentAnalysisWorkerClass::doWork()
     d_metric = rankingMetric(p.d_testToDefineEnrichment, p.d_performPermutations);
     // min(U_A, U_B) shrinks as the groups separate; the other statistics grow.
     d_smallerIsStronger = p.d_testToDefineEnrichment == QLatin1String("Mann-Whitney U");
+    d_signsEmpiricalValue = p.d_testToDefineEnrichment == QLatin1String("Fisher exact");
 
     if (p.d_performPermutations) {
         d_nullSizes = nullDistributionSizes(d_geneSetMembers, n);

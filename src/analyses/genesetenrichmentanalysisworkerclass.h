@@ -169,6 +169,8 @@ private:
     // State of one run, read by the pool tasks.
     RankingMetric d_metric = nullptr;
     bool d_smallerIsStronger = false;
+    // With permutations, the value takes the sign of the observed metric.
+    bool d_signsEmpiricalValue = false;
     QVector<QVector<double>> d_data;
     QVector<RankedGenesList> d_sortedRankedGenesLists;
     // Per probe/gene its 1-based place in each sorted list, 0 where it has no value.

@@ -2,9 +2,13 @@
 
 #include <QTextStream>
 
+#include <QString>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -28,19 +32,84 @@ double ratioProduct(
 
 // Numerators of equally probable tables can differ in their last bits, because
 // their factors are multiplied in different orders.
-const double equalNumeratorTolerance = 1e-7;
+const long double equalNumeratorTolerance = 1e-7L;
+
+// No table's numerator nor the denominator exceeds 2^N for a grand total N: up to these totals
+// every term and partial product fits a double (2^1023) or a long double (2^16383).
+const unsigned long long largestTotalOfDoubles = 1000;
+const unsigned long long largestTotalOfProducts = 16000;
+
+// Terms as products of the binomial coefficients in V; doubles keep the enumeration fastest.
+template <typename V> struct ProductsIn
+{
+    using Value = V;
+    static long double one()
+    {
+        return 1.0L;
+    }
+    static V combine(V a, V b)
+    {
+        return a * b;
+    }
+    // binom(total, k + 1) from binom(total, k); exact while the value fits 64 bits.
+    static long double next(long double x, unsigned int total, unsigned int k)
+    {
+        return x * (total - k) / (k + 1);
+    }
+    static long double share(V e, long double)
+    {
+        return e;
+    }
+};
+using Products = ProductsIn<long double>;
+
+// Terms as natural logarithms, for totals whose binomials leave even the long double range.
+struct Logarithms
+{
+    using Value = long double;
+    static long double one()
+    {
+        return 0.0L;
+    }
+    static long double combine(long double a, long double b)
+    {
+        return a + b;
+    }
+    static long double next(long double x, unsigned int total, unsigned int k)
+    {
+        return x + std::log(static_cast<long double>(total - k) / (k + 1));
+    }
+    // A counted table's share relative to the reference, the observed numerator: at most 1.
+    static long double share(long double e, long double reference)
+    {
+        return std::exp(e - reference);
+    }
+};
+
+// binom(total, k) as a term of Terms, from the nearer end.
+template <typename Terms> long double binomialTerm(unsigned int total, unsigned int k)
+{
+    const unsigned int steps = std::min(k, total - k);
+    long double x = Terms::one();
+    for (unsigned int j = 0; j < steps; ++j)
+        x = Terms::next(x, total, j);
+    return x;
+}
 
 // The tables that complete the rows from a first one on: every count of a row that the rows
-// after it can still complete, the last row's count fixed by the column total. A table's
-// numerator is the running product of its rows' binomial coefficients, each taken from a list
-// made once per row, so a table costs a multiplication instead of its own ratio product.
-struct RowEnumeration
+// after it can still complete, the last row's count fixed by the column total. A table's term
+// is the running combination of its rows' binomial coefficients, each taken from a list made
+// once per row, so a table costs a multiplication (or an addition) instead of its own product.
+template <typename Terms> struct RowEnumeration
 {
+    using Value = typename Terms::Value;
+
     RowEnumeration(QVector<unsigned int> &counts, const QVector<unsigned int> &margins, int first,
-        int rows, unsigned int columnTotal, double limit)
+        int rows, unsigned int columnTotal, long double limit, long double reference)
         : counts(counts)
         , rows(rows)
-        , limit(limit)
+        , limit(static_cast<Value>(limit))
+        , reference(reference)
         , totals(rows)
         , after(rows + 1, 0u)
         , coefficients(rows)
@@ -49,46 +118,101 @@ struct RowEnumeration
             totals[i] = margins[2 + i];
             after[i] = std::min<unsigned long long>(after[i + 1] + totals[i], columnTotal);
             const unsigned int top = std::min(totals[i], columnTotal);
-            std::vector<double> &row = coefficients[i];
+            std::vector<Value> &row = coefficients[i];
             row.resize(top + 1);
-            long double x = 1.0L;
+            long double x = Terms::one();
             for (unsigned int k = 0; k <= top; ++k) {
-                row[k] = static_cast<double>(x);
-                x = x * (totals[i] - k) / (k + 1);
+                row[k] = static_cast<Value>(x);
+                if (k < top)
+                    x = Terms::next(x, totals[i], k);
             }
         }
     }
 
-    void visit(int row, unsigned int left, double product)
+    void visit(int row, unsigned int left, Value term)
     {
         if (row + 1 == rows) {
             if (left > totals[row])
                 return;
             counts[row] = left;
-            const double e = product * coefficients[row][left];
+            const Value e = Terms::combine(term, coefficients[row][left]);
             if (e <= limit)
-                counted += e;
+                counted += Terms::share(e, reference);
             return;
         }
         const unsigned int lowest
             = left > after[row + 1] ? left - static_cast<unsigned int>(after[row + 1]) : 0u;
         const unsigned int highest = std::min(left, totals[row]);
-        const std::vector<double> &ofRow = coefficients[row];
+        const std::vector<Value> &ofRow = coefficients[row];
         for (unsigned int k = lowest; k <= highest; ++k) {
             counts[row] = k;
-            visit(row + 1, left - k, product * ofRow[k]);
+            visit(row + 1, left - k, Terms::combine(term, ofRow[k]));
         }
     }
 
     QVector<unsigned int> &counts;
     const int rows;
-    const double limit;
+    const Value limit;
+    const long double reference;
     std::vector<unsigned int> totals;
     // The largest column-1 count that the rows from i on can hold together.
     std::vector<unsigned long long> after;
-    std::vector<std::vector<double>> coefficients;
+    std::vector<std::vector<Value>> coefficients;
     long double counted = 0.0L;
 };
+
+// What the rows from first on add to the p-value, with the counts before first fixed. observed
+// and denominator are terms of Terms.
+template <typename Terms>
+long double pValueOfRows(QVector<unsigned int> &counts, const QVector<unsigned int> &margins,
+    unsigned int sum, int first, int rows, long double observed, long double denominator)
+{
+    constexpr bool logarithms = std::is_same<Terms, Logarithms>::value;
+    long double prefix = Terms::one();
+    for (int i = 0; i < first; ++i) {
+        const long double x = binomialTerm<Terms>(margins[2 + i], counts[i]);
+        prefix = logarithms ? prefix + x : prefix * x;
+    }
+    const long double limit = logarithms ? observed + std::log1p(equalNumeratorTolerance)
+                                         : observed * (1.0L + equalNumeratorTolerance);
+    RowEnumeration<Terms> enumeration(
+        counts, margins, first, rows, margins[0] - sum, limit, observed);
+    enumeration.visit(first, margins[0] - sum, static_cast<typename Terms::Value>(prefix));
+    if (logarithms)
+        return enumeration.counted * std::exp(observed - denominator);
+    return enumeration.counted / denominator;
+}
+
+unsigned long long grandTotal(const QVector<unsigned int> &margins)
+{
+    return static_cast<unsigned long long>(margins[0]) + margins[1];
+}
+
+// A positive number given by its natural logarithm, as the text stream writes a double: six
+// significant digits, for values past the range of a double.
+QString sixSignificantDigits(long double logarithm)
+{
+    const long double log10Value = logarithm / std::log(10.0L);
+    long double exponent = std::floor(log10Value);
+    double mantissa = static_cast<double>(std::pow(10.0L, log10Value - exponent));
+    if (QString::number(mantissa, 'g', 6) == QLatin1String("10")) {
+        mantissa = 1.0;
+        exponent += 1.0L;
+    }
+    return QString::number(mantissa, 'g', 6) + QStringLiteral("e+")
+        + QString::number(static_cast<qlonglong>(exponent));
+}
+
+// logarithm is only called for a value that a double cannot hold.
+template <typename Logarithm> QString streamText(double value, Logarithm logarithm)
+{
+    if (std::isfinite(value)) {
+        QString text;
+        QTextStream(&text) << value;
+        return text;
+    }
+    return sixSignificantDigits(logarithm());
+}
 
 } // namespace
 
@@ -139,10 +263,18 @@ void getNumerator(double &p, QVector<unsigned int> &counts, int sum, QVector<uns
     if (depth < 0 || depth >= rows || rows > counts.size() || rows + 2 > margins.size()
         || static_cast<unsigned int>(sum) > margins[0])
         return;
-    RowEnumeration enumeration(
-        counts, margins, depth, rows, margins[0] - sum, observed * (1.0 + equalNumeratorTolerance));
-    enumeration.visit(depth, margins[0] - sum, getPartialSumm(counts, margins, depth));
-    p += static_cast<double>(enumeration.counted / denominator);
+    const unsigned int used = static_cast<unsigned int>(sum);
+    const unsigned long long total = grandTotal(margins);
+    if (total <= largestTotalOfDoubles)
+        p += static_cast<double>(pValueOfRows<ProductsIn<double>>(
+            counts, margins, used, depth, rows, observed, denominator));
+    else if (total <= largestTotalOfProducts)
+        p += static_cast<double>(
+            pValueOfRows<Products>(counts, margins, used, depth, rows, observed, denominator));
+    else
+        p += static_cast<double>(pValueOfRows<Logarithms>(counts, margins, used, depth, rows,
+            std::log(static_cast<long double>(observed)),
+            std::log(static_cast<long double>(denominator))));
 }
 
 double FisherExact(const QVector<unsigned int> &column1, const QVector<unsigned int> &column2)
@@ -159,16 +291,32 @@ double FisherExact(const QVector<unsigned int> &column1, const QVector<unsigned 
         margins[1] += column2[i];
         margins[2 + i] = column1[i] + column2[i];
     }
-    const double observed = getPartialSumm(counts, margins, rows);
-    const double denominator
-        = getDenominator(static_cast<int>(margins[0]), static_cast<int>(margins[1]));
-
+    const unsigned int smaller = std::min(margins[0], margins[1]);
+    const unsigned long long total = grandTotal(margins);
+    const auto logObserved = [&] {
+        long double x = Logarithms::one();
+        for (int i = 0; i < rows; ++i)
+            x += binomialTerm<Logarithms>(column1[i] + column2[i], column1[i]);
+        return x;
+    };
+    const auto logDenominator = [&] {
+        return total <= std::numeric_limits<unsigned int>::max()
+            ? binomialTerm<Logarithms>(static_cast<unsigned int>(total), smaller)
+            : std::numeric_limits<long double>::infinity();
+    };
+    // The line shows the double products; past a double's range, their values from logarithms.
     QTextStream out(stdout);
-    out << observed << '\t' << denominator << Qt::endl;
+    out << streamText(getPartialSumm(counts, margins, rows), logObserved) << '\t'
+        << streamText(getDenominator(static_cast<int>(margins[0]), static_cast<int>(margins[1])),
+               logDenominator)
+        << Qt::endl;
 
     // The only table without rows is the empty one, certain by itself.
     if (rows == 0)
         return 1.0;
+    // The counts are unsigned ints, and so must be the enumeration's totals.
+    if (total > std::numeric_limits<unsigned int>::max())
+        return std::numeric_limits<double>::quiet_NaN();
 
     // Enumerate the column with the smaller total, rows in ascending order of their totals:
     // neither changes any table's probability.
@@ -180,9 +328,22 @@ double FisherExact(const QVector<unsigned int> &column1, const QVector<unsigned 
     margins[0] = std::min(t1, t2);
     margins[1] = std::max(t1, t2);
 
-    double p = 0.0;
-    getNumerator(p, counts, 0, margins, observed, 0, rows, denominator);
-    return p;
+    // Terms in long double wherever they fit one, which keeps the enumeration's products; in
+    // logarithms past that, so that a p-value is right wherever a double can hold it.
+    if (total <= largestTotalOfProducts) {
+        long double observed = Products::one();
+        for (int i = 0; i < rows; ++i)
+            observed *= binomialTerm<Products>(column1[i] + column2[i], column1[i]);
+        const long double denominator
+            = binomialTerm<Products>(static_cast<unsigned int>(total), smaller);
+        if (total <= largestTotalOfDoubles)
+            return static_cast<double>(pValueOfRows<ProductsIn<double>>(
+                counts, margins, 0u, 0, rows, observed, denominator));
+        return static_cast<double>(
+            pValueOfRows<Products>(counts, margins, 0u, 0, rows, observed, denominator));
+    }
+    return static_cast<double>(
+        pValueOfRows<Logarithms>(counts, margins, 0u, 0, rows, logObserved(), logDenominator()));
 }
 
 int desc(const void *a, const void *b)

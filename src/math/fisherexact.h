@@ -5,7 +5,8 @@
 
 // Fisher's exact test for a table of r rows and 2 columns, by enumerating every
 // table with the same margins. Binomial coefficients come from interleaved ratio
-// products or from the ratio of neighbouring coefficients, never from factorials.
+// products or from the ratio of neighbouring coefficients, never from factorials; the
+// p-value forms its terms in long double, or as logarithms where even those would overflow.
 namespace FisherExact {
 
 // Two-sided p-value for the column-1 and column-2 counts of each row. Writes the

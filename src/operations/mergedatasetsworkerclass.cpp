@@ -6,6 +6,7 @@
 #include "dataset.h"
 #include "elementtypedispatch.h"
 #include "header.h"
+#include "integerconversiontally.h"
 #include "projectlistauxillaryfunctions.h"
 
 #include <QThread>
@@ -81,6 +82,29 @@ QVector<T> typedVector(const BaseMatrix &matrix, int index, const QList<int> &it
         return matrix.vectorOfQString(index, items, orientation);
     else
         return matrix.vectorOfBool(index, items, orientation);
+}
+
+// The source's vector read as the integer type T, with what the conversion rounded and could
+// not store counted in tally: the source's own elements, converted one by one.
+template <typename T>
+QVector<T> countedVector(const BaseMatrix &matrix, int index, const QList<int> &items,
+    BaseMatrix::Orientation orientation, IntegerConversionTally &tally)
+{
+    QVector<T> vector;
+    const bool known = dispatchOnElementType(matrix.metaTypeIdentifier(), [&](auto tag) {
+        using U = typename decltype(tag)::type;
+        if constexpr (std::is_same<U, T>::value || std::is_same<U, QChar>::value) {
+            vector = typedVector<T>(matrix, index, items, orientation);
+        } else {
+            const QVector<U> source = typedVector<U>(matrix, index, items, orientation);
+            vector.resize(source.size());
+            for (int i = 0; i < source.size(); ++i)
+                tally.convert(source.at(i), vector[i]);
+        }
+    });
+    if (!known)
+        vector = typedVector<T>(matrix, index, items, orientation);
+    return vector;
 }
 
 } // namespace
@@ -209,6 +233,11 @@ void MergeDatasetsWorkerClass::doWork()
     }
     emit stopProgress(0);
 
+    const QString warning = d_conversions.warning(metaTypeIdentifier, QStringLiteral("merged"),
+        QStringLiteral("to keep them, merge as type \"double\""));
+    if (!warning.isNull())
+        emit appendLogItem(LogListModel::Warning, warning);
+
     emit appendLogItem(LogListModel::Message,
         QStringLiteral("number of rows: ")
             + QString::number(d_mergedDataset->header(BaseMatrix::row).count(false)));
@@ -249,8 +278,12 @@ bool MergeDatasetsWorkerClass::mergeVectors(
         newIdentifiers.insert(sourceIdentifier, newIdentifier);
 
         QString errors;
-        const QVector<T> vector
-            = typedVector<T>(*source.baseMatrix(), index, matchedIndexes, other);
+        QVector<T> vector;
+        if constexpr (ConvertFunctions::isIntegerTarget<T>())
+            vector = countedVector<T>(
+                *source.baseMatrix(), index, matchedIndexes, other, d_conversions);
+        else
+            vector = typedVector<T>(*source.baseMatrix(), index, matchedIndexes, other);
         if (!d_mergedDataset->appendVector<T>(newIdentifier, vector, other, &errors)) {
             emit appendLogItem(LogListModel::Error,
                 QStringLiteral("conversion error for identifier ") + quoted(sourceIdentifier)

@@ -3,6 +3,7 @@
 
 #include "basematrix.h"
 #include "baseworkerclass.h"
+#include "integerconversiontally.h"
 
 #include <QList>
 #include <QMap>
@@ -60,6 +61,8 @@ private:
     QStringList d_displayNames;
     // Identifiers of the other dimension that earlier datasets brought in, as in their source.
     QSet<QString> d_seen;
+    // What the conversion into an integer element type rounded and could not store.
+    IntegerConversionTally d_conversions;
 };
 
 #endif // MERGEDATASETSWORKERCLASS_H

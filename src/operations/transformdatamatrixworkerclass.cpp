@@ -5,6 +5,7 @@
 #include "elementtraits.h"
 #include "elementtypedispatch.h"
 #include "functionsformultithreading.h"
+#include "integerconversiontally.h"
 #include "matrix.h"
 
 #include <QLocale>
@@ -47,22 +48,19 @@ template <typename T> bool readElement(const T &element, double &value)
     }
 }
 
-// Integer types store the result only when it fits (no wrap, no undefined cast of NaN or an
-// infinity) and report the miss; the others take what QVariant makes of the double.
-template <typename T> bool writeElement(double value, T &element)
+// Integer types store the result rounded, or 0 when it does not fit (no wrap, no undefined cast
+// of NaN or an infinity), and count both in tally; the others take what QVariant makes of the
+// double.
+template <typename T> void writeElement(double value, T &element, IntegerConversionTally &tally)
 {
-    if constexpr (std::is_same<T, double>::value) {
+    if constexpr (std::is_same<T, double>::value)
         element = value;
-        return true;
-    } else if constexpr (std::is_same<T, float>::value) {
+    else if constexpr (std::is_same<T, float>::value)
         element = float(value);
-        return true;
-    } else if constexpr (ConvertFunctions::isIntegerTarget<T>()) {
-        return ConvertFunctions::convertElement(value, element);
-    } else {
+    else if constexpr (ConvertFunctions::isIntegerTarget<T>())
+        tally.convert(value, element);
+    else
         element = qvariant_cast<T>(QVariant(value));
-        return true;
-    }
 }
 
 
@@ -349,7 +347,7 @@ bool processDoubleRow(const TransformDataMatrixWorkerClass::Parameters &p,
 
 // One row: its elements lie together, so they are read and written in a plain loop.
 template <typename T>
-qint64 processRow(const TransformDataMatrixWorkerClass::Parameters &p,
+IntegerConversionTally processRow(const TransformDataMatrixWorkerClass::Parameters &p,
     TransformDataMatrixWorkerClass::StepTally &tally, VectorBuffers &buffers, QVector<T> &wholeRow,
     const int *items, int firstItem)
 {
@@ -357,9 +355,9 @@ qint64 processRow(const TransformDataMatrixWorkerClass::Parameters &p,
     if constexpr (std::is_same<T, double>::value) {
         if (firstItem == 0 && buffers.size == wholeRow.size()) {
             if (processWholeDoubleRow(p, tally, wholeRow))
-                return 0;
+                return {};
         } else if (processDoubleRow(p, tally, buffers, row, items, firstItem)) {
-            return 0;
+            return {};
         }
     }
     const int size = buffers.size;
@@ -398,15 +396,15 @@ qint64 processRow(const TransformDataMatrixWorkerClass::Parameters &p,
     runSteps(p, vector, tally);
     const double *results = vector.constData();
     n = std::min(vector.size(), n);
-    qint64 failed = 0;
+    IntegerConversionTally conversions;
     if (positions) {
         for (int k = 0; k < n; ++k)
-            failed += !writeElement(results[k], row[items[positions[k]]]);
+            writeElement(results[k], row[items[positions[k]]], conversions);
     } else {
         for (int k = 0; k < n; ++k)
-            failed += !writeElement(results[k], row[items[k]]);
+            writeElement(results[k], row[items[k]], conversions);
     }
-    return failed;
+    return conversions;
 }
 
 // Reads vectors 0..width-1 (at most columnBlockWidth) of a block over every item through
@@ -415,7 +413,7 @@ qint64 processRow(const TransformDataMatrixWorkerClass::Parameters &p,
 // vector's buffer is written in runs; the buffers start at the same offset within a page, so
 // writing all of them element by element would keep evicting each other from the cache.
 template <typename T, typename At>
-qint64 processVectors(const TransformDataMatrixWorkerClass::Parameters &p,
+IntegerConversionTally processVectors(const TransformDataMatrixWorkerClass::Parameters &p,
     TransformDataMatrixWorkerClass::StepTally &tally, VectorBuffers &buffers, int width, At at)
 {
     const int size = buffers.size;
@@ -508,7 +506,7 @@ qint64 processVectors(const TransformDataMatrixWorkerClass::Parameters &p,
         allFull &= counts[v] == size;
     }
 
-    qint64 failed = 0;
+    IntegerConversionTally conversions;
     if (allFull) {
         for (int first = 0; first < size; first += tileItems) {
             const int length = std::min(tileItems, size - first);
@@ -523,10 +521,10 @@ qint64 processVectors(const TransformDataMatrixWorkerClass::Parameters &p,
                     __builtin_prefetch(at(width - 1, first + i + prefetchDistance), 1);
                 }
                 for (int v = 0; v < width; ++v)
-                    failed += !writeElement(tile[i][v], *at(v, first + i));
+                    writeElement(tile[i][v], *at(v, first + i), conversions);
             }
         }
-        return failed;
+        return conversions;
     }
     int next[columnBlockWidth] = {};
     for (int first = 0; first < size; first += tileItems) {
@@ -548,10 +546,10 @@ qint64 processVectors(const TransformDataMatrixWorkerClass::Parameters &p,
             }
             for (int v = 0; v < width; ++v)
                 if (taken[i][v])
-                    failed += !writeElement(tile[i][v], *at(v, first + i));
+                    writeElement(tile[i][v], *at(v, first + i), conversions);
         }
     }
-    return failed;
+    return conversions;
 }
 
 // Double columns side by side (firstColumn, firstColumn + 1, ...) that hold no element to skip:
@@ -719,15 +717,24 @@ void TransformDataMatrixWorkerClass::doWork()
                 .arg(noun));
     }
 
-    // A count rather than the tokens, which could run into millions.
-    if (const qint64 failed = d_numberOfFailedConversions.load())
-        emit appendLogItem(LogListModel::Warning,
-            QStringLiteral("conversion error(s) to type ")
-                + QString::fromLatin1(QMetaType::typeName(metaTypeIdentifier))
-                + QStringLiteral(" for ") + QString::number(failed)
-                + QStringLiteral(" transformed value(s), set to the default value"));
+    // Counts rather than the values, which could run into millions.
+    IntegerConversionTally conversions;
+    conversions.rounded = d_roundedConversions.load();
+    conversions.unrepresentable = d_failedConversions.load();
+    const QString warning = conversions.warning(metaTypeIdentifier, QStringLiteral("transformed"),
+        QStringLiteral("to keep them, transform a dataset of type \"double\""));
+    if (!warning.isNull())
+        emit appendLogItem(LogListModel::Warning, warning);
 
     QThread::currentThread()->quit();
+}
+
+void TransformDataMatrixWorkerClass::addConversions(const IntegerConversionTally &conversions)
+{
+    if (conversions.rounded)
+        d_roundedConversions += conversions.rounded;
+    if (conversions.unrepresentable)
+        d_failedConversions += conversions.unrepresentable;
 }
 
 template <typename T> void TransformDataMatrixWorkerClass::_doWork()
@@ -782,7 +789,7 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
             for (int block = next.fetch_add(1); block < blocks; block = next.fetch_add(1)) {
                 const int first = block * width;
                 const int last = std::min(count, first + width);
-                qint64 failed = 0;
+                IntegerConversionTally conversions;
                 if (byRow) {
                     for (int v = first; v < last; ++v) {
                         QVector<T> &row = rowVectors[variables.at(v)];
@@ -793,11 +800,10 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
                             const QVector<T> &next = rowVectors[variables.at(v + 1)];
                             prefetchValues<0>(next.constData(), next.size());
                         }
-                        failed += processRow<T>(
-                            p, d_stepTally, buffers, row, itemIndexes, firstItem);
+                        conversions
+                            += processRow<T>(p, d_stepTally, buffers, row, itemIndexes, firstItem);
                     }
-                    if (failed)
-                        d_numberOfFailedConversions += failed;
+                    addConversions(conversions);
                     addToCounter(done, double(last - first));
                     continue;
                 }
@@ -815,14 +821,13 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
                 // columns and skipped elements.
                 for (int part = first; part < last; part += columnBlockWidth) {
                     const int *columns = variables.constData() + part;
-                    failed += processVectors<T>(p, d_stepTally, buffers,
+                    conversions += processVectors<T>(p, d_stepTally, buffers,
                         std::min(columnBlockWidth, last - part),
                         [columns, rowPointers, itemIndexes](int vector, int item) {
                             return rowPointers[itemIndexes[item]] + columns[vector];
                         });
                 }
-                if (failed)
-                    d_numberOfFailedConversions += failed;
+                addConversions(conversions);
                 addToCounter(done, double(last - first));
             }
         };

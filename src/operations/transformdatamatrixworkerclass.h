@@ -15,6 +15,7 @@
 #include <mutex>
 
 class BaseDataset;
+struct IntegerConversionTally;
 
 // Rewrites the chosen rows or columns of a dataset's matrix in place: each variable, read as
 // doubles over the chosen items, goes through the steps in order and is written back. The
@@ -60,10 +61,14 @@ public slots:
 
 private:
     template <typename T> void _doWork();
+    // Adds what a job of the pool rounded and could not store.
+    void addConversions(const IntegerConversionTally &conversions);
 
     Parameters d_parameters;
-    // Results that the element type could not hold and that took its default value instead.
-    std::atomic<qint64> d_numberOfFailedConversions { 0 };
+    // Results that an integer element type took rounded, and those it could not hold and that
+    // became 0.
+    std::atomic<qint64> d_roundedConversions { 0 };
+    std::atomic<qint64> d_failedConversions { 0 };
     StepTally d_stepTally;
 };
 

@@ -107,7 +107,8 @@ private slots:
     void writesJsonFiles();
     void emptyDatabaseGetsLabelsAndHeaders();
     void notANumberValuesAreCountedInOneWarning();
-    void fisherWithPermutationsIsConstant();
+    void fisherPermutationsCompareTheZ_data();
+    void fisherPermutationsCompareTheZ();
     void nullJobsPerDistinctSize_data();
     void nullJobsPerDistinctSize();
     void nullJobStopsAfterAList();
@@ -540,20 +541,50 @@ void TestGeneSetEnrichmentWorker::notANumberValuesAreCountedInOneWarning()
     QVERIFY2(matrix.at(2).split('\t').last().toDouble() != 0.0, matrix.at(2));
 }
 
-void TestGeneSetEnrichmentWorker::fisherWithPermutationsIsConstant()
+void TestGeneSetEnrichmentWorker::fisherPermutationsCompareTheZ_data()
 {
-    Run run;
-    run.parameters.d_testToDefineEnrichment = "Fisher exact";
-    run.parameters.d_performPermutations = true;
-    run.parameters.d_geneSetFiles = QStringList { writeFile(
-        run.directory.filePath("sets.txt"), "S1\td1\tD\tE\tF\nS2\td2\tA\tB\n") };
-    run.start();
-    QVERIFY2(run.errors().isEmpty(), qPrintable(run.errors().join('\n')));
-    // Every statistic is the same constant: none of the nulls lies strictly below it.
-    const QList<QByteArray> lines = run.file("1_zTransformedPValues.txt").split('\n');
-    QCOMPARE(lines.count(), 6);
-    QCOMPARE(lines.at(3), QByteArray("S1\td1\t0\t0"));
-    QCOMPARE(lines.at(4), QByteArray("S2\td2\t0\t0"));
+    QTest::addColumn<double>("sign"); // of the members' values: past +3 or past -3
+    QTest::newRow("members past +3") << 1.0;
+    QTest::newRow("members past -3") << -1.0;
+}
+
+void TestGeneSetEnrichmentWorker::fisherPermutationsCompareTheZ()
+{
+    QFETCH(double, sign);
+    // The 4 members A-D alone pass the threshold of their side among 12 probes/genes: p = 1/495
+    // (1 of the binom(12, 4) member sets), z = 3.087246 (inverse normal of 1 - p/2, Python
+    // statistics.NormalDist), negated for the split at -3. Of the random sets of 4 only the same
+    // one reaches that |z| (3 of the 4 give p = 33/495, z = 1.83; the other side's split passes
+    // none), so 494/495 of the null lies strictly below it; binomial sd 0.001 over 2000 rounds.
+    const QVector<double> values { 5 * sign, 6 * sign, 4 * sign, 7 * sign, 0, 1, -1, 0.5, 2, -2, 0,
+        1 };
+    const QStringList symbols { "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L" };
+    const auto valuesOf = [&](bool permutations) {
+        Run run;
+        run.parameters.d_dataset = makeDataset({ values }, symbols);
+        run.parameters.d_selectedVariableIdentifiersAndIndexes = { { "l1" }, { 0 } };
+        QStringList probes;
+        QList<int> indexes;
+        for (int i = 0; i < symbols.count(); ++i) {
+            probes.append("p" + QString::number(i + 1));
+            indexes.append(i);
+        }
+        run.parameters.d_selectedItemIdentifiersAndIndexes = { probes, indexes };
+        run.parameters.d_geneSetFiles
+            = QStringList { writeFile(run.directory.filePath("sets.txt"), "S1\td1\tA\tB\tC\tD\n") };
+        run.parameters.d_maximumSizeOfGeneSet = 4;
+        run.parameters.d_testToDefineEnrichment = "Fisher exact";
+        run.parameters.d_performPermutations = permutations;
+        run.parameters.d_numberOfPermutations = 2000;
+        run.start([](Worker *worker) { worker->setRandomSeed(5); });
+        const QList<QByteArray> lines = run.file("1_zTransformedPValues.txt").split('\n');
+        return lines.value(2).split('\t').value(2).toDouble();
+    };
+    const double z = valuesOf(false);
+    QVERIFY2(std::abs(z - sign * 3.087246) < 1e-5, qPrintable(QString::number(z, 'g', 10)));
+    const double permuted = valuesOf(true);
+    QVERIFY2(std::abs(permuted - sign * 494.0 / 495.0) <= 0.01,
+        qPrintable(QString::number(permuted, 'g', 10)));
 }
 
 void TestGeneSetEnrichmentWorker::nullJobsPerDistinctSize_data()

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <unistd.h>
 
 using Counts = QVector<unsigned int>;
@@ -79,6 +80,38 @@ void TestFisherExact::pValue_data()
     QTest::newRow("no rows") << Counts() << Counts() << QByteArray("1\t1\n") << 1.0;
     QTest::newRow("longer column 2 ignored")
         << Counts { 3, 1 } << Counts { 1, 3, 99 } << QByteArray("16\t70\n") << 34.0 / 70.0;
+
+    // Binomials past a double's range. Reference: the same sums over every table in Python's
+    // exact integers (fractions.Fraction, math.comb, the 2 x 2 rows also by exact neighbour
+    // ratios), no table within 1e-7 of the observed numerator but above it; the line's texts
+    // from the exact integers at six significant digits.
+    QTest::newRow("2x2 of 1030, the denominator past a double")
+        << Counts { 255, 260 } << Counts { 260, 255 } << QByteArray("1.35365e+307\t2.85964e+308\n")
+        << 0.80316607383287109;
+    QTest::newRow("2x2 of 515") << Counts { 130, 127 } << Counts { 120, 138 }
+                                << QByteArray("1.72803e+152\t3.76576e+153\n") << 0.3784579570280181;
+    QTest::newRow("2x2 of 5000") << Counts { 1250, 1300 } << Counts { 1260, 1190 }
+                                 << QByteArray("3.10495e+1500\t5.86375e+1502\n")
+                                 << 0.08969136573863537;
+    QTest::newRow("2x2 of 5000, small p")
+        << Counts { 1400, 1100 } << Counts { 1100, 1400 }
+        << QByteArray("7.75866e+1485\t1.59372e+1503\n") << 2.5181921225282787e-17;
+    QTest::newRow("3x2 of 1380") << Counts { 200, 230, 250 } << Counts { 240, 210, 250 }
+                                 << QByteArray("1.40482e+410\t4.9025e+413\n")
+                                 << 0.11987305275715772;
+    QTest::newRow("p of 3e-253, the denominator past a double")
+        << Counts { 560, 30 } << Counts { 30, 560 } << QByteArray("5.65525e+100\t3.81331e+353\n")
+        << 2.9745644253163334e-253;
+    QTest::newRow("p below the normal doubles")
+        << Counts { 525, 0 } << Counts { 0, 525 } << QByteArray("1\t2.96987e+314\n")
+        << 6.7343012477755261e-315;
+    // Past a long double's range too: the terms as logarithms.
+    QTest::newRow("2x2 of 40000") << Counts { 10000, 10050 } << Counts { 10100, 9850 }
+                                  << QByteArray("1.4394e+12036\t5.57761e+12038\n")
+                                  << 0.13361824782000076;
+    QTest::newRow("2x2 of 35000, small p")
+        << Counts { 8500, 9200 } << Counts { 9000, 8300 }
+        << QByteArray("2.8422e+10518\t4.86502e+10532\n") << 7.7740305035823367e-14;
 }
 
 void TestFisherExact::pValue()
@@ -90,7 +123,9 @@ void TestFisherExact::pValue()
     QByteArray written;
     const double actual = runCapturingStdout(column1, column2, &written);
     QCOMPARE(written, line);
-    QVERIFY2(std::abs(actual - p) <= 1e-12 * p, qPrintable(QString::number(actual, 'g', 17)));
+    // Below the normal doubles a p holds fewer digits: a few of the smallest steps more.
+    const double tolerance = 1e-12 * p + 4.0 * std::numeric_limits<double>::denorm_min();
+    QVERIFY2(std::abs(actual - p) <= tolerance, qPrintable(QString::number(actual, 'g', 17)));
 }
 
 void TestFisherExact::splitByTheFirstRow_data()

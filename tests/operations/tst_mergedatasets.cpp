@@ -18,6 +18,8 @@
 #include <QPointer>
 #include <QtTest>
 
+#include <limits>
+
 using Parameters = MergeDatasetsWorkerClass::Parameters;
 
 namespace {
@@ -137,6 +139,8 @@ private slots:
     void aFailedMergeLeavesNoDatasetBehind();
     void selectedOnlyDatasetsTakePartWithTheirSelection();
     void valuesFollowTheElementTypeRules();
+    void integerTypesCountWhatTheyRoundAndCannotHold_data();
+    void integerTypesCountWhatTheyRoundAndCannotHold();
     void theDialogListsEveryProjectsDatasets();
 };
 
@@ -400,6 +404,67 @@ void TestMergeDatasets::valuesFollowTheElementTypeRules()
             QCOMPARE(
                 annotation(m.merged(), other, identifier, "Original dataset"), QStringLiteral("A"));
     }
+}
+
+void TestMergeDatasets::integerTypesCountWhatTheyRoundAndCannotHold_data()
+{
+    QTest::addColumn<bool>("integerSource"); // else the doubles below
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QStringList>("warnings");
+
+    // The one line of a merge into an integer type: the values rounded, those set to 0.
+    const auto line = [](const char *type, int rounded, int unheld) {
+        return QStringLiteral("type \"%1\" holds integers only: %2 merged value(s) rounded to the "
+                              "nearest integer, %3 that it cannot hold (NaN, infinite, out of "
+                              "range or no number) set to 0; to keep them, merge as type "
+                              "\"double\"")
+            .arg(QLatin1String(type))
+            .arg(rounded)
+            .arg(unheld);
+    };
+    // Doubles 5.67, -inf, NaN, 70000, 3, -1 (ints -3, 70000, 5): 5.67 rounds to 6; -inf, NaN and
+    // what lies past the type's range become 0, by the data model's rule.
+    QTest::newRow("short") << false << "short" << QStringList { "6", "0", "0", "0", "3", "-1" }
+                           << QStringList { line("short", 1, 3) };
+    QTest::newRow("unsigned int") << false << "unsigned int"
+                                  << QStringList { "6", "0", "0", "70000", "3", "0" }
+                                  << QStringList { line("unsigned int", 1, 3) };
+    QTest::newRow("double keeps them")
+        << false << "double" << QStringList { "5.67", "-inf", "nan", "70000", "3", "-1" }
+        << QStringList();
+    QTest::newRow("ints into unsigned short")
+        << true << "unsigned short" << QStringList { "0", "0", "5" }
+        << QStringList { line("unsigned short", 0, 2) };
+    QTest::newRow("ints into long long")
+        << true << "long long" << QStringList { "-3", "70000", "5" } << QStringList();
+}
+
+void TestMergeDatasets::integerTypesCountWhatTheyRoundAndCannotHold()
+{
+    QFETCH(bool, integerSource);
+    QFETCH(QString, type);
+    QFETCH(QStringList, values);
+    QFETCH(QStringList, warnings);
+    Fixture f;
+    QSharedPointer<BaseDataset> source;
+    if (integerSource) {
+        source.reset(new Dataset<int>());
+        source->header(BaseMatrix::column).append({ "S1", "S2", "S3" });
+        source->appendVector<int>("g1", { -3, 70000, 5 }, BaseMatrix::row);
+    } else {
+        const double infinity = std::numeric_limits<double>::infinity();
+        source = table("A", { "g1" }, { "S1", "S2", "S3", "S4", "S5", "S6" },
+            { { 5.67, -infinity, std::numeric_limits<double>::quiet_NaN(), 70000, 3, -1 } });
+    }
+    source->setParentProject(&f.project);
+    const Merge m = merge(parameters({ source }, type));
+    QVERIFY(m.merged());
+    QStringList texts;
+    for (const double value : m.merged()->baseMatrix()->vectorOfDouble(0, BaseMatrix::row))
+        texts.append(QString::number(value));
+    QCOMPARE(texts, values);
+    QCOMPARE(m.run.linesOfType(LogListModel::Warning), warnings);
 }
 
 void TestMergeDatasets::theDialogListsEveryProjectsDatasets()

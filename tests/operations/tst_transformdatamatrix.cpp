@@ -62,6 +62,9 @@ QSharedPointer<BaseDataset> rowDataset(int type, const QStringList &texts)
     case QMetaType::Int:
         dataset.reset(new Dataset<int>());
         break;
+    case QMetaType::UInt:
+        dataset.reset(new Dataset<unsigned int>());
+        break;
     case QMetaType::UShort:
         dataset.reset(new Dataset<unsigned short>());
         break;
@@ -133,6 +136,18 @@ Parameters wholeMatrix(const QSharedPointer<BaseDataset> &dataset,
     for (int i = 0; i < steps.size(); ++i)
         p.transformFunctionDescriptions.append(QStringLiteral("step %1").arg(i));
     return p;
+}
+
+// The one line of a transform into an integer type: the values rounded, those set to 0.
+QString integerLine(const char *type, int rounded, int unheld)
+{
+    return QStringLiteral("type \"%1\" holds integers only: %2 transformed value(s) rounded to "
+                          "the nearest integer, %3 that it cannot hold (NaN, infinite, out of "
+                          "range or no number) set to 0; to keep them, transform a dataset of "
+                          "type \"double\"")
+        .arg(QLatin1String(type))
+        .arg(rounded)
+        .arg(unheld);
 }
 
 QStringList rowTexts(const QSharedPointer<BaseDataset> &dataset, int row)
@@ -213,37 +228,47 @@ void TestTransformDataMatrix::elementTypes_data()
                                << QStringList { "1" } << false << QStringList { "2", "1", "4" }
                                << QStringList();
     // log10(0) is -inf, which no int holds.
-    const QString intWarning = QStringLiteral(
-        "conversion error(s) to type int for 1 transformed value(s), set to the default value");
     for (bool valid : { true, false }) {
         const QByteArray suffix = valid ? ", valid only" : ", all";
         QTest::newRow("int, log" + suffix)
             << int(QMetaType::Int) << QStringList { "0", "100" } << int(Log) << QStringList { "10" }
             << valid << QStringList { "0", "2" }
             << QStringList { "step 1 \"step 0\": 1 value became NaN or infinite (1 row)",
-                   intWarning };
+                   integerLine("int", 0, 1) };
+        // Counts: log2(51) = 5.67 rounds to 6, log2(0) = -inf becomes 0, log2(8) = 3 is whole.
+        QTest::newRow("unsigned int counts, log2" + suffix)
+            << int(QMetaType::UInt) << QStringList { "51", "0", "8" } << int(Log)
+            << QStringList { "2" } << valid << QStringList { "6", "0", "3" }
+            << QStringList { "step 1 \"step 0\": 1 value became NaN or infinite (1 row)",
+                   integerLine("unsigned int", 1, 1) };
+        // 0 / 0 is NaN and 4 / 0 is +inf: both become 0.
+        QTest::newRow("short, NaN and infinity" + suffix)
+            << int(QMetaType::Short) << QStringList { "0", "4", "-6" } << int(Divide)
+            << QStringList { "0" } << valid << QStringList { "0", "0", "0" }
+            << QStringList { "step 1 \"step 0\": 3 values became NaN or infinite (1 row)",
+                   integerLine("short", 0, 3) };
         QTest::newRow("unsigned short below 0" + suffix)
             << int(QMetaType::UShort) << QStringList { "5" } << int(Add) << QStringList { "-10" }
-            << valid << QStringList { "0" }
-            << QStringList { "conversion error(s) to type ushort for 1 transformed value(s), set "
-                             "to the default value" };
+            << valid << QStringList { "0" } << QStringList { integerLine("unsigned short", 0, 1) };
         QTest::newRow("short above its range" + suffix)
             << int(QMetaType::Short) << QStringList { "2" } << int(Multiply)
             << QStringList { "20000" } << valid << QStringList { "0" }
-            << QStringList { "conversion error(s) to type short for 1 transformed value(s), set "
-                             "to the default value" };
+            << QStringList { integerLine("short", 0, 1) };
         QTest::newRow("byte above 255" + suffix)
             << int(QMetaType::UChar) << QStringList { "200", "7" } << int(Add)
             << QStringList { "100" } << valid << QStringList { "0", "107" }
-            << QStringList { "conversion error(s) to type uchar for 1 transformed value(s), set "
-                             "to the default value" };
+            << QStringList { integerLine("unsigned char", 0, 1) };
         // Halves round toward +infinity: 1.5 to 2, -2.5 to -2.
         QTest::newRow("long long halves" + suffix)
             << int(QMetaType::LongLong) << QStringList { "3" } << int(Divide) << QStringList { "2" }
-            << valid << QStringList { "2" } << QStringList();
+            << valid << QStringList { "2" } << QStringList { integerLine("long long", 1, 0) };
         QTest::newRow("int halves" + suffix)
             << int(QMetaType::Int) << QStringList { "-5" } << int(Divide) << QStringList { "2" }
-            << valid << QStringList { "-2" } << QStringList();
+            << valid << QStringList { "-2" } << QStringList { integerLine("int", 1, 0) };
+        // Whole results need no line.
+        QTest::newRow("int, whole results" + suffix)
+            << int(QMetaType::Int) << QStringList { "-5", "7" } << int(Multiply)
+            << QStringList { "3" } << valid << QStringList { "-15", "21" } << QStringList();
         QTest::newRow("float overflow" + suffix)
             << int(QMetaType::Float) << QStringList { "1" } << int(Multiply)
             << QStringList { "1e300" } << valid << QStringList { "inf" } << QStringList();
@@ -307,12 +332,12 @@ void TestTransformDataMatrix::stepsThatMakeValuesNaNAreLogged_data()
         << d << true << QList<int> { 2 }
         << QStringList { line(2, "Standardize vector", 4, 1, "column") };
     QTest::newRow("finite throughout") << d << false << QList<int> { 1, 2, 3 } << QStringList();
-    // An int row reads the same values; the NaN results then fail to convert back.
+    // An int row reads the same values; the NaN results then become 0, and the second row's
+    // standardized 0, -1.22, 1.22, 0 round to 0, -1, 1, 0.
     QTest::newRow("int rows") << int(QMetaType::Int) << false << QList<int> { 0, 1 }
                               << QStringList { line(1, "log2", 2, 1, "row"),
                                      line(2, "Standardize vector", 2, 1, "row"),
-                                     "conversion error(s) to type int for 4 transformed value(s), "
-                                     "set to the default value" };
+                                     integerLine("int", 2, 4) };
 }
 
 void TestTransformDataMatrix::stepsThatMakeValuesNaNAreLogged()
