@@ -5,6 +5,7 @@
 #include "distancecorrelation.h"
 #include "distancecovariance.h"
 #include "functionsformultithreading.h"
+#include "logtext.h"
 #include "matrixoperations.h"
 #include "pearsonr.h"
 #include "result.h"
@@ -320,7 +321,7 @@ void CalculateDistanceMatrixWorkerClass::doWork()
     const auto duplicate = [this](const QString &identifier, int count,
                                const BaseDataset &dataset) {
         emit appendLogItem(LogListModel::Error,
-            QStringLiteral("item identifier ") + quoted(identifier)
+            QStringLiteral("item identifier ") + LogText::quoted(identifier)
                 + QStringLiteral(" is encountered ") + QString::number(count)
                 + QStringLiteral(" times in dataset ") + quoted(dataset.name()));
     };

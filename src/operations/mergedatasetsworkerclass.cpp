@@ -6,6 +6,7 @@
 #include "dataset.h"
 #include "elementtypedispatch.h"
 #include "header.h"
+#include "logtext.h"
 #include "projectlistauxillaryfunctions.h"
 
 #include <QThread>
@@ -19,7 +20,7 @@ const QString originatingDatasetLabel = QStringLiteral("_#_orignatingFromDataset
 
 QString quoted(const QString &text)
 {
-    return QLatin1Char('"') + text + QLatin1Char('"');
+    return LogText::quoted(text);
 }
 
 QString trueOrFalse(bool value)

@@ -5,6 +5,7 @@
 #include "elementtraits.h"
 #include "elementtypedispatch.h"
 #include "functionsformultithreading.h"
+#include "logtext.h"
 #include "matrix.h"
 
 #include <QLocale>
@@ -33,7 +34,7 @@ const QString progressLabel = QStringLiteral("Transforming data");
 
 QString quoted(const QString &text)
 {
-    return QLatin1Char('"') + text + QLatin1Char('"');
+    return LogText::quoted(text);
 }
 
 // The element read as a double; false when it does not read as a number.
