@@ -5,6 +5,7 @@
 #include "distancecorrelation.h"
 #include "distancecovariance.h"
 #include "functionsformultithreading.h"
+#include "logtext.h"
 #include "matrixoperations.h"
 #include "notanumbertally.h"
 #include "pearsonr.h"
@@ -321,7 +322,7 @@ void CalculateDistanceMatrixWorkerClass::doWork()
     const auto duplicate = [this](const QString &identifier, int count,
                                const BaseDataset &dataset) {
         emit appendLogItem(LogListModel::Error,
-            QStringLiteral("item identifier ") + quoted(identifier)
+            QStringLiteral("item identifier ") + LogText::quoted(identifier)
                 + QStringLiteral(" is encountered ") + QString::number(count)
                 + QStringLiteral(" times in dataset ") + quoted(dataset.name()));
     };

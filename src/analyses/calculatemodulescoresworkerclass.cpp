@@ -2,6 +2,7 @@
 
 #include "basedataset.h"
 #include "convertfunctions.h"
+#include "logtext.h"
 #include "membertally.h"
 #include "notanumbertally.h"
 #include "result.h"
@@ -187,7 +188,7 @@ bool CalculateModuleScoresWorkerClass::readModules(Layout layout)
 
         if (entries.isEmpty()) {
             emit appendLogItem(LogListModel::Warning,
-                QStringLiteral("module ") + quoted(moduleIdentifier)
+                QStringLiteral("module ") + LogText::quoted(moduleIdentifier)
                     + QStringLiteral(" has no members that could be mapped to the data set and "
                                      "there for omitted from further analysis"));
             continue;
@@ -195,7 +196,7 @@ bool CalculateModuleScoresWorkerClass::readModules(Layout layout)
         d_moduleIdentifiers.append(moduleIdentifier);
         d_moduleMembersAndWeights.append(entries);
         emit appendLogItem(LogListModel::Message,
-            QStringLiteral("the score for module ") + quoted(moduleIdentifier)
+            QStringLiteral("the score for module ") + LogText::quoted(moduleIdentifier)
                 + QStringLiteral(" will be calculated with the following mapped members (n=")
                 + QString::number(mappedMembers.count()) + QStringLiteral("): ")
                 + ConvertFunctions::toString(QStringList(mappedMembers.values())));

@@ -1,6 +1,7 @@
 #include "componentanalysisfunctions.h"
 
 #include "fastdistancecorrelation.h"
+#include "logtext.h"
 
 #include <QList>
 
@@ -67,7 +68,7 @@ QStringList undefinedAssociationErrorsOf(int n, const std::function<double(int v
     for (const int v : qAsConst(undefined)) {
         const QVector<double> values = valuesOf(v);
         const QString variable
-            = QStringLiteral("variable \"") + variableLabels.value(v) + QLatin1Char('"');
+            = QStringLiteral("variable ") + LogText::quoted(variableLabels.value(v));
         const QString consequence
             = QStringLiteral(": its ") + association + QStringLiteral(" is undefined");
         if (!finite(values.constData(), values.size()))

@@ -4,6 +4,7 @@
 #include "convertfunctions.h"
 #include "genesetoutputfile.h"
 #include "jsontext.h"
+#include "logtext.h"
 #include "membertally.h"
 
 #include <QDir>
@@ -107,13 +108,13 @@ bool GeneSetWorkerBase::readGeneSetFile(const QString &fileName)
         if (members.count() < minimum || members.count() > maximum) {
             emit appendLogItem(LogListModel::Warning,
                 QStringLiteral("exluded gene set from gene set file ") + quoted(fileName)
-                    + QStringLiteral(", identifier ") + quoted(identifier)
-                    + QStringLiteral(", description ") + quoted(description)
+                    + QStringLiteral(", identifier ") + LogText::quoted(identifier)
+                    + QStringLiteral(", description ") + LogText::quoted(description)
                     + QStringLiteral(", number of members ") + QString::number(members.count())
                     + QStringLiteral(", members ") + ConvertFunctions::toString(membersInOrder));
         } else if (acceptedIdentifiers.contains(identifier)) {
             emit appendLogItem(LogListModel::Warning,
-                QStringLiteral("duplicate gene set identifier ") + quoted(identifier)
+                QStringLiteral("duplicate gene set identifier ") + LogText::quoted(identifier)
                     + QStringLiteral(" in gene set file ") + quoted(fileName));
             return false;
         } else {

@@ -1,5 +1,7 @@
 #include "membertally.h"
 
+#include "logtext.h"
+
 #include <QLocale>
 
 MemberTally::MemberTally(const QString &oneMember, const QString &members)
@@ -24,10 +26,10 @@ QString MemberTally::warning(
 {
     QStringList names;
     for (const QString &name : d_named)
-        names.append(QLatin1Char('"') + name + QLatin1Char('"'));
+        names.append(LogText::quoted(name));
     if (d_moreNames)
         names.append(QString(QChar(0x2026)));
-    return kind + QStringLiteral(" \"") + identifier + QStringLiteral("\": ")
+    return kind + QLatin1Char(' ') + LogText::quoted(identifier) + QStringLiteral(": ")
         + QLocale(QLocale::English, QLocale::UnitedStates).toString(d_count) + QLatin1Char(' ')
         + (d_count == 1 ? d_oneMember : d_members) + QLatin1Char(' ') + outcome
         + QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');

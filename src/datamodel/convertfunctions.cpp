@@ -234,9 +234,8 @@ QVector<double> ConvertFunctions::textsToDoubles(
         out[i] = read ? value : std::numeric_limits<double>::quiet_NaN();
         if (!read) {
             if (errors) {
-                errors->append(QLatin1String(" \""));
-                errors->append(text);
-                errors->append(QLatin1Char('"'));
+                errors->append(QLatin1Char(' '));
+                LogText::appendQuoted(*errors, text);
             }
             if (ok)
                 *ok = false;
@@ -380,9 +379,7 @@ template <typename L> QString ConvertFunctions::quotedList(const L &list)
     for (int i = 0; i < list.size(); ++i) {
         if (i > 0)
             text.append(QLatin1String(", "));
-        text.append(QLatin1Char('"'));
-        text.append(QVariant(list.at(i)).toString());
-        text.append(QLatin1Char('"'));
+        LogText::appendQuoted(text, QVariant(list.at(i)).toString());
     }
     return text;
 }
@@ -401,25 +398,17 @@ QString ConvertFunctions::toString(const QStringList &list)
 
 void ConvertFunctions::appendQuoted(QString &text, const QStringList &list)
 {
-    // Written in place: logs quote lists of many thousands of texts.
+    // Grown once: logs quote lists of many thousands of texts.
     if (list.isEmpty())
         return;
-    qsizetype added = 4 * qsizetype(list.size()) - 2;
+    qsizetype added = 2 * qsizetype(list.size() - 1);
     for (const QString &each : list)
-        added += each.size();
-    const int start = text.size();
-    text.resize(int(start + added));
-    QChar *out = text.data() + start;
+        added += LogText::quotedLength(each);
+    text.reserve(int(text.size() + added));
     for (int i = 0; i < list.size(); ++i) {
-        if (i > 0) {
-            *out++ = QLatin1Char(',');
-            *out++ = QLatin1Char(' ');
-        }
-        *out++ = QLatin1Char('"');
-        const QString &each = list.at(i);
-        std::copy(each.cbegin(), each.cend(), out);
-        out += each.size();
-        *out++ = QLatin1Char('"');
+        if (i > 0)
+            text.append(QLatin1String(", "));
+        LogText::appendQuoted(text, list.at(i));
     }
 }
 

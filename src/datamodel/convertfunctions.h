@@ -2,6 +2,7 @@
 #define CONVERTFUNCTIONS_H
 
 #include "elementtraits.h"
+#include "logtext.h"
 
 #include <QChar>
 #include <QHash>
@@ -57,8 +58,8 @@ public:
     template <typename T, typename U> static bool convertElement(const U &source, T &target);
 
     // Every element into T (the fallback where it fails). The ok flag turns false at the first
-    // failure; the error text lists each failed token after its heading, and is null when both
-    // are given and nothing failed.
+    // failure; the error text lists each failed token after its heading, a long one in part
+    // (LogText), and is null when both are given and nothing failed.
     template <typename T, typename U>
     static QVector<T> convertVector(
         const QVector<U> &vector, bool *ok = nullptr, QString *errors = nullptr);
@@ -89,6 +90,7 @@ public:
     static bool isValidNumber(const QVariant &value);
 
     static QString toString(const QList<int> &list);
+    // Each text quoted, a long one in part (LogText), joined by ", ".
     static QString toString(const QStringList &list);
     // Appends what toString gives for the list, growing text once.
     static void appendQuoted(QString &text, const QStringList &list);
@@ -248,9 +250,8 @@ QVector<T> ConvertFunctions::convertVector(const QVector<U> &vector, bool *ok, Q
         for (int i = 0; i < size; ++i) {
             if (!convertElement(in[i], out[i])) {
                 if (errors) {
-                    errors->append(QLatin1String(" \""));
-                    errors->append(ElementTraits<U>::toVariant(in[i]).toString());
-                    errors->append(QLatin1Char('"'));
+                    errors->append(QLatin1Char(' '));
+                    LogText::appendQuoted(*errors, ElementTraits<U>::toVariant(in[i]).toString());
                 }
                 if (ok)
                     *ok = false;

@@ -2,6 +2,7 @@
 
 #include "basedataset.h"
 #include "convertfunctions.h"
+#include "logtext.h"
 #include "project.h"
 
 #include <QHash>
@@ -81,13 +82,14 @@ MatchedIdentifiersAndIndexes matchIdentifiersAndIndexesBetweenDatasets(
             if (found.size() == 1) {
                 record.indexes[k].append(found.first());
             } else if (found.size() > 1) {
-                errorMessage = QStringLiteral("detected duplicate identifier \"") + x
-                        + QStringLiteral("\" in dataset \"")
-                        + datasetDisplayName(*datasets.at(k)) + QStringLiteral("\" with indexes ")
-                        + ConvertFunctions::toString(found);
+                errorMessage = QStringLiteral("detected duplicate identifier ") + LogText::quoted(x)
+                    + QStringLiteral(" in dataset ")
+                    + LogText::quoted(datasetDisplayName(*datasets.at(k)))
+                    + QStringLiteral(" with indexes ") + ConvertFunctions::toString(found);
                 if (!labelOf(k).isEmpty())
-                    errorMessage += QStringLiteral(" and with annotation label \"") + labelOf(k)
-                            + QStringLiteral("\" defining alternative identifiers");
+                    errorMessage += QStringLiteral(" and with annotation label ")
+                        + LogText::quoted(labelOf(k))
+                        + QStringLiteral(" defining alternative identifiers");
                 ok = false;
                 return MatchedIdentifiersAndIndexes();
             }

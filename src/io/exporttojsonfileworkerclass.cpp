@@ -4,6 +4,7 @@
 #include "convertfunctions.h"
 #include "io/exporttofilefunctions.h"
 #include "jsontext.h"
+#include "logtext.h"
 
 #include <QDir>
 #include <QHash>
@@ -135,7 +136,7 @@ void ExportToJSONFileWorkerClass::doWork()
     const Parameters &p = d_parameters;
     const auto parameter
         = [this](const QString &text) { emit appendLogItem(LogListModel::Parameter, text); };
-    parameter(QStringLiteral("dataset: ") + quoted(p.dataset->name()));
+    parameter(QStringLiteral("dataset: ") + LogText::quoted(p.dataset->name()));
     parameter(QStringLiteral("orientation: ") + BaseMatrix::orientationToString(p.orientation));
     parameter(QStringLiteral("number of variables selected: ")
         + QString::number(p.variables.second.count()));

@@ -9,6 +9,7 @@
 #include "io/exportcelltext.h"
 #include "functionsformultithreading.h"
 #include "io/exporttofilefunctions.h"
+#include "logtext.h"
 #include "matrix.h"
 #include "matrixoperations.h"
 #include "matrixmodel.h"
@@ -272,8 +273,8 @@ ExportToTabDelimitedTextFileWorkerClass::~ExportToTabDelimitedTextFileWorkerClas
 void ExportToTabDelimitedTextFileWorkerClass::doWork()
 {
     emit processStarted(QStringLiteral("Export to tab-delimited text file"));
-    emit appendLogItem(
-        LogListModel::Parameter, QStringLiteral("exporting: ") + quoted(d_parameters.description));
+    emit appendLogItem(LogListModel::Parameter,
+        QStringLiteral("exporting: ") + LogText::quoted(d_parameters.description));
     emit appendLogItem(LogListModel::Parameter,
         QStringLiteral("path to file: ") + quoted(d_parameters.pathToFile));
 

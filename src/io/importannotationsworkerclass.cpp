@@ -4,6 +4,7 @@
 #include "basedataset.h"
 #include "header.h"
 #include "importdelimitedtext.h"
+#include "logtext.h"
 
 #include <QThread>
 
@@ -49,8 +50,8 @@ void ImportAnnotationsWorkerClass::doWork()
     emit appendLogItem(LogListModel::Parameter,
         QStringLiteral("import ") + o + QStringLiteral(" annotations for dataset ")
             + quoted(p.dataset->name()));
-    emit appendLogItem(
-        LogListModel::Parameter, QStringLiteral("path to file: ") + quoted(p.pathToFile));
+    emit appendLogItem(LogListModel::Parameter,
+        QStringLiteral("path to file: ") + LogText::quotedPath(p.pathToFile));
     emit appendLogItem(LogListModel::Parameter,
         QStringLiteral("line number of header containing annotation labels: ")
             + QString::number(p.lineNumberOfHeader));
@@ -91,8 +92,8 @@ void ImportAnnotationsWorkerClass::doWork()
     d_file.setFileName(p.pathToFile);
     if (!d_file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         emit appendLogItem(LogListModel::Error,
-            QStringLiteral("could not open file ") + quoted(p.pathToFile) + QStringLiteral(" -> ")
-                + d_file.errorString());
+            QStringLiteral("could not open file ") + LogText::quotedPath(p.pathToFile)
+                + QStringLiteral(" -> ") + d_file.errorString());
         QThread::currentThread()->quit();
         return;
     }
@@ -113,6 +114,9 @@ void ImportAnnotationsWorkerClass::doWork()
         ++n;
     const QStringList headerTokens = ImportLineReader::splitLine(
         d_lineReader.readLine(), p.delimiterType, p.delimiter, p.caseSensitivity);
+    // Up to the header: once a line feed is read, the rest of the file has line ends.
+    if (d_lineReader.readCarriageReturnsWithoutLineFeed())
+        emit appendLogItem(LogListModel::Warning, ImportDelimitedText::noLineFeedWarning());
     const int numberOfHeaderTokens = headerTokens.size();
     if (numberOfHeaderTokens < 2) {
         emit appendLogItem(

@@ -5,6 +5,7 @@
 #include "dataset.h"
 #include "header.h"
 #include "importdelimitedtext.h"
+#include "logtext.h"
 
 #include <QThread>
 
@@ -74,6 +75,13 @@ void ImportDatasetFromSingleFileWorkerClass::fail(LogListModel::Type type, const
     QThread::currentThread()->quit();
 }
 
+void ImportDatasetFromSingleFileWorkerClass::warnOfMissingLineFeeds()
+{
+    // Up to the header: once a line feed is read, the rest of the file has line ends.
+    if (d_lineReader.readCarriageReturnsWithoutLineFeed())
+        emit appendLogItem(LogListModel::Warning, ImportDelimitedText::noLineFeedWarning());
+}
+
 void ImportDatasetFromSingleFileWorkerClass::doWork()
 {
     const Parameters &p = d_parameters;
@@ -81,8 +89,8 @@ void ImportDatasetFromSingleFileWorkerClass::doWork()
 
     emit appendLogItem(
         LogListModel::Parameter, QStringLiteral("import data type: ") + quoted(p.datasetDataType));
-    emit appendLogItem(
-        LogListModel::Parameter, QStringLiteral("path to file: ") + quoted(p.pathToFile));
+    emit appendLogItem(LogListModel::Parameter,
+        QStringLiteral("path to file: ") + LogText::quotedPath(p.pathToFile));
     emit appendLogItem(LogListModel::Parameter,
         p.natureOfFirstLabelInHeader != 0
             ? QStringLiteral("first label in header mode: represents first column with data")
@@ -126,7 +134,8 @@ void ImportDatasetFromSingleFileWorkerClass::doWork()
 
     d_file.setFileName(p.pathToFile);
     if (!d_file.exists() || !d_file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        fail(LogListModel::Error, QStringLiteral("could not open file ") + quoted(p.pathToFile));
+        fail(LogListModel::Error,
+            QStringLiteral("could not open file ") + LogText::quotedPath(p.pathToFile));
         return;
     }
     d_lineReader.setDevice(&d_file);
@@ -145,6 +154,7 @@ void ImportDatasetFromSingleFileWorkerClass::doWork()
     // Past the end there is no header: an empty one would still give the "[DUMMY]" token a
     // column of its own, named by nothing in the file.
     if (d_lineReader.atEnd()) {
+        warnOfMissingLineFeeds();
         fail(LogListModel::Error,
             QStringLiteral("could not read header line %1: the file has %2 lines")
                 .arg(qMax(p.lineNumberOfHeader, 1))
@@ -154,6 +164,7 @@ void ImportDatasetFromSingleFileWorkerClass::doWork()
     ++n;
     QStringList headerTokens = ImportLineReader::splitLine(
         d_lineReader.readLine(), p.delimiterType, p.delimiter, p.caseSensitivity);
+    warnOfMissingLineFeeds();
     if (p.natureOfFirstLabelInHeader == 1)
         headerTokens.prepend(QStringLiteral("[DUMMY]"));
     const int numberOfHeaderTokens = headerTokens.size();

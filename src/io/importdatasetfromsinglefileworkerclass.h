@@ -50,6 +50,7 @@ private slots:
 
 private:
     void fail(LogListModel::Type type, const QString &text);
+    void warnOfMissingLineFeeds();
 
     Parameters d_parameters;
     BaseDataset *d_baseDataset;

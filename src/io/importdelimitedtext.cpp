@@ -1,5 +1,6 @@
 #include "importdelimitedtext.h"
 
+#include "logtext.h"
 #include "selectdelimiterbuildingblockwidget.h"
 
 namespace ImportDelimitedText {
@@ -66,7 +67,17 @@ QString caseSensitivityText(Qt::CaseSensitivity caseSensitivity)
 
 QString quoted(const QString &text)
 {
-    return QLatin1Char('"') + text + QLatin1Char('"');
+    return LogText::quoted(text);
+}
+
+QString noLineFeedWarning()
+{
+    return QStringLiteral(
+        "the file holds carriage returns but no line feed: its lines end with a carriage return "
+        "alone (classic Mac OS line ends), which is not read as a line end, so they were read as "
+        "one line; convert the line ends to line feeds (for example tr '\\r' '\\n' < file.txt > "
+        "converted.txt, or save the file again with Unix or Windows line ends) and import the "
+        "converted file");
 }
 
 QStringList delimiterParameterLines(

@@ -31,6 +31,10 @@ QString caseSensitivityText(Qt::CaseSensitivity caseSensitivity);
 QStringList delimiterParameterLines(
     int delimiterType, const QString &delimiter, Qt::CaseSensitivity caseSensitivity);
 
+// The warning for a file whose part read holds carriage returns but no line feed.
+QString noLineFeedWarning();
+
+// A value of a log line in double quotes, a long one in part (LogText::quoted).
 QString quoted(const QString &text);
 
 } // namespace ImportDelimitedText

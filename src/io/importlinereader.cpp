@@ -2,6 +2,7 @@
 
 #include "selectdelimiterbuildingblockwidget.h"
 
+#include <QFile>
 #include <QIODevice>
 #include <QRegExp>
 
@@ -17,6 +18,8 @@ ImportLineReader::ImportLineReader(QIODevice *device)
 void ImportLineReader::setDevice(QIODevice *device)
 {
     d_device = device;
+    d_readCarriageReturn = false;
+    d_readLineFeed = false;
     storePosition();
 }
 
@@ -34,17 +37,61 @@ QString ImportLineReader::readLine()
 {
     if (atEnd())
         return QString();
-    d_buffer = d_device->readLine();
+    // The bytes go once decoded: a line can be as long as the file.
+    const QByteArray bytes = d_device->readLine();
     storePosition();
-    return decodeLine(d_buffer);
+    noteLineEnds(bytes);
+    return decodeLine(bytes);
 }
 
 void ImportLineReader::skipLine()
 {
     if (atEnd())
         return;
-    d_buffer = d_device->readLine();
+    const QByteArray bytes = d_device->readLine();
     storePosition();
+    noteLineEnds(bytes);
+}
+
+bool ImportLineReader::readCarriageReturnsWithoutLineFeed() const
+{
+    return d_readCarriageReturn && !d_readLineFeed;
+}
+
+void ImportLineReader::noteLineEnds(const QByteArray &bytes)
+{
+    // Once a line feed was read the answer is settled, and no line is searched again.
+    if (d_readLineFeed)
+        return;
+    const size_t size = size_t(bytes.size());
+    if (std::memchr(bytes.constData(), '\n', size)) {
+        d_readLineFeed = true;
+        return;
+    }
+    // A line without a line feed ends the file, so no line feed was read at all. Text mode
+    // drops carriage returns, so they show only in the file's raw bytes.
+    d_readCarriageReturn
+        = std::memchr(bytes.constData(), '\r', size) || rawBytesHoldCarriageReturn();
+}
+
+bool ImportLineReader::rawBytesHoldCarriageReturn() const
+{
+    const auto *file = qobject_cast<const QFile *>(d_device);
+    if (!file)
+        return false;
+    QFile raw(file->fileName());
+    if (!raw.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 end = d_device->pos();
+    QByteArray chunk;
+    while (raw.pos() < end) {
+        chunk = raw.read(qMin<qint64>(end - raw.pos(), 1 << 20));
+        if (chunk.isEmpty())
+            return false;
+        if (std::memchr(chunk.constData(), '\r', size_t(chunk.size())))
+            return true;
+    }
+    return false;
 }
 
 qint64 ImportLineReader::position() const

@@ -30,6 +30,10 @@ public:
 
     qint64 position() const;
 
+    // Whether the lines read so far hold a carriage return but no line feed: a file with the
+    // classic Mac OS line ends, which readLine takes as one line. Known once a line is read.
+    bool readCarriageReturnsWithoutLineFeed() const;
+
     static QString decodeLine(const QByteArray &bytes);
 
     // The split of every import: the delimiter block's rule, keeping empty tokens.
@@ -45,10 +49,13 @@ public:
 
 private:
     void storePosition();
+    void noteLineEnds(const QByteArray &bytes);
+    bool rawBytesHoldCarriageReturn() const;
 
     QIODevice *d_device;
-    QByteArray d_buffer;
     std::atomic<qint64> d_position;
+    bool d_readCarriageReturn = false;
+    bool d_readLineFeed = false;
 };
 
 #endif // IMPORTLINEREADER_H

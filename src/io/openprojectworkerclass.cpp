@@ -2,6 +2,7 @@
 
 #include "basedataset.h"
 #include "header.h"
+#include "logtext.h"
 #include "project.h"
 
 #include <QDataStream>
@@ -51,14 +52,14 @@ void OpenProjectWorkerClass::doWork()
         return;
     }
 
-    emit appendLogItem(LogListModel::Message,
-        QStringLiteral("project name: \"") + project->name() + QLatin1Char('"'));
+    emit appendLogItem(
+        LogListModel::Message, QStringLiteral("project name: ") + LogText::quoted(project->name()));
     const int numberOfDatasets = project->numberOfDatasets();
     emit appendLogItem(LogListModel::Message,
         QStringLiteral("number of datasets present: ") + QString::number(numberOfDatasets));
     for (int i = 0; i < numberOfDatasets; ++i) {
         const QSharedPointer<BaseDataset> dataset = project->baseDatasetAt(i);
-        const QString quotedName = QLatin1Char('"') + dataset->name() + QLatin1Char('"');
+        const QString quotedName = LogText::quoted(dataset->name());
         emit appendLogItem(LogListModel::Message,
             QStringLiteral("dataset ") + QString::number(i + 1) + QStringLiteral(": ")
                 + quotedName);

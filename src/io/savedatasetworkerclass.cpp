@@ -1,6 +1,7 @@
 #include "savedatasetworkerclass.h"
 
 #include "basedataset.h"
+#include "logtext.h"
 #include "recordfilesaver.h"
 
 #include <QDataStream>
@@ -23,7 +24,7 @@ void SaveDatasetWorkerClass::doWork()
         LogListModel::Parameter, QStringLiteral("path to file: \"") + path + QLatin1Char('"'));
     if (dataset) {
         emit appendLogItem(LogListModel::Parameter,
-            QStringLiteral("dataset to save: \"") + dataset->name() + QLatin1Char('"'));
+            QStringLiteral("dataset to save: ") + LogText::quoted(dataset->name()));
         RecordFileSaver::save(this, path, QStringLiteral("Saving dataset"),
             [&dataset](QDataStream &out) { out << *dataset; });
     }

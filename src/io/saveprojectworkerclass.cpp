@@ -1,5 +1,6 @@
 #include "saveprojectworkerclass.h"
 
+#include "logtext.h"
 #include "project.h"
 #include "recordfilesaver.h"
 
@@ -23,7 +24,7 @@ void SaveProjectWorkerClass::doWork()
         LogListModel::Parameter, QStringLiteral("path to file: \"") + path + QLatin1Char('"'));
     if (project) {
         emit appendLogItem(LogListModel::Parameter,
-            QStringLiteral("project to save: \"") + project->name() + QLatin1Char('"'));
+            QStringLiteral("project to save: ") + LogText::quoted(project->name()));
         RecordFileSaver::save(this, path, QStringLiteral("Saving project"),
             [&project](QDataStream &out) { out << *project; });
     }

@@ -7,6 +7,7 @@
 #include "elementtypedispatch.h"
 #include "header.h"
 #include "integerconversiontally.h"
+#include "logtext.h"
 #include "projectlistauxillaryfunctions.h"
 
 #include <QThread>
@@ -20,7 +21,7 @@ const QString originatingDatasetLabel = QStringLiteral("_#_orignatingFromDataset
 
 QString quoted(const QString &text)
 {
-    return QLatin1Char('"') + text + QLatin1Char('"');
+    return LogText::quoted(text);
 }
 
 QString trueOrFalse(bool value)

@@ -2,6 +2,7 @@
 
 #include "basedataset.h"
 #include "header.h"
+#include "logtext.h"
 
 SelectIdentifiersWorkerClass::SelectIdentifiersWorkerClass(QObject *parent)
     : BaseWorkerClass(parent)
@@ -15,7 +16,7 @@ void SelectIdentifiersWorkerClass::logCommonParameters(const BaseDataset &datase
     const QPair<QStringList, QList<int>> &identifiersAndIndexes)
 {
     emit appendLogItem(
-        LogListModel::Parameter, QStringLiteral("dataset: \"") + dataset.name() + QLatin1Char('"'));
+        LogListModel::Parameter, QStringLiteral("dataset: ") + LogText::quoted(dataset.name()));
     emit appendLogItem(LogListModel::Parameter,
         QStringLiteral("orientation: ") + BaseMatrix::orientationToString(orientation));
     emit appendLogItem(LogListModel::Parameter,

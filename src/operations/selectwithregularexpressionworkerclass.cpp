@@ -3,6 +3,7 @@
 #include "annotations.h"
 #include "basedataset.h"
 #include "header.h"
+#include "logtext.h"
 
 #include <QThread>
 
@@ -19,9 +20,9 @@ QString SelectWithRegularExpressionWorkerClass::filterDescription(int number, co
 {
     QString text = QStringLiteral("filter ") + QString::number(number);
     text += QStringLiteral("\tapply to : ");
-    text += filter.annotationLabel.isEmpty() ? QStringLiteral("identifiers")
-                                             : QStringLiteral("annotation values with label \"")
-            + filter.annotationLabel + QLatin1Char('"');
+    text += filter.annotationLabel.isEmpty()
+        ? QStringLiteral("identifiers")
+        : QStringLiteral("annotation values with label ") + LogText::quoted(filter.annotationLabel);
     text += filter.mode == 1 ? QStringLiteral("\tmode : Required")
                              : QStringLiteral("\tmode : Optional");
     text += QStringLiteral("\tpattern : ") + filter.regExp.pattern();

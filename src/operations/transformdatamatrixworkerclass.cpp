@@ -6,6 +6,7 @@
 #include "elementtypedispatch.h"
 #include "functionsformultithreading.h"
 #include "integerconversiontally.h"
+#include "logtext.h"
 #include "matrix.h"
 
 #include <QLocale>
@@ -34,7 +35,7 @@ const QString progressLabel = QStringLiteral("Transforming data");
 
 QString quoted(const QString &text)
 {
-    return QLatin1Char('"') + text + QLatin1Char('"');
+    return LogText::quoted(text);
 }
 
 // The element read as a double; false when it does not read as a number.

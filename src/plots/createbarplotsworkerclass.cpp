@@ -3,6 +3,7 @@
 #include "annotations.h"
 #include "barchart.h"
 #include "header.h"
+#include "logtext.h"
 
 CreateBarPlotsWorkerClass::CreateBarPlotsWorkerClass(QObject *parent, void *parameters)
     : BaseWorkerClass(parent)
@@ -69,13 +70,13 @@ void CreateBarPlotsWorkerClass::doWork()
     const QString &barSetLabel = p.annotationLabelDefiningAlternativeBarSetLabels;
     const QString &categoryLabel = p.annotationLabelDefiningAlternativeBarCategoryLabels;
     if (!barSetLabel.isEmpty())
-        d_frame.logParameter(QStringLiteral("annotation label defining alternative bar set "
-                                            "labels: \"%1\"")
-                                 .arg(barSetLabel));
+        d_frame.logParameter(
+            QStringLiteral("annotation label defining alternative bar set labels: ")
+            + LogText::quoted(barSetLabel));
     if (!categoryLabel.isEmpty())
-        d_frame.logParameter(QStringLiteral("annotation label defining alternative bar category "
-                                            "labels: \"%1\"")
-                                 .arg(categoryLabel));
+        d_frame.logParameter(
+            QStringLiteral("annotation label defining alternative bar category labels: ")
+            + LogText::quoted(categoryLabel));
     d_frame.logPlotMode(p.plotMode);
     d_frame.logExportParametersAndOpenTemplate(p.templatePlot);
     const QString seriesLine = seriesTypeLine(p.seriesType);

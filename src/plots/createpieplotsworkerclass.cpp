@@ -2,6 +2,7 @@
 
 #include "annotations.h"
 #include "header.h"
+#include "logtext.h"
 #include "piechart.h"
 
 CreatePiePlotsWorkerClass::CreatePiePlotsWorkerClass(QObject *parent, void *parameters)
@@ -53,7 +54,7 @@ void CreatePiePlotsWorkerClass::doWork()
         QStringLiteral("number of items selected: ") + QString::number(itemIndexes.size()));
     if (!subsetsLabel.isEmpty())
         d_frame.logParameter(
-            QStringLiteral("annotation label defining subsets: \"%1\"").arg(subsetsLabel));
+            QStringLiteral("annotation label defining subsets: ") + LogText::quoted(subsetsLabel));
     if (!titleLabel.isEmpty())
         d_frame.logParameter(QStringLiteral("annotation label defining pie title: ") + titleLabel);
     if (!sliceLabel.isEmpty())

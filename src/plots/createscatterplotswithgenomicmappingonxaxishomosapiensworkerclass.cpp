@@ -3,6 +3,7 @@
 #include "convertfunctions.h"
 #include "createscatterplotswithrankonxaxisworkerclass.h"
 #include "genomicmapping.h"
+#include "logtext.h"
 #include "rankingofitems.h"
 #include "scatterchart_genomicmappingonxaxis_homosapiens.h"
 #include "subsetscatterplots.h"
@@ -73,7 +74,7 @@ void Worker::doWork()
                                             : QStringLiteral("disabled")));
     if (!titleLabel.isEmpty())
         d_frame.logParameter(
-            QStringLiteral("annotation label defining title: \"%1\"").arg(titleLabel));
+            QStringLiteral("annotation label defining title: ") + LogText::quoted(titleLabel));
     if (!p.prefixStringToUseInPlotName.isEmpty())
         d_frame.logParameter(QStringLiteral("prefix string to use in plot name: \"%1\"")
                                  .arg(p.prefixStringToUseInPlotName));

@@ -1,5 +1,6 @@
 #include "createscatterplotswithrankonxaxisworkerclass.h"
 
+#include "logtext.h"
 #include "rankingofitems.h"
 #include "scatterchart_rankonxaxis.h"
 #include "subsetscatterplots.h"
@@ -58,8 +59,8 @@ void CreateScatterPlotsWithRankOnXAxisWorkerClass::doWork()
     const QString &subsetsLabel = p.annotationLabelDefiningSubsets;
 
     d_frame.logSelection(p);
-    d_frame.logParameter(QStringLiteral("annotation label defining rank: \"%1\"")
-                             .arg(p.annotationLabelDefiningRank));
+    d_frame.logParameter(QStringLiteral("annotation label defining rank: ")
+        + LogText::quoted(p.annotationLabelDefiningRank));
     d_frame.logSubsets(subsetsLabel, p.subsetIdentifiers);
     if (!titleLabel.isEmpty())
         d_frame.logParameter(QStringLiteral("annotation label defining title: ") + titleLabel);

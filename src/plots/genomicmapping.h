@@ -1,6 +1,7 @@
 #ifndef GENOMICMAPPING_H
 #define GENOMICMAPPING_H
 
+#include "logtext.h"
 #include "plotcommandframe.h"
 
 #include <QSet>
@@ -30,10 +31,10 @@ inline void logMappingLabels(const PlotCommandFrame &frame,
     const QString &annotationLabelDefiningChromosomeMapping,
     const QString &annotationLabelDefiningBasepairMapping)
 {
-    frame.logParameter(QStringLiteral("annotation label defining chromosome position: \"%1\"")
-                           .arg(annotationLabelDefiningChromosomeMapping));
-    frame.logParameter(QStringLiteral("annotation label defining basepair position: \"%1\"")
-                           .arg(annotationLabelDefiningBasepairMapping));
+    frame.logParameter(QStringLiteral("annotation label defining chromosome position: ")
+        + LogText::quoted(annotationLabelDefiningChromosomeMapping));
+    frame.logParameter(QStringLiteral("annotation label defining basepair position: ")
+        + LogText::quoted(annotationLabelDefiningBasepairMapping));
 }
 
 } // namespace GenomicMapping

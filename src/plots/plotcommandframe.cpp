@@ -8,6 +8,7 @@
 #include "convertfunctions.h"
 #include "copychartparameters.h"
 #include "exportplottofile.h"
+#include "logtext.h"
 #include "openplotfromfile.h"
 #include "plotresultitem.h"
 #include "result.h"
@@ -20,7 +21,7 @@ namespace {
 
 QString quoted(const QString &text)
 {
-    return QLatin1Char('"') + text + QLatin1Char('"');
+    return LogText::quoted(text);
 }
 
 } // namespace
@@ -41,7 +42,7 @@ bool PlotCommandFrame::start(const PlotExportSettings &exportSettings)
     const QString &exportDirectory = exportSettings.exportDirectory;
     if (!exportDirectory.isEmpty() && !QDir(exportDirectory).exists()) {
         emit d_worker->appendLogItem(LogListModel::Error,
-            QStringLiteral("no valid export directory : ") + quoted(exportDirectory));
+            QStringLiteral("no valid export directory : ") + LogText::quotedPath(exportDirectory));
         quit();
         return false;
     }
@@ -102,7 +103,7 @@ void PlotCommandFrame::logExportParametersAndOpenTemplate(const QString &templat
                 : QStringLiteral("height of plot: ") + QString::number(e.heightOfPlot));
         logParameter(QStringLiteral("dpi of plot: ") + QString::number(e.dpiOfPlot));
         logParameter(QStringLiteral("export type of plot: ") + e.typeOfPlot);
-        logParameter(QStringLiteral("export directory: ") + quoted(e.exportDirectory));
+        logParameter(QStringLiteral("export directory: ") + LogText::quotedPath(e.exportDirectory));
     }
     if (templatePlot.isEmpty())
         return;

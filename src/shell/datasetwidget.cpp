@@ -2,6 +2,7 @@
 
 #include "annotationsmodel.h"
 #include "annotationssortfilterproxymodel.h"
+#include "logtext.h"
 #include "matrixmodel.h"
 #include "matrixsortfilterproxymodel.h"
 
@@ -566,15 +567,15 @@ void DatasetWidget::copyToAnnotations_headerActivated()
     AnnotationsModel *target = rowsChosen ? d_columnAnnotationsModel : d_rowAnnotationsModel;
     Annotations &annotations
         = d_baseDataset->annotations(rowsChosen ? BaseMatrix::column : BaseMatrix::row);
-    const QChar q = QLatin1Char('"');
     auto store = [&](const QString &identifier, const QString &label, const QVariant &value) {
         if (annotations.appendValue(identifier, label, value))
             return;
         emit appendLogItem(LogListModel::Warning,
-            QStringLiteral("discordant annotation value for identifier ") + q + identifier + q
-                + QStringLiteral(", label ") + q + label + q + QStringLiteral(", value to set ") + q
-                + value.toString() + q + QStringLiteral(", current value ") + q
-                + annotations.value(identifier, label).toString() + q);
+            QStringLiteral("discordant annotation value for identifier ")
+                + LogText::quoted(identifier) + QStringLiteral(", label ") + LogText::quoted(label)
+                + QStringLiteral(", value to set ") + LogText::quoted(value.toString())
+                + QStringLiteral(", current value ")
+                + LogText::quoted(annotations.value(identifier, label).toString()));
     };
     target->beginReset();
     if (rowsChosen) {

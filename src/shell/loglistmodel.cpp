@@ -54,9 +54,9 @@ QVariant LogListModel::data(const QModelIndex &index, int role) const
     const LogItem &item = d_logItems.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        if (item.type == Plain)
-            return item.message;
-        return item.timeStamp + QLatin1Char('\t') + item.message;
+        return shownText(item, shownLengthBound);
+    case WholeTextRole:
+        return shownText(item, -1);
     case Qt::BackgroundRole:
         switch (item.type) {
         case Message:
@@ -83,6 +83,17 @@ QVariant LogListModel::data(const QModelIndex &index, int role) const
     default:
         return QVariant();
     }
+}
+
+QString LogListModel::shownText(const LogItem &item, int bound)
+{
+    const QString &message = item.message;
+    const QString stamp = item.type == Plain ? QString() : item.timeStamp + QLatin1Char('\t');
+    if (bound < 0 || message.size() <= bound)
+        return stamp + message;
+    const int kept = message.at(bound - 1).isHighSurrogate() ? bound - 1 : bound;
+    return stamp + message.leftRef(kept) + QChar(0x2026)
+        + QStringLiteral(" (%1 characters; the export holds the whole line)").arg(message.size());
 }
 
 QString LogListModel::currentTimeStamp()

@@ -15,6 +15,12 @@ public:
     enum Type { Message = 0, Warning = 1, Error = 2, Parameter = 3, Plain = 4, Process = 5 };
     Q_ENUM(Type)
 
+    // The whole shown text of a line, for the export; the display role shows a long line in part.
+    enum { WholeTextRole = Qt::UserRole };
+    // Characters of a message that the display role shows at most: far more than a window's
+    // width, and few enough that a line of any length is laid out and painted at once.
+    static constexpr int shownLengthBound = 1000;
+
     struct LogItem
     {
         QString timeStamp;
@@ -44,6 +50,10 @@ public slots:
     void setShowMessage(bool show);
 
 private:
+    // The time stamp, a tab and the message (the message alone for a plain line), the message
+    // cut to its first bound characters unless the bound is negative.
+    static QString shownText(const LogItem &item, int bound);
+
     QList<LogItem> d_logItems;
     bool d_showMessage = true;
     bool d_showWarning = true;

@@ -268,7 +268,8 @@ bool LogWidget::exportLogToFile(const QString &fileName)
 
     QTextStream out(&file);
     for (int row = 0; row < d_logListModel.rowCount(); ++row)
-        out << d_logListModel.data(d_logListModel.index(row, 0), Qt::DisplayRole).toString()
+        out << d_logListModel.data(d_logListModel.index(row, 0), LogListModel::WholeTextRole)
+                   .toString()
             << '\n';
     out.flush();
 

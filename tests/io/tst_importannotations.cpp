@@ -57,6 +57,12 @@ QString value(const QSharedPointer<BaseDataset> &dataset, BaseMatrix::Orientatio
 
 const QByteArray exampleFile("id\tgroup\tbatch\ng1\tA\t1\ng9\tB\t2\n");
 const QString endOfFile = QStringLiteral("1|could not read until last data line requested");
+const QString noLineFeed = QStringLiteral(
+    "1|the file holds carriage returns but no line feed: its lines end with a carriage return "
+    "alone (classic Mac OS line ends), which is not read as a line end, so they were read as one "
+    "line; convert the line ends to line feeds (for example tr '\\r' '\\n' < file.txt > "
+    "converted.txt, or save the file again with Unix or Windows line ends) and import the "
+    "converted file");
 
 } // namespace
 
@@ -68,6 +74,8 @@ private slots:
     void example();
     void reimportChangesNothing();
     void discordantValueStays();
+    void longValuesAreQuotedInPart();
+    void carriageReturnsOnly();
     void caseSensitiveLabelsAndIdentifiers();
     void customDelimiterFollowsTheCaseChoice_data();
     void customDelimiterFollowsTheCaseChoice();
@@ -139,6 +147,44 @@ void TestImportAnnotations::discordantValueStays()
     QCOMPARE(value(dataset, BaseMatrix::row, "g1", "group"), QStringLiteral("A"));
     // An empty token is stored as an empty text.
     QCOMPARE(value(dataset, BaseMatrix::row, "g2", "group"), QString());
+}
+
+// Values as long as a line are named by their first 200 characters and their length.
+void TestImportAnnotations::longValuesAreQuotedInPart()
+{
+    QSharedPointer<BaseDataset> dataset = twoByTwo();
+    const QByteArray longValue(1000000, 'v');
+    Parameters p = defaults(dataset,
+        writeFixture(
+            d_dir, QStringLiteral("long.txt"), "id\tgroup\ng1\tA\ng1\t" + longValue + "\n"));
+    p.indexAndLabelOfColumnDefiningSecondDataColumn = { -1, QString() };
+    WorkerRun run = runWorker(new ImportAnnotationsWorkerClass(nullptr, &p));
+    QCOMPARE(run.lines,
+        (QStringList { QStringLiteral("1|discordant annotation value for identifier \"g1\", label "
+                                      "\"group\", value to set \"")
+                + QString(200, QLatin1Char('v')) + QChar(0x2026)
+                + QStringLiteral("\" (1000000 characters), current value \"A\""),
+            endOfFile }));
+    QCOMPARE(value(dataset, BaseMatrix::row, "g1", "group"), QStringLiteral("A"));
+}
+
+// Classic Mac OS line ends: the header line holds the whole file, and the log says why.
+void TestImportAnnotations::carriageReturnsOnly()
+{
+    QSharedPointer<BaseDataset> dataset = twoByTwo();
+    Parameters p = defaults(
+        dataset, writeFixture(d_dir, QStringLiteral("cr.txt"), "id\tgroup\tbatch\rg1\tA\t1\r"));
+    WorkerRun run = runWorker(new ImportAnnotationsWorkerClass(nullptr, &p));
+    QCOMPARE(run.lines, (QStringList { noLineFeed, endOfFile }));
+    QCOMPARE(value(dataset, BaseMatrix::row, "g1", "group"), QStringLiteral("<none>"));
+
+    // Too few tokens then: the warning comes before the refusal.
+    QSharedPointer<BaseDataset> other = twoByTwo();
+    p = defaults(other, writeFixture(d_dir, QStringLiteral("cr1.txt"), "id\rg1\r"));
+    run = runWorker(new ImportAnnotationsWorkerClass(nullptr, &p));
+    QCOMPARE(run.lines,
+        (QStringList { noLineFeed, QStringLiteral("2|header line needs at least two columns") }));
+    QCOMPARE(run.begins, 0);
 }
 
 void TestImportAnnotations::caseSensitiveLabelsAndIdentifiers()

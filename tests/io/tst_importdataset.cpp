@@ -65,6 +65,12 @@ QString error(const QString &text)
     return QStringLiteral("2|") + text;
 }
 
+const QString noLineFeed = warning(QStringLiteral(
+    "the file holds carriage returns but no line feed: its lines end with a carriage return alone "
+    "(classic Mac OS line ends), which is not read as a line end, so they were read as one line; "
+    "convert the line ends to line feeds (for example tr '\\r' '\\n' < file.txt > converted.txt, "
+    "or save the file again with Unix or Windows line ends) and import the converted file"));
+
 QStringList summary(int rows, int columns)
 {
     return { QStringLiteral("0|number of rows: %1").arg(rows),
@@ -88,6 +94,7 @@ private slots:
     void unknownDataType();
     void headerLinePastTheEnd_data();
     void headerLinePastTheEnd();
+    void headerLineOfAFileWithoutLineFeeds();
 
 private:
     QTemporaryDir d_dir;
@@ -321,9 +328,10 @@ void TestImportDataset::import_data()
                error(
                    QStringLiteral("at line number 3 the number of data tokens 0 is unequal to the "
                                   "1 column labels detected in the header line")) };
-    QTest::newRow("carriage returns only") << QByteArray("id\ts1\rg1\t1\r") << d << 0 << 2 << -1
-                                           << 0 << 1 << -1 << 1 << tab << ci << true << ""
-                                           << "s1g1" << (QStringList { endOfFile } + summary(0, 1));
+    QTest::newRow("carriage returns only")
+        << QByteArray("id\ts1\rg1\t1\r") << d << 0 << 2 << -1 << 0 << 1 << -1 << 1 << tab << ci
+        << true << ""
+        << "s1g1" << (QStringList { noLineFeed, endOfFile } + summary(0, 1));
     QTest::newRow("UTF-16 text") << QByteArray("i\0d\0\t\0s\0\n\0g\0\t\0\x31\0\n\0", 18) << d << 0
                                  << 2 << 2 << 0 << 1 << -1 << 1 << tab << ci << false << ""
                                  << ""
@@ -331,6 +339,32 @@ void TestImportDataset::import_data()
                                         "invalid column indexes: row identifiers 0, first data "
                                         "column 1, second data column -1, for 1 header "
                                         "tokens")) };
+    // A long token is named by its first 200 characters and its length, whatever the type.
+    const QByteArray longToken(1000000, 'x');
+    const QString longTokenNamed = QLatin1Char('"') + QString(200, QLatin1Char('x')) + QChar(0x2026)
+        + QStringLiteral("\" (1000000 characters)");
+    QTest::newRow("long token, double")
+        << QByteArray("id\ts1\ng1\t" + longToken + "\n") << d << 0 << 2 << 2 << 0 << 1 << -1 << 1
+        << tab << ci << true << "g1=nan"
+        << "s1"
+        << (QStringList { warning(QStringLiteral("at line 2 conversion error(s) to type double for "
+                                                 "the following tokens: ")
+                + longTokenNamed) }
+               + summary(1, 1));
+    QTest::newRow("long token, int")
+        << QByteArray("id\ts1\ts2\ng1\t" + longToken + "\ty\n") << "int" << 0 << 2 << 2 << 0 << 1
+        << 2 << 1 << tab << ci << true << "g1=0,0"
+        << "s1,s2"
+        << (QStringList { warning(QStringLiteral("at line 2 conversion error(s) to type int for "
+                                                 "the following tokens: ")
+                + longTokenNamed + QStringLiteral(" \"y\"")) }
+               + summary(1, 2));
+
+    // A carriage return inside a line of a file with line feeds is dropped without a warning.
+    QTest::newRow("carriage return inside a line")
+        << QByteArray("id\ts1\ng1\t1\r5\n") << d << 0 << 2 << 2 << 0 << 1 << -1 << 1 << tab << ci
+        << true << "g1=15"
+        << "s1" << summary(1, 1);
     QTest::newRow("bytes that are no UTF-8")
         << QByteArray("id\ts\xff\ng\xfe\t1\n") << d << 0 << 2 << 2 << 0 << 1 << -1 << 1 << tab << ci
         << true << QString::fromUtf8("g\xEF\xBF\xBD=1") << QString::fromUtf8("s\xEF\xBF\xBD")
@@ -473,6 +507,21 @@ void TestImportDataset::headerLinePastTheEnd_data()
     const QString past = QStringLiteral("could not read header line %1: the file has 3 lines");
     QTest::newRow("one past, first label over data") << 4 << 1 << past.arg(4);
     QTest::newRow("far past") << 13 << 0 << past.arg(13);
+}
+
+// A header line after the first in a file without line feeds: the file ends at the first line.
+void TestImportDataset::headerLineOfAFileWithoutLineFeeds()
+{
+    Parameters p = defaults(writeFixture(d_dir, QStringLiteral("cr.txt"), "x\ry\rid\ts1\rg1\t1\r"));
+    p.lineNumberOfHeader = 3;
+    p.lineNumberOfFirstDataLine = 4;
+    p.lineNumberOfLastDataLine = 4;
+    p.indexAndLabelOfColumnDefiningSecondDataColumn = { -1, QString() };
+    WorkerRun run = runWorker(new ImportDatasetFromSingleFileWorkerClass(nullptr, &p));
+    QCOMPARE(run.lines,
+        (QStringList { noLineFeed,
+            error(QStringLiteral("could not read header line 3: the file has 1 lines")) }));
+    QCOMPARE(run.datasetsAnnounced, 0);
 }
 
 void TestImportDataset::headerLinePastTheEnd()

@@ -3,6 +3,7 @@
 #include "logsortfilterproxymodel.h"
 #include "logwidget.h"
 #include "processcontroler.h"
+#include "threadcputime.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -40,6 +41,7 @@ private slots:
     void queuedLinesFollowTheViewOnlyAtBottom();
     void clearDropsQueuedLines();
     void workerFloodReachesTheLogInFewInsertions();
+    void longLineIsShownInPartAndExportedWhole();
 
 private:
     static QStringList displayTexts(const QAbstractItemModel &model);
@@ -499,6 +501,42 @@ void TestLog::workerFloodReachesTheLogInFewInsertions()
     // One insertion per line made the log quadratic in the proxy and the view; batches keep it
     // to a handful per flush interval, whatever the machine's speed.
     QVERIFY2(insertions.count() < lines / 20, qPrintable(QString::number(insertions.count())));
+}
+
+// A line of ten million characters held the window for about 24 s while the view laid it out.
+void TestLog::longLineIsShownInPartAndExportedWhole()
+{
+    LogWidget widget;
+    widget.resize(800, 300);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    const QString message = QStringLiteral("at line 2 ") + QString(10000000, QLatin1Char('x'));
+
+    const double start = threadSeconds();
+    widget.appendLogItem(LogListModel::Warning, message);
+    QCoreApplication::processEvents();
+    // Lays out and paints the view with the line in it.
+    const QPixmap painted = widget.grab();
+    const double spent = threadSeconds() - start;
+    QVERIFY(!painted.isNull());
+    // A deadline against a hang, far above what showing the line takes.
+    QVERIFY2(spent < 3.0 * sanitizerSlowdown(), qPrintable(QString::number(spent)));
+
+    LogListModel *model = widget.logListModel();
+    const QModelIndex index = model->index(model->rowCount() - 1, 0);
+    QCOMPARE(index.data().toString().section(QLatin1Char('\t'), 1),
+        message.left(1000) + QChar(0x2026)
+            + QStringLiteral(" (10000010 characters; the export holds the whole line)"));
+    const QString stamp = index.data().toString().section(QLatin1Char('\t'), 0, 0);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString fileName = dir.filePath(QStringLiteral("log.txt"));
+    QVERIFY(widget.exportLogToFile(fileName));
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList written = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    QVERIFY(written.contains(stamp + QLatin1Char('\t') + message));
 }
 
 QTEST_MAIN(TestLog)

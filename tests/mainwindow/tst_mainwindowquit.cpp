@@ -1,0 +1,140 @@
+#include "../childprocess.h"
+#include "dataset.h"
+#include "logwidget.h"
+#include "mainwindow.h"
+#include "mainwindowapplication.h"
+#include "threadcputime.h"
+
+#include <QDataStream>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// The address space of the whole child, set before it starts again so that its libraries load
+// under it too, as under "ulimit -v"; then the growth its window may add before the open.
+const char underLimitVariable[] = "CORVALA_TEST_QUIT_UNDER_BYTES";
+const char withinVariable[] = "CORVALA_TEST_QUIT_WITHIN_BYTES";
+// What the report ran under: ulimit -v 600000, in KiB. OpenBLAS's server threads then
+// find no room for their buffers, and spin in its allocator from the start.
+const rlim_t reportedLimit = rlim_t(600000) * 1024;
+const rlim_t windowGrowth = rlim_t(32) << 20;
+
+// Starts this program again under the limit, with the growth for the window set.
+[[noreturn]] void startAgainUnder(char **argv, rlim_t limit)
+{
+    rlimit current {};
+    getrlimit(RLIMIT_AS, &current);
+    current.rlim_cur = qMin(limit, current.rlim_max);
+    if (setrlimit(RLIMIT_AS, &current) != 0)
+        sayAndExit("no limit");
+    unsetenv(underLimitVariable);
+    setenv(withinVariable, QByteArray::number(qulonglong(windowGrowth)).constData(), 1);
+    execv("/proc/self/exe", argv);
+    sayAndExit("not started again");
+}
+
+// A dataset file far larger than the room the child leaves itself: 2,000 rows of 5,000 doubles.
+bool writeLargeDatasetFile(const QString &path)
+{
+    auto dataset = std::make_unique<Dataset<double>>();
+    QStringList columns;
+    for (int c = 0; c < 5000; ++c)
+        columns.append(QStringLiteral("c%1").arg(c));
+    dataset->header(BaseMatrix::column).append(columns);
+    const QVector<double> row(5000, 1.5);
+    for (int r = 0; r < 2000; ++r)
+        dataset->appendVector<double>(QStringLiteral("r%1").arg(r), row, BaseMatrix::row);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream out(&file);
+    out << *dataset;
+    return out.status() == QDataStream::Ok;
+}
+
+// The child, started again: the program as main runs it. Once the window is shown the address
+// space may grow by the margin only, so that the open is refused anywhere; the file is opened, and
+// when the log holds the refusal the window is closed as the window system closes it; what follows
+// is the program's own way out.
+[[noreturn]] void runWithin(int &argc, char **argv, rlim_t margin)
+{
+    const QString path = QString::fromLocal8Bit(argv[argc - 1]);
+    MainWindowApplication::run(argc, argv, [path, margin](MainWindow &window) {
+        if (!limitAddressSpaceGrowth(margin))
+            sayAndExit("no limit");
+        window.open(path);
+        auto *poll = new QTimer(&window);
+        auto *waited = new QElapsedTimer;
+        waited->start();
+        QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, waited] {
+            LogListModel *model = window.findChild<LogWidget *>()->logListModel();
+            QByteArray said;
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const QString line = model->index(row, 0).data().toString();
+                if (line.contains(QLatin1String("bad_alloc")))
+                    said = "refused";
+            }
+            if (said.isEmpty() && waited->elapsed() < 60000)
+                return;
+            poll->stop();
+            const QByteArray text = said.isEmpty() ? QByteArray("not refused") : said;
+            if (write(STDOUT_FILENO, text.constData(), size_t(text.size())) != text.size())
+                _exit(4);
+            static_cast<QWidget &>(window).close();
+        });
+        poll->start(50);
+    });
+}
+
+} // namespace
+
+class TestMainWindowQuit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void quitsAfterAFailedAllocation();
+};
+
+// Under the address-space limit of the report a project open is refused with a std::bad_alloc
+// line, rightly; but OpenBLAS's server threads spin in its allocator, and the exit joined them
+// without end.
+void TestMainWindowQuit::quitsAfterAFailedAllocation()
+{
+    if (sanitizerSlowdown() > 1.0)
+        QSKIP("a sanitizer's shadow memory leaves no address-space limit to test with");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("large.dfile"));
+    QVERIFY(writeLargeDatasetFile(path));
+    // The child starts, fails the open and quits in a few seconds; the deadline is one against
+    // a hang.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // One malloc arena: each further one reserves 64 MB of address space.
+    environment.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1"));
+    const QString said
+        = runChildWithin(underLimitVariable, reportedLimit, { path }, 60, environment);
+    QCOMPARE(said, QStringLiteral("refused"));
+}
+
+int main(int argc, char *argv[])
+{
+    const QByteArray limit = qgetenv(underLimitVariable);
+    if (!limit.isEmpty())
+        startAgainUnder(argv, rlim_t(limit.toULongLong()));
+    const QByteArray margin = qgetenv(withinVariable);
+    if (!margin.isEmpty())
+        runWithin(argc, argv, rlim_t(margin.toULongLong()));
+    QApplication application(argc, argv);
+    TestMainWindowQuit test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainwindowquit.moc"
