@@ -3,8 +3,10 @@
 // 100 permutations over 20 x 20 variables and 1,000 items; each at one pool thread and at all.
 // "Pearson" over 2,000 x 2,000 variables and 500 items also runs against the strong reference:
 // rows centred and scaled once, then one cblas_dgemm, at the same thread counts, and that
-// product written into a new table of cells, by as many threads; and against np.corrcoef
-// itself when python3-numpy is installed.
+// product written into a new table of cells, by as many threads; and, when python3-numpy is
+// installed, against NumPy doing the same work: the cross block of x against y as x_c·y_cᵀ over
+// the rows' norms, and np.corrcoef(x) beside the worker on x against itself. np.corrcoef(x, y)
+// would be the whole 4,000 x 4,000 matrix of both sets, four times the cross block.
 #include "benchnumpy.h"
 #include "benchratioreporter.h"
 #include "benchreference.h"
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <random>
 #include <thread>
 #include <vector>
@@ -193,28 +196,12 @@ void BM_reference_pearsonDgemm(benchmark::State &state)
     }
 }
 
-// np.corrcoef(x, y) itself in the same run, through python3-numpy with its BLAS at the same
-// threads: the whole matrix of both sets' rows, of which the worker's table is the cross block.
-void BM_reference_numpyCorrcoef(benchmark::State &state)
+// A NumPy script's own best of three in the same run, its BLAS at the benchmark's threads.
+void runNumpy(
+    benchmark::State &state, const QString &script, std::initializer_list<const Rows *> matrices)
 {
-    const Workload &w = largePearsonWorkload();
-    const QString script = QStringLiteral(
-        "import sys, time\n"
-        "import numpy as np\n"
-        "x = np.fromfile(sys.argv[1], dtype=np.float64).reshape(%1, %2)\n"
-        "y = np.fromfile(sys.argv[2], dtype=np.float64).reshape(%3, %2)\n"
-        "best = None\n"
-        "for _ in range(3):\n"
-        "    start = time.perf_counter()\n"
-        "    r = np.corrcoef(x, y)\n"
-        "    t = time.perf_counter() - start\n"
-        "    best = t if best is None else min(best, t)\n"
-        "print(best)\n")
-                               .arg(w.x.size())
-                               .arg(w.x.first().size())
-                               .arg(w.y.size());
     for (auto _ : state) {
-        const double seconds = numpySeconds(script, { &w.x, &w.y }, int(state.range(0)));
+        const double seconds = numpySeconds(script, matrices, int(state.range(0)));
         if (seconds < 0.0) {
             state.SkipWithError("python3-numpy not found");
             break;
@@ -223,11 +210,69 @@ void BM_reference_numpyCorrcoef(benchmark::State &state)
     }
 }
 
+QString bestOfThree(const QString &setUp, const QString &statement)
+{
+    return QStringLiteral("import sys, time\n"
+                          "import numpy as np\n")
+        + setUp
+        + QStringLiteral("best = None\n"
+                         "for _ in range(3):\n"
+                         "    start = time.perf_counter()\n")
+        + QStringLiteral("    ") + statement + QStringLiteral("\n")
+        + QStringLiteral("    t = time.perf_counter() - start\n"
+                         "    best = t if best is None else min(best, t)\n"
+                         "print(best)\n");
+}
+
+QString readRows(const QString &name, int argument, const Rows &rows)
+{
+    return QStringLiteral("%1 = np.fromfile(sys.argv[%2], dtype=np.float64).reshape(%3, %4)\n")
+        .arg(name)
+        .arg(argument)
+        .arg(rows.size())
+        .arg(rows.first().size());
+}
+
+// The worker's table in NumPy: the cross block of x against y, each row centred, the product
+// over the outer product of the rows' norms, the same 2,000 x 2,000 coefficients.
+void BM_reference_numpyCrossBlock(benchmark::State &state)
+{
+    const Workload &w = largePearsonWorkload();
+    const QString statement = QStringLiteral(
+        "xc = x - x.mean(axis=1, keepdims=True); yc = y - y.mean(axis=1, keepdims=True); "
+        "r = (xc @ yc.T) / np.outer(np.sqrt((xc * xc).sum(axis=1)), "
+        "np.sqrt((yc * yc).sum(axis=1)))");
+    runNumpy(state, bestOfThree(readRows("x", 1, w.x) + readRows("y", 2, w.y), statement),
+        { &w.x, &w.y });
+}
+
+// np.corrcoef(x), the 2,000 x 2,000 matrix of x against itself, beside the worker on x and x.
+void BM_reference_numpyCorrcoefSelf(benchmark::State &state)
+{
+    const Workload &w = largePearsonWorkload();
+    runNumpy(
+        state, bestOfThree(readRows("x", 1, w.x), QStringLiteral("r = np.corrcoef(x)")), { &w.x });
+}
+
 void BM_distanceMatrix_pearsonLarge(benchmark::State &state)
 {
     BenchReference::setThreads(int(state.range(0)));
     for (auto _ : state)
         runWorker(largePearsonWorkload(), QStringLiteral("Pearson"), false, 0);
+}
+
+// x against itself: the same 2,000 x 2,000 table as np.corrcoef(x).
+void BM_distanceMatrix_pearsonLargeSelf(benchmark::State &state)
+{
+    BenchReference::setThreads(int(state.range(0)));
+    static const Workload self = [] {
+        Workload w = largePearsonWorkload();
+        w.y = w.x;
+        w.second = w.first;
+        return w;
+    }();
+    for (auto _ : state)
+        runWorker(self, QStringLiteral("Pearson"), false, 0);
 }
 
 void BM_reference_distanceCorrelation(benchmark::State &state)
@@ -322,13 +367,24 @@ BENCHMARK(BM_reference_pearsonDgemmIntoNewTable)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
-BENCHMARK(BM_reference_numpyCorrcoef)
+BENCHMARK(BM_reference_numpyCrossBlock)
+    ->Arg(1)
+    ->Arg(QThread::idealThreadCount())
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK(BM_reference_numpyCorrcoefSelf)
     ->Arg(1)
     ->Arg(QThread::idealThreadCount())
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
 BENCHMARK(BM_distanceMatrix_pearsonLarge)
+    ->Arg(1)
+    ->Arg(QThread::idealThreadCount())
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_distanceMatrix_pearsonLargeSelf)
     ->Arg(1)
     ->Arg(QThread::idealThreadCount())
     ->Unit(benchmark::kMillisecond)
@@ -365,9 +421,13 @@ int main(int argc, char **argv)
             { "BM_distanceMatrix_pearsonLarge/1/iterations:5",
                 "BM_reference_pearsonDgemmIntoNewTable/1/iterations:5/real_time" },
             { "BM_distanceMatrix_pearsonLarge/1/iterations:5",
-                "BM_reference_numpyCorrcoef/1/iterations:1/manual_time" },
+                "BM_reference_numpyCrossBlock/1/iterations:1/manual_time" },
             { "BM_distanceMatrix_pearsonLarge/" + k + "/iterations:5",
-                "BM_reference_numpyCorrcoef/" + k + "/iterations:1/manual_time" },
+                "BM_reference_numpyCrossBlock/" + k + "/iterations:1/manual_time" },
+            { "BM_distanceMatrix_pearsonLargeSelf/1/iterations:5",
+                "BM_reference_numpyCorrcoefSelf/1/iterations:1/manual_time" },
+            { "BM_distanceMatrix_pearsonLargeSelf/" + k + "/iterations:5",
+                "BM_reference_numpyCorrcoefSelf/" + k + "/iterations:1/manual_time" },
             { "BM_distanceMatrix_pearsonLarge/" + k + "/iterations:5",
                 "BM_reference_pearsonDgemmIntoNewTable/" + k + "/iterations:5/real_time" },
             { "BM_distanceMatrix_distanceCorrelation/1/iterations:1",

@@ -44,15 +44,30 @@ template <bool Instruction, typename V>
     out = r;
 }
 
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-
 template <typename V> [[gnu::always_inline]] inline void splat(V &out, double s)
 {
     for (int x = 0; x < int(sizeof(V) / sizeof(double)); ++x)
         out[x] = s;
 }
+
+// *s in every lane. With Instruction, a 256-bit vector is one broadcast load: from splat of
+// neighbouring elements GCC makes one vector load and a shuffle for each lane, and the shuffles
+// take the pipes the multiply-adds need.
+template <bool Instruction, typename V>
+[[gnu::always_inline]] inline void splatFrom(V &out, const double *s)
+{
+#if defined(__GNUC__) && !defined(__clang__)
+    if constexpr (Instruction && sizeof(V) == 32) {
+        out = __builtin_ia32_vbroadcastsd256(s);
+        return;
+    }
+#endif
+    splat(out, *s);
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 } // namespace FusedMultiplyAdd
 

@@ -242,7 +242,7 @@ template <int MR_, int NV_, typename V_, bool Fused_> struct Tiling
 };
 
 typedef Tiling<8, 3, v8d, true> Avx512Tiling; // 24 accumulators of the 32 zmm registers
-typedef Tiling<4, 2, v4d, true> Avx2Tiling; // 8 of the 16 ymm registers
+typedef Tiling<4, 3, v4d, true> Avx2Tiling; // 12 of the 16 ymm registers, 3 for B, 1 for A
 typedef Tiling<4, 2, v2d, false> GenericTiling;
 
 // c[r][x] = fma(b[k][x], a[k][r], c[r][x]) over the slice, k ascending.
@@ -268,7 +268,7 @@ template <typename Tl>
 #pragma GCC unroll 8
         for (int r = 0; r < MR; ++r) {
             V s;
-            FusedMultiplyAdd::splat(s, a[r]);
+            FusedMultiplyAdd::splatFrom<Tl::Fused>(s, a + r);
 #pragma GCC unroll 4
             for (int v = 0; v < NV; ++v)
                 FusedMultiplyAdd::fma<Tl::Fused>(acc[r][v], bv[v], s, acc[r][v]);

@@ -59,8 +59,8 @@ bool sameBits(double a, double b)
 // The completion as it was stored before it was made when read: Q = I − Y·T·Yᵀ from the QR of
 // the leading columns L, the product of P = Y·T and Yᵀ's columns by the library's product as a
 // whole matrix, then each column turned so that its first element of largest magnitude is
-// positive.
-Rows storedCompletion(const Rows &L, int k)
+// positive; turned counts the columns turned.
+Rows storedCompletion(const Rows &L, int k, int *turned = nullptr)
 {
     const int n = L.size();
     const int r = L.at(0).size();
@@ -93,9 +93,12 @@ Rows storedCompletion(const Rows &L, int k)
                 largest = std::abs(tail[v][j]);
                 negative = tail[v][j] < 0.0;
             }
-        if (negative)
+        if (negative) {
             for (int v = 0; v < n; ++v)
                 tail[v][j] *= -1.0;
+            if (turned)
+                ++*turned;
+        }
     }
     return tail;
 }
@@ -113,8 +116,9 @@ private slots:
     void completionMadeWhenReadIsTheStoredOne();
     void tablesKeepTheFormTheyComeIn_data();
     void tablesKeepTheFormTheyComeIn();
+    void shownCellsAreTheExportedRows_data();
+    void shownCellsAreTheExportedRows();
 };
-
 void TestPcaTables::associationCellsAreTheMaterialisedMatrix_data()
 {
     QTest::addColumn<int>("mode");
@@ -191,12 +195,15 @@ void TestPcaTables::completionMadeWhenReadIsTheStoredOne_data()
     QTest::addColumn<int>("items");
     QTest::addColumn<int>("components");
     QTest::addColumn<bool>("zero");
-    QTest::newRow("30 x 6, all") << 30 << 6 << 30 << false;
-    QTest::newRow("30 x 6, two past the rank") << 30 << 6 << 7 << false;
+    QTest::addColumn<bool>("turnsAColumn");
+    QTest::newRow("30 x 6, all") << 30 << 6 << 30 << false << false;
+    QTest::newRow("30 x 6, two past the rank") << 30 << 6 << 7 << false << false;
     // More completion columns than one block of reflector columns.
-    QTest::newRow("700 x 9, all") << 700 << 9 << 700 << false;
+    QTest::newRow("700 x 9, all") << 700 << 9 << 700 << false << false;
     // No direction of its own: the completion is the identity's columns.
-    QTest::newRow("zero data, 12 x 4") << 12 << 4 << 12 << true;
+    QTest::newRow("zero data, 12 x 4") << 12 << 4 << 12 << true << false;
+    // One of the two completion columns is turned.
+    QTest::newRow("21 x 20, all, a column turned") << 21 << 20 << 21 << false << true;
 }
 
 // The eigenvectors past the leading ones, made when read from the reflectors, have the bits of
@@ -208,6 +215,7 @@ void TestPcaTables::completionMadeWhenReadIsTheStoredOne()
     QFETCH(int, items);
     QFETCH(int, components);
     QFETCH(bool, zero);
+    QFETCH(bool, turnsAColumn);
     const int n = variables;
     const int k = components;
     Rows X = WideData::make(n, items, BaseMatrix::row).values;
@@ -235,7 +243,10 @@ void TestPcaTables::completionMadeWhenReadIsTheStoredOne()
         QVERIFY(E.completion);
         QCOMPARE(E.columnCount(), k);
 
-        const Rows stored = storedCompletion(E.leading, k);
+        int turned = 0;
+        const Rows stored = storedCompletion(E.leading, k, &turned);
+        if (turnsAColumn)
+            QVERIFY(turned > 0);
         for (int v = 0; v < n; ++v)
             for (int j = 0; j < k - r; ++j)
                 QVERIFY2(sameBits(E.completion->value(v, j), stored[v][j]),
@@ -321,6 +332,72 @@ void TestPcaTables::tablesKeepTheFormTheyComeIn()
             QVERIFY2(int(item->storage()) == forms.at(t), qPrintable(titles.at(t)));
     }
     QCOMPARE(table(run, "Eigenvalue summary")->storage(), Storage::Doubles);
+}
+
+void TestPcaTables::shownCellsAreTheExportedRows_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("variables");
+    QTest::addColumn<int>("items");
+    // All components, so that the completion is made when read; at 21 x 20 it turns one of its
+    // two columns, at 40 x 8 the loadings have seven leading columns.
+    QTest::newRow("covariance, 21 x 20") << 0 << 21 << 20;
+    QTest::newRow("correlation, 21 x 20") << 1 << 21 << 20;
+    QTest::newRow("correlation, 40 x 8") << 1 << 40 << 8;
+}
+
+// The eigenvectors and loadings made when read show in the view, one cell at a time, the bits the
+// export reads a row or a stretch of one at a time, turned columns and stretches that start past
+// column 0 included; every eigenvector shows its element of largest magnitude positive.
+void TestPcaTables::shownCellsAreTheExportedRows()
+{
+    QFETCH(int, mode);
+    QFETCH(int, variables);
+    QFETCH(int, items);
+    const WideData::Fixture f = WideData::make(variables, items, BaseMatrix::row);
+    const RecordedRun run = runWorker(f, BaseMatrix::row, mode, variables);
+    QVERIFY(run.finished);
+    QVERIFY(run.linesOfType(LogListModel::Error).isEmpty());
+    QStringList titles { QStringLiteral("Eigenvectors") };
+    if (mode == 1)
+        titles << QStringLiteral("Factorloadings");
+    const int rank = items - 1;
+    for (const QString &title : qAsConst(titles)) {
+        const TableResultItem *item = table(run, title);
+        QVERIFY(item);
+        QCOMPARE(item->storage(), Storage::Computed);
+        const int k = item->columnCount();
+        QCOMPARE(k, variables);
+        const TableCellSource *source = item->cells().doubles();
+        std::vector<double> row(size_t(k), 0.0);
+        std::vector<double> stretch(size_t(k), 0.0);
+        Rows shown(variables, QVector<double>(k));
+        for (int v = 0; v < variables; ++v) {
+            source->values(v, 0, k, row.data());
+            for (int c = 0; c < k; ++c) {
+                shown[v][c] = item->cell(v, c).toDouble();
+                QVERIFY2(sameBits(shown[v][c], row[size_t(c)]),
+                    qPrintable(QStringLiteral("%1 (%2, %3)").arg(title).arg(v).arg(c)));
+            }
+            // Stretches from inside the leading columns, at the completion's first column and
+            // inside it, to the end or two columns long.
+            for (const int first : { 1, rank - 1, rank, rank + 1 })
+                for (const int count : { k - first, std::min(2, k - first) }) {
+                    source->values(v, first, count, stretch.data());
+                    for (int c = 0; c < count; ++c)
+                        QVERIFY2(sameBits(stretch[size_t(c)], row[size_t(first + c)]),
+                            qPrintable(QStringLiteral("%1 (%2, %3 from %4)")
+                                           .arg(title)
+                                           .arg(v)
+                                           .arg(first + c)
+                                           .arg(first)));
+                }
+        }
+        if (title == QLatin1String("Eigenvectors"))
+            for (int c = 0; c < k; ++c)
+                QVERIFY2(WideData::largestElementIsPositive(WideData::column(shown, c)),
+                    qPrintable(QString::number(c)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPcaTables)

@@ -84,12 +84,13 @@ QStringList labels(const QString &stem, int count)
 enum Form { Variants, Doubles, VariantsOfDoubles, Computed };
 
 // The table in one form; Variants is the form every table had before.
-QSharedPointer<TableResultItem> itemOf(const Rows &values, Form form)
+QSharedPointer<TableResultItem> itemOf(
+    const Rows &values, Form form, const QString &rowStem = QStringLiteral("r"))
 {
     auto item = QSharedPointer<TableResultItem>::create(nullptr, QStringLiteral("T"));
     const int columns = values.isEmpty() ? 0 : values.at(0).size();
     const QStringList columnLabels = labels(QStringLiteral("c"), columns);
-    const QStringList rowLabels = labels(QStringLiteral("r"), values.size());
+    const QStringList rowLabels = labels(rowStem, values.size());
     switch (form) {
     case Variants:
         item->appendHorizontalHeaderLabels(columnLabels);
@@ -194,10 +195,6 @@ int runWithin(const QStringList &arguments, rlim_t margin)
         labels(QStringLiteral("r"), wideCells),
         std::make_shared<const ComputedCells>(wideCells, wideCells, wideCell));
     TableResultItemModel model(nullptr, item);
-    Worker::Parameters parameters;
-    parameters.pathToFile = path;
-    parameters.table = Worker::snapshotOfModel(&model);
-    Worker worker(nullptr, &parameters);
     if (!limitAddressSpaceGrowth(margin))
         return 3;
     QByteArray said;
@@ -206,6 +203,12 @@ int runWithin(const QStringList &arguments, rlim_t margin)
             const auto held = std::make_shared<DenseTableCells>(wideCells, wideCells);
             said = QByteArray::number(held->rowCount());
         } else {
+            // The snapshot is taken under the limit, as the window takes it when the command
+            // starts: one that held the cells in another form would not fit.
+            Worker::Parameters parameters;
+            parameters.pathToFile = path;
+            parameters.table = Worker::snapshotOfModel(&model);
+            Worker worker(nullptr, &parameters);
             worker.doWork();
             said = "exported";
         }
@@ -232,11 +235,16 @@ class TestTableStorage : public QObject
 private slots:
     void everyFormShowsSortsAndExportsTheSameCells_data();
     void everyFormShowsSortsAndExportsTheSameCells();
+    void numbersKeepTheirShortestTextWhateverTheLabels_data();
+    void numbersKeepTheirShortestTextWhateverTheLabels();
     void tableWithTextCellsKeepsItsRows();
+    void raggedRowsStayRowsOfQVariant_data();
+    void raggedRowsStayRowsOfQVariant();
     void changingATableOfDoublesKeepsItsCells();
     void snapshotKeepsTheCellsOfItsTime();
     void largeTableIsFreedInThePool_data();
     void largeTableIsFreedInThePool();
+    void everyOneOfManyLargeTablesIsFreedInThePool();
     void exportOfAComputedTableStreams();
 };
 
@@ -321,6 +329,42 @@ void TestTableStorage::everyFormShowsSortsAndExportsTheSameCells()
     }
 }
 
+void TestTableStorage::numbersKeepTheirShortestTextWhateverTheLabels_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::addColumn<QString>("rowStem");
+    const QPair<Form, const char *> forms[]
+        = { { Variants, "rows of QVariant" }, { Doubles, "doubles" },
+              { VariantsOfDoubles, "QVariant of doubles" }, { Computed, "computed" } };
+    for (const auto &form : forms) {
+        QTest::addRow("%s, ASCII row labels", form.second)
+            << int(form.first) << QStringLiteral("r");
+        // A label that is not ASCII sends its whole block through the text path.
+        QTest::addRow("%s, row labels not ASCII", form.second)
+            << int(form.first) << QStringLiteral("\u00df");
+    }
+}
+
+// The text of a double in the file is the shortest that reads back as it, on the path of ASCII
+// bytes and on the text path alike.
+void TestTableStorage::numbersKeepTheirShortestTextWhateverTheLabels()
+{
+    QFETCH(int, form);
+    QFETCH(QString, rowStem);
+    const QSharedPointer<TableResultItem> item = itemOf(
+        Rows { { 0.1 + 0.2, 1e-5, 123456789 }, { -0.5, 1.0 / 3.0, 1e16 } }, Form(form), rowStem);
+    TableResultItemModel model(nullptr, item);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // By hand: the digits of the shortest round trip (0.1 + 0.2 is 0.3000...04 in binary64), in
+    // Qt's layout; the tests run in C.UTF-8.
+    const QByteArray stem = rowStem.toUtf8();
+    const QByteArray expected = "\tc0\tc1\tc2\n" + stem
+        + "0\t0.30000000000000004\t1e-05\t123456789\n" + stem
+        + "1\t-0.5\t0.3333333333333333\t1e+16\n";
+    QCOMPARE(exportedBy(&model, dir.filePath(QStringLiteral("numbers.txt"))), expected);
+}
+
 void TestTableStorage::tableWithTextCellsKeepsItsRows()
 {
     TableResultItem item(nullptr, QStringLiteral("T"));
@@ -339,6 +383,66 @@ void TestTableStorage::tableWithTextCellsKeepsItsRows()
     QCOMPARE(item.storage(), Storage::Variants);
     QCOMPARE(item.cell(1, 0), QVariant(3.0));
     QVERIFY(!item.cell(1, 1).isValid());
+}
+
+void TestTableStorage::raggedRowsStayRowsOfQVariant_data()
+{
+    QTest::addColumn<int>("way");
+    QTest::addColumn<Rows>("values");
+    const char *const ways[]
+        = { "setTableData<double>", "rows given up", "setTableData<QVariant>", "TableCells::of" };
+    for (int way = 0; way < 4; ++way) {
+        QTest::addRow("%s, a shorter row after a longer one", ways[way])
+            << way << Rows { { 1, 2, 3 }, { 4 }, { 5, 6, 7 } };
+        QTest::addRow("%s, a longer row after a shorter one", ways[way])
+            << way << Rows { { 1 }, { 2, 3, 4 }, { 5 } };
+    }
+}
+
+// The first row's length does not make the table's: a cell past a row's end is invalid and the
+// cells of a longer row are all kept, whichever way the rows come in.
+void TestTableStorage::raggedRowsStayRowsOfQVariant()
+{
+    QFETCH(int, way);
+    QFETCH(Rows, values);
+    QVector<QVector<QVariant>> variants;
+    for (const QVector<double> &row : qAsConst(values))
+        variants << TableResultItem::cellsOf(row);
+    TableResultItem item(nullptr, QStringLiteral("T"));
+    const QStringList columnLabels = labels(QStringLiteral("c"), 3);
+    const QStringList rowLabels = labels(QStringLiteral("r"), values.size());
+    TableCells cells;
+    switch (way) {
+    case 0:
+        item.setTableData<double>(columnLabels, rowLabels, values);
+        cells = item.cells();
+        break;
+    case 1:
+        item.setTableData(columnLabels, rowLabels, Rows(values));
+        cells = item.cells();
+        break;
+    case 2:
+        item.setTableData<QVariant>(columnLabels, rowLabels, variants);
+        cells = item.cells();
+        break;
+    default:
+        cells = TableCells::of(variants);
+    }
+    QCOMPARE(cells.storage(), Storage::Variants);
+    QCOMPARE(cells.rowCount(), values.size());
+    for (int r = 0; r < values.size(); ++r) {
+        QCOMPARE(cells.columnCount(r), values.at(r).size());
+        for (int c = -1; c <= 4; ++c) {
+            const QVariant cell = cells.cell(r, c);
+            const QString where = QStringLiteral("(%1, %2)").arg(r).arg(c);
+            if (c >= 0 && c < values.at(r).size())
+                QVERIFY2(sameCell(cell, QVariant(values.at(r).at(c))), qPrintable(where));
+            else
+                QVERIFY2(!cell.isValid(), qPrintable(where));
+        }
+    }
+    if (way < 3)
+        QCOMPARE(item.data(), variants);
 }
 
 void TestTableStorage::changingATableOfDoublesKeepsItsCells()
@@ -391,6 +495,33 @@ void TestTableStorage::largeTableIsFreedInThePool()
     QThreadPool::globalInstance()->waitForDone();
     QVERIFY(freedIn.load() != std::thread::id());
     QCOMPARE(freedIn.load() != std::this_thread::get_id(), elsewhere);
+}
+
+// Whichever of the closing thread and the pool's task drops the cells' last reference frees them:
+// a reference left behind in the closing thread frees them there only when it loses that race,
+// once in many closes. Computed cells hold nothing, so a long run of million-cell tables is
+// cheap.
+void TestTableStorage::everyOneOfManyLargeTablesIsFreedInThePool()
+{
+    constexpr int tables = 500;
+    constexpr int side = 1000;
+    const QStringList columnLabels = labels(QStringLiteral("c"), side);
+    const QStringList rowLabels = labels(QStringLiteral("r"), side);
+    std::vector<std::atomic<std::thread::id>> freedIn(tables);
+    for (int t = 0; t < tables; ++t) {
+        auto *item = new TableResultItem(nullptr, QStringLiteral("T"));
+        item->setTableData(columnLabels, rowLabels,
+            std::make_shared<const ComputedCells>(
+                side, side, [](int, int) { return 0.0; }, &freedIn[size_t(t)]));
+        delete item;
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    int here = 0;
+    for (const std::atomic<std::thread::id> &thread : freedIn) {
+        QVERIFY(thread.load() != std::thread::id());
+        here += thread.load() == std::this_thread::get_id() ? 1 : 0;
+    }
+    QCOMPARE(here, 0);
 }
 
 // Exporting a computed table of 25 million cells in a process whose address space may grow by

@@ -88,6 +88,12 @@ void TestFisherExactGSEA::pValue_data()
                                   << 2.3046993869960361e-05;
     QTest::newRow("far tail of 20000")
         << QVector<unsigned int> { 200, 0, 1800, 18000 } << 9.1417721127070728e-205;
+    // Far below the tail cut on both sides of the mode, which sits in the middle.
+    QTest::newRow("10 90 90 10, both tails far out")
+        << QVector<unsigned int> { 10, 90, 90, 10 } << 6.6991752842240938e-33;
+    // The observed term is about 1e-301 of the mode's: beyond a double's range, inside the walk's.
+    QTest::newRow("298 2 1702 17998, observed term 1e-301 of the mode's")
+        << QVector<unsigned int> { 298, 2, 1702, 17998 } << 2.5969688010645944e-303;
     // The exact sum, 7.6e-433, is below the smallest double.
     QTest::newRow("below the smallest double")
         << QVector<unsigned int> { 190, 10, 10, 19790 } << std::numeric_limits<double>::min();
