@@ -19,16 +19,6 @@
 #include <QtCharts/QXYSeries>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <thread>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <pthread.h>
-#include <unistd.h>
 
 using namespace QtCharts;
 
@@ -170,47 +160,6 @@ struct Counts
     }
 };
 
-// The probe names the file it read; the chart's own lines name the plot instead.
-QString withoutFile(const QString &line, const QString &path)
-{
-    const QString named = QLatin1Char('"') + path + QStringLiteral("\": ");
-    const int at = line.indexOf(named);
-    if (at >= 0)
-        return line.mid(at + named.size());
-    const QString arrow = QLatin1Char('"') + path + QStringLiteral("\" -> ");
-    const int arrowAt = line.indexOf(arrow);
-    if (arrowAt >= 0)
-        return line.mid(arrowAt + arrow.size());
-    return line;
-}
-
-// Feeds the bytes into the pipe's write end until they are all in or the probe is done, without
-// ever blocking past that: a probe that ends early, killed at its limit, reads no more.
-void feed(int writeEnd, const QByteArray &bytes, const std::atomic<bool> &probeDone)
-{
-    // A reader gone makes a write fail with EPIPE rather than end the program.
-    sigset_t brokenPipe;
-    sigemptyset(&brokenPipe);
-    sigaddset(&brokenPipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
-    qint64 done = 0;
-    while (done < bytes.size() && !probeDone.load()) {
-        pollfd writable { writeEnd, POLLOUT, 0 };
-        if (::poll(&writable, 1, 20) <= 0)
-            continue;
-        const ssize_t written = ::write(writeEnd, bytes.constData() + done,
-            size_t(std::min<qint64>(bytes.size() - done, qint64(1) << 16)));
-        if (written < 0 && errno != EAGAIN && errno != EINTR)
-            break;
-        if (written > 0)
-            done += written;
-    }
-    ::close(writeEnd);
-    // The signal of a failed write is this thread's; it goes with it.
-    const timespec none {};
-    while (sigtimedwait(&brokenPipe, nullptr, &none) == SIGPIPE) { }
-}
-
 } // namespace
 
 QString costOf(const QChart &chart)
@@ -226,33 +175,14 @@ QString costOf(const QChart &chart)
                            : parts.join(QStringLiteral(", "));
 }
 
-// Until the probe takes bytes itself, they reach it through a pipe that it opens by the name of its
-// read end: nothing goes to disk, so a full disk or a file-size limit does not stop the check.
-Verdict checkBytes(const QByteArray &bytes, const QSize &page)
+Verdict checkBytes(const QByteArray &bytes, const PlotCheck::Page &page)
 {
     Verdict verdict;
-    int ends[2];
-    if (::pipe(ends) != 0) {
-        verdict.reason = QStringLiteral("the chart cannot be checked: ")
-            + QString::fromLocal8Bit(std::strerror(errno));
-        return verdict;
-    }
-    // The probe inherits the read end only, so it sees the end of the bytes when they are in.
-    ::fcntl(ends[1], F_SETFD, FD_CLOEXEC);
-    ::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) | O_NONBLOCK);
-    const QString path = QStringLiteral("/dev/fd/%1").arg(ends[0]);
-    std::atomic<bool> probeDone { false };
-    std::thread feeder(feed, ends[1], std::cref(bytes), std::cref(probeDone));
-    const PlotCheck::Verdict probed = PlotCheck::run(path, page);
-    probeDone.store(true);
-    feeder.join();
-    ::close(ends[0]);
-    // The probe says which bytes it read: these, whole.
-    verdict.accepted = probed.accepted && probed.digest == PlotCheck::digestOf(bytes);
+    const PlotCheck::Verdict probed = PlotCheck::run(bytes, QStringLiteral("chart"), page);
+    verdict.accepted = probed.accepted;
     if (!verdict.accepted)
-        verdict.reason = probed.accepted
-            ? QStringLiteral("the probe read other bytes than the chart's")
-            : withoutFile(probed.line, path);
+        verdict.reason = probed.reason.isEmpty() ? QStringLiteral("damaged or incomplete record")
+                                                 : probed.reason;
     return verdict;
 }
 
@@ -260,11 +190,11 @@ Verdict check(const QSharedPointer<QChart> &chart)
 {
     QByteArray bytes;
     QString cost;
-    QSize page;
+    PlotCheck::Page page;
     GuiThreadHandOff::callInGuiThread([&] {
         bytes = PlotFile::bytes(*chart);
         cost = costOf(*chart);
-        page = PlotCheck::largestPageSize();
+        page = PlotCheck::largestPage();
     });
     Verdict verdict = checkBytes(bytes, page);
     verdict.cost = cost;

@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QString>
 
+#include "plotcheck.h"
+
 namespace QtCharts {
 class QChart;
 }
@@ -34,7 +36,7 @@ QString costOf(const QtCharts::QChart &chart);
 
 // Has the probe lay out and draw the plot file bytes at that page, blocking the calling thread (a
 // worker's, so that the GUI thread stays free meanwhile). Stop ends the probe.
-Verdict checkBytes(const QByteArray &bytes, const QSize &page);
+Verdict checkBytes(const QByteArray &bytes, const PlotCheck::Page &page);
 
 // Takes the chart's bytes, what it costs and the page in the GUI thread, then checks the bytes
 // from the calling thread (a worker).
