@@ -597,10 +597,12 @@ void TestPlotExport::largeImageIsOneDrawing()
     QCOMPARE(image.dotsPerMeterX(), int(std::lround(dpi / 0.0254)));
     QVERIFY(distinctPixelValues(image) > 1);
 
-    // The same chart, new and laid out once in points: 180 mm / 25.4 * 72 = 510.24, 120 mm ->
-    // 340.16, larger than the view.
-    // A view's page is laid out around the view's chart when that is larger.
-    QSizeF points(180 / 25.4 * 72, 120 / 25.4 * 72);
+    // The same chart, new and laid out in points: 180 mm / 25.4 * 72 = 510.24, 120 mm -> 340.16,
+    // in the export's own arithmetic (pixels of 72 / dpi points), since the last tick of an axis
+    // at the plot area's edge comes and goes with the last bit of its width. A view's page is laid
+    // out around the view's chart when that is larger.
+    const double inches = 0.03937007874015748;
+    QSizeF points(180 * inches * dpi * (72.0 / dpi), 120 * inches * dpi * (72.0 / dpi));
     if (view) {
         const QSizeF least = chart->effectiveSizeHint(Qt::MinimumSize)
                                  .expandedTo(QSizeF(shown->viewport()->size()));
@@ -610,26 +612,7 @@ void TestPlotExport::largeImageIsOneDrawing()
     std::unique_ptr<QChart> same(barChart("Large"));
     const QImage reference = drawnInOneGo(same.get(), QRectF(QPointF(0, 0), points), pixels);
     image = image.convertToFormat(QImage::Format_ARGB32);
-    int differing = 0;
-    int largest = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb a = image.pixel(x, y);
-            const QRgb b = reference.pixel(x, y);
-            if (a == b)
-                continue;
-            ++differing;
-            largest = std::max({ largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                std::abs(qBlue(a) - qBlue(b)) });
-        }
-    // A chart that was never laid out draws a few edge pixels of its axis labels otherwise than a
-    // new one (68 of three million at 300 dpi, by at most 41 levels): one in ten thousand.
-    const int allowed = view ? 0 : image.width() * image.height() / 10000;
-    QVERIFY2(differing <= allowed,
-        qPrintable(QStringLiteral("%1 pixels differ, by at most %2; rows: %3")
-                       .arg(differing)
-                       .arg(largest)
-                       .arg(differingRows(image, reference))));
+    QVERIFY2(image == reference, qPrintable("rows differing: " + differingRows(image, reference)));
 }
 
 // The view closes while the probe draws: the probe has the chart's record, and the file is
