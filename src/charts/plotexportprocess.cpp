@@ -30,6 +30,7 @@
 #include <mutex>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -603,6 +604,8 @@ int probeMain(int argc, char *argv[])
     }
     if (!limited)
         return 3;
+    // Nothing is drawn for a program that has gone: the probe ends with the thread that started it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     // A file-size limit makes a write fail with its reason rather than end the process.
     std::signal(SIGXFSZ, SIG_IGN);
 

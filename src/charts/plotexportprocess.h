@@ -22,14 +22,16 @@ inline constexpr char modeArgument[] = "--export";
 // an export starts.
 struct Costs
 {
-    // Processor time for Qt's start, reading the record and laying the chart out, and for a PDF
-    // page, which is drawn as vector commands whatever its size.
+    // Processor time for Qt's start, reading the record and laying the chart out (three times
+    // what the probe allows a chart the window shows), and for a PDF page, which is drawn as
+    // vector commands whatever its size. Then per megapixel: three times the costliest chart
+    // measured (a dashed line of 1000 points, 0.33 s), thirteen times a plain one (0.08 s).
     double startSeconds = 10.0;
     double secondsPerMegapixel = 1.0;
     // Address space for Qt and the chart: what the probe lets a chart take that the window shows.
-    // Then per pixel, for the image and what an encoder converts it to.
+    // Then per pixel, twice what the image and every writer took at most (4.1 bytes).
     int startMiB = 2048;
-    double bytesPerPixel = 9.0;
+    double bytesPerPixel = 8.0;
     // The wall-clock deadline, for a probe that waits rather than works: this many times its
     // processor time, and never less than a minute.
     int wallFactor = 3;
