@@ -169,6 +169,7 @@ struct ExportPlotToFile::Output
 
     QString path;
     QString title;
+    bool polar = false;
     int dpi = 0;
     Geometry g;
     // Empty for a PDF.
@@ -300,6 +301,7 @@ void ExportPlotToFile::takeRecord(const QChart &chart)
     }
     // Cheap next to a drawing: the record is the chart's values, not what it paints.
     out.record = PlotFile::bytes(chart);
+    out.polar = chart.chartType() == QChart::ChartTypePolar;
     out.ready = true;
     finishDrawing(QString());
 }
@@ -324,12 +326,13 @@ void ExportPlotToFile::draw()
     request.dpi = out.dpi;
     request.format = out.format;
     request.title = out.title;
+    request.polar = out.polar;
     if (!out.format.isEmpty()) {
         request.pixels = QSize(qRound(out.g.pixels.width()), qRound(out.g.pixels.height()));
         request.quality = qualityFor(out.format);
     }
-    request.limits = PlotExportProcess::limitsFor(double(request.pixels.width())
-        * request.pixels.height());
+    request.limits
+        = PlotExportProcess::limitsFor(double(request.pixels.width()) * request.pixels.height());
     *d_errorMessage = PlotExportProcess::run(out.path, request, out.record);
     *d_error = !d_errorMessage->isEmpty();
     out.record.clear();

@@ -20,6 +20,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <QtCharts/QChart>
+#include <QtCharts/QPolarChart>
 
 #include <algorithm>
 #include <cerrno>
@@ -127,7 +128,9 @@ private:
 int makeAside(const QString &path, QString &aside)
 {
     const QByteArray target = QFile::encodeName(path);
-    struct stat existing {};
+    struct stat existing
+    {
+    };
     const bool exists = ::stat(target.constData(), &existing) == 0;
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -231,8 +234,8 @@ QString askedText(const Request &request)
             .arg(request.widthInMillimeters)
             .arg(request.heightInMillimeters);
     return QStringLiteral("an image of ")
-        + sizeText(request.pixels, request.widthInMillimeters, request.heightInMillimeters,
-            request.dpi);
+        + sizeText(
+            request.pixels, request.widthInMillimeters, request.heightInMillimeters, request.dpi);
 }
 
 // Drawing at n pixels took more than the limit less what came before it: at that rate, the
@@ -329,8 +332,9 @@ QString draw(const Request &request, QGraphicsScene &scene, DescriptorSink &sink
     if (request.format.isEmpty()) {
         QPdfWriter writer(&sink);
         writer.setTitle(request.title);
-        writer.setPageSize(QPageSize(QSizeF(request.widthInMillimeters, request.heightInMillimeters),
-            QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+        writer.setPageSize(
+            QPageSize(QSizeF(request.widthInMillimeters, request.heightInMillimeters),
+                QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         writer.setResolution(request.dpi);
         QPainter painter;
@@ -382,8 +386,13 @@ Limits limitsFor(double pixels)
     const Costs c = costs();
     const double slowdown = PlotCheck::sanitizerSlowdown;
     Limits limits;
-    limits.cpuSeconds = std::max(1,
-        int(std::ceil((c.startSeconds + c.secondsPerMegapixel * pixels * 1e-6) * slowdown)));
+    limits.cpuSeconds = std::max(
+        1, int(std::ceil((c.startSeconds + c.secondsPerMegapixel * pixels * 1e-6) * slowdown)));
+    // The probe sets its hard limit a second above its own; an inherited one may be lower.
+    rlimit cpu {};
+    if (getrlimit(RLIMIT_CPU, &cpu) == 0 && cpu.rlim_max != RLIM_INFINITY
+        && rlim_t(limits.cpuSeconds) + 1 > cpu.rlim_max)
+        limits.cpuSeconds = std::max(1, int(cpu.rlim_max) - 1);
     limits.wallSeconds = std::max(60, c.wallFactor * limits.cpuSeconds);
     if (PlotCheck::underSanitizer)
         return limits;
@@ -425,7 +434,8 @@ QStringList arguments(const Request &r)
         QString::number(r.limits.cpuSeconds), QStringLiteral("--address-space-mib"),
         QString::number(r.limits.addressSpaceMiB), QStringLiteral("--record-bytes"),
         QString::number(r.recordBytes), QStringLiteral("--title"), r.title,
-        QStringLiteral("--output"), r.output };
+        QStringLiteral("--polar"), QString::number(int(r.polar)), QStringLiteral("--output"),
+        r.output };
 }
 
 bool parseArguments(const QStringList &arguments, Request &r)
@@ -476,6 +486,9 @@ bool parseArguments(const QStringList &arguments, Request &r)
             ok = ok && r.recordBytes >= 0 && r.recordBytes < (qint64(1) << 31);
         } else if (name == QLatin1String("--title")) {
             r.title = value;
+        } else if (name == QLatin1String("--polar")) {
+            r.polar = value == QLatin1String("1");
+            ok = r.polar || value == QLatin1String("0");
         } else if (name == QLatin1String("--output")) {
             r.output = value;
         } else {
@@ -485,7 +498,7 @@ bool parseArguments(const QStringList &arguments, Request &r)
             return false;
         ++seen;
     }
-    return seen == 11 && r.dpi > 0 && !r.output.isEmpty()
+    return seen == 12 && r.dpi > 0 && !r.output.isEmpty()
         && (r.format.isEmpty() || !r.pixels.isEmpty());
 }
 
@@ -542,11 +555,11 @@ QString run(const QString &path, const Request &asked, const QByteArray &record)
         process.kill();
         process.waitForFinished(-1);
         removeAside();
-        return stopped ? failure(path, QStringLiteral("the export was stopped"))
-                       : failure(path,
-                           askedText(request)
-                               + QStringLiteral(" was not drawn within %1 s")
-                                     .arg(request.limits.wallSeconds));
+        return stopped
+            ? failure(path, QStringLiteral("the export was stopped"))
+            : failure(path,
+                askedText(request)
+                    + QStringLiteral(" was not drawn within %1 s").arg(request.limits.wallSeconds));
     }
 
     const QByteArray output = process.readAllStandardOutput();
@@ -596,8 +609,8 @@ int probeMain(int argc, char *argv[])
     // Before anything is read, Qt's start included. A crash leaves no core file behind; SIGXCPU
     // at the limit, SIGKILL a second later.
     bool limited = setLimit(RLIMIT_CORE, 0, 0)
-        && setLimit(RLIMIT_CPU, rlim_t(request.limits.cpuSeconds),
-            rlim_t(request.limits.cpuSeconds) + 1);
+        && setLimit(
+            RLIMIT_CPU, rlim_t(request.limits.cpuSeconds), rlim_t(request.limits.cpuSeconds) + 1);
     if (request.limits.addressSpaceMiB > 0 && !PlotCheck::underSanitizer) {
         const rlim_t bytes = rlim_t(request.limits.addressSpaceMiB) * rlim_t(mebibyte);
         limited = limited && setLimit(RLIMIT_AS, bytes, bytes);
@@ -625,7 +638,8 @@ int probeMain(int argc, char *argv[])
     QBuffer buffer;
     buffer.setData(record);
     buffer.open(QIODevice::ReadOnly);
-    auto *chart = new QtCharts::QChart(nullptr, Qt::WindowFlags());
+    QtCharts::QChart *chart = request.polar ? new QtCharts::QPolarChart(nullptr, Qt::WindowFlags())
+                                            : new QtCharts::QChart(nullptr, Qt::WindowFlags());
     QString refusal;
     if (record.size() != request.recordBytes || !PlotFile::read(buffer, *chart, &refusal)) {
         refuse(QStringLiteral("the chart could not be read back from its record")

@@ -66,6 +66,8 @@ struct Request
     QByteArray format;
     int quality = -1;
     QString title;
+    // A polar chart's record is read into a polar chart: the axes' alignments are its orientations.
+    bool polar = false;
     // The file written aside, already made; the probe writes it and nothing else.
     QString output;
     Limits limits;

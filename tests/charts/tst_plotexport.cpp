@@ -23,6 +23,9 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QPolarChart>
+#include <QtCharts/QScatterSeries>
+#include <QtCharts/QValueAxis>
 #include <QtTest>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -46,6 +49,27 @@ QChart *barChart(const QString &title)
     bars->append(set);
     chart->addSeries(bars);
     chart->createDefaultAxes();
+    return chart;
+}
+
+// A scatter on a polar chart, its angle the rank and its radius the value, as the scatter
+// commands build it.
+QChart *polarChart(const QString &title)
+{
+    auto *chart = new QPolarChart;
+    chart->setTitle(title);
+    auto *points = new QScatterSeries;
+    for (int i = 0; i < 12; ++i)
+        points->append(i, 1 + i % 5);
+    chart->addSeries(points);
+    auto *angle = new QValueAxis;
+    angle->setRange(0, 12);
+    auto *radius = new QValueAxis;
+    radius->setRange(0, 6);
+    chart->addAxis(angle, QPolarChart::PolarOrientationAngular);
+    chart->addAxis(radius, QPolarChart::PolarOrientationRadial);
+    points->attachAxis(angle);
+    points->attachAxis(radius);
     return chart;
 }
 
@@ -562,22 +586,28 @@ void TestPlotExport::viewClosedBeforeTheExport()
 void TestPlotExport::largeImageIsOneDrawing_data()
 {
     QTest::addColumn<bool>("view");
+    QTest::addColumn<bool>("polar");
     QTest::addColumn<int>("dpi");
     // 180 mm / 25.4 * 300 = 2125.98, 120 mm -> 1417.32: three million pixels.
-    QTest::newRow("chart, 300 dpi") << false << 300;
-    QTest::newRow("view, 300 dpi") << true << 300;
+    QTest::newRow("chart, 300 dpi") << false << false << 300;
+    QTest::newRow("view, 300 dpi") << true << false << 300;
     // 180 / 25.4 * 97 = 687.40, 120 -> 458.27.
-    QTest::newRow("chart, 97 dpi") << false << 97;
+    QTest::newRow("chart, 97 dpi") << false << false << 97;
+    // The record keeps no chart type; the export must not draw a polar chart flat.
+    QTest::newRow("polar chart, 97 dpi") << false << true << 97;
+    QTest::newRow("polar view, 97 dpi") << true << true << 97;
 }
 
 // A large image is the same, pixel for pixel, as the chart drawn onto it in one go.
 void TestPlotExport::largeImageIsOneDrawing()
 {
     QFETCH(bool, view);
+    QFETCH(bool, polar);
     QFETCH(int, dpi);
     QTemporaryDir dir;
     const QString path = dir.filePath("large.png");
-    std::unique_ptr<QChart> owned(barChart("Large"));
+    const auto chartOfRow = [polar] { return polar ? polarChart("Large") : barChart("Large"); };
+    std::unique_ptr<QChart> owned(chartOfRow());
     std::unique_ptr<QChartView> shown;
     if (view) {
         shown = std::make_unique<QChartView>(owned.release());
@@ -606,10 +636,10 @@ void TestPlotExport::largeImageIsOneDrawing()
     if (view) {
         const QSizeF least = chart->effectiveSizeHint(Qt::MinimumSize)
                                  .expandedTo(QSizeF(shown->viewport()->size()));
-        points *= std::max(
-            { 1.0, least.width() / points.width(), least.height() / points.height() });
+        points
+            *= std::max({ 1.0, least.width() / points.width(), least.height() / points.height() });
     }
-    std::unique_ptr<QChart> same(barChart("Large"));
+    std::unique_ptr<QChart> same(chartOfRow());
     const QImage reference = drawnInOneGo(same.get(), QRectF(QPointF(0, 0), points), pixels);
     image = image.convertToFormat(QImage::Format_ARGB32);
     QVERIFY2(image == reference, qPrintable("rows differing: " + differingRows(image, reference)));

@@ -74,13 +74,16 @@ void TestPlotExportProcess::overItsLimits_data()
     QTest::addColumn<bool>("existing");
     QTest::addColumn<QString>("reason");
     // 1200 mm / 25.4 * 300 = 14173.2 pixels a side: 200.9 megapixels, 803 MB as ARGB32.
-    const QString asked = QStringLiteral("an image of 14173 x 14173 pixels (1200 x 1200 mm at 300 dpi)");
+    const QString asked
+        = QStringLiteral("an image of 14173 x 14173 pixels (1200 x 1200 mm at 300 dpi)");
     // One second for Qt's start and all the drawing and encoding.
-    const QString slow = asked + QStringLiteral(" takes more than %1 s of processor time to draw")
-                                     .arg(PlotCheck::sanitizerSlowdown);
+    const QString slow = asked
+        + QStringLiteral(" takes more than %1 s of processor time to draw")
+              .arg(PlotCheck::sanitizerSlowdown);
     // 512 MiB and 1 byte a pixel: 512 + ceil(14173^2 / 2^20) = 512 + 192 = 704 MiB, less than
     // the image alone.
-    const QString large = asked + QStringLiteral(" needs more than 704 MiB of address space to draw");
+    const QString large
+        = asked + QStringLiteral(" needs more than 704 MiB of address space to draw");
     QTest::newRow("time, new file") << false << false << slow;
     QTest::newRow("time, existing file") << false << true << slow;
     QTest::newRow("memory, new file") << true << false << large;
@@ -141,8 +144,8 @@ void TestPlotExportProcess::stopEndsTheExport()
         dir.path(),
         [&] {
             // 1200 x 1200 mm at 300 dpi, as above: seconds of drawing and writing.
-            ExportPlotToFile exporter(nullptr, chart.get(), path, 1200, 1200, 300,
-                &outcome.error, &outcome.message);
+            ExportPlotToFile exporter(
+                nullptr, chart.get(), path, 1200, 1200, 300, &outcome.error, &outcome.message);
         },
         [&](QThread *thread) {
             clock.start();
