@@ -123,15 +123,16 @@ private:
 };
 
 // The file written aside, beside the target as QSaveFile makes it, with the permissions an
-// existing target has (a new one those the process's mask leaves). Returns the descriptor's
-// error, 0 on success.
-int makeAside(const QString &path, QString &aside)
+// existing target has (a new one those the process's mask leaves). Returns the reason of a
+// failure, empty on success; a directory in the target's place is found before anything is drawn.
+QString makeAside(const QString &path, QString &aside)
 {
     const QByteArray target = QFile::encodeName(path);
-    struct stat existing
-    {
-    };
+    struct stat existing = {};
     const bool exists = ::stat(target.constData(), &existing) == 0;
+    // QSaveFile's words for it.
+    if (exists && S_ISDIR(existing.st_mode))
+        return QStringLiteral("Filename refers to a directory");
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         QByteArray name = target + '.';
@@ -142,15 +143,15 @@ int makeAside(const QString &path, QString &aside)
         if (descriptor < 0) {
             if (errno == EEXIST)
                 continue;
-            return errno;
+            return systemReason(errno);
         }
         if (exists)
             ::fchmod(descriptor, existing.st_mode & 07777);
         ::close(descriptor);
         aside = QFile::decodeName(name);
-        return 0;
+        return QString();
     }
-    return EEXIST;
+    return systemReason(EEXIST);
 }
 
 double cpuSecondsUsed()
@@ -511,9 +512,9 @@ QString run(const QString &path, const Request &asked, const QByteArray &record)
         return failure(path,
             QStringLiteral("the chart cannot be drawn: \"") + probe
                 + QStringLiteral("\" is missing"));
-    const int made = makeAside(path, request.output);
-    if (made != 0)
-        return failure(path, systemReason(made));
+    const QString unmade = makeAside(path, request.output);
+    if (!unmade.isEmpty())
+        return failure(path, unmade);
     const QByteArray aside = QFile::encodeName(request.output);
     const auto removeAside = [&aside] { ::unlink(aside.constData()); };
 
