@@ -96,6 +96,9 @@ ExportRun runExport(int kind)
     view.resize(1024, 680);
     view.show();
     progress.show();
+    // The view's first painting is the window's, not the export's: done before the clock starts.
+    QCoreApplication::processEvents();
+    view.repaint();
     QCoreApplication::processEvents();
 
     QTemporaryDir dir;
@@ -147,11 +150,7 @@ void BM_exportPlot(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_reference_idleGuiThread)->Apply(threeManualRuns);
-BENCHMARK(BM_exportPlot)
-    ->ArgName("scatter")
-    ->Arg(0)
-    ->Arg(1)
-    ->Apply(threeManualRuns);
+BENCHMARK(BM_exportPlot)->ArgName("scatter")->Arg(0)->Arg(1)->Apply(threeManualRuns);
 
 int main(int argc, char **argv)
 {

@@ -6,6 +6,7 @@
 #include "guithreadhandoff.h"
 #include "openplotfromfile.h"
 #include "plotcheck.h"
+#include "plotexportprocess.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -208,6 +209,8 @@ int posix_memalign(void **pointer, size_t alignment, size_t size) noexcept
 
 int main(int argc, char *argv[])
 {
+    if (argc > 1 && std::strcmp(argv[1], PlotExportProcess::modeArgument) == 0)
+        return PlotExportProcess::probeMain(argc, argv);
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));

@@ -58,6 +58,10 @@ QByteArray bytes(const QtCharts::QChart &chart);
 // ("axis 1 tick count 2147483647 is out of range"), and is empty for other damage.
 bool read(QIODevice &device, QtCharts::QChart &chart, QString *refusal = nullptr);
 
+// Whether read refuses a chart past the layout budget; on unless a process that draws under
+// limits of its own (the export's) turns it off.
+void setLayoutBudgetChecked(bool checked);
+
 } // namespace PlotFile
 
 #endif // CHARTRECORDS_H

@@ -1,21 +1,13 @@
 #include "exportplottofile.h"
 
+#include "chartrecords.h"
 #include "guithreadhandoff.h"
-#include "io/exporttofilefunctions.h"
+#include "plotexportprocess.h"
 
-#include <QBuffer>
 #include <QFileInfo>
-#include <QGraphicsLayout>
 #include <QGraphicsScene>
-#include <QImage>
 #include <QImageWriter>
 #include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QPicture>
-#include <QSaveFile>
-#include <QThread>
-#include <QTimer>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 
@@ -85,33 +77,6 @@ int qualityFor(const QByteArray &format)
     return lossless.contains(format) ? -1 : 100;
 }
 
-// Unbuffered, a short write is followed by one more whose failure carries the system's reason
-// (a short write alone carries none); the file is encoded in memory first for that.
-bool openAside(QSaveFile &file)
-{
-    return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-}
-
-// Puts the bytes in place whole, or leaves the earlier file as it was. Returns the error text,
-// empty on success.
-QString commitBytes(QSaveFile &file, const QString &path, const QByteArray &bytes)
-{
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0)
-            break;
-        done += written;
-    }
-    QString reason;
-    return ExportToFileFunctions::commitWholeFileGivingReason(file, done == bytes.size(), reason)
-        ? QString()
-        : failure(path, reason);
-}
-
-// Nothing next to the export's own time; long enough for deferred deletes to come first.
-constexpr int recordingDelayMilliseconds = 10;
-
 QPageSize pageSizeOf(const Geometry &g)
 {
     return QPageSize(QSizeF(g.widthInMillimeters, g.heightInMillimeters), QPageSize::Millimeter,
@@ -126,28 +91,6 @@ QString impossiblePage(const QString &path, const Geometry &g)
         QStringLiteral("a page of %1 x %2 mm is not possible")
             .arg(g.widthInMillimeters)
             .arg(g.heightInMillimeters));
-}
-
-// Draws the page into bytes; returns the error text, empty on success.
-QString drawPdf(const QString &path, const QString &title, const Geometry &g, int dpi,
-    QGraphicsScene *scene, QByteArray &bytes)
-{
-    const QPageSize pageSize = pageSizeOf(g);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setTitle(title);
-    writer.setPageSize(pageSize);
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer.setResolution(dpi);
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return failure(path, QStringLiteral("the PDF document could not be started"));
-    scene->render(
-        &painter, QRectF(0, 0, writer.width(), writer.height()), g.logical, Qt::IgnoreAspectRatio);
-    if (!painter.end())
-        return failure(path, QStringLiteral("the PDF document could not be finished"));
-    return QString();
 }
 
 // A large poster at 300 dpi, a gigabyte of pixels while it is drawn and as much again encoded.
@@ -209,28 +152,6 @@ QString sizeError(const QString &path, const Geometry &g, const QByteArray &form
     return QString();
 }
 
-// The chart as drawn onto the whole image in one go: what the scene painted into the picture,
-// scaled from points to the image's pixels.
-QImage drawnImage(const QPicture &picture, const Geometry &g)
-{
-    QImage image(qRound(g.pixels.width()), qRound(g.pixels.height()), QImage::Format_ARGB32);
-    if (image.isNull())
-        return image;
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.scale(image.width() / g.logical.width(), image.height() / g.logical.height());
-    painter.translate(-g.logical.topLeft());
-    painter.drawPicture(0, 0, picture);
-    return image;
-}
-
-// The layout would run on a posted event, after the painting.
-void layOut(QChart *chart)
-{
-    if (chart->layout())
-        chart->layout()->activate();
-}
-
 QString resolutionError(const QString &path)
 {
     return failure(path, QStringLiteral("the resolution must be at least 1 dot per inch"));
@@ -238,78 +159,24 @@ QString resolutionError(const QString &path)
 
 } // namespace
 
-// What the GUI thread draws and the caller's thread writes. The file belongs to the caller's
-// thread, which hands it over to the GUI thread to be opened there and back to be written.
+// What the GUI thread works out and the caller's thread hands to the probe.
 struct ExportPlotToFile::Output
 {
     explicit Output(const QString &path)
         : path(path)
-        , file(path)
     {
     }
 
     QString path;
-    QSaveFile file;
     QString title;
+    bool polar = false;
     int dpi = 0;
     Geometry g;
-    // The chart form's own scene, or none for a view.
-    std::unique_ptr<QGraphicsScene> scene;
-    QPointer<QChart> chart;
-    // Empty for a PDF, whose bytes are drawn in one go.
+    // Empty for a PDF.
     QByteArray format;
-    QByteArray bytes;
-    // What the scene paints, recorded in the GUI thread and drawn onto the image in the caller's.
-    QPicture picture;
-    // Records the picture a moment after the layout, when the event loop has run what was posted
-    // meanwhile (a view closing, whose deferred delete waits for the loop to come round). A
-    // child of the exporter.
-    QTimer *record = nullptr;
-    // Set once there is something to write.
-    bool drawn = false;
-    bool drawsInCallerThread = false;
-
-    // The scene to draw, laid out as the export wants it; none when the view has gone. Before
-    // the picture is recorded the view may have been resized or closed.
-    QGraphicsScene *sceneToDraw(QChartView *view)
-    {
-        if (scene)
-            return scene.get();
-        if (!view || !chart || view->chart() != chart || !view->scene())
-            return nullptr;
-        if (chart->geometry() != g.logical || view->sceneRect() != g.logical) {
-            chart->setGeometry(g.logical);
-            view->setSceneRect(g.logical);
-        }
-        layOut(chart);
-        return view->scene();
-    }
-
-    // Draws, encodes and writes, in the caller's thread. Returns the error text, empty on
-    // success.
-    QString write()
-    {
-        if (format.isEmpty())
-            return commitBytes(file, path, bytes);
-        QImage image = drawnImage(picture, g);
-        picture = QPicture();
-        // A size that cannot be allocated gives a null image.
-        if (image.isNull())
-            return tooLargeImage(path, g);
-        // Set after painting: the painter would take it for the fonts' resolution.
-        const int dotsPerMeter = qRound(dpi * inchesPerMillimeter * 1000);
-        image.setDotsPerMeterX(dotsPerMeter);
-        image.setDotsPerMeterY(dotsPerMeter);
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, format);
-        writer.setQuality(qualityFor(format));
-        const bool encoded = writer.write(image);
-        image = QImage();
-        if (!encoded)
-            return failure(path, writer.errorString());
-        return commitBytes(file, path, bytes);
-    }
+    // The chart's plot record, taken once the size is known to do.
+    QByteArray record;
+    bool ready = false;
 };
 
 ExportPlotToFile::ExportPlotToFile(QObject *parent, QChart *chart, const QString &path,
@@ -319,7 +186,6 @@ ExportPlotToFile::ExportPlotToFile(QObject *parent, QChart *chart, const QString
     , d_errorMessage(errorMessage)
     , d_output(std::make_unique<Output>(path))
 {
-    d_output->drawsInCallerThread = QThread::currentThread() == GuiThreadHandOff::guiThread();
     GuiThreadHandOff::moveToGuiThread(this);
     connect(this,
         QOverload<QChart *, const QString &, int, int, int>::of(
@@ -330,10 +196,7 @@ ExportPlotToFile::ExportPlotToFile(QObject *parent, QChart *chart, const QString
     GuiThreadHandOff::run(this, &ExportPlotToFile::finishedExportingPlotToFile, [&] {
         emit startExportingPlotToFile(chart, path, widthInMillimeters, heightInMillimeters, dpi);
     });
-    if (d_output->drawn) {
-        *d_errorMessage = d_output->write();
-        *d_error = !d_errorMessage->isEmpty();
-    }
+    draw();
 }
 
 ExportPlotToFile::ExportPlotToFile(QObject *parent, const QPointer<QChartView> &chartView,
@@ -345,7 +208,6 @@ ExportPlotToFile::ExportPlotToFile(QObject *parent, const QPointer<QChartView> &
     , d_chartView(chartView)
     , d_output(std::make_unique<Output>(path))
 {
-    d_output->drawsInCallerThread = QThread::currentThread() == GuiThreadHandOff::guiThread();
     GuiThreadHandOff::moveToGuiThread(this);
     connect(this,
         QOverload<QChartView *, const QString &, int, int, int>::of(
@@ -358,10 +220,7 @@ ExportPlotToFile::ExportPlotToFile(QObject *parent, const QPointer<QChartView> &
         emit startExportingPlotToFile(
             d_chartView.data(), path, widthInMillimeters, heightInMillimeters, dpi);
     });
-    if (d_output->drawn) {
-        *d_errorMessage = d_output->write();
-        *d_error = !d_errorMessage->isEmpty();
-    }
+    draw();
 }
 
 ExportPlotToFile::~ExportPlotToFile() = default;
@@ -375,23 +234,23 @@ void ExportPlotToFile::_startExportingPlotToFile(
         finishDrawing(resolutionError(path));
         return;
     }
-
     // A chart that was never shown has no geometry until its layout has run; its own preferred
     // size stands in for the size on screen.
     if (chart->geometry().isEmpty())
         chart->adjustSize();
+    QRectF own;
+    {
+        QGraphicsScene scene;
+        scene.addItem(chart);
+        own = scene.sceneRect();
+        scene.removeItem(chart);
+    }
     Output &out = *d_output;
-    out.scene = std::make_unique<QGraphicsScene>();
-    out.scene->addItem(chart);
-    out.chart = chart;
     out.title = chart->title();
     out.dpi = dpi;
-    out.g = geometryOf(widthInMillimeters, heightInMillimeters, dpi, out.scene->sceneRect(),
+    out.g = geometryOf(widthInMillimeters, heightInMillimeters, dpi, own,
         chart->effectiveSizeHint(Qt::MinimumSize));
-    chart->setGeometry(out.g.logical);
-    out.scene->setSceneRect(out.g.logical);
-    layOut(chart);
-    startDrawing();
+    takeRecord(*chart);
 }
 
 void ExportPlotToFile::_startExportingPlotToFile(
@@ -409,23 +268,20 @@ void ExportPlotToFile::_startExportingPlotToFile(
         return;
     }
     // A page smaller than the view in points is laid out as the view shows the chart and
-    // drawn smaller, so that the size pre-filled from the view gives what is on screen and
-    // the view keeps its layout after the export.
+    // drawn smaller, so that the size pre-filled from the view gives what is on screen.
     const QSizeF minimum = view->chart()
                                ->effectiveSizeHint(Qt::MinimumSize)
                                .expandedTo(QSizeF(view->viewport()->size()));
     Output &out = *d_output;
-    out.chart = view->chart();
-    out.title = out.chart->title();
+    out.title = view->chart()->title();
     out.dpi = dpi;
     out.g = geometryOf(widthInMillimeters, heightInMillimeters, dpi, view->sceneRect(), minimum);
-    // The scene over its whole rectangle: the viewport would show only the visible part.
-    out.sceneToDraw(view);
-    startDrawing();
+    // The view keeps its own layout: laying a large chart out again is what would hold the window.
+    takeRecord(*view->chart());
 }
 
-// Checks the path and the size, opens the file aside, and draws a PDF at once or records an image.
-void ExportPlotToFile::startDrawing()
+// Checks the path and the size, and takes the chart's record when there is something to draw.
+void ExportPlotToFile::takeRecord(const QChart &chart)
 {
     Output &out = *d_output;
     const QString suffix = QFileInfo(out.path).suffix().toLower();
@@ -436,72 +292,48 @@ void ExportPlotToFile::startDrawing()
             out.path, QStringLiteral("unsupported file format \"") + suffix + QLatin1Char('"')));
         return;
     }
-    const QString unfit = sizeError(out.path, out.g, out.format);
+    QString unfit = sizeError(out.path, out.g, out.format);
+    if (unfit.isEmpty() && pdf)
+        unfit = impossiblePage(out.path, out.g);
     if (!unfit.isEmpty()) {
         finishDrawing(unfit);
         return;
     }
-    if (pdf) {
-        QString error = impossiblePage(out.path, out.g);
-        if (error.isEmpty() && !openAside(out.file))
-            error = failure(out.path, out.file.errorString());
-        // A page is vector commands, quick to record: it is drawn in one go.
-        if (error.isEmpty())
-            error = drawPdf(out.path, out.title, out.g, out.dpi,
-                out.sceneToDraw(d_chartView.data()), out.bytes);
-        out.drawn = error.isEmpty();
-        finishDrawing(error);
-        return;
-    }
-
-    if (!openAside(out.file)) {
-        finishDrawing(failure(out.path, out.file.errorString()));
-        return;
-    }
-    if (out.drawsInCallerThread) {
-        recordPicture();
-        return;
-    }
-    out.record = new QTimer(this);
-    out.record->setSingleShot(true);
-    out.record->setInterval(recordingDelayMilliseconds);
-    connect(out.record, &QTimer::timeout, this, &ExportPlotToFile::recordPicture);
-    out.record->start();
-}
-
-// Records what the scene paints, once: cheap next to drawing it, which the caller's thread does
-// onto the whole image in one go, so that no part of the chart is drawn twice and the GUI thread
-// is not held for the drawing.
-void ExportPlotToFile::recordPicture()
-{
-    Output &out = *d_output;
-    QGraphicsScene *scene = out.sceneToDraw(d_chartView.data());
-    if (!scene) {
-        finishDrawing(failure(out.path, QStringLiteral("no plot on show")));
-        return;
-    }
-    {
-        QPainter painter(&out.picture);
-        scene->render(&painter, out.g.logical, out.g.logical, Qt::IgnoreAspectRatio);
-    }
-    out.drawn = true;
+    // Cheap next to a drawing: the record is the chart's values, not what it paints.
+    out.record = PlotFile::bytes(chart);
+    out.polar = chart.chartType() == QChart::ChartTypePolar;
+    out.ready = true;
     finishDrawing(QString());
 }
 
-// Lets go of the chart and tells the caller; the caller writes what was drawn.
 void ExportPlotToFile::finishDrawing(const QString &errorMessage)
 {
-    Output &out = *d_output;
-    if (out.scene) {
-        if (out.chart)
-            out.scene->removeItem(out.chart);
-        out.scene.reset();
-    }
-    if (!errorMessage.isEmpty()) {
-        out.drawn = false;
-        out.picture = QPicture();
-    }
     *d_errorMessage = errorMessage;
     *d_error = !errorMessage.isEmpty();
     emit finishedExportingPlotToFile();
+}
+
+// In the caller's thread: the probe draws and writes, the file is put in place.
+void ExportPlotToFile::draw()
+{
+    Output &out = *d_output;
+    if (!out.ready)
+        return;
+    PlotExportProcess::Request request;
+    request.logical = out.g.logical;
+    request.widthInMillimeters = out.g.widthInMillimeters;
+    request.heightInMillimeters = out.g.heightInMillimeters;
+    request.dpi = out.dpi;
+    request.format = out.format;
+    request.title = out.title;
+    request.polar = out.polar;
+    if (!out.format.isEmpty()) {
+        request.pixels = QSize(qRound(out.g.pixels.width()), qRound(out.g.pixels.height()));
+        request.quality = qualityFor(out.format);
+    }
+    request.limits
+        = PlotExportProcess::limitsFor(double(request.pixels.width()) * request.pixels.height());
+    *d_errorMessage = PlotExportProcess::run(out.path, request, out.record);
+    *d_error = !d_errorMessage->isEmpty();
+    out.record.clear();
 }

@@ -14,12 +14,12 @@ class QChartView;
 }
 
 // Writes a chart to a PDF (suffix "pdf") or to an image in a format the image writer supports,
-// for a worker. A size of -1 millimetres means the chart's own size. A PDF is drawn in the GUI
-// thread; for an image the GUI thread records what the chart paints, and the worker draws that
-// onto the image in one go, encodes it and writes the file. The file is written aside and replaces
-// an existing one only when it was written whole. Constructed and destroyed by a worker thread with
-// no parent; the constructor returns once the export is over, with the flag and the text set for
-// every outcome.
+// for a worker. A size of -1 millimetres means the chart's own size. The GUI thread only works out
+// the size and takes the chart's plot record; the probe draws the chart from that record in a
+// process of its own, under limits (PlotExportProcess), so no export holds the window or ends the
+// program. The file is written aside and replaces an existing one only when it was written whole.
+// Constructed and destroyed by a worker thread with no parent; the constructor returns once the
+// export is over, with the flag and the text set for every outcome.
 class ExportPlotToFile : public QObject
 {
     Q_OBJECT
@@ -50,9 +50,9 @@ private slots:
 private:
     struct Output;
 
-    void startDrawing();
-    void recordPicture();
+    void takeRecord(const QtCharts::QChart &chart);
     void finishDrawing(const QString &errorMessage);
+    void draw();
 
     bool *d_error;
     QString *d_errorMessage;

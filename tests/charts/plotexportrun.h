@@ -7,6 +7,8 @@
 #include "chartbuildrun.h"
 #include "exportplottofile.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QPointF>
 #include <QPointer>
 #include <QString>
@@ -59,6 +61,28 @@ inline Outcome exportView(
             nullptr, view, path, width, height, dpi, &outcome.error, &outcome.message);
     });
     return outcome;
+}
+
+// Runs the export in a worker thread and calls act once with that thread, in this one, when the
+// probe has begun: the file written aside has appeared in the folder.
+inline void whileTheProbeDraws(const QString &folder, const std::function<void()> &exportIt,
+    const std::function<void(QThread *)> &act, int timeoutMilliseconds = 120000)
+{
+    TestThread *thread = new TestThread(exportIt);
+    thread->start();
+    const QDeadlineTimer deadline(timeoutMilliseconds);
+    bool acted = false;
+    while (!thread->isFinished()) {
+        if (deadline.hasExpired())
+            qFatal("the export did not finish within %d ms", timeoutMilliseconds);
+        if (!acted && !QDir(folder).entryList(QDir::Files).isEmpty()) {
+            act(thread);
+            acted = true;
+        }
+        QTest::qWait(1);
+    }
+    thread->join();
+    delete thread;
 }
 
 #endif // PLOTEXPORTRUN_H

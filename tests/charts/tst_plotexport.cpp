@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QImageWriter>
@@ -22,6 +23,9 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QPolarChart>
+#include <QtCharts/QScatterSeries>
+#include <QtCharts/QValueAxis>
 #include <QtTest>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -45,6 +49,27 @@ QChart *barChart(const QString &title)
     bars->append(set);
     chart->addSeries(bars);
     chart->createDefaultAxes();
+    return chart;
+}
+
+// A scatter on a polar chart, its angle the rank and its radius the value, as the scatter
+// commands build it.
+QChart *polarChart(const QString &title)
+{
+    auto *chart = new QPolarChart;
+    chart->setTitle(title);
+    auto *points = new QScatterSeries;
+    for (int i = 0; i < 12; ++i)
+        points->append(i, 1 + i % 5);
+    chart->addSeries(points);
+    auto *angle = new QValueAxis;
+    angle->setRange(0, 12);
+    auto *radius = new QValueAxis;
+    radius->setRange(0, 6);
+    chart->addAxis(angle, QPolarChart::PolarOrientationAngular);
+    chart->addAxis(radius, QPolarChart::PolarOrientationRadial);
+    points->attachAxis(angle);
+    points->attachAxis(radius);
     return chart;
 }
 
@@ -103,17 +128,18 @@ QByteArray encoded(const QImage &image, const QByteArray &format, int quality)
     return writer.write(image) ? bytes : QByteArray();
 }
 
-// The whole scene drawn onto the whole image in one go, as the chart stands laid out: the
-// view's scene, or one of its own for a chart without a view.
-QImage drawnInOneGo(QChart *chart, const QSize &pixels)
+// The whole scene drawn onto the whole image in one go, the chart laid out there: the view's
+// scene, or one of its own for a chart without a view.
+QImage drawnInOneGo(QChart *chart, const QRectF &laidOut, const QSize &pixels)
 {
     QGraphicsScene own;
     QGraphicsScene *scene = chart->scene() ? chart->scene() : &own;
-    const QRectF laidOut = chart->geometry();
-    if (scene == &own) {
+    if (scene == &own)
         own.addItem(chart);
-        own.setSceneRect(laidOut);
-    }
+    chart->setGeometry(laidOut);
+    scene->setSceneRect(laidOut);
+    chart->layout()->activate();
+    QCoreApplication::processEvents();
     QImage image(pixels, QImage::Format_ARGB32);
     image.fill(Qt::white);
     {
@@ -483,14 +509,12 @@ void TestPlotExport::viewFormRendersTheWholePlot()
     QVERIFY(QTest::qWaitForWindowExposed(view));
     QTRY_VERIFY_WITH_TIMEOUT(view->chart()->geometry().width() > 300, 10000);
 
+    const QRectF shown = view->chart()->geometry();
     // 203 mm at 100 dpi = 799.2 px, 152 mm = 598.4 px (as above).
     const Outcome viewed = exportView(QPointer<QChartView>(view), viewPath, 203, 152, 100);
     QVERIFY2(!viewed.error, qPrintable(viewed.message));
-    // Laid out in points: 203 mm / 25.4 * 72 = 575.43, 152 mm -> 430.87.
-    const QRectF exported(0, 0, 203 / 25.4 * 72, 152 / 25.4 * 72);
-    QVERIFY(std::abs(view->chart()->geometry().width() - exported.width()) < 1e-6);
-    QVERIFY(std::abs(view->chart()->geometry().height() - exported.height()) < 1e-6);
-    QVERIFY(std::abs(view->sceneRect().width() - exported.width()) < 1e-6);
+    // The probe lays the chart out; the window's own keeps the layout it has on screen.
+    QCOMPARE(view->chart()->geometry(), shown);
 
     std::unique_ptr<QChart> chart(barChart("Shown"));
     const Outcome charted = exportChart(chart.get(), chartPath, 203, 152, 100);
@@ -543,10 +567,8 @@ void TestPlotExport::sizeFromTheViewGivesWhatIsOnScreen()
     QVERIFY2(std::abs(title - expected) <= 2.0,
         qPrintable(QStringLiteral("%1 rows against %2 on screen").arg(title).arg(expected)));
 
-    // The page of 21 x 14 mm (1.5 : 1) is laid out around the view's 1024 x 680 pixels, so the
-    // view still shows its chart whole: 1024 wide, 1024 / 1.5 = 682.67 high.
-    QVERIFY(std::abs(view->chart()->geometry().width() - 1024) < 1e-6);
-    QVERIFY(std::abs(view->chart()->geometry().height() - 1024 / 1.5) < 1e-6);
+    // The view keeps its own layout.
+    QCOMPARE(view->chart()->geometry(), QRectF(0, 0, 1024, 680));
 }
 
 void TestPlotExport::viewClosedBeforeTheExport()
@@ -564,22 +586,28 @@ void TestPlotExport::viewClosedBeforeTheExport()
 void TestPlotExport::largeImageIsOneDrawing_data()
 {
     QTest::addColumn<bool>("view");
+    QTest::addColumn<bool>("polar");
     QTest::addColumn<int>("dpi");
     // 180 mm / 25.4 * 300 = 2125.98, 120 mm -> 1417.32: three million pixels.
-    QTest::newRow("chart, 300 dpi") << false << 300;
-    QTest::newRow("view, 300 dpi") << true << 300;
+    QTest::newRow("chart, 300 dpi") << false << false << 300;
+    QTest::newRow("view, 300 dpi") << true << false << 300;
     // 180 / 25.4 * 97 = 687.40, 120 -> 458.27.
-    QTest::newRow("chart, 97 dpi") << false << 97;
+    QTest::newRow("chart, 97 dpi") << false << false << 97;
+    // The record keeps no chart type; the export must not draw a polar chart flat.
+    QTest::newRow("polar chart, 97 dpi") << false << true << 97;
+    QTest::newRow("polar view, 97 dpi") << true << true << 97;
 }
 
 // A large image is the same, pixel for pixel, as the chart drawn onto it in one go.
 void TestPlotExport::largeImageIsOneDrawing()
 {
     QFETCH(bool, view);
+    QFETCH(bool, polar);
     QFETCH(int, dpi);
     QTemporaryDir dir;
     const QString path = dir.filePath("large.png");
-    std::unique_ptr<QChart> owned(barChart("Large"));
+    const auto chartOfRow = [polar] { return polar ? polarChart("Large") : barChart("Large"); };
+    std::unique_ptr<QChart> owned(chartOfRow());
     std::unique_ptr<QChartView> shown;
     if (view) {
         shown = std::make_unique<QChartView>(owned.release());
@@ -598,18 +626,27 @@ void TestPlotExport::largeImageIsOneDrawing()
     // dpi / 0.0254, rounded.
     QCOMPARE(image.dotsPerMeterX(), int(std::lround(dpi / 0.0254)));
     QVERIFY(distinctPixelValues(image) > 1);
-    if (!view) {
-        // Laid out in points: 180 mm / 25.4 * 72 = 510.24, 120 mm -> 340.16.
-        QVERIFY(std::abs(chart->geometry().width() - 180 / 25.4 * 72) < 1e-6);
-        QVERIFY(std::abs(chart->geometry().height() - 120 / 25.4 * 72) < 1e-6);
-    }
 
-    const QImage reference = drawnInOneGo(chart, pixels);
+    // The same chart, new and laid out in points: 180 mm / 25.4 * 72 = 510.24, 120 mm -> 340.16,
+    // in the export's own arithmetic (pixels of 72 / dpi points), since the last tick of an axis
+    // at the plot area's edge comes and goes with the last bit of its width. A view's page is laid
+    // out around the view's chart when that is larger.
+    const double inches = 0.03937007874015748;
+    QSizeF points(180 * inches * dpi * (72.0 / dpi), 120 * inches * dpi * (72.0 / dpi));
+    if (view) {
+        const QSizeF least = chart->effectiveSizeHint(Qt::MinimumSize)
+                                 .expandedTo(QSizeF(shown->viewport()->size()));
+        points
+            *= std::max({ 1.0, least.width() / points.width(), least.height() / points.height() });
+    }
+    std::unique_ptr<QChart> same(chartOfRow());
+    const QImage reference = drawnInOneGo(same.get(), QRectF(QPointF(0, 0), points), pixels);
     image = image.convertToFormat(QImage::Format_ARGB32);
     QVERIFY2(image == reference, qPrintable("rows differing: " + differingRows(image, reference)));
 }
 
-// The view closes while the image is being drawn: nothing is written.
+// The view closes while the probe draws: the probe has the chart's record, and the file is
+// written whole.
 void TestPlotExport::viewClosedWhileDrawing()
 {
     QTemporaryDir dir;
@@ -621,15 +658,19 @@ void TestPlotExport::viewClosedWhileDrawing()
     view->show();
     QVERIFY(QTest::qWaitForWindowExposed(view));
     QTRY_VERIFY_WITH_TIMEOUT(view->chart()->geometry().width() > 300, 10000);
-    // Shown and laid out, the chart changes its geometry next when the export lays it out,
-    // before the first band; the view goes before the next.
-    connect(view->chart(), &QChart::geometryChanged, view, &QObject::deleteLater);
-    // 180 x 120 mm at 300 dpi: three million pixels, more than one band.
-    const Outcome outcome = exportView(guarded, path, 180, 120, 300);
+    Outcome outcome;
+    // 180 x 120 mm at 300 dpi: 2126 x 1417 pixels, as above.
+    whileTheProbeDraws(
+        dir.path(),
+        [&] {
+            ExportPlotToFile exporter(
+                nullptr, guarded, path, 180, 120, 300, &outcome.error, &outcome.message);
+        },
+        [&](QThread *) { delete guarded.data(); });
     QVERIFY(!guarded);
-    QVERIFY(outcome.error);
-    QCOMPARE(outcome.message, failure(path, "no plot on show"));
-    QVERIFY(QDir(dir.path()).isEmpty());
+    QVERIFY2(!outcome.error, qPrintable(outcome.message));
+    QCOMPARE(QImage(path).size(), QSize(2126, 1417));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList("a.png"));
 }
 
 void TestPlotExport::workerLines_data()

@@ -45,6 +45,11 @@ void TestPlotExportLimits::sizes_data()
     QTest::newRow("zero, pdf") << "a.pdf" << 0 << 0 << 300 << "a size of 0 x 0 mm is not positive";
     // 1 mm / 25.4 * 1 dpi = 0.04 pixels a side.
     QTest::newRow("below a pixel") << "a.png" << 1 << 1 << 1 << "an image of 0 x 0 pixels is empty";
+    // Empty on one side only: 1 mm / 25.4 * 10 dpi = 0.39 pixels, 1000000 mm -> 393700.8.
+    QTest::newRow("empty across, long down")
+        << "a.png" << 1 << 1000000 << 10 << "an image of 0 x 393701 pixels is empty";
+    QTest::newRow("long across, empty down, jpg")
+        << "a.jpg" << 1000000 << 1 << 10 << "an image of 393701 x 0 pixels is empty";
     // 1500 mm / 25.4 * 300 = 17716.5 pixels a side: 17717^2 = 313,892,089 pixels.
     QTest::newRow("beyond 250 megapixels")
         << "a.png" << 1500 << 1500 << 300
@@ -56,6 +61,10 @@ void TestPlotExportLimits::sizes_data()
     QTest::newRow("beyond JPG's side, jpeg")
         << "a.jpeg" << 10 << 6000 << 300
         << "an image of 118 x 70866 pixels is larger than JPG allows, at most 65500 pixels a side";
+    // 5547 mm / 25.4 * 300 = 65515.7: JPEG's 16 bits would hold it, the JPEG library does not.
+    QTest::newRow("between the library's and JPEG's side")
+        << "a.jpg" << 5547 << 10 << 300
+        << "an image of 65516 x 118 pixels is larger than JPG allows, at most 65500 pixels a side";
     QTest::newRow("as wide as PNG") << "a.png" << 6000 << 10 << 300 << "";
     // 5545 mm / 25.4 * 300 = 65492.1: within the 65500 pixels the JPEG library writes.
     QTest::newRow("within JPG's side") << "a.jpg" << 5545 << 10 << 300 << "";

@@ -1,0 +1,682 @@
+#include "plotexportprocess.h"
+
+#include "chartrecords.h"
+#include "guithreadhandoff.h"
+#include "plotcheck.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QImageWriter>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QtCharts/QChart>
+#include <QtCharts/QPolarChart>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+Q_GUI_EXPORT int qt_defaultDpiY();
+
+namespace PlotExportProcess {
+
+namespace {
+
+constexpr double inchesPerMillimeter = 0.03937007874015748;
+constexpr qint64 mebibyte = qint64(1) << 20;
+
+std::mutex costsMutex;
+
+Costs &currentCosts()
+{
+    static Costs costs;
+    return costs;
+}
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString failure(const QString &path, const QString &reason)
+{
+    return QStringLiteral("could not export plot to file \"") + path + QStringLiteral("\": ")
+        + reason;
+}
+
+// The address space the program may still raise its limit to; none when unlimited.
+qint64 inheritedAddressSpaceMiB()
+{
+    rlimit limit {};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_max == RLIM_INFINITY)
+        return 0;
+    return qint64(limit.rlim_max / rlim_t(mebibyte));
+}
+
+// Writes straight to a descriptor, keeping the system's reason for a write that failed: a file
+// device reports a short write without one, and an image writer then only says it failed.
+class DescriptorSink : public QIODevice
+{
+public:
+    explicit DescriptorSink(int descriptor)
+        : d_descriptor(descriptor)
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+    bool isSequential() const override
+    {
+        return true;
+    }
+
+    QString failure() const
+    {
+        return d_failure;
+    }
+
+protected:
+    qint64 readData(char *, qint64) override
+    {
+        return -1;
+    }
+
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        qint64 done = 0;
+        while (done < size) {
+            const ssize_t written = ::write(d_descriptor, data + done, size_t(size - done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                if (d_failure.isEmpty())
+                    d_failure = systemReason(written < 0 ? errno : ENOSPC);
+                return -1;
+            }
+            done += written;
+        }
+        return done;
+    }
+
+private:
+    int d_descriptor;
+    QString d_failure;
+};
+
+// The file written aside, beside the target as QSaveFile makes it, with the permissions an
+// existing target has (a new one those the process's mask leaves). Returns the reason of a
+// failure, empty on success; a directory in the target's place is found before anything is drawn.
+QString makeAside(const QString &path, QString &aside)
+{
+    const QByteArray target = QFile::encodeName(path);
+    struct stat existing = {};
+    const bool exists = ::stat(target.constData(), &existing) == 0;
+    // QSaveFile's words for it.
+    if (exists && S_ISDIR(existing.st_mode))
+        return QStringLiteral("Filename refers to a directory");
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = target + '.';
+        for (int i = 0; i < 6; ++i)
+            name += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+        const int descriptor
+            = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0) {
+            if (errno == EEXIST)
+                continue;
+            return systemReason(errno);
+        }
+        if (exists)
+            ::fchmod(descriptor, existing.st_mode & 07777);
+        ::close(descriptor);
+        aside = QFile::decodeName(name);
+        return QString();
+    }
+    return systemReason(EEXIST);
+}
+
+double cpuSecondsUsed()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
+        + 1e-6 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+qint64 addressSpaceInUseMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const qint64 pages = statm.readLine().split(' ').value(0).toLongLong();
+    return pages * sysconf(_SC_PAGESIZE) / mebibyte;
+}
+
+qint64 peakAddressSpaceMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmPeak:"))
+            return line.mid(7).trimmed().split(' ').value(0).toLongLong() / 1024;
+    return 0;
+}
+
+// What the probe said before it drew: its processor time and address space up to then.
+struct Progress
+{
+    bool drawing = false;
+    double cpuSeconds = 0.0;
+    qint64 addressSpaceMiB = 0;
+};
+
+Progress progressOf(const QList<QByteArray> &lines)
+{
+    Progress progress;
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.value(0) == "drawing" && words.size() == 3) {
+            progress.drawing = true;
+            progress.cpuSeconds = words.at(1).toDouble();
+            progress.addressSpaceMiB = words.at(2).toLongLong();
+        }
+    }
+    return progress;
+}
+
+// The same page at a lower resolution with at most that many pixels; an invalid size when no
+// resolution is low enough.
+int fittingDpi(const Request &request, double pixels)
+{
+    const double asked = double(request.pixels.width()) * request.pixels.height();
+    if (!(pixels >= 1.0) || asked <= 0.0)
+        return 0;
+    return int(std::floor(request.dpi * std::sqrt(std::min(1.0, pixels / asked))));
+}
+
+QString fitText(const Request &request, double pixels)
+{
+    const int dpi = std::min(fittingDpi(request, pixels), request.dpi - 1);
+    if (dpi < 1)
+        return QStringLiteral("; no resolution of this size fits");
+    const QSize fits(qRound(request.widthInMillimeters * inchesPerMillimeter * dpi),
+        qRound(request.heightInMillimeters * inchesPerMillimeter * dpi));
+    if (fits.isEmpty())
+        return QStringLiteral("; no resolution of this size fits");
+    return QStringLiteral("; ")
+        + sizeText(fits, request.widthInMillimeters, request.heightInMillimeters, dpi)
+        + QStringLiteral(" would fit");
+}
+
+QString askedText(const Request &request)
+{
+    if (request.format.isEmpty())
+        return QStringLiteral("a page of %1 x %2 mm")
+            .arg(request.widthInMillimeters)
+            .arg(request.heightInMillimeters);
+    return QStringLiteral("an image of ")
+        + sizeText(
+            request.pixels, request.widthInMillimeters, request.heightInMillimeters, request.dpi);
+}
+
+// Drawing at n pixels took more than the limit less what came before it: at that rate, the
+// largest image whose drawing takes at most half of its own limit.
+QString tooSlow(const Request &request, const Progress &progress, const Costs &costs)
+{
+    QString line = askedText(request)
+        + QStringLiteral(" takes more than %1 s of processor time to draw")
+              .arg(request.limits.cpuSeconds);
+    if (request.format.isEmpty())
+        return line;
+    if (!progress.drawing)
+        return line + QStringLiteral("; the chart alone takes that long to read and lay out");
+    const double asked = double(request.pixels.width()) * request.pixels.height();
+    const double slowdown = PlotCheck::sanitizerSlowdown;
+    const double start = costs.startSeconds * slowdown - progress.cpuSeconds;
+    const double perPixel = costs.secondsPerMegapixel * slowdown * 1e-6;
+    const double rate = (request.limits.cpuSeconds - progress.cpuSeconds) / asked;
+    const double denominator = 2.0 * rate - perPixel;
+    return line + fitText(request, start > 0 && denominator > 0 ? start / denominator : 0.0);
+}
+
+// The image and its encoding at the bytes per pixel allowed, in what was left when drawing began.
+QString tooLarge(const Request &request, const Progress &progress, const Costs &costs)
+{
+    QString line = askedText(request)
+        + QStringLiteral(" needs more than %1 MiB of address space to draw")
+              .arg(request.limits.addressSpaceMiB);
+    if (request.limits.inherited)
+        line += QStringLiteral(", all this program may take");
+    if (request.format.isEmpty())
+        return line;
+    const qint64 before = progress.drawing ? progress.addressSpaceMiB : qint64(costs.startMiB);
+    const double left = double(request.limits.addressSpaceMiB - before) * mebibyte;
+    return line + fitText(request, left / costs.bytesPerPixel);
+}
+
+bool setLimit(int resource, rlim_t soft, rlim_t hard)
+{
+    rlimit limit {};
+    limit.rlim_cur = soft;
+    limit.rlim_max = hard;
+    return setrlimit(resource, &limit) == 0;
+}
+
+void say(const QByteArray &line)
+{
+    const QByteArray out = line + '\n';
+    const char *bytes = out.constData();
+    size_t size = size_t(out.size());
+    while (size > 0) {
+        const ssize_t written = ::write(STDOUT_FILENO, bytes, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        bytes += written;
+        size -= size_t(written);
+    }
+}
+
+void refuse(const QString &reason)
+{
+    QString oneLine = reason;
+    oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    say("refused\n" + oneLine.toUtf8());
+}
+
+void silent(QtMsgType, const QMessageLogContext &, const QString &)
+{
+}
+
+QByteArray readRecord(qint64 size)
+{
+    QByteArray bytes;
+    bytes.resize(int(size));
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(STDIN_FILENO, bytes.data() + done, size_t(size - done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    bytes.resize(int(done));
+    return bytes;
+}
+
+// Draws the laid-out scene into the file; returns the reason of a failure, empty on success, and
+// "memory" alone when the image could not be had.
+QString draw(const Request &request, QGraphicsScene &scene, DescriptorSink &sink)
+{
+    if (request.format.isEmpty()) {
+        QPdfWriter writer(&sink);
+        writer.setTitle(request.title);
+        writer.setPageSize(
+            QPageSize(QSizeF(request.widthInMillimeters, request.heightInMillimeters),
+                QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(request.dpi);
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return QStringLiteral("the PDF document could not be started");
+        scene.render(&painter, QRectF(0, 0, writer.width(), writer.height()), request.logical,
+            Qt::IgnoreAspectRatio);
+        const bool ended = painter.end();
+        if (!sink.failure().isEmpty())
+            return sink.failure();
+        return ended ? QString() : QStringLiteral("the PDF document could not be finished");
+    }
+    QImage image(request.pixels, QImage::Format_ARGB32);
+    if (image.isNull())
+        return QStringLiteral("memory");
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        scene.render(&painter, QRectF(QPointF(0, 0), QSizeF(request.pixels)), request.logical,
+            Qt::IgnoreAspectRatio);
+    }
+    // Set after painting: the painter would take it for the fonts' resolution.
+    const int dotsPerMeter = qRound(request.dpi * inchesPerMillimeter * 1000);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    QImageWriter writer(&sink, request.format);
+    writer.setQuality(request.quality);
+    if (writer.write(image))
+        return QString();
+    return sink.failure().isEmpty() ? writer.errorString() : sink.failure();
+}
+
+} // namespace
+
+Costs costs()
+{
+    const std::lock_guard<std::mutex> lock(costsMutex);
+    return currentCosts();
+}
+
+void setCosts(const Costs &costs)
+{
+    const std::lock_guard<std::mutex> lock(costsMutex);
+    currentCosts() = costs;
+}
+
+Limits limitsFor(double pixels)
+{
+    const Costs c = costs();
+    const double slowdown = PlotCheck::sanitizerSlowdown;
+    Limits limits;
+    limits.cpuSeconds = std::max(
+        1, int(std::ceil((c.startSeconds + c.secondsPerMegapixel * pixels * 1e-6) * slowdown)));
+    // The probe sets its hard limit a second above its own; an inherited one may be lower.
+    rlimit cpu {};
+    if (getrlimit(RLIMIT_CPU, &cpu) == 0 && cpu.rlim_max != RLIM_INFINITY
+        && rlim_t(limits.cpuSeconds) + 1 > cpu.rlim_max)
+        limits.cpuSeconds = std::max(1, int(cpu.rlim_max) - 1);
+    limits.wallSeconds = std::max(60, c.wallFactor * limits.cpuSeconds);
+    if (PlotCheck::underSanitizer)
+        return limits;
+    limits.addressSpaceMiB
+        = c.startMiB + qint64(std::ceil(c.bytesPerPixel * pixels / double(mebibyte)));
+    const qint64 inherited = inheritedAddressSpaceMiB();
+    if (inherited > 0 && inherited < limits.addressSpaceMiB) {
+        limits.addressSpaceMiB = inherited;
+        limits.inherited = true;
+    }
+    return limits;
+}
+
+QString sizeText(const QSize &pixels, int widthInMillimeters, int heightInMillimeters, int dpi)
+{
+    return QStringLiteral("%1 x %2 pixels (%3 x %4 mm at %5 dpi)")
+        .arg(pixels.width())
+        .arg(pixels.height())
+        .arg(widthInMillimeters)
+        .arg(heightInMillimeters)
+        .arg(dpi);
+}
+
+QStringList arguments(const Request &r)
+{
+    const auto number = [](double value) { return QString::number(value, 'g', 17); };
+    return { QLatin1String(modeArgument), QStringLiteral("--logical"),
+        QStringList { number(r.logical.x()), number(r.logical.y()), number(r.logical.width()),
+            number(r.logical.height()) }
+            .join(QLatin1Char(',')),
+        QStringLiteral("--pixels"),
+        QString::number(r.pixels.width()) + QLatin1Char('x') + QString::number(r.pixels.height()),
+        QStringLiteral("--millimeters"),
+        QString::number(r.widthInMillimeters) + QLatin1Char('x')
+            + QString::number(r.heightInMillimeters),
+        QStringLiteral("--dpi"), QString::number(r.dpi), QStringLiteral("--format"),
+        r.format.isEmpty() ? QStringLiteral("pdf") : QString::fromLatin1(r.format),
+        QStringLiteral("--quality"), QString::number(r.quality), QStringLiteral("--cpu-seconds"),
+        QString::number(r.limits.cpuSeconds), QStringLiteral("--address-space-mib"),
+        QString::number(r.limits.addressSpaceMiB), QStringLiteral("--record-bytes"),
+        QString::number(r.recordBytes), QStringLiteral("--title"), r.title,
+        QStringLiteral("--polar"), QString::number(int(r.polar)), QStringLiteral("--output"),
+        r.output };
+}
+
+bool parseArguments(const QStringList &arguments, Request &r)
+{
+    if (arguments.value(0) != QLatin1String(modeArgument) || arguments.size() % 2 != 1)
+        return false;
+    const auto pair = [](const QString &text, QChar separator, int &a, int &b) {
+        const QStringList parts = text.split(separator);
+        bool first = false;
+        bool second = false;
+        a = parts.value(0).toInt(&first);
+        b = parts.value(1).toInt(&second);
+        return parts.size() == 2 && first && second;
+    };
+    int seen = 0;
+    for (int i = 1; i + 1 < arguments.size(); i += 2) {
+        const QString &name = arguments.at(i);
+        const QString &value = arguments.at(i + 1);
+        bool ok = true;
+        if (name == QLatin1String("--logical")) {
+            const QStringList parts = value.split(QLatin1Char(','));
+            double v[4] = {};
+            for (int k = 0; k < 4 && ok; ++k)
+                v[k] = parts.value(k).toDouble(&ok);
+            ok = ok && parts.size() == 4;
+            r.logical = QRectF(v[0], v[1], v[2], v[3]);
+        } else if (name == QLatin1String("--pixels")) {
+            int w = 0;
+            int h = 0;
+            ok = pair(value, QLatin1Char('x'), w, h);
+            r.pixels = QSize(w, h);
+        } else if (name == QLatin1String("--millimeters")) {
+            ok = pair(value, QLatin1Char('x'), r.widthInMillimeters, r.heightInMillimeters);
+        } else if (name == QLatin1String("--dpi")) {
+            r.dpi = value.toInt(&ok);
+        } else if (name == QLatin1String("--format")) {
+            r.format = value == QLatin1String("pdf") ? QByteArray() : value.toLatin1();
+        } else if (name == QLatin1String("--quality")) {
+            r.quality = value.toInt(&ok);
+        } else if (name == QLatin1String("--cpu-seconds")) {
+            r.limits.cpuSeconds = value.toInt(&ok);
+            ok = ok && r.limits.cpuSeconds > 0;
+        } else if (name == QLatin1String("--address-space-mib")) {
+            r.limits.addressSpaceMiB = value.toLongLong(&ok);
+            ok = ok && r.limits.addressSpaceMiB >= 0;
+        } else if (name == QLatin1String("--record-bytes")) {
+            r.recordBytes = value.toLongLong(&ok);
+            ok = ok && r.recordBytes >= 0 && r.recordBytes < (qint64(1) << 31);
+        } else if (name == QLatin1String("--title")) {
+            r.title = value;
+        } else if (name == QLatin1String("--polar")) {
+            r.polar = value == QLatin1String("1");
+            ok = r.polar || value == QLatin1String("0");
+        } else if (name == QLatin1String("--output")) {
+            r.output = value;
+        } else {
+            return false;
+        }
+        if (!ok)
+            return false;
+        ++seen;
+    }
+    return seen == 12 && r.dpi > 0 && !r.output.isEmpty()
+        && (r.format.isEmpty() || !r.pixels.isEmpty());
+}
+
+QString run(const QString &path, const Request &asked, const QByteArray &record)
+{
+    Request request = asked;
+    request.recordBytes = record.size();
+    const QString probe = PlotCheck::probePath();
+    if (!QFileInfo(probe).isExecutable())
+        return failure(path,
+            QStringLiteral("the chart cannot be drawn: \"") + probe
+                + QStringLiteral("\" is missing"));
+    const QString unmade = makeAside(path, request.output);
+    if (!unmade.isEmpty())
+        return failure(path, unmade);
+    const QByteArray aside = QFile::encodeName(request.output);
+    const auto removeAside = [&aside] { ::unlink(aside.constData()); };
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Text is laid out and drawn at the font resolution of the window's screen.
+    environment.insert(QStringLiteral("QT_FONT_DPI"), QString::number(qt_defaultDpiY()));
+    process.setProcessEnvironment(environment);
+    // What a sanitizer reports there shows with the program's own output.
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(probe, arguments(request));
+    if (!process.waitForStarted(-1)) {
+        removeAside();
+        return failure(path,
+            QStringLiteral("the chart cannot be drawn: \"") + probe
+                + QStringLiteral("\" does not start"));
+    }
+    process.write(record);
+    process.closeWriteChannel();
+
+    QElapsedTimer clock;
+    clock.start();
+    QThread *const thread = QThread::currentThread();
+    bool stopped = false;
+    bool late = false;
+    // Short waits, so that Stop and the deadline are seen at once.
+    while (process.state() != QProcess::NotRunning && !process.waitForFinished(20)) {
+        if (thread->isInterruptionRequested()) {
+            stopped = true;
+            break;
+        }
+        if (clock.elapsed() > qint64(request.limits.wallSeconds) * 1000) {
+            late = true;
+            break;
+        }
+    }
+    if (stopped || late) {
+        process.kill();
+        process.waitForFinished(-1);
+        removeAside();
+        return stopped
+            ? failure(path, QStringLiteral("the export was stopped"))
+            : failure(path,
+                askedText(request)
+                    + QStringLiteral(" was not drawn within %1 s").arg(request.limits.wallSeconds));
+    }
+
+    const QByteArray output = process.readAllStandardOutput();
+    const QList<QByteArray> lines = output.split('\n');
+    const Progress progress = progressOf(lines);
+    const Costs c = costs();
+    QString error;
+    if (process.exitStatus() == QProcess::CrashExit) {
+        // Qt gives the signal as the exit code of a crash.
+        const int signal = process.exitCode();
+        if (signal == SIGXCPU || signal == SIGKILL)
+            error = failure(path, tooSlow(request, progress, c));
+        // Qt's raster engine goes on after an allocation that failed and crashes further on.
+        else if (request.limits.addressSpaceMiB > 0 && progress.drawing)
+            error = failure(path, tooLarge(request, progress, c));
+        else
+            error = failure(path, QStringLiteral("the export ended with signal %1").arg(signal));
+    } else if (process.exitCode() != 0) {
+        error = failure(
+            path, QStringLiteral("the export ended with exit code %1").arg(process.exitCode()));
+    } else if (lines.contains("memory")) {
+        error = failure(path, tooLarge(request, progress, c));
+    } else if (const int at = lines.indexOf("refused"); at >= 0) {
+        error = failure(path, QString::fromUtf8(lines.value(at + 1)));
+    } else if (std::none_of(lines.cbegin(), lines.cend(),
+                   [](const QByteArray &line) { return line.startsWith("written"); })) {
+        error = failure(path, QStringLiteral("the export gave no answer"));
+    } else if (::rename(aside.constData(), QFile::encodeName(path).constData()) != 0) {
+        error = failure(path, systemReason(errno));
+    }
+    if (!error.isEmpty())
+        removeAside();
+    if (qEnvironmentVariableIsSet("CORVALA_EXPORT_COSTS"))
+        qInfo("export of %d x %d: %s", request.pixels.width(), request.pixels.height(),
+            output.simplified().constData());
+    return error;
+}
+
+int probeMain(int argc, char *argv[])
+{
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words.append(QString::fromLocal8Bit(argv[i]));
+    Request request;
+    if (!parseArguments(words, request))
+        return 2;
+    // Before anything is read, Qt's start included. A crash leaves no core file behind; SIGXCPU
+    // at the limit, SIGKILL a second later.
+    bool limited = setLimit(RLIMIT_CORE, 0, 0)
+        && setLimit(
+            RLIMIT_CPU, rlim_t(request.limits.cpuSeconds), rlim_t(request.limits.cpuSeconds) + 1);
+    if (request.limits.addressSpaceMiB > 0 && !PlotCheck::underSanitizer) {
+        const rlim_t bytes = rlim_t(request.limits.addressSpaceMiB) * rlim_t(mebibyte);
+        limited = limited && setLimit(RLIMIT_AS, bytes, bytes);
+    }
+    if (!limited)
+        return 3;
+    // Nothing is drawn for a program that has gone: the probe ends with the thread that started it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // A file-size limit makes a write fail with its reason rather than end the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    const QByteArray record = readRecord(request.recordBytes);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A record may make Qt warn once per object; the answer is all that is said.
+    qInstallMessageHandler(&silent);
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
+
+    const int descriptor
+        = ::open(QFile::encodeName(request.output).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (descriptor < 0) {
+        refuse(systemReason(errno));
+        _exit(0);
+    }
+    QBuffer buffer;
+    buffer.setData(record);
+    buffer.open(QIODevice::ReadOnly);
+    QtCharts::QChart *chart = request.polar ? new QtCharts::QPolarChart(nullptr, Qt::WindowFlags())
+                                            : new QtCharts::QChart(nullptr, Qt::WindowFlags());
+    QString refusal;
+    // The window shows and exports charts past the layout budget; this process's limits bound
+    // what they cost here.
+    PlotFile::setLayoutBudgetChecked(false);
+    if (record.size() != request.recordBytes || !PlotFile::read(buffer, *chart, &refusal)) {
+        refuse(QStringLiteral("the chart could not be read back from its record")
+            + (refusal.isEmpty() ? QString() : QStringLiteral(": ") + refusal));
+        _exit(0);
+    }
+    QGraphicsScene scene;
+    scene.addItem(chart);
+    chart->setGeometry(request.logical);
+    scene.setSceneRect(request.logical);
+    // The layout would run on a posted event, after the painting; what it posts in turn (the
+    // items' geometry) comes before the drawing, as it does on screen.
+    if (chart->layout())
+        chart->layout()->activate();
+    QCoreApplication::processEvents();
+
+    say(QByteArrayLiteral("drawing ") + QByteArray::number(cpuSecondsUsed(), 'f', 3) + ' '
+        + QByteArray::number(addressSpaceInUseMiB()));
+    DescriptorSink sink(descriptor);
+    QString reason = draw(request, scene, sink);
+    if (reason.isEmpty() && ::fsync(descriptor) != 0)
+        reason = systemReason(errno);
+    if (reason.isEmpty() && ::close(descriptor) != 0)
+        reason = systemReason(errno);
+    if (reason == QLatin1String("memory"))
+        say("memory");
+    else if (!reason.isEmpty())
+        refuse(reason);
+    else
+        say(QByteArrayLiteral("written ") + QByteArray::number(cpuSecondsUsed(), 'f', 3) + ' '
+            + QByteArray::number(peakAddressSpaceMiB()));
+    // Nothing of Qt's own teardown may change the answer.
+    _exit(0);
+}
+
+} // namespace PlotExportProcess

@@ -1,0 +1,160 @@
+#include "mainwindowmetatypes.h"
+#include "plotcheck.h"
+#include "plotexportprocess.h"
+#include "plotexportrun.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QtCharts/QChart>
+#include <QtTest>
+
+#include <memory>
+
+QT_CHARTS_USE_NAMESPACE
+
+namespace {
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The pixels of the size a refusal says would fit.
+qint64 fittingPixels(const QString &message)
+{
+    const QRegularExpression fits(QStringLiteral("; (\\d+) x (\\d+) pixels \\(1200 x 1200 mm at "
+                                                 "(\\d+) dpi\\) would fit$"));
+    const QRegularExpressionMatch match = fits.match(message);
+    if (!match.hasMatch())
+        return -1;
+    return match.captured(1).toLongLong() * match.captured(2).toLongLong();
+}
+
+} // namespace
+
+// An export is drawn in a process of its own: one over that process's limits is refused with a
+// line and leaves the program, and any file already there, as they were.
+class TestPlotExportProcess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void overItsLimits_data();
+    void overItsLimits();
+    void stopEndsTheExport();
+};
+
+void TestPlotExportProcess::initTestCase()
+{
+    registerMainWindowMetaTypes();
+}
+
+void TestPlotExportProcess::cleanup()
+{
+    PlotExportProcess::setCosts(PlotExportProcess::Costs());
+}
+
+void TestPlotExportProcess::overItsLimits_data()
+{
+    QTest::addColumn<bool>("memory");
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<QString>("reason");
+    // 1200 mm / 25.4 * 300 = 14173.2 pixels a side: 200.9 megapixels, 803 MB as ARGB32.
+    const QString asked
+        = QStringLiteral("an image of 14173 x 14173 pixels (1200 x 1200 mm at 300 dpi)");
+    // One second for Qt's start and all the drawing and encoding.
+    const QString slow = asked
+        + QStringLiteral(" takes more than %1 s of processor time to draw")
+              .arg(PlotCheck::sanitizerSlowdown);
+    // 512 MiB and 1 byte a pixel: 512 + ceil(14173^2 / 2^20) = 512 + 192 = 704 MiB, less than
+    // the image alone.
+    const QString large
+        = asked + QStringLiteral(" needs more than 704 MiB of address space to draw");
+    QTest::newRow("time, new file") << false << false << slow;
+    QTest::newRow("time, existing file") << false << true << slow;
+    QTest::newRow("memory, new file") << true << false << large;
+    QTest::newRow("memory, existing file") << true << true << large;
+}
+
+void TestPlotExportProcess::overItsLimits()
+{
+    QFETCH(bool, memory);
+    QFETCH(bool, existing);
+    QFETCH(QString, reason);
+    if (memory && PlotCheck::underSanitizer)
+        QSKIP("a sanitizer's shadow memory leaves no address-space limit to test with");
+    PlotExportProcess::Costs costs;
+    if (memory) {
+        costs.startMiB = 512;
+        costs.bytesPerPixel = 1.0;
+    } else {
+        costs.startSeconds = 1.0;
+        costs.secondsPerMegapixel = 0.0;
+    }
+    PlotExportProcess::setCosts(costs);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("poster.png"));
+    const QByteArray old("an earlier export");
+    if (existing)
+        QVERIFY(writeFile(path, old));
+    std::unique_ptr<QChart> chart(lineChart(QStringLiteral("Poster")));
+    const Outcome outcome = exportChart(chart.get(), path, 1200, 1200, 300);
+    QVERIFY(outcome.error);
+    QVERIFY2(outcome.message.startsWith(failure(path, reason) + QStringLiteral("; ")),
+        qPrintable(outcome.message));
+    const qint64 fits = fittingPixels(outcome.message);
+    QVERIFY2(fits > 0 && fits < qint64(14173) * 14173, qPrintable(outcome.message));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+        existing ? QStringList(QStringLiteral("poster.png")) : QStringList());
+    if (existing)
+        QCOMPARE(contentsOf(path), old);
+
+    // The program goes on, and the next export within the limits is written.
+    PlotExportProcess::setCosts(PlotExportProcess::Costs());
+    const Outcome next = exportChart(chart.get(), path, 100, 80, 100);
+    QVERIFY2(!next.error, qPrintable(next.message));
+    // 100 mm / 25.4 * 100 = 393.7, 80 mm -> 315.0.
+    QCOMPARE(QImage(path).size(), QSize(394, 315));
+}
+
+// Stop, as the progress panel asks it of the worker thread, ends the probe and writes nothing.
+void TestPlotExportProcess::stopEndsTheExport()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("poster.bmp"));
+    std::unique_ptr<QChart> chart(lineChart(QStringLiteral("Poster")));
+    Outcome outcome;
+    QElapsedTimer clock;
+    whileTheProbeDraws(
+        dir.path(),
+        [&] {
+            // 1200 x 1200 mm at 300 dpi, as above: seconds of drawing and writing.
+            ExportPlotToFile exporter(
+                nullptr, chart.get(), path, 1200, 1200, 300, &outcome.error, &outcome.message);
+        },
+        [&](QThread *thread) {
+            clock.start();
+            thread->requestInterruption();
+        });
+    QVERIFY(outcome.error);
+    QCOMPARE(outcome.message, failure(path, QStringLiteral("the export was stopped")));
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+QTEST_MAIN(TestPlotExportProcess)
+#include "tst_plotexportprocess.moc"
