@@ -169,7 +169,6 @@ QString PlotCommandFrame::refusalLine(
     if (verdict.stopped)
         return line;
     line += QStringLiteral("; it draws ") + verdict.cost;
-    // An export draws where it cannot hold the window only once it has a process of its own.
     return line
         + (exporting ? QStringLiteral("; choose fewer variables or one plot per variable")
                      : QStringLiteral("; choose fewer variables, one plot per variable, or "
@@ -198,9 +197,11 @@ void PlotCommandFrame::finishChart(const BuildChart &build, const QString &itemN
                                    : QString();
     const QString &plot = exporting ? path : itemName;
 
-    // Shown or exported only within the check an opened file passes; a template's styling that
-    // goes past it is left off, as a template that does not open is.
+    // Shown only within the check an opened file passes; a template's styling that goes past it
+    // is left off, as a template that does not open is. An export draws in a process of its own
+    // under limits of its own, so a chart too costly for the window can still go to a file.
     ChartCheck::Verdict verdict;
+    verdict.accepted = true;
     if (d_templateChart) {
         {
             CopyChartParameters copy(nullptr, chart.data(), d_templateChart.data());
@@ -211,13 +212,16 @@ void PlotCommandFrame::finishChart(const BuildChart &build, const QString &itemN
             chart.reset();
             chartBuilder.reset(build());
             chart = chartBuilder->chart();
-            verdict = ChartCheck::check(chart);
+            if (!exporting)
+                verdict = ChartCheck::check(chart);
+            else
+                verdict = ChartCheck::Verdict { true, QString(), QString(), false };
             // A chart refused in its own look too gets its own line alone.
             if (verdict.accepted)
                 emit d_worker->appendLogItem(
                     LogListModel::Warning, templateRefusalLine(d_templatePlot, plot, styled));
         }
-    } else {
+    } else if (!exporting) {
         verdict = ChartCheck::check(chart);
     }
     if (!verdict.accepted) {

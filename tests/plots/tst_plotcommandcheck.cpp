@@ -88,11 +88,12 @@ QScatterSeries *scatterOf(const PlotRun &run, int item)
     return qobject_cast<QScatterSeries *>(plot->chart()->series().first());
 }
 
-// Refusals that cost the probe a second of processor time rather than three.
+// Refusals that cost the probe an eighth of its usual processor time: 15 times the plain chart
+// still takes a rank plot of 5,000 items (about 4 times), not one of 80,000 (about 80 times).
 PlotCheck::Limits cheapRefusals()
 {
     PlotCheck::Limits limits = PlotCheck::limits();
-    limits.cpuSeconds = 1 * PlotCheck::sanitizerSlowdown;
+    limits.timesReference = 15.0;
     return limits;
 }
 
@@ -143,7 +144,8 @@ void TestPlotCommandCheck::singlePlotOfManyPointsIsRefused_data()
     QTest::newRow("exported") << true;
 }
 
-// Eight variables of 10,000 items in one chart: 80,000 points, which the window must never get.
+// Eight variables of 10,000 items in one chart: 80,000 points, which the window must never get;
+// an export draws them in a process of its own instead, as the refusal's advice says.
 void TestPlotCommandCheck::singlePlotOfManyPointsIsRefused()
 {
     QFETCH(bool, exporting);
@@ -158,20 +160,21 @@ void TestPlotCommandCheck::singlePlotOfManyPointsIsRefused()
     QVERIFY(result.finished);
     QCOMPARE(itemEvents(result), QStringList());
     const QStringList errors = result.linesOfType(LogListModel::Error);
+    if (exporting) {
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(QDir(directory.path()).entryList(QDir::Files),
+            QStringList("scatterChart_RankOnXAxis.png"));
+        QVERIFY(!QImage(directory.filePath("scatterChart_RankOnXAxis.png")).isNull());
+        return;
+    }
     QCOMPARE(errors.size(), 1);
     // 8 x 10,000 points, the builder's marker size 10, one legend entry per named series.
-    const QString draws
-        = QStringLiteral("; it draws 80000 points in 8 series, markers of 10 px, 8 legend entries");
-    const QString head = exporting
-        ? QStringLiteral("plot \"") + directory.filePath("scatterChart_RankOnXAxis.png")
-            + QStringLiteral("\" is not exported: ")
-        : QStringLiteral("plot \"scatter plot - rank on x-axis\" is not shown: ");
-    const QString tail = draws
-        + (exporting ? QStringLiteral("; choose fewer variables or one plot per variable")
-                     : QStringLiteral("; choose fewer variables, one plot per variable, or "
-                                      "export the plots to a file"));
+    const QString head = QStringLiteral("plot \"scatter plot - rank on x-axis\" is not shown: ");
+    const QString tail
+        = QStringLiteral("; it draws 80000 points in 8 series, markers of 10 px, 8 legend entries"
+                         "; choose fewer variables, one plot per variable, or export the plots to "
+                         "a file");
     QVERIFY2(probeReasonBetween(errors.first(), head, tail), qPrintable(errors.first()));
-    QCOMPARE(QDir(directory.path()).entryList(QDir::Files), QStringList());
 }
 
 void TestPlotCommandCheck::oneVariableOfTheSameDataShowsSavesAndReopens()
