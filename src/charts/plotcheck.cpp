@@ -286,27 +286,10 @@ Verdict run(const QByteArray &bytes, const QString &name, const Page &page)
     process.write(bytes);
     process.closeWriteChannel();
 
-    QElapsedTimer clock;
-    clock.start();
-    QThread *const thread = QThread::currentThread();
-    bool stopped = false;
-    bool late = false;
-    // Short waits, so that Stop and the deadline are seen at once.
-    while (process.state() != QProcess::NotRunning && !process.waitForFinished(20)) {
-        if (thread->isInterruptionRequested()) {
-            stopped = true;
-            break;
-        }
-        if (clock.elapsed() > qint64(limits.wallSeconds) * 1000) {
-            late = true;
-            break;
-        }
-    }
-    if (stopped || late) {
-        process.kill();
-        process.waitForFinished(-1);
+    const ChildEnd end = waitForChild(process, limits.wallSeconds);
+    if (end != ChildEnd::Finished) {
         return refusedFor(name,
-            stopped
+            end == ChildEnd::Stopped
                 ? QStringLiteral("the check was stopped")
                 : QStringLiteral("the chart's check took more than %1 s").arg(limits.wallSeconds));
     }
@@ -399,6 +382,29 @@ QByteArray refusedAnswer(const QString &reason)
     QString oneLine = reason;
     oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return QByteArrayLiteral("refused\n") + oneLine.toUtf8() + '\n';
+}
+
+ChildEnd waitForChild(QProcess &process, int wallSeconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QThread *const thread = QThread::currentThread();
+    ChildEnd end = ChildEnd::Finished;
+    while (process.state() != QProcess::NotRunning && !process.waitForFinished(20)) {
+        if (thread->isInterruptionRequested()) {
+            end = ChildEnd::Stopped;
+            break;
+        }
+        if (clock.elapsed() > qint64(wallSeconds) * 1000) {
+            end = ChildEnd::Late;
+            break;
+        }
+    }
+    if (end != ChildEnd::Finished) {
+        process.kill();
+        process.waitForFinished(-1);
+    }
+    return end;
 }
 
 QByteArray digestOf(const QByteArray &bytes)

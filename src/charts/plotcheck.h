@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class QProcess;
+
 // A plot file is laid out and drawn once in a process of its own, corvala-plotcheck, under
 // limits of processor time and address space, before the window builds its chart: no estimate
 // from the records knows what Qt will spend on a chart, and only another process survives a
@@ -162,6 +164,12 @@ QByteArray refusedAnswer(const QString &reason);
 inline constexpr char memoryAnswer[] = "memory\n";
 
 QByteArray digestOf(const QByteArray &bytes);
+
+// Waits for a child of the plot check (the probe, an export) in short steps without an event
+// loop of the caller's, so that Stop (a request to interrupt the calling thread) and the wall-clock
+// deadline are seen at once; a child stopped or late is killed and reaped.
+enum class ChildEnd { Finished, Stopped, Late };
+ChildEnd waitForChild(QProcess &process, int wallSeconds);
 
 // The opener's reasons for what the probe ran into; set tells what it set, when it said so.
 QString tooSlowReason(const Limits &limits, const SetLimits &set);

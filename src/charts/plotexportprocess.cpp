@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
@@ -18,7 +17,6 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QThread>
 #include <QtCharts/QChart>
 #include <QtCharts/QPolarChart>
 
@@ -536,27 +534,10 @@ QString run(const QString &path, const Request &asked, const QByteArray &record)
     process.write(record);
     process.closeWriteChannel();
 
-    QElapsedTimer clock;
-    clock.start();
-    QThread *const thread = QThread::currentThread();
-    bool stopped = false;
-    bool late = false;
-    // Short waits, so that Stop and the deadline are seen at once.
-    while (process.state() != QProcess::NotRunning && !process.waitForFinished(20)) {
-        if (thread->isInterruptionRequested()) {
-            stopped = true;
-            break;
-        }
-        if (clock.elapsed() > qint64(request.limits.wallSeconds) * 1000) {
-            late = true;
-            break;
-        }
-    }
-    if (stopped || late) {
-        process.kill();
-        process.waitForFinished(-1);
+    const PlotCheck::ChildEnd end = PlotCheck::waitForChild(process, request.limits.wallSeconds);
+    if (end != PlotCheck::ChildEnd::Finished) {
         removeAside();
-        return stopped
+        return end == PlotCheck::ChildEnd::Stopped
             ? failure(path, QStringLiteral("the export was stopped"))
             : failure(path,
                 askedText(request)
