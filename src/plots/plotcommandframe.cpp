@@ -168,11 +168,10 @@ QString PlotCommandFrame::refusalLine(
         + verdict.reason;
     if (verdict.stopped)
         return line;
-    line += QStringLiteral("; it draws ") + verdict.cost;
-    return line
-        + (exporting ? QStringLiteral("; choose fewer variables or one plot per variable")
-                     : QStringLiteral("; choose fewer variables, one plot per variable, or "
-                                      "export the plots to a file"));
+    // Only a shown chart is refused for its cost: an export draws under limits of its own.
+    return line + QStringLiteral("; it draws ") + verdict.cost
+        + QStringLiteral("; choose fewer variables, one plot per variable, or export the plots to "
+                         "a file");
 }
 
 QString PlotCommandFrame::templateRefusalLine(
