@@ -78,7 +78,8 @@ void BM_checkChart(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        const ChartCheck::Verdict verdict = ChartCheck::checkBytes(PlotFile::bytes(*chart), page);
+        const PlotCheck::Verdict verdict
+            = PlotCheck::run(PlotFile::bytes(*chart), QStringLiteral("chart"), page);
         state.SetIterationTime(1e-9 * double(clock.nsecsElapsed()));
         if (!verdict.accepted) {
             state.SkipWithError(verdict.reason.toStdString().c_str());

@@ -175,17 +175,6 @@ QString costOf(const QChart &chart)
                            : parts.join(QStringLiteral(", "));
 }
 
-Verdict checkBytes(const QByteArray &bytes, const PlotCheck::Page &page)
-{
-    Verdict verdict;
-    const PlotCheck::Verdict probed = PlotCheck::run(bytes, QStringLiteral("chart"), page);
-    verdict.accepted = probed.accepted;
-    if (!verdict.accepted)
-        verdict.reason = probed.reason.isEmpty() ? QStringLiteral("damaged or incomplete record")
-                                                 : probed.reason;
-    return verdict;
-}
-
 Verdict check(const QSharedPointer<QChart> &chart)
 {
     QByteArray bytes;
@@ -196,7 +185,11 @@ Verdict check(const QSharedPointer<QChart> &chart)
         cost = costOf(*chart);
         page = PlotCheck::largestPage();
     });
-    Verdict verdict = checkBytes(bytes, page);
+    const PlotCheck::Verdict probed = PlotCheck::run(bytes, QStringLiteral("chart"), page);
+    Verdict verdict;
+    verdict.accepted = probed.accepted;
+    if (!verdict.accepted)
+        verdict.reason = probed.reason;
     verdict.cost = cost;
     verdict.stopped = !verdict.accepted && QThread::currentThread()->isInterruptionRequested();
     return verdict;

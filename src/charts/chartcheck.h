@@ -34,12 +34,9 @@ struct Verdict
 // bars, boxes, slices and legend entries, each counted when there is any. GUI thread.
 QString costOf(const QtCharts::QChart &chart);
 
-// Has the probe lay out and draw the plot file bytes at that page, blocking the calling thread (a
-// worker's, so that the GUI thread stays free meanwhile). Stop ends the probe.
-Verdict checkBytes(const QByteArray &bytes, const PlotCheck::Page &page);
-
-// Takes the chart's bytes, what it costs and the page in the GUI thread, then checks the bytes
-// from the calling thread (a worker).
+// Takes the chart's bytes, what it costs and the page in the GUI thread, then has the probe check
+// the bytes (PlotCheck::run), blocking the calling thread (a worker's, so that the GUI thread
+// stays free meanwhile). Stop ends the probe.
 Verdict check(const QSharedPointer<QtCharts::QChart> &chart);
 
 } // namespace ChartCheck

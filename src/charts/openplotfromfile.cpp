@@ -151,11 +151,6 @@ bool OpenPlotFromFile::readChecked(QIODevice &device, QtCharts::QChart &chart, Q
     return readInto(device, chart, refusal, &shownAt, askForHeadroom);
 }
 
-QString OpenPlotFromFile::refusalLine(const QString &path, const QString &refusal)
-{
-    return PlotCheck::refusalLine(path, refusal);
-}
-
 void OpenPlotFromFile::_startOpeningPlotFromFile(const QString &path)
 {
     d_chart = makeSharedChart(new QtCharts::QChart(nullptr, Qt::WindowFlags()));
@@ -176,7 +171,7 @@ void OpenPlotFromFile::_startOpeningPlotFromFile(const QString &path)
     if (!readInto(buffer, *d_chart, &refusal, nullptr)) {
         // What was read of a damaged file is never shown.
         d_chart = makeSharedChart(new QtCharts::QChart(nullptr, Qt::WindowFlags()));
-        refuse(refusalLine(path, refusal));
+        refuse(PlotCheck::refusalLine(path, refusal));
         return;
     }
     emit finishedOpeningPlotFromFile();

@@ -47,9 +47,6 @@ public:
         const PlotCheck::Page &shownAt = PlotCheck::Page(QSize(800, 600), 1.0, 1),
         bool askForHeadroom = true);
 
-    // The error line for a file that readChecked refused with that refusal.
-    static QString refusalLine(const QString &path, const QString &refusal);
-
 signals:
     void startOpeningPlotFromFile(const QString &path);
     void finishedOpeningPlotFromFile();

@@ -5,13 +5,9 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QScreen>
-#include <QThread>
 
 #include <QScopeGuard>
 
@@ -117,7 +113,7 @@ Verdict verdictOf(const QString &name, const QByteArray &bytes, const QByteArray
     }
     if (first == "refused" && lines.size() > 1)
         return refusedFor(name, QString::fromUtf8(lines.at(1)));
-    if (output == memoryAnswer)
+    if (output == PlotChildProtocol::memoryAnswer)
         return refusedFor(name, tooLargeReason(limits, set));
     return refusedFor(name, QStringLiteral("the layout check gave no answer"));
 }
@@ -165,11 +161,6 @@ Page largestPage()
         ratio = std::max(ratio, double(screen->devicePixelRatio()));
     }
     return Page(largest, ratio, firstShowingPaints);
-}
-
-QSize largestPageSize()
-{
-    return largestPage().size;
 }
 
 QByteArray referencePlot()
@@ -270,45 +261,34 @@ Verdict run(const QByteArray &bytes, const QString &name, const Page &page)
     const QString probe = probePath();
     const QString missing = QStringLiteral("the chart cannot be checked: ") + quoted(probe)
         + QStringLiteral(" is missing");
-    if (!QFileInfo(probe).isExecutable())
+    if (!PlotChildProtocol::unusable(probe).isEmpty())
         return refusedFor(name, missing);
 
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(environment);
-    // What a sanitizer reports there shows with the program's own output.
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(probe, probeArguments(name, page, limits), QIODevice::ReadWrite);
-    if (!process.waitForStarted(-1))
+    const PlotChildProtocol::ChildRun child = PlotChildProtocol::runChild(
+        probe, probeArguments(name, page, limits), bytes, limits.wallSeconds);
+    if (!child.started)
         return refusedFor(name, missing);
-    // Written out while the loop below waits; a probe that ends early just stops reading.
-    process.write(bytes);
-    process.closeWriteChannel();
-
-    const ChildEnd end = waitForChild(process, limits.wallSeconds);
-    if (end != ChildEnd::Finished) {
+    if (child.end != PlotChildProtocol::ChildEnd::Finished) {
         return refusedFor(name,
-            end == ChildEnd::Stopped
+            child.end == PlotChildProtocol::ChildEnd::Stopped
                 ? QStringLiteral("the check was stopped")
                 : QStringLiteral("the chart's check took more than %1 s").arg(limits.wallSeconds));
     }
 
-    QByteArray output = process.readAllStandardOutput();
+    QByteArray output = child.output;
     const SetLimits set = takeSetLimits(&output);
-    if (process.exitStatus() == QProcess::CrashExit) {
-        // Qt gives the signal as the exit code of a crash.
-        const int signal = process.exitCode();
+    if (child.signalled) {
         // SIGXCPU at the soft limit, SIGKILL at the hard one a second later.
-        if (signal == SIGXCPU || signal == SIGKILL)
+        if (child.signal == SIGXCPU || child.signal == SIGKILL)
             return refusedFor(name, tooSlowReason(limits, set));
-        if (output == memoryAnswer)
+        if (output == PlotChildProtocol::memoryAnswer)
             return refusedFor(name, tooLargeReason(limits, set));
-        return refusedFor(name, QStringLiteral("the layout ended with signal %1").arg(signal));
-    }
-    if (process.exitCode() != 0)
         return refusedFor(
-            name, QStringLiteral("the layout ended with exit code %1").arg(process.exitCode()));
+            name, QStringLiteral("the layout ended with signal %1").arg(child.signal));
+    }
+    if (child.exitCode != 0)
+        return refusedFor(
+            name, QStringLiteral("the layout ended with exit code %1").arg(child.exitCode));
     return verdictOf(name, bytes, output, limits, set);
 }
 
@@ -375,36 +355,6 @@ QByteArray limitsAnswer(const SetLimits &set)
 QByteArray acceptedAnswer(const QByteArray &digest)
 {
     return QByteArrayLiteral("accepted ") + digest + '\n';
-}
-
-QByteArray refusedAnswer(const QString &reason)
-{
-    QString oneLine = reason;
-    oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return QByteArrayLiteral("refused\n") + oneLine.toUtf8() + '\n';
-}
-
-ChildEnd waitForChild(QProcess &process, int wallSeconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QThread *const thread = QThread::currentThread();
-    ChildEnd end = ChildEnd::Finished;
-    while (process.state() != QProcess::NotRunning && !process.waitForFinished(20)) {
-        if (thread->isInterruptionRequested()) {
-            end = ChildEnd::Stopped;
-            break;
-        }
-        if (clock.elapsed() > qint64(wallSeconds) * 1000) {
-            end = ChildEnd::Late;
-            break;
-        }
-    }
-    if (end != ChildEnd::Finished) {
-        process.kill();
-        process.waitForFinished(-1);
-    }
-    return end;
 }
 
 QByteArray digestOf(const QByteArray &bytes)

@@ -6,33 +6,21 @@
 #include <QString>
 #include <QStringList>
 
-class QProcess;
+#include "plotchildprotocol.h"
 
 // A plot file is laid out and drawn once in a process of its own, corvala-plotcheck, under
 // limits of processor time and address space, before the window builds its chart: no estimate
 // from the records knows what Qt will spend on a chart, and only another process survives a
 // crash inside Qt. The file is read once, here, and the probe and the window both get those
 // bytes, so nothing swapped in under the path meanwhile is seen by either. Both sides of that
-// check live here: the opener's (readFile, run) and the words the probe and the opener exchange.
+// check live here: the opener's (readFile, run) and the probe's arguments and answers of the
+// check mode (PlotChildProtocol describes both modes).
 namespace PlotCheck {
 
-// A sanitizer's allocator reserves terabytes of address space up front, so no limit of it holds
-// there, and it does the same work several times slower.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-inline constexpr bool underSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-inline constexpr bool underSanitizer = true;
-#else
-inline constexpr bool underSanitizer = false;
-#endif
-#else
-inline constexpr bool underSanitizer = false;
-#endif
-inline constexpr int sanitizerSlowdown = underSanitizer ? 5 : 1;
-
-// The file name of the probe, beside the program's own executable.
-inline constexpr char probeName[] = "corvala-plotcheck";
+// Named here for the opener's callers; the child's side is PlotChildProtocol.
+inline constexpr bool underSanitizer = PlotChildProtocol::underSanitizer;
+inline constexpr int sanitizerSlowdown = PlotChildProtocol::sanitizerSlowdown;
+inline constexpr const char *probeName = PlotChildProtocol::probeName;
 
 struct Limits
 {
@@ -84,7 +72,6 @@ void setProbePath(const QString &path);
 // page the layout budget was chosen at) at the largest device pixel ratio of any screen. GUI
 // thread.
 Page largestPage();
-QSize largestPageSize();
 
 // The plot file of the chart the probe measures the file's chart against: a titled rank scatter
 // of 400 points over two titled value axes and a line of 400 more, with its legend, as the plot
@@ -123,7 +110,7 @@ struct Verdict
 // Hands the probe the bytes of a plot file on its standard input and waits for it without an
 // event loop of the caller's, so a worker thread may call it; ends the probe on the wall-clock
 // deadline and on a request to interrupt the calling thread (Stop). The name is what the lines
-// call the chart (a file's path); the page size is that of largestPageSize. Accepted only when
+// call the chart (a file's path); the page is that of largestPage. Accepted only when
 // the probe accepted exactly these bytes.
 Verdict run(const QByteArray &bytes, const QString &name, const Page &page);
 // The file read once (readFile) and its bytes checked.
@@ -155,21 +142,11 @@ struct SetLimits
     bool known = false;
 };
 
-// What the probe prints: first "limits <cpu seconds> <address-space MiB> <inherited 0 or 1>",
-// then "accepted <digest>", or "refused" and the reason on the next line (empty for a damaged
-// record), or alone "memory" when an allocation failed under the address-space limit.
+// The check mode's own answers; the others are PlotChildProtocol's.
 QByteArray limitsAnswer(const SetLimits &set);
 QByteArray acceptedAnswer(const QByteArray &digest);
-QByteArray refusedAnswer(const QString &reason);
-inline constexpr char memoryAnswer[] = "memory\n";
 
 QByteArray digestOf(const QByteArray &bytes);
-
-// Waits for a child of the plot check (the probe, an export) in short steps without an event
-// loop of the caller's, so that Stop (a request to interrupt the calling thread) and the wall-clock
-// deadline are seen at once; a child stopped or late is killed and reaped.
-enum class ChildEnd { Finished, Stopped, Late };
-ChildEnd waitForChild(QProcess &process, int wallSeconds);
 
 // The opener's reasons for what the probe ran into; set tells what it set, when it said so.
 QString tooSlowReason(const Limits &limits, const SetLimits &set);

@@ -3,11 +3,11 @@
 #include "chartrecords.h"
 #include "guithreadhandoff.h"
 #include "plotcheck.h"
+#include "plotchildprotocol.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
-#include <QFileInfo>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QImage>
@@ -15,7 +15,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QtCharts/QChart>
 #include <QtCharts/QPolarChart>
@@ -60,15 +59,6 @@ QString failure(const QString &path, const QString &reason)
 {
     return QStringLiteral("could not export plot to file \"") + path + QStringLiteral("\": ")
         + reason;
-}
-
-// The address space the program may still raise its limit to; none when unlimited.
-qint64 inheritedAddressSpaceMiB()
-{
-    rlimit limit {};
-    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_max == RLIM_INFINITY)
-        return 0;
-    return qint64(limit.rlim_max / rlim_t(mebibyte));
 }
 
 // Writes straight to a descriptor, keeping the system's reason for a write that failed: a file
@@ -249,7 +239,7 @@ QString tooSlow(const Request &request, const Progress &progress, const Costs &c
     if (!progress.drawing)
         return line + QStringLiteral("; the chart alone takes that long to read and lay out");
     const double asked = double(request.pixels.width()) * request.pixels.height();
-    const double slowdown = PlotCheck::sanitizerSlowdown;
+    const double slowdown = PlotChildProtocol::sanitizerSlowdown;
     const double start = costs.startSeconds * slowdown - progress.cpuSeconds;
     const double perPixel = costs.secondsPerMegapixel * slowdown * 1e-6;
     const double rate = (request.limits.cpuSeconds - progress.cpuSeconds) / asked;
@@ -270,58 +260,6 @@ QString tooLarge(const Request &request, const Progress &progress, const Costs &
     const qint64 before = progress.drawing ? progress.addressSpaceMiB : qint64(costs.startMiB);
     const double left = double(request.limits.addressSpaceMiB - before) * mebibyte;
     return line + fitText(request, left / costs.bytesPerPixel);
-}
-
-bool setLimit(int resource, rlim_t soft, rlim_t hard)
-{
-    rlimit limit {};
-    limit.rlim_cur = soft;
-    limit.rlim_max = hard;
-    return setrlimit(resource, &limit) == 0;
-}
-
-void say(const QByteArray &line)
-{
-    const QByteArray out = line + '\n';
-    const char *bytes = out.constData();
-    size_t size = size_t(out.size());
-    while (size > 0) {
-        const ssize_t written = ::write(STDOUT_FILENO, bytes, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        bytes += written;
-        size -= size_t(written);
-    }
-}
-
-void refuse(const QString &reason)
-{
-    QString oneLine = reason;
-    oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    say("refused\n" + oneLine.toUtf8());
-}
-
-void silent(QtMsgType, const QMessageLogContext &, const QString &)
-{
-}
-
-QByteArray readRecord(qint64 size)
-{
-    QByteArray bytes;
-    bytes.resize(int(size));
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t got = ::read(STDIN_FILENO, bytes.data() + done, size_t(size - done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += got;
-    }
-    bytes.resize(int(done));
-    return bytes;
 }
 
 // Draws the laid-out scene into the file; returns the reason of a failure, empty on success, and
@@ -383,7 +321,7 @@ void setCosts(const Costs &costs)
 Limits limitsFor(double pixels)
 {
     const Costs c = costs();
-    const double slowdown = PlotCheck::sanitizerSlowdown;
+    const double slowdown = PlotChildProtocol::sanitizerSlowdown;
     Limits limits;
     limits.cpuSeconds = std::max(
         1, int(std::ceil((c.startSeconds + c.secondsPerMegapixel * pixels * 1e-6) * slowdown)));
@@ -393,11 +331,11 @@ Limits limitsFor(double pixels)
         && rlim_t(limits.cpuSeconds) + 1 > cpu.rlim_max)
         limits.cpuSeconds = std::max(1, int(cpu.rlim_max) - 1);
     limits.wallSeconds = std::max(60, c.wallFactor * limits.cpuSeconds);
-    if (PlotCheck::underSanitizer)
+    if (PlotChildProtocol::underSanitizer)
         return limits;
     limits.addressSpaceMiB
         = c.startMiB + qint64(std::ceil(c.bytesPerPixel * pixels / double(mebibyte)));
-    const qint64 inherited = inheritedAddressSpaceMiB();
+    const qint64 inherited = PlotChildProtocol::addressSpaceLimitMiB();
     if (inherited > 0 && inherited < limits.addressSpaceMiB) {
         limits.addressSpaceMiB = inherited;
         limits.inherited = true;
@@ -418,7 +356,7 @@ QString sizeText(const QSize &pixels, int widthInMillimeters, int heightInMillim
 QStringList arguments(const Request &r)
 {
     const auto number = [](double value) { return QString::number(value, 'g', 17); };
-    return { QLatin1String(modeArgument), QStringLiteral("--logical"),
+    return { QLatin1String(PlotChildProtocol::exportModeArgument), QStringLiteral("--logical"),
         QStringList { number(r.logical.x()), number(r.logical.y()), number(r.logical.width()),
             number(r.logical.height()) }
             .join(QLatin1Char(',')),
@@ -439,7 +377,7 @@ QStringList arguments(const Request &r)
 
 bool parseArguments(const QStringList &arguments, Request &r)
 {
-    if (arguments.value(0) != QLatin1String(modeArgument) || arguments.size() % 2 != 1)
+    if (arguments.value(0) != QLatin1String(PlotChildProtocol::exportModeArgument) || arguments.size() % 2 != 1)
         return false;
     const auto pair = [](const QString &text, QChar separator, int &a, int &b) {
         const QStringList parts = text.split(separator);
@@ -506,7 +444,7 @@ QString run(const QString &path, const Request &asked, const QByteArray &record)
     Request request = asked;
     request.recordBytes = record.size();
     const QString probe = PlotCheck::probePath();
-    if (!QFileInfo(probe).isExecutable())
+    if (!PlotChildProtocol::unusable(probe).isEmpty())
         return failure(path,
             QStringLiteral("the chart cannot be drawn: \"") + probe
                 + QStringLiteral("\" is missing"));
@@ -516,42 +454,33 @@ QString run(const QString &path, const Request &asked, const QByteArray &record)
     const QByteArray aside = QFile::encodeName(request.output);
     const auto removeAside = [&aside] { ::unlink(aside.constData()); };
 
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcessEnvironment environment;
     // Text is laid out and drawn at the font resolution of the window's screen.
     environment.insert(QStringLiteral("QT_FONT_DPI"), QString::number(qt_defaultDpiY()));
-    process.setProcessEnvironment(environment);
-    // What a sanitizer reports there shows with the program's own output.
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(probe, arguments(request));
-    if (!process.waitForStarted(-1)) {
+    const PlotChildProtocol::ChildRun child = PlotChildProtocol::runChild(
+        probe, arguments(request), record, request.limits.wallSeconds, environment);
+    if (!child.started) {
         removeAside();
         return failure(path,
             QStringLiteral("the chart cannot be drawn: \"") + probe
                 + QStringLiteral("\" does not start"));
     }
-    process.write(record);
-    process.closeWriteChannel();
-
-    const PlotCheck::ChildEnd end = PlotCheck::waitForChild(process, request.limits.wallSeconds);
-    if (end != PlotCheck::ChildEnd::Finished) {
+    if (child.end != PlotChildProtocol::ChildEnd::Finished) {
         removeAside();
-        return end == PlotCheck::ChildEnd::Stopped
+        return child.end == PlotChildProtocol::ChildEnd::Stopped
             ? failure(path, QStringLiteral("the export was stopped"))
             : failure(path,
                 askedText(request)
                     + QStringLiteral(" was not drawn within %1 s").arg(request.limits.wallSeconds));
     }
 
-    const QByteArray output = process.readAllStandardOutput();
+    const QByteArray &output = child.output;
     const QList<QByteArray> lines = output.split('\n');
     const Progress progress = progressOf(lines);
     const Costs c = costs();
     QString error;
-    if (process.exitStatus() == QProcess::CrashExit) {
-        // Qt gives the signal as the exit code of a crash.
-        const int signal = process.exitCode();
+    if (child.signalled) {
+        const int signal = child.signal;
         if (signal == SIGXCPU || signal == SIGKILL)
             error = failure(path, tooSlow(request, progress, c));
         // Qt's raster engine goes on after an allocation that failed and crashes further on.
@@ -559,9 +488,9 @@ QString run(const QString &path, const Request &asked, const QByteArray &record)
             error = failure(path, tooLarge(request, progress, c));
         else
             error = failure(path, QStringLiteral("the export ended with signal %1").arg(signal));
-    } else if (process.exitCode() != 0) {
+    } else if (child.exitCode != 0) {
         error = failure(
-            path, QStringLiteral("the export ended with exit code %1").arg(process.exitCode()));
+            path, QStringLiteral("the export ended with exit code %1").arg(child.exitCode));
     } else if (lines.contains("memory")) {
         error = failure(path, tooLarge(request, progress, c));
     } else if (const int at = lines.indexOf("refused"); at >= 0) {
@@ -588,33 +517,28 @@ int probeMain(int argc, char *argv[])
     Request request;
     if (!parseArguments(words, request))
         return 2;
-    // Before anything is read, Qt's start included. A crash leaves no core file behind; SIGXCPU
-    // at the limit, SIGKILL a second later.
-    bool limited = setLimit(RLIMIT_CORE, 0, 0)
-        && setLimit(
-            RLIMIT_CPU, rlim_t(request.limits.cpuSeconds), rlim_t(request.limits.cpuSeconds) + 1);
-    if (request.limits.addressSpaceMiB > 0 && !PlotCheck::underSanitizer) {
-        const rlim_t bytes = rlim_t(request.limits.addressSpaceMiB) * rlim_t(mebibyte);
-        limited = limited && setLimit(RLIMIT_AS, bytes, bytes);
-    }
-    if (!limited)
+    // Before anything is read, Qt's start included.
+    qint64 addressSpaceMiB = 0;
+    bool inherited = false;
+    if (!PlotChildProtocol::limitProcess(request.limits.cpuSeconds,
+            request.limits.addressSpaceMiB, &addressSpaceMiB, &inherited))
         return 3;
+    PlotChildProtocol::answerOnSignals();
     // Nothing is drawn for a program that has gone: the probe ends with the thread that started it.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     // A file-size limit makes a write fail with its reason rather than end the process.
     std::signal(SIGXFSZ, SIG_IGN);
 
-    const QByteArray record = readRecord(request.recordBytes);
+    const QByteArray record = PlotChildProtocol::readStandardInput(request.recordBytes);
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // A record may make Qt warn once per object; the answer is all that is said.
-    qInstallMessageHandler(&silent);
+    PlotChildProtocol::silenceMessages();
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
 
     const int descriptor
         = ::open(QFile::encodeName(request.output).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (descriptor < 0) {
-        refuse(systemReason(errno));
+        PlotChildProtocol::writeOut(PlotChildProtocol::refusedAnswer(systemReason(errno)));
         _exit(0);
     }
     QBuffer buffer;
@@ -627,8 +551,9 @@ int probeMain(int argc, char *argv[])
     // what they cost here.
     PlotFile::setLayoutBudgetChecked(false);
     if (record.size() != request.recordBytes || !PlotFile::read(buffer, *chart, &refusal)) {
-        refuse(QStringLiteral("the chart could not be read back from its record")
-            + (refusal.isEmpty() ? QString() : QStringLiteral(": ") + refusal));
+        PlotChildProtocol::writeOut(PlotChildProtocol::refusedAnswer(
+            QStringLiteral("the chart could not be read back from its record")
+            + (refusal.isEmpty() ? QString() : QStringLiteral(": ") + refusal)));
         _exit(0);
     }
     QGraphicsScene scene;
@@ -641,8 +566,9 @@ int probeMain(int argc, char *argv[])
         chart->layout()->activate();
     QCoreApplication::processEvents();
 
-    say(QByteArrayLiteral("drawing ") + QByteArray::number(cpuSecondsUsed(), 'f', 3) + ' '
-        + QByteArray::number(addressSpaceInUseMiB()));
+    PlotChildProtocol::writeOut(QByteArrayLiteral("drawing ")
+        + QByteArray::number(cpuSecondsUsed(), 'f', 3) + ' '
+        + QByteArray::number(addressSpaceInUseMiB()) + '\n');
     DescriptorSink sink(descriptor);
     QString reason = draw(request, scene, sink);
     if (reason.isEmpty() && ::fsync(descriptor) != 0)
@@ -650,12 +576,13 @@ int probeMain(int argc, char *argv[])
     if (reason.isEmpty() && ::close(descriptor) != 0)
         reason = systemReason(errno);
     if (reason == QLatin1String("memory"))
-        say("memory");
+        PlotChildProtocol::writeOut(PlotChildProtocol::memoryAnswer);
     else if (!reason.isEmpty())
-        refuse(reason);
+        PlotChildProtocol::writeOut(PlotChildProtocol::refusedAnswer(reason));
     else
-        say(QByteArrayLiteral("written ") + QByteArray::number(cpuSecondsUsed(), 'f', 3) + ' '
-            + QByteArray::number(peakAddressSpaceMiB()));
+        PlotChildProtocol::writeOut(QByteArrayLiteral("written ")
+            + QByteArray::number(cpuSecondsUsed(), 'f', 3) + ' '
+            + QByteArray::number(peakAddressSpaceMiB()) + '\n');
     // Nothing of Qt's own teardown may change the answer.
     _exit(0);
 }

@@ -12,11 +12,9 @@
 // it into a file written aside, under limits of processor time and address space that grow with
 // the pixels asked for. Drawing a large image costs seconds to minutes and gigabytes, and Qt's
 // raster engine crashes when an allocation fails: only another process keeps the window free and
-// alive. The window puts the file in place once the probe says it is whole. Both sides live here.
+// alive. The window puts the file in place once the probe says it is whole. Both sides live here;
+// PlotChildProtocol gives the mode's arguments and answers.
 namespace PlotExportProcess {
-
-// The first argument that puts the probe in export mode.
-inline constexpr char modeArgument[] = "--export";
 
 // What an export may cost, as a start plus a share per pixel. Tests may change them; set before
 // an export starts.

@@ -127,11 +127,12 @@ void TestChartCheck::costNamesWhatTheChartDraws()
 void TestChartCheck::bytesAreCheckedByTheProbe()
 {
     const QByteArray bytes = PlotFile::bytes(*makeChart(TwoScatters));
-    const ChartCheck::Verdict plain = ChartCheck::checkBytes(bytes, QSize(1200, 800));
+    const PlotCheck::Verdict plain = PlotCheck::run(bytes, QStringLiteral("chart"), QSize(1200, 800));
     QVERIFY2(plain.accepted, qPrintable(plain.reason));
     QCOMPARE(plain.reason, QString());
 
-    const ChartCheck::Verdict cut = ChartCheck::checkBytes(bytes.left(60), QSize(1200, 800));
+    const PlotCheck::Verdict cut
+        = PlotCheck::run(bytes.left(60), QStringLiteral("chart"), QSize(1200, 800));
     QVERIFY(!cut.accepted);
     QCOMPARE(cut.reason, QStringLiteral("damaged or incomplete record"));
 }
