@@ -1,6 +1,7 @@
 #include "openplotfromfile.h"
 
 #include "chartrecords.h"
+#include "chartshowing.h"
 #include "guithreadhandoff.h"
 
 #include <QBuffer>
@@ -39,9 +40,9 @@ std::unique_ptr<char[]> addressSpace(std::size_t bytes)
     return taken;
 }
 
-// Lays the chart out and draws it as its page will on its first showing, so that what that
-// allocates (labels, titles, markers) is allocated here, where running out refuses the file, and
-// what it costs is spent here.
+// Lays the chart out and draws it as its page will on its first showing, its final frame, and as
+// the window's later layouts will, so that what that allocates (labels, titles, markers) is
+// allocated here, where running out refuses the file, and what it costs is spent here.
 void showOn(QtCharts::QChart &chart, const PlotCheck::Page &page, bool askForHeadroom)
 {
     const QSize &size = page.size;
@@ -56,6 +57,7 @@ void showOn(QtCharts::QChart &chart, const PlotCheck::Page &page, bool askForHea
         if (chart.scene() == &scene)
             scene.removeItem(&chart);
     });
+    ChartShowing::toFinalFrame(chart);
     scene.addItem(&chart);
     chart.resize(size);
     if (QGraphicsLayout *layout = chart.layout())
@@ -72,6 +74,7 @@ void showOn(QtCharts::QChart &chart, const PlotCheck::Page &page, bool askForHea
         QPainter painter(&image);
         scene.render(&painter, QRectF(QPointF(0, 0), size), chart.geometry());
     }
+    ChartShowing::showLaterLayouts(chart, scene, image, size);
 }
 
 // Reads the file, and shows the chart once when a size is given. False when the file is refused.

@@ -37,7 +37,8 @@ public:
     QSharedPointer<QtCharts::QChart> &chart();
 
     // Reads a plot file from the device into the chart and shows it on the page (its size, at
-    // its pixel ratio, as often as it paints), with every check the opener makes; false when the
+    // its pixel ratio, as often as it paints; its final frame, with no animation) and then as the
+    // window's later layouts do (ChartShowing), with every check the opener makes; false when the
     // opener would refuse the file.
     // *refusal then holds why, and is empty for a damaged or incomplete record. Runs in the GUI
     // thread. Unless told otherwise it first asks for the room a chart within the budget may

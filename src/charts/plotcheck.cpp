@@ -1,6 +1,7 @@
 #include "plotcheck.h"
 
 #include "chartrecords.h"
+#include "chartshowing.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -153,13 +154,16 @@ void setProbePath(const QString &path)
 
 Page largestPage()
 {
-    // The page the layout budget was chosen at.
-    QSize largest(1200, 800);
+    // A window across screens side by side draws them all; never less than the page the layout
+    // budget was chosen at.
+    QList<QRect> geometries;
     double ratio = 1.0;
     for (const QScreen *screen : QGuiApplication::screens()) {
-        largest = largest.expandedTo(screen->geometry().size());
+        geometries.append(screen->geometry());
         ratio = std::max(ratio, double(screen->devicePixelRatio()));
     }
+    const QSize largest
+        = ChartShowing::screensBound(geometries).size().expandedTo(QSize(1200, 800));
     return Page(largest, ratio, firstShowingPaints);
 }
 

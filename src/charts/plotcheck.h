@@ -68,7 +68,7 @@ void setLimits(const Limits &limits);
 QString probePath();
 void setProbePath(const QString &path);
 
-// The largest page a plot is shown at: the union of the screens' sizes (and never less than the
+// The largest page a plot is shown at: the rectangle bounding all screens (and never less than the
 // page the layout budget was chosen at) at the largest device pixel ratio of any screen. GUI
 // thread.
 Page largestPage();

@@ -1,6 +1,7 @@
 #include "plotexportprocess.h"
 
 #include "chartrecords.h"
+#include "chartshowing.h"
 #include "guithreadhandoff.h"
 #include "plotcheck.h"
 #include "plotchildprotocol.h"
@@ -556,6 +557,8 @@ int probeMain(int argc, char *argv[])
             + (refusal.isEmpty() ? QString() : QStringLiteral(": ") + refusal)));
         _exit(0);
     }
+    // The file holds what the chart shows once its animations have run.
+    ChartShowing::toFinalFrame(*chart);
     QGraphicsScene scene;
     scene.addItem(chart);
     chart->setGeometry(request.logical);

@@ -1,0 +1,196 @@
+#include "chartrecords.h"
+#include "chartshowing.h"
+#include "childprocess.h"
+#include "dashedjaggedseries.h"
+#include "mainwindowmetatypes.h"
+#include "plotcheck.h"
+#include "plotexportrun.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QRect>
+#include <QTemporaryDir>
+#include <QtCharts/QChart>
+#include <QtCharts/QLineSeries>
+#include <QtTest>
+
+#include <memory>
+
+using namespace QtCharts;
+
+namespace {
+
+const char pageVariable[] = "CORVALA_TEST_PAGE";
+
+// The child's side: the page the probe is handed on this process's screens.
+[[noreturn]] void sayPage()
+{
+    const PlotCheck::Page page = PlotCheck::largestPage();
+    sayAndExit(QStringLiteral("%1 x %2 at %3")
+                   .arg(page.size.width())
+                   .arg(page.size.height())
+                   .arg(page.pixelRatio)
+                   .toUtf8());
+}
+
+const QColor seriesColor(200, 20, 20);
+
+// A line of three points in a wide pen of its own colour, with its axes.
+QChart *plainLine()
+{
+    auto *chart = new QChart;
+    auto *line = new QLineSeries;
+    line->append({ QPointF(0, 1), QPointF(1, 3), QPointF(2, 2) });
+    line->setPen(QPen(seriesColor, 6.0));
+    chart->addSeries(line);
+    chart->createDefaultAxes();
+    return chart;
+}
+
+QChart *dashedLine(int points)
+{
+    auto *chart = new QChart;
+    chart->addSeries(dashedJaggedSeries(points));
+    chart->createDefaultAxes();
+    return chart;
+}
+
+// A chart without animations, and its twin with them all.
+const QChart::AnimationOptions twins[] = { QChart::AnimationOptions(QChart::NoAnimation),
+    QChart::AnimationOptions(QChart::AllAnimations) };
+
+int pixelsOf(const QImage &image, const QColor &color)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += QColor(image.pixel(x, y)).rgb() == color.rgb() ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+class TestChartShowing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void screensBound_data();
+    void screensBound();
+    void largestPage_data();
+    void largestPage();
+    void animatedTwinsGetOneVerdict_data();
+    void animatedTwinsGetOneVerdict();
+    void animatedChartExportsItsSeries();
+};
+
+void TestChartShowing::initTestCase()
+{
+    registerMainWindowMetaTypes();
+}
+
+void TestChartShowing::screensBound_data()
+{
+    QTest::addColumn<QList<QRect>>("screens");
+    QTest::addColumn<QRect>("bound");
+    QTest::newRow("none") << QList<QRect>() << QRect();
+    QTest::newRow("one") << QList<QRect> { QRect(0, 0, 1920, 1080) } << QRect(0, 0, 1920, 1080);
+    // Side by side: twice the width of either.
+    QTest::newRow("two side by side") << QList<QRect> { QRect(0, 0, 1920, 1080),
+        QRect(1920, 0, 1920, 1080) } << QRect(0, 0, 3840, 1080);
+    // A smaller screen right of a larger one and lower: 2560 + 1920 wide, 1440 high.
+    QTest::newRow("unequal, offset")
+        << QList<QRect> { QRect(0, 0, 2560, 1440), QRect(2560, 360, 1920, 1080) }
+        << QRect(0, 0, 4480, 1440);
+    // One left of the primary, one above it.
+    QTest::newRow("left and above") << QList<QRect> { QRect(0, 0, 1920, 1080),
+        QRect(-1280, 0, 1280, 1024), QRect(0, -900, 1600, 900) }
+                                    << QRect(-1280, -900, 3200, 1980);
+}
+
+void TestChartShowing::screensBound()
+{
+    QFETCH(QList<QRect>, screens);
+    QFETCH(QRect, bound);
+    QCOMPARE(ChartShowing::screensBound(screens), bound);
+}
+
+void TestChartShowing::largestPage_data()
+{
+    QTest::addColumn<QString>("scaleFactor");
+    QTest::addColumn<QString>("page");
+    // The offscreen screen is 800 x 600: the page is the budget's own, at the screen's ratio.
+    QTest::newRow("ratio 1") << QString() << QStringLiteral("1200 x 800 at 1");
+    QTest::newRow("ratio 2") << QStringLiteral("2") << QStringLiteral("1200 x 800 at 2");
+}
+
+void TestChartShowing::largestPage()
+{
+    QFETCH(QString, scaleFactor);
+    QFETCH(QString, page);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.remove(QStringLiteral("QT_SCALE_FACTOR"));
+    if (!scaleFactor.isEmpty())
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), scaleFactor);
+    // Against a hang only.
+    QCOMPARE(runChildWithin(pageVariable, 0, {}, 120, environment), page);
+}
+
+void TestChartShowing::animatedTwinsGetOneVerdict_data()
+{
+    // Points of a dashed jagged line; none for the plain line.
+    QTest::addColumn<int>("dashedPoints");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("plain line") << 0 << true;
+    // Hundreds of times the plain chart in Qt's dash stroking, once its points are drawn.
+    QTest::newRow("dashed jagged line") << 20000 << false;
+}
+
+void TestChartShowing::animatedTwinsGetOneVerdict()
+{
+    QFETCH(int, dashedPoints);
+    QFETCH(bool, accepted);
+    for (const QChart::AnimationOptions options : twins) {
+        std::unique_ptr<QChart> chart(dashedPoints > 0 ? dashedLine(dashedPoints) : plainLine());
+        chart->setAnimationOptions(options);
+        const QByteArray bytes = PlotFile::bytes(*chart);
+        const PlotCheck::Verdict verdict = PlotCheck::run(bytes, QStringLiteral("chart"),
+            PlotCheck::Page(QSize(1200, 800), 1.0, PlotCheck::firstShowingPaints));
+        QVERIFY2(verdict.accepted == accepted,
+            qPrintable(QStringLiteral("animations %1: %2").arg(int(options)).arg(verdict.line)));
+    }
+}
+
+void TestChartShowing::animatedChartExportsItsSeries()
+{
+    QTemporaryDir dir;
+    QList<QImage> images;
+    for (const QChart::AnimationOptions options : twins) {
+        std::unique_ptr<QChart> chart(plainLine());
+        chart->setAnimationOptions(options);
+        chart->resize(800, 600);
+        const QString path = dir.filePath(QStringLiteral("chart%1.png").arg(int(options)));
+        const Outcome outcome = exportChart(chart.get(), path, 100, 80, 100);
+        QVERIFY2(!outcome.error, qPrintable(outcome.message));
+        QImage image;
+        QVERIFY(image.load(path));
+        images.append(image.convertToFormat(QImage::Format_ARGB32));
+        // The window keeps the animations it was given.
+        QCOMPARE(chart->animationOptions(), options);
+    }
+    QVERIFY(pixelsOf(images.at(0), seriesColor) > 0);
+    QCOMPARE(images.at(1), images.at(0));
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    if (qEnvironmentVariableIsSet(pageVariable))
+        sayPage();
+    TestChartShowing test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_chartshowing.moc"
