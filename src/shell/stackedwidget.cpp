@@ -15,18 +15,48 @@ StackedWidget::StackedWidget(QWidget *parent)
     : QStackedWidget(parent)
 {
     addWidget(new SplashWidget(this));
+    // Qt makes another page current when the current one goes; a stand-in is never shown.
+    connect(this, &QStackedWidget::currentChanged, this, &StackedWidget::pageShown);
 }
 
 StackedWidget::~StackedWidget() = default;
 
-DatasetWidget *StackedWidget::datasetPage(const QUuid &uuid) const
+DatasetWidget *StackedWidget::datasetPage(const QUuid &uuid)
 {
-    return qobject_cast<DatasetWidget *>(d_uuidToWidget.value(uuid, nullptr));
+    return qobject_cast<DatasetWidget *>(widget(uuid));
 }
 
-QWidget *StackedWidget::widget(const QUuid &uuid) const
+QWidget *StackedWidget::widget(const QUuid &uuid)
 {
-    return d_uuidToWidget.value(uuid, nullptr);
+    QWidget *page = d_uuidToWidget.value(uuid, nullptr);
+    return page ? builtPage(page) : nullptr;
+}
+
+QWidget *StackedWidget::builtPage(QWidget *page)
+{
+    const auto unbuilt = d_unbuiltPages.find(page);
+    if (unbuilt == d_unbuiltPages.end())
+        return page;
+    const QSharedPointer<BaseDataset> baseDataset = unbuilt.value();
+    d_unbuiltPages.erase(unbuilt);
+    auto *datasetWidget = new DatasetWidget(nullptr, baseDataset);
+    datasetWidget->setReadOnly(d_datasetPagesReadOnly);
+    connect(datasetWidget, &DatasetWidget::appendLogItem, this, &StackedWidget::appendLogItem);
+    d_uuidToWidget.insert(baseDataset->universallyUniqueIdentifier(), datasetWidget);
+    // The page takes the stand-in's place, so the order of the pages stays that of their adding.
+    const bool shown = currentWidget() == page;
+    insertWidget(indexOf(page), datasetWidget);
+    if (shown)
+        QStackedWidget::setCurrentWidget(datasetWidget);
+    QStackedWidget::removeWidget(page);
+    delete page;
+    return datasetWidget;
+}
+
+void StackedWidget::pageShown(int index)
+{
+    if (QWidget *page = QStackedWidget::widget(index))
+        builtPage(page);
 }
 
 void StackedWidget::setDatasetPagesReadOnly(bool readOnly)
@@ -81,11 +111,10 @@ void StackedWidget::addDataset(const QSharedPointer<BaseDataset> &baseDataset)
     const QUuid uuid = baseDataset->universallyUniqueIdentifier();
     if (d_uuidToWidget.contains(uuid))
         return;
-    auto *page = new DatasetWidget(nullptr, baseDataset);
-    page->setReadOnly(d_datasetPagesReadOnly);
-    connect(page, &DatasetWidget::appendLogItem, this, &StackedWidget::appendLogItem);
-    d_uuidToWidget.insert(uuid, page);
-    addWidget(page);
+    auto *standIn = new QWidget;
+    d_unbuiltPages.insert(standIn, baseDataset);
+    d_uuidToWidget.insert(uuid, standIn);
+    addWidget(standIn);
 }
 
 void StackedWidget::addResultItem(const QSharedPointer<BaseResultItem> &resultItem)
@@ -159,14 +188,32 @@ void StackedWidget::removeWidget(const QUuid &uuid)
     QWidget *page = d_uuidToWidget.take(uuid);
     if (!page)
         return;
+    d_unbuiltPages.remove(page);
     QStackedWidget::removeWidget(page);
     delete page;
 }
 
+void StackedWidget::closePage(QWidget *page)
+{
+    if (!page || page == QStackedWidget::widget(0) || indexOf(page) < 0)
+        return;
+    for (auto it = d_uuidToWidget.begin(); it != d_uuidToWidget.end(); ++it) {
+        if (it.value() == page) {
+            d_uuidToWidget.erase(it);
+            break;
+        }
+    }
+    d_unbuiltPages.remove(page);
+    // Not the page after it, which may be as costly to show.
+    if (currentWidget() == page)
+        setCurrentIndex(0);
+    QStackedWidget::removeWidget(page);
+    page->deleteLater();
+}
+
 void StackedWidget::setCurrentWidget(const QUuid &uuid)
 {
-    QWidget *page = d_uuidToWidget.value(uuid, nullptr);
-    if (page)
+    if (QWidget *page = widget(uuid))
         QStackedWidget::setCurrentWidget(page);
     else
         setCurrentIndex(0);

@@ -4,6 +4,8 @@
 #include "matrixmodel.h"
 #include "plotresultitem.h"
 #include "plotresultitemwidget.h"
+#include "project.h"
+#include "projectsandresultsoverviewwidget.h"
 #include "splashwidget.h"
 #include "stackedwidget.h"
 #include "tableresultitem.h"
@@ -19,6 +21,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
+#include <QTreeView>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
@@ -55,6 +58,31 @@ QSharedPointer<TableResultItem> makeTable(const QVector<double> &values)
     return item;
 }
 
+// Dataset k of a project: "d<k>", one row "r<k>", columns c0 and c1 holding k and 10 k.
+BaseDataset *newNumberedDataset(int k)
+{
+    auto *dataset = new Dataset<double>();
+    dataset->setName(QStringLiteral("d%1").arg(k));
+    dataset->header(BaseMatrix::column).append(QStringList { "c0", "c1" });
+    dataset->appendVector<double>(
+        QStringLiteral("r%1").arg(k), QVector<double> { double(k), 10.0 * k }, BaseMatrix::row);
+    return dataset;
+}
+
+// What a dataset page shows of a numbered dataset, or an empty string for no dataset page.
+QString shownNumberedDataset(QWidget *page)
+{
+    auto *datasetPage = qobject_cast<DatasetWidget *>(page);
+    if (!datasetPage)
+        return QString();
+    const QAbstractItemModel *matrix = datasetPage->matrixModel();
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(datasetPage->baseDataset()->name(),
+            matrix->headerData(0, Qt::Vertical).toString(),
+            matrix->data(matrix->index(0, 0)).toString(),
+            matrix->data(matrix->index(0, 1)).toString());
+}
+
 } // namespace
 
 class TestStackedWidget : public QObject
@@ -76,6 +104,11 @@ private slots:
     void gettersByCurrentPage();
     void readOnlyDatasetPages();
     void forwardsLogItems();
+    void projectPagesBuiltWhenShown_data();
+    void projectPagesBuiltWhenShown();
+    void pageShownAfterRemovalIsBuilt();
+    void changeOfUnshownDatasetBuildsItsPage_data();
+    void changeOfUnshownDatasetBuildsItsPage();
 };
 
 void TestStackedWidget::initTestCase()
@@ -385,6 +418,127 @@ void TestStackedWidget::forwardsLogItems()
     emit page->appendLogItem(LogListModel::Warning, "w");
     QCOMPARE(log.count(), 1);
     QCOMPARE(log.at(0).at(1).toString(), QString("w"));
+}
+
+void TestStackedWidget::projectPagesBuiltWhenShown_data()
+{
+    QTest::addColumn<int>("datasets");
+    QTest::addColumn<QList<int>>("shown");
+    QTest::addColumn<int>("built");
+
+    QTest::newRow("opened, none shown") << 400 << QList<int>() << 0;
+    QTest::newRow("first") << 400 << QList<int> { 0 } << 1;
+    QTest::newRow("last") << 400 << QList<int> { 399 } << 1;
+    QTest::newRow("one shown twice") << 400 << QList<int> { 7, 250, 7 } << 2;
+}
+
+void TestStackedWidget::projectPagesBuiltWhenShown()
+{
+    QFETCH(int, datasets);
+    QFETCH(QList<int>, shown);
+    QFETCH(int, built);
+
+    // Wired as the main window wires them.
+    ProjectsAndResultsOverviewWidget overview;
+    StackedWidget stack;
+    connect(&overview, &ProjectsAndResultsOverviewWidget::datasetAdded, &stack,
+        &StackedWidget::addDataset);
+    connect(&overview, &ProjectsAndResultsOverviewWidget::itemActivated, &stack,
+        &StackedWidget::setCurrentWidget);
+    auto *project = new Project;
+    for (int k = 0; k < datasets; ++k)
+        project->appendDataset(newNumberedDataset(k));
+    overview.addProject(project);
+
+    // Every dataset holds its place; the project row is current, so the splash page shows.
+    QCOMPARE(stack.count(), 1 + datasets);
+    QCOMPARE(stack.currentIndex(), 0);
+    QCOMPARE(stack.findChildren<DatasetWidget *>().count(), 0);
+
+    auto *tree = overview.findChild<QTreeView *>("treeView_projects");
+    const QModelIndex projectIndex = tree->currentIndex();
+    QCOMPARE(tree->model()->rowCount(projectIndex), datasets);
+    for (int k : qAsConst(shown)) {
+        tree->setCurrentIndex(tree->model()->index(k, 0, projectIndex));
+        QCOMPARE(shownNumberedDataset(stack.currentWidget()),
+            QStringLiteral("d%1 r%1 %1 %2").arg(k).arg(10 * k));
+        // In the place of its dataset: after the splash page, in the project's order.
+        QCOMPARE(stack.currentIndex(), 1 + k);
+    }
+    QCOMPARE(stack.findChildren<DatasetWidget *>().count(), built);
+    QCOMPARE(stack.count(), 1 + datasets);
+}
+
+void TestStackedWidget::pageShownAfterRemovalIsBuilt()
+{
+    StackedWidget stack;
+    QList<QSharedPointer<BaseDataset>> datasets;
+    for (int k = 0; k < 3; ++k) {
+        datasets << QSharedPointer<BaseDataset>(newNumberedDataset(k));
+        stack.addDataset(datasets.last());
+    }
+    stack.setCurrentWidget(datasets.at(1)->universallyUniqueIdentifier());
+    stack.removeWidget(datasets.at(1)->universallyUniqueIdentifier());
+    // Qt makes the page that follows current; it is shown, so it is built.
+    QCOMPARE(shownNumberedDataset(stack.currentWidget()), QString("d2 r2 2 20"));
+    QCOMPARE(stack.findChildren<DatasetWidget *>().count(), 1);
+    QCOMPARE(stack.count(), 3);
+}
+
+void TestStackedWidget::changeOfUnshownDatasetBuildsItsPage_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::addColumn<int>("matrixRowsDuring");
+    QTest::addColumn<int>("rowAnnotationRowsDuring");
+
+    // The fixture: 2 x 3 values, two rows of row annotations.
+    QTest::newRow("dataset") << 0 << 0 << 0;
+    QTest::newRow("matrix data") << 1 << 0 << 2;
+    QTest::newRow("row annotations") << 2 << 2 << 0;
+}
+
+void TestStackedWidget::changeOfUnshownDatasetBuildsItsPage()
+{
+    QFETCH(int, change);
+    QFETCH(int, matrixRowsDuring);
+    QFETCH(int, rowAnnotationRowsDuring);
+
+    StackedWidget stack;
+    auto dataset = makeFixtureDataset();
+    const QUuid uuid = dataset->universallyUniqueIdentifier();
+    stack.addDataset(dataset);
+    QCOMPARE(stack.findChildren<DatasetWidget *>().count(), 0);
+    switch (change) {
+    case 0:
+        stack.datasetBeginChange(uuid);
+        break;
+    case 1:
+        stack.matrixDataBeginChange(uuid);
+        break;
+    default:
+        stack.annotationsBeginChange(uuid, BaseMatrix::row);
+        break;
+    }
+    // Built before the worker changes the dataset, and reading none of it until the end.
+    const QList<DatasetWidget *> pages = stack.findChildren<DatasetWidget *>();
+    QCOMPARE(pages.count(), 1);
+    QCOMPARE(pages.first()->matrixModel()->rowCount(), matrixRowsDuring);
+    QCOMPARE(pages.first()->annotationsModel(BaseMatrix::row)->rowCount(),
+        rowAnnotationRowsDuring);
+    switch (change) {
+    case 0:
+        stack.datasetEndChange(uuid);
+        break;
+    case 1:
+        stack.matrixDataEndChange(uuid);
+        break;
+    default:
+        stack.annotationsEndChange(uuid, BaseMatrix::row);
+        break;
+    }
+    QCOMPARE(pages.first()->matrixModel()->rowCount(), 2);
+    QCOMPARE(pages.first()->annotationsModel(BaseMatrix::row)->rowCount(), 2);
+    QCOMPARE(stack.widget(uuid), pages.first());
 }
 
 QTEST_MAIN(TestStackedWidget)
