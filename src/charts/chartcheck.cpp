@@ -5,7 +5,6 @@
 #include "plotcheck.h"
 
 #include <QStringList>
-#include <QThread>
 #include <QtCharts/QAbstractBarSeries>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarSet>
@@ -191,7 +190,8 @@ Verdict check(const QSharedPointer<QChart> &chart)
     if (!verdict.accepted)
         verdict.reason = probed.reason;
     verdict.cost = cost;
-    verdict.stopped = !verdict.accepted && QThread::currentThread()->isInterruptionRequested();
+    verdict.stopped = probed.stopped;
+    verdict.probeFailed = probed.probeFailed;
     return verdict;
 }
 

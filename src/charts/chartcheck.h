@@ -28,6 +28,8 @@ struct Verdict
     QString cost;
     // The check ended on a request to interrupt the calling thread (Stop).
     bool stopped = false;
+    // The probe could not be run or gave no answer, so nothing about the chart can help.
+    bool probeFailed = false;
 };
 
 // What the chart draws that costs: points, markers and their pens, point, bar and slice labels,

@@ -70,6 +70,14 @@ Verdict refusedFor(const QString &name, const QString &reason)
     return verdict;
 }
 
+// A refusal for a reason of the probe's, which says nothing of the chart.
+Verdict probeFailed(const QString &name, const QString &reason)
+{
+    Verdict verdict = refusedFor(name, reason);
+    verdict.probeFailed = true;
+    return verdict;
+}
+
 // A refusal whose line says it all (the file could not be read).
 Verdict refusedWithLine(const QString &line)
 {
@@ -116,7 +124,7 @@ Verdict verdictOf(const QString &name, const QByteArray &bytes, const QByteArray
         return refusedFor(name, QString::fromUtf8(lines.at(1)));
     if (output == PlotChildProtocol::memoryAnswer)
         return refusedFor(name, tooLargeReason(limits, set));
-    return refusedFor(name, QStringLiteral("the layout check gave no answer"));
+    return probeFailed(name, QStringLiteral("the layout check gave no answer"));
 }
 
 } // namespace
@@ -263,35 +271,40 @@ Verdict run(const QByteArray &bytes, const QString &name, const Page &page)
 {
     const Limits limits = PlotCheck::limits();
     const QString probe = probePath();
-    const QString missing = QStringLiteral("the chart cannot be checked: ") + quoted(probe)
-        + QStringLiteral(" is missing");
-    if (!PlotChildProtocol::unusable(probe).isEmpty())
-        return refusedFor(name, missing);
+    const QString unusable = PlotChildProtocol::unusable(probe);
+    if (!unusable.isEmpty())
+        return probeFailed(name, QStringLiteral("the chart cannot be checked: ") + quoted(probe)
+                + QStringLiteral(" is ") + unusable);
 
     const PlotChildProtocol::ChildRun child = PlotChildProtocol::runChild(
         probe, probeArguments(name, page, limits), bytes, limits.wallSeconds);
     if (!child.started)
-        return refusedFor(name, missing);
-    if (child.end != PlotChildProtocol::ChildEnd::Finished) {
-        return refusedFor(name,
-            child.end == PlotChildProtocol::ChildEnd::Stopped
-                ? QStringLiteral("the check was stopped")
-                : QStringLiteral("the chart's check took more than %1 s").arg(limits.wallSeconds));
+        return probeFailed(name, QStringLiteral("the chart cannot be checked: ") + quoted(probe)
+                + QStringLiteral(" does not start"));
+    if (child.end == PlotChildProtocol::ChildEnd::Stopped) {
+        Verdict verdict = refusedFor(name, QStringLiteral("the check was stopped"));
+        verdict.stopped = true;
+        return verdict;
     }
+    if (child.end == PlotChildProtocol::ChildEnd::Late)
+        return refusedFor(
+            name, QStringLiteral("the chart's check took more than %1 s").arg(limits.wallSeconds));
 
     QByteArray output = child.output;
     const SetLimits set = takeSetLimits(&output);
     if (child.signalled) {
-        // SIGXCPU at the soft limit, SIGKILL at the hard one a second later.
-        if (child.signal == SIGXCPU || child.signal == SIGKILL)
+        // A limit only when the probe said it reached it: a signal from elsewhere says nothing
+        // of the chart.
+        const QList<QByteArray> lines = output.split('\n');
+        if (lines.contains(QByteArray(PlotChildProtocol::processorTimeAnswer).trimmed()))
             return refusedFor(name, tooSlowReason(limits, set));
-        if (output == PlotChildProtocol::memoryAnswer)
+        if (lines.contains(QByteArray(PlotChildProtocol::memoryAnswer).trimmed()))
             return refusedFor(name, tooLargeReason(limits, set));
-        return refusedFor(
-            name, QStringLiteral("the layout ended with signal %1").arg(child.signal));
+        return probeFailed(name,
+            QStringLiteral("the layout ended with ") + PlotChildProtocol::signalText(child.signal));
     }
     if (child.exitCode != 0)
-        return refusedFor(
+        return probeFailed(
             name, QStringLiteral("the layout ended with exit code %1").arg(child.exitCode));
     return verdictOf(name, bytes, output, limits, set);
 }

@@ -105,6 +105,10 @@ struct Verdict
     QString reason;
     // SHA-256 of the bytes the probe accepted.
     QByteArray digest;
+    // Ended on Stop (a request to interrupt the calling thread).
+    bool stopped = false;
+    // The probe could not be run or gave no answer: the refusal says nothing of the chart.
+    bool probeFailed = false;
 };
 
 // Hands the probe the bytes of a plot file on its standard input and waits for it without an

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QImage>
@@ -141,6 +142,21 @@ QString makeAside(const QString &path, QString &aside)
         return QString();
     }
     return systemReason(EEXIST);
+}
+
+// The file a path names through its symbolic links, the path itself when it is none; a link
+// whose target does not exist yet names that target.
+QString linkedFile(const QString &path)
+{
+    QString file = path;
+    // As many links as the system follows.
+    for (int hop = 0; hop < 40; ++hop) {
+        const QFileInfo info(file);
+        if (!info.isSymLink())
+            return file;
+        file = info.symLinkTarget();
+    }
+    return path;
 }
 
 double cpuSecondsUsed()
@@ -445,11 +461,14 @@ QString run(const QString &path, const Request &asked, const QByteArray &record)
     Request request = asked;
     request.recordBytes = record.size();
     const QString probe = PlotCheck::probePath();
-    if (!PlotChildProtocol::unusable(probe).isEmpty())
+    const QString unusable = PlotChildProtocol::unusable(probe);
+    if (!unusable.isEmpty())
         return failure(path,
-            QStringLiteral("the chart cannot be drawn: \"") + probe
-                + QStringLiteral("\" is missing"));
-    const QString unmade = makeAside(path, request.output);
+            QStringLiteral("the chart cannot be drawn: \"") + probe + QStringLiteral("\" is ")
+                + unusable);
+    // A link stays a link: its target is written, beside the target and then renamed onto it.
+    const QString target = linkedFile(path);
+    const QString unmade = makeAside(target, request.output);
     if (!unmade.isEmpty())
         return failure(path, unmade);
     const QByteArray aside = QFile::encodeName(request.output);
@@ -482,13 +501,15 @@ QString run(const QString &path, const Request &asked, const QByteArray &record)
     QString error;
     if (child.signalled) {
         const int signal = child.signal;
-        if (signal == SIGXCPU || signal == SIGKILL)
+        // A limit only when the probe said it reached it (Qt's raster engine goes on after an
+        // allocation that failed and crashes further on); a signal from elsewhere is named.
+        if (lines.contains(QByteArray(PlotChildProtocol::processorTimeAnswer).trimmed()))
             error = failure(path, tooSlow(request, progress, c));
-        // Qt's raster engine goes on after an allocation that failed and crashes further on.
-        else if (request.limits.addressSpaceMiB > 0 && progress.drawing)
+        else if (lines.contains(QByteArray(PlotChildProtocol::memoryAnswer).trimmed()))
             error = failure(path, tooLarge(request, progress, c));
         else
-            error = failure(path, QStringLiteral("the export ended with signal %1").arg(signal));
+            error = failure(path,
+                QStringLiteral("the export ended with ") + PlotChildProtocol::signalText(signal));
     } else if (child.exitCode != 0) {
         error = failure(
             path, QStringLiteral("the export ended with exit code %1").arg(child.exitCode));
@@ -499,7 +520,7 @@ QString run(const QString &path, const Request &asked, const QByteArray &record)
     } else if (std::none_of(lines.cbegin(), lines.cend(),
                    [](const QByteArray &line) { return line.startsWith("written"); })) {
         error = failure(path, QStringLiteral("the export gave no answer"));
-    } else if (::rename(aside.constData(), QFile::encodeName(path).constData()) != 0) {
+    } else if (::rename(aside.constData(), QFile::encodeName(target).constData()) != 0) {
         error = failure(path, systemReason(errno));
     }
     if (!error.isEmpty())

@@ -166,7 +166,7 @@ QString PlotCommandFrame::refusalLine(
     QString line = QStringLiteral("plot ") + quoted(plot)
         + (exporting ? QStringLiteral(" is not exported: ") : QStringLiteral(" is not shown: "))
         + verdict.reason;
-    if (verdict.stopped)
+    if (verdict.stopped || verdict.probeFailed)
         return line;
     // Only a shown chart is refused for its cost: an export draws under limits of its own.
     return line + QStringLiteral("; it draws ") + verdict.cost

@@ -296,6 +296,7 @@ private slots:
     void stopEndsTheProbe();
     void inheritedAddressSpaceLimit_data();
     void inheritedAddressSpaceLimit();
+    void missingProbeIsNamed_data();
     void missingProbeIsNamed();
     void probePaintsAsOftenAsAFirstShowing();
     void probeFailuresEndWithALine_data();
@@ -467,10 +468,25 @@ void TestPlotCheck::probePaintsAsOftenAsAFirstShowing()
     stack.removeWidget(plot->universallyUniqueIdentifier());
 }
 
+void TestPlotCheck::missingProbeIsNamed_data()
+{
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("missing") << false << "is missing";
+    // A probe copied without its run bit is there, and the line says so.
+    QTest::newRow("without its run bit") << true << "is not executable";
+}
+
 void TestPlotCheck::missingProbeIsNamed()
 {
+    QFETCH(bool, present);
+    QFETCH(QString, said);
     QTemporaryDir dir;
     const QString probe = dir.filePath(QLatin1String(PlotCheck::probeName));
+    if (present) {
+        QVERIFY(writeFile(probe, "#!/bin/sh\necho accepted\n"));
+        QVERIFY(QFile::setPermissions(probe, QFile::ReadOwner | QFile::WriteOwner));
+    }
     const QString path = dir.filePath(QStringLiteral("p.plot"));
     QVERIFY(writeFile(path, titled(QStringLiteral("T"))));
     const QString built = PlotCheck::probePath();
@@ -481,7 +497,7 @@ void TestPlotCheck::missingProbeIsNamed()
     QVERIFY(run.finished);
     QCOMPARE(run.linesOfType(LogListModel::Error),
         QStringList("plot file " + quoted(path) + ": the chart cannot be checked: " + quoted(probe)
-            + " is missing"));
+            + " " + said));
     QVERIFY(run.resultItems.isEmpty());
 }
 
@@ -498,9 +514,27 @@ void TestPlotCheck::probeFailuresEndWithALine_data()
         << "exec sleep 600" << QStringLiteral("the chart's check took more than 2 s");
     QTest::newRow("exits with 3") << "cat >/dev/null; exit 3"
                                   << QStringLiteral("the layout ended with exit code 3");
-    QTest::newRow("killed before its limits") << "cat >/dev/null; kill -9 $$" << slow;
-    QTest::newRow("killed past its limit")
-        << "cat >/dev/null; echo 'limits 1.240 2048 0'; kill -9 $$" << slow + " (1.2 s here)";
+    // A signal it did not say was its limit is named, whenever it came.
+    QTest::newRow("killed before its limits")
+        << "cat >/dev/null; kill -9 $$" << QStringLiteral("the layout ended with signal 9 (Killed)");
+    QTest::newRow("killed after its limits were set")
+        << "cat >/dev/null; echo 'limits 1.240 2048 0'; kill -9 $$"
+        << QStringLiteral("the layout ended with signal 9 (Killed)");
+    QTest::newRow("terminated")
+        << "cat >/dev/null; echo 'limits 1.240 2048 0'; kill -s TERM $$"
+        << QStringLiteral("the layout ended with signal 15 (Terminated)");
+    QTest::newRow("crashed with no allocation failed")
+        << "cat >/dev/null; echo 'limits 1.240 2048 0'; kill -s SEGV $$"
+        << QStringLiteral("the layout ended with signal 11 (Segmentation fault)");
+    QTest::newRow("reached its processor time")
+        << "cat >/dev/null; echo 'limits 1.240 2048 0'; echo cpu; kill -s XCPU $$"
+        << slow + " (1.2 s here)";
+    QTest::newRow("crashed after an allocation failed")
+        << "cat >/dev/null; echo 'limits 1.000 1536 0'; echo memory; kill -s SEGV $$"
+        << QStringLiteral("the chart needs more than %1 to lay out")
+               .arg(PlotCheck::limits().addressSpaceMiB % 1024 == 0
+                       ? QString::number(PlotCheck::limits().addressSpaceMiB / 1024) + " GiB"
+                       : QString::number(PlotCheck::limits().addressSpaceMiB) + " MiB");
     QTest::newRow("another file's digest")
         << "cat >/dev/null; echo 'accepted " + QString(64, QLatin1Char('0')) + "'"
         << QStringLiteral("the file changed while its chart was checked");

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -13,7 +14,10 @@
 #include <QtCharts/QChart>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
+
+#include <unistd.h>
 
 QT_CHARTS_USE_NAMESPACE
 
@@ -56,6 +60,10 @@ private slots:
     void overItsLimits_data();
     void overItsLimits();
     void stopEndsTheExport();
+    void failureLineSaysItsCause_data();
+    void failureLineSaysItsCause();
+    void exportOntoALinkWritesItsTarget_data();
+    void exportOntoALinkWritesItsTarget();
 };
 
 void TestPlotExportProcess::initTestCase()
@@ -154,6 +162,98 @@ void TestPlotExportProcess::stopEndsTheExport()
     QVERIFY(outcome.error);
     QCOMPARE(outcome.message, failure(path, QStringLiteral("the export was stopped")));
     QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+void TestPlotExportProcess::failureLineSaysItsCause_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("runnable");
+    QTest::addColumn<QString>("reason");
+    // The export below: 100 x 80 mm at 100 dpi is 393.7 x 315.0, 394 x 315 pixels.
+    const QString asked
+        = QStringLiteral("an image of 394 x 315 pixels (100 x 80 mm at 100 dpi)");
+    // The default costs: 10 s and 1 s a megapixel, ceil(10 + 0.124110) = 11 s; 2048 MiB and 8
+    // bytes a pixel, 2048 + ceil(992880 / 2^20) = 2049 MiB.
+    const int seconds = int(std::ceil((10.0 + 394.0 * 315.0 * 1e-6) * PlotCheck::sanitizerSlowdown));
+    // Each in place of the probe: a limit is named only when the probe said it reached it.
+    QTest::newRow("killed") << "cat >/dev/null; kill -9 $$" << true
+                            << QStringLiteral("the export ended with signal 9 (Killed)");
+    QTest::newRow("killed while drawing")
+        << "cat >/dev/null; echo 'drawing 0.500 100'; kill -9 $$" << true
+        << QStringLiteral("the export ended with signal 9 (Killed)");
+    QTest::newRow("crashed with nothing said")
+        << "cat >/dev/null; echo 'drawing 0.500 100'; kill -s SEGV $$" << true
+        << QStringLiteral("the export ended with signal 11 (Segmentation fault)");
+    QTest::newRow("reached its processor time")
+        << "cat >/dev/null; echo 'drawing 0.500 100'; echo cpu; kill -s XCPU $$" << true
+        << asked + QStringLiteral(" takes more than %1 s of processor time to draw").arg(seconds);
+    QTest::newRow("crashed after an allocation failed")
+        << "cat >/dev/null; echo 'drawing 0.500 100'; echo memory; kill -s SEGV $$" << true
+        << asked + QStringLiteral(" needs more than 2049 MiB of address space to draw");
+    QTest::newRow("without its run bit") << "echo written" << false << QString();
+}
+
+void TestPlotExportProcess::failureLineSaysItsCause()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, runnable);
+    QFETCH(QString, reason);
+    if (PlotCheck::underSanitizer && reason.contains("address space"))
+        QSKIP("a sanitizer tree sets no address-space limit");
+    QTemporaryDir dir;
+    const QString probe = dir.filePath(QStringLiteral("probe.sh"));
+    QVERIFY(writeFile(probe, ("#!/bin/sh\n" + script + "\n").toUtf8()));
+    QVERIFY(QFile::setPermissions(probe,
+        runnable ? QFile::ReadOwner | QFile::ExeOwner : QFile::ReadOwner | QFile::WriteOwner));
+    if (!runnable)
+        reason = "the chart cannot be drawn: \"" + probe + "\" is not executable";
+    const QString built = PlotCheck::probePath();
+    PlotCheck::setProbePath(probe);
+    const auto restore = qScopeGuard([&built] { PlotCheck::setProbePath(built); });
+    const QString path = dir.filePath(QStringLiteral("out/plot.png"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
+    std::unique_ptr<QChart> chart(lineChart(QStringLiteral("Plot")));
+    const Outcome outcome = exportChart(chart.get(), path, 100, 80, 100);
+    QVERIFY(outcome.error);
+    // A limit's line goes on with the size that would fit.
+    const QString line = failure(path, reason);
+    QVERIFY2(outcome.message == line || outcome.message.startsWith(line + QStringLiteral("; ")),
+        qPrintable(outcome.message));
+    if (!reason.contains(QLatin1String(" to draw")))
+        QCOMPARE(outcome.message, line);
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files), QStringList());
+}
+
+void TestPlotExportProcess::exportOntoALinkWritesItsTarget_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("onto an existing file") << true;
+    QTest::newRow("onto a file not yet there") << false;
+}
+
+// The link stays, the file it names gets the picture, and nothing else is left in either folder.
+void TestPlotExportProcess::exportOntoALinkWritesItsTarget()
+{
+    QFETCH(bool, targetExists);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("kept")));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("shown")));
+    const QString target = dir.filePath(QStringLiteral("kept/figure.png"));
+    const QString link = dir.filePath(QStringLiteral("shown/figure.png"));
+    if (targetExists)
+        QVERIFY(writeFile(target, "an earlier export"));
+    QCOMPARE(::symlink("../kept/figure.png", QFile::encodeName(link).constData()), 0);
+    std::unique_ptr<QChart> chart(lineChart(QStringLiteral("Figure")));
+    const Outcome outcome = exportChart(chart.get(), link, 100, 80, 100);
+    QVERIFY2(!outcome.error, qPrintable(outcome.message));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), QFileInfo(target).absoluteFilePath());
+    // 100 mm / 25.4 * 100 = 393.7, 80 mm -> 315.0.
+    QCOMPARE(QImage(target).size(), QSize(394, 315));
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("kept"))).entryList(QDir::Files),
+        QStringList(QStringLiteral("figure.png")));
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("shown"))).entryList(QDir::Files | QDir::System),
+        QStringList(QStringLiteral("figure.png")));
 }
 
 QTEST_MAIN(TestPlotExportProcess)

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
@@ -121,6 +122,8 @@ private slots:
     void oneVariableOfTheSameDataShowsSavesAndReopens();
     void costlyTemplateLeavesTheChartsOwnLook_data();
     void costlyTemplateLeavesTheChartsOwnLook();
+    void refusalWithoutAProbeGivesNoAdvice_data();
+    void refusalWithoutAProbeGivesNoAdvice();
 
 private:
     PlotCheck::Limits d_limits;
@@ -175,6 +178,42 @@ void TestPlotCommandCheck::singlePlotOfManyPointsIsRefused()
                          "; choose fewer variables, one plot per variable, or export the plots to "
                          "a file");
     QVERIFY2(probeReasonBetween(errors.first(), head, tail), qPrintable(errors.first()));
+}
+
+void TestPlotCommandCheck::refusalWithoutAProbeGivesNoAdvice_data()
+{
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("missing") << false << "is missing";
+    QTest::newRow("without its run bit") << true << "is not executable";
+}
+
+// Fewer variables or an export cannot help a chart that no probe could check: the line ends with
+// the cause.
+void TestPlotCommandCheck::refusalWithoutAProbeGivesNoAdvice()
+{
+    QFETCH(bool, present);
+    QFETCH(QString, said);
+    QTemporaryDir directory;
+    const QString probe = directory.filePath(QStringLiteral("corvala-plotcheck"));
+    if (present) {
+        QFile file(probe);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("#!/bin/sh\n") > 0);
+        file.close();
+        QVERIFY(QFile::setPermissions(probe, QFile::ReadOwner | QFile::WriteOwner));
+    }
+    const QString built = PlotCheck::probePath();
+    PlotCheck::setProbePath(probe);
+    const auto restore = qScopeGuard([&built] { PlotCheck::setProbePath(built); });
+    Parameters p = parametersFor(makeDataset(1, 10), 1);
+    p.plotMode = single;
+    const PlotRun result = run(p);
+    QVERIFY(result.finished);
+    QCOMPARE(itemEvents(result), QStringList());
+    QCOMPARE(result.linesOfType(LogListModel::Error),
+        QStringList(QStringLiteral("plot \"scatter plot - rank on x-axis\" is not shown: the chart "
+                                   "cannot be checked: \"")
+            + probe + "\" " + said));
 }
 
 void TestPlotCommandCheck::oneVariableOfTheSameDataShowsSavesAndReopens()
