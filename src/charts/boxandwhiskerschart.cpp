@@ -16,6 +16,44 @@
 
 using namespace QtCharts;
 
+namespace {
+
+// The values but NaN, sorted.
+QVector<double> sortedValues(const QVector<double> &values)
+{
+    QVector<double> sorted;
+    sorted.reserve(values.size());
+    for (const double value : values)
+        if (!std::isnan(value))
+            sorted.append(value);
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+// A box's quartiles, and its fences at 1.5 (inner) and 3 (outer) interquartile ranges.
+struct Fences
+{
+    explicit Fences(const QVector<double> &sorted)
+        : quartiles(MathDescriptives::percentilesOfPresortedVector(sorted, { 0.25, 0.5, 0.75 }))
+    {
+        const long double iqr = quartiles.at(2) - quartiles.at(0);
+        lowerOuter = static_cast<double>(quartiles.at(0) - 3.0L * iqr);
+        upperOuter = static_cast<double>(quartiles.at(2) + 3.0L * iqr);
+        lowerInner = static_cast<double>(quartiles.at(0) - 1.5L * iqr);
+        upperInner = static_cast<double>(quartiles.at(2) + 1.5L * iqr);
+    }
+    bool outlier(double value) const { return value < lowerOuter || value > upperOuter; }
+    bool suspected(double value) const { return value < lowerInner || value > upperInner; }
+
+    QVector<long double> quartiles;
+    double lowerOuter = 0.0;
+    double upperOuter = 0.0;
+    double lowerInner = 0.0;
+    double upperInner = 0.0;
+};
+
+} // namespace
+
 BoxAndWhiskersChart::BoxAndWhiskersChart(QObject *parent, const QString &title,
     const QStringList &variableIdentifiers, const QStringList &subsetIdentifiers,
     const QVector<QVector<QVector<double>>> &data)
@@ -32,6 +70,16 @@ BoxAndWhiskersChart::BoxAndWhiskersChart(
     : BoxAndWhiskersChart(parent, title, QStringList { QString() }, QStringList { QString() },
         QVector<QVector<QVector<double>>> { QVector<QVector<double>> { values } })
 {
+}
+
+qint64 BoxAndWhiskersChart::pointsBeyondFences(const QVector<double> &values)
+{
+    const QVector<double> sorted = sortedValues(values);
+    if (sorted.isEmpty())
+        return 0;
+    const Fences fences(sorted);
+    return std::count_if(sorted.cbegin(), sorted.cend(),
+        [&fences](double value) { return fences.suspected(value); });
 }
 
 void BoxAndWhiskersChart::_initializeChart(QString title, QStringList variableIdentifiers,
@@ -58,12 +106,12 @@ void BoxAndWhiskersChart::_initializeChart(QString title, QStringList variableId
 
     auto *outliers = new QScatterSeries();
     outliers->setName(QStringLiteral("outliers"));
-    outliers->setMarkerSize(5.0);
+    outliers->setMarkerSize(markerSize);
     outliers->setBorderColor(Qt::black);
     outliers->setColor(Qt::black);
     auto *suspectedOutliers = new QScatterSeries();
     suspectedOutliers->setName(QStringLiteral("suspected outliers"));
-    suspectedOutliers->setMarkerSize(5.0);
+    suspectedOutliers->setMarkerSize(markerSize);
     suspectedOutliers->setBorderColor(Qt::black);
     suspectedOutliers->setColor(Qt::white);
 
@@ -76,10 +124,7 @@ void BoxAndWhiskersChart::_initializeChart(QString title, QStringList variableId
         series->setName(variableIdentifiers.value(i) + QStringLiteral("- box and whiskers"));
         const QVector<QVector<double>> &variable = data.at(i);
         for (int j = 0; j < subsetIdentifiers.size(); ++j) {
-            QVector<double> sorted;
-            for (const double value : variable.value(j))
-                if (!std::isnan(value))
-                    sorted.append(value);
+            const QVector<double> sorted = sortedValues(variable.value(j));
             if (sorted.isEmpty()) {
                 // No box, but the set keeps the category of the boxes after it.
                 auto *set = new QBoxSet(0.0, 0.0, 0.0, 0.0, 0.0, subsetIdentifiers.at(j));
@@ -88,19 +133,13 @@ void BoxAndWhiskersChart::_initializeChart(QString title, QStringList variableId
                 series->append(set);
                 continue;
             }
-            std::sort(sorted.begin(), sorted.end());
-            const QVector<long double> quartiles
-                = MathDescriptives::percentilesOfPresortedVector(sorted, { 0.25, 0.5, 0.75 });
-            const long double iqr = quartiles.at(2) - quartiles.at(0);
-            const double lowerOuterFence = static_cast<double>(quartiles.at(0) - 3.0L * iqr);
-            const double upperOuterFence = static_cast<double>(quartiles.at(2) + 3.0L * iqr);
-            const double lowerInnerFence = static_cast<double>(quartiles.at(0) - 1.5L * iqr);
-            const double upperInnerFence = static_cast<double>(quartiles.at(2) + 1.5L * iqr);
+            const Fences fences(sorted);
+            const QVector<long double> &quartiles = fences.quartiles;
             const double x = j + offset;
-            for (const double value : qAsConst(sorted)) {
-                if (value < lowerOuterFence || value > upperOuterFence)
+            for (const double value : sorted) {
+                if (fences.outlier(value))
                     outliers->append(x, value);
-                else if (value < lowerInnerFence || value > upperInnerFence)
+                else if (fences.suspected(value))
                     suspectedOutliers->append(x, value);
             }
             range.include(sorted.first());

@@ -19,6 +19,11 @@ public:
         const QVector<QVector<QVector<double>>> &data);
     BoxAndWhiskersChart(QObject *parent, const QString &title, const QVector<double> &values);
 
+    // Of the outliers' and suspected outliers' markers.
+    static constexpr double markerSize = 5.0;
+    // How many of the values the box of them draws as points beyond its fences. Any thread.
+    static qint64 pointsBeyondFences(const QVector<double> &values);
+
 signals:
     void initializeChart(QString title, QStringList variableIdentifiers,
         QStringList subsetIdentifiers, QVector<QVector<QVector<double>>> data);

@@ -938,6 +938,11 @@ void setLayoutBudgetChecked(bool checked)
     layoutBudgetChecked.store(checked, std::memory_order_relaxed);
 }
 
+void setCountBoundsChecked(bool checked)
+{
+    PlotRecordValues::setCountBoundsChecked(checked);
+}
+
 bool read(QIODevice &device, QChart &chart, QString *refusal)
 {
     clearRefusal();

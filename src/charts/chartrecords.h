@@ -61,6 +61,10 @@ bool read(QIODevice &device, QtCharts::QChart &chart, QString *refusal = nullptr
 // Whether read refuses a chart past the layout budget; on unless a process that draws under
 // limits of its own (the export's) turns it off.
 void setLayoutBudgetChecked(bool checked);
+// Whether read refuses more bar sets, bars, box sets, slices, categories or labelled points than
+// a plot file may hold; on unless a process that draws the program's own charts under limits of
+// its own (the export's) turns it off.
+void setCountBoundsChecked(bool checked);
 
 } // namespace PlotFile
 

@@ -569,9 +569,10 @@ int probeMain(int argc, char *argv[])
     QtCharts::QChart *chart = request.polar ? new QtCharts::QPolarChart(nullptr, Qt::WindowFlags())
                                             : new QtCharts::QChart(nullptr, Qt::WindowFlags());
     QString refusal;
-    // The window shows and exports charts past the layout budget; this process's limits bound
-    // what they cost here.
+    // The window shows and exports charts past the layout budget, and exports charts past a plot
+    // file's counts; this process's limits bound what they cost here.
     PlotFile::setLayoutBudgetChecked(false);
+    PlotFile::setCountBoundsChecked(false);
     if (record.size() != request.recordBytes || !PlotFile::read(buffer, *chart, &refusal)) {
         PlotChildProtocol::writeOut(PlotChildProtocol::refusedAnswer(
             QStringLiteral("the chart could not be read back from its record")

@@ -1,23 +1,18 @@
 #include "plotlayoutbudget.h"
 
+#include "drawnitems.h"
 #include "plotvaluebounds.h"
 
-#include <QtCharts/QAbstractBarSeries>
-#include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSet>
-#include <QtCharts/QBoxPlotSeries>
+#include <QtCharts/QBoxSet>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QDateTimeAxis>
 #include <QtCharts/QLegend>
-#include <QtCharts/QLineSeries>
 #include <QtCharts/QLogValueAxis>
-#include <QtCharts/QPieSeries>
 #include <QtCharts/QPieSlice>
-#include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
-#include <QtCharts/QXYSeries>
 
 #include <QFont>
 
@@ -30,9 +25,6 @@ using namespace QtCharts;
 namespace PlotLayoutBudget {
 
 namespace {
-
-// QLocale's shortest form of a double ('g', six digits): sign, digits, point and exponent.
-constexpr int numberLength = 13;
 
 // One kind of thing the chart lays out, summed over the chart.
 struct Tally
@@ -129,17 +121,6 @@ int digitsBeforePoint(double magnitude)
     return int(std::min(309.0, std::floor(std::log10(magnitude)) + 1.0));
 }
 
-// The placeholders of a label format, each replaced by a number.
-int withNumbers(const QString &format, const QStringList &placeholders, int emptyLength)
-{
-    if (format.isEmpty())
-        return emptyLength;
-    int length = format.size();
-    for (const QString &placeholder : placeholders)
-        length += format.count(placeholder) * std::max(0, numberLength - placeholder.size());
-    return length;
-}
-
 // A value axis' labels without a format: Qt writes each with as many decimals as the tick
 // interval needs.
 int defaultValueLabelLength(double min, double max, int ticks)
@@ -227,94 +208,76 @@ void estimateAxis(Tallies &tallies, const QAbstractAxis &axis, int index, bool a
     }
 }
 
-void estimatePointLabels(Tallies &tallies, bool visible, const QString &format, const QFont &font,
-    qint64 points)
+// The series' part of the estimate, from the walk the chart check counts with.
+class SeriesEstimate : public DrawnItems
 {
-    if (!visible || points == 0)
-        return;
-    const int length = withNumbers(
-        format, { QStringLiteral("@xPoint"), QStringLiteral("@yPoint") }, 0);
-    tallies.text(QStringLiteral("point labels"))
-        .addPaintedText(length, PlotValueBounds::fontSize(font), points, perPointLabel);
-}
+public:
+    SeriesEstimate(Tallies &tallies, const QFont &legendFont)
+        : d_tallies(tallies)
+        , d_legendSize(PlotValueBounds::fontSize(legendFont))
+    {
+    }
 
-void estimateSeries(Tallies &tallies, const QAbstractSeries &series, const QFont &legendFont)
-{
-    tallies.items(QStringLiteral("series")).add(1, perSeries);
-    Tally &legend = tallies.text(QStringLiteral("legend entries"));
-    const double legendSize = PlotValueBounds::fontSize(legendFont);
-    Tally &points = tallies.items(QStringLiteral("points"));
-    Tally &items = tallies.items(QStringLiteral("bars, boxes and slices"));
-    switch (series.type()) {
-    case QAbstractSeries::SeriesTypeLine:
-    case QAbstractSeries::SeriesTypeSpline:
-    case QAbstractSeries::SeriesTypeScatter: {
-        legend.addText(series.name().size(), legendSize, 1, legendFactor);
-        auto &xy = static_cast<const QXYSeries &>(series);
-        points.add(xy.count(), perPoint);
-        estimatePointLabels(tallies, xy.pointLabelsVisible(), xy.pointLabelsFormat(),
-            xy.pointLabelsFont(), xy.count());
-        if (series.type() == QAbstractSeries::SeriesTypeScatter) {
-            // Each marker is an item of its own, painted at its size.
-            const double size = static_cast<const QScatterSeries &>(series).markerSize();
-            tallies.items(QStringLiteral("scatter markers"))
-                .add(xy.count(), perItem + size * size * perMarkerPixel);
-        }
-        break;
+protected:
+    void series(const QAbstractSeries &, bool) override
+    {
+        d_tallies.items(QStringLiteral("series")).add(1, perSeries);
+        // The kinds every series has, in the order of the estimate's parts.
+        d_tallies.text(QStringLiteral("legend entries"));
+        d_tallies.items(QStringLiteral("points"));
+        d_tallies.items(QStringLiteral("bars, boxes and slices"));
     }
-    case QAbstractSeries::SeriesTypeArea: {
-        legend.addText(series.name().size(), legendSize, 1, legendFactor);
-        auto &area = static_cast<const QAreaSeries &>(series);
-        const qint64 count = (area.upperSeries() ? area.upperSeries()->count() : 0)
-            + (area.lowerSeries() ? area.lowerSeries()->count() : 0);
-        points.add(count, perPoint);
-        estimatePointLabels(tallies, area.pointLabelsVisible(), area.pointLabelsFormat(),
-            area.pointLabelsFont(), count);
-        break;
+    void seriesEntry(const QString &name) override { legendEntry(name, perText); }
+    void points(qint64 count, double) override
+    {
+        d_tallies.items(QStringLiteral("points")).add(count, perPoint);
     }
-    case QAbstractSeries::SeriesTypeBar:
-    case QAbstractSeries::SeriesTypeStackedBar:
-    case QAbstractSeries::SeriesTypePercentBar:
-    case QAbstractSeries::SeriesTypeHorizontalBar:
-    case QAbstractSeries::SeriesTypeHorizontalStackedBar:
-    case QAbstractSeries::SeriesTypeHorizontalPercentBar: {
-        auto &bars = static_cast<const QAbstractBarSeries &>(series);
-        const int length
-            = withNumbers(bars.labelsFormat(), { QStringLiteral("@value") }, numberLength);
-        for (const QBarSet *set : bars.barSets()) {
-            legend.addText(set->label().size(), legendSize, 1, legendFactor, perLegendEntry);
-            items.add(set->count(), perBar);
-            if (bars.isLabelsVisible())
-                tallies.text(QStringLiteral("bar labels"))
-                    .addPaintedText(length, PlotValueBounds::fontSize(set->labelFont()),
-                        set->count(), perBarLabel);
-        }
-        break;
+    void markers(qint64 count, double size) override
+    {
+        // Each marker is an item of its own, painted at its size.
+        d_tallies.items(QStringLiteral("scatter markers"))
+            .add(count, perItem + size * size * perMarkerPixel);
     }
-    case QAbstractSeries::SeriesTypeBoxPlot: {
-        legend.addText(series.name().size(), legendSize, 1, legendFactor);
-        for (const QBoxSet *set : static_cast<const QBoxPlotSeries &>(series).boxSets()) {
-            legend.addText(set->label().size(), legendSize, 1, legendFactor);
-            items.add(1, perBox);
-        }
-        break;
+    void pointLabels(qint64 count, int length, const QFont &font) override
+    {
+        d_tallies.text(QStringLiteral("point labels"))
+            .addPaintedText(length, PlotValueBounds::fontSize(font), count, perPointLabel);
     }
-    case QAbstractSeries::SeriesTypePie: {
+    void barSet(const QBarSet &set, bool labelsVisible, int labelLength) override
+    {
+        legendEntry(set.label(), perLegendEntry);
+        items().add(set.count(), perBar);
+        if (labelsVisible)
+            d_tallies.text(QStringLiteral("bar labels"))
+                .addPaintedText(labelLength, PlotValueBounds::fontSize(set.labelFont()),
+                    set.count(), perBarLabel);
+    }
+    void box(const QBoxSet &set) override
+    {
+        legendEntry(set.label(), perText);
+        items().add(1, perBox);
+    }
+    void slice(const QPieSlice &slice) override
+    {
         // A slice's label is laid out even while it is hidden.
-        for (const QPieSlice *slice : static_cast<const QPieSeries &>(series).slices()) {
-            legend.addText(slice->label().size(), legendSize, 1, legendFactor, perLegendEntry);
-            tallies.text(QStringLiteral("slice labels"))
-                .addText(slice->label().size(), PlotValueBounds::fontSize(slice->labelFont()), 1,
-                    sliceLabelFactor);
-            items.add(1, perItem);
-        }
-        break;
+        legendEntry(slice.label(), perLegendEntry);
+        d_tallies.text(QStringLiteral("slice labels"))
+            .addText(slice.label().size(), PlotValueBounds::fontSize(slice.labelFont()), 1,
+                sliceLabelFactor);
+        items().add(1, perItem);
     }
-    default:
-        legend.addText(series.name().size(), legendSize, 1, legendFactor);
-        break;
+
+private:
+    void legendEntry(const QString &label, double each)
+    {
+        d_tallies.text(QStringLiteral("legend entries"))
+            .addText(label.size(), d_legendSize, 1, legendFactor, each);
     }
-}
+    Tally &items() { return d_tallies.items(QStringLiteral("bars, boxes and slices")); }
+
+    Tallies &d_tallies;
+    double d_legendSize;
+};
 
 } // namespace
 
@@ -375,9 +338,9 @@ Estimate estimate(const QChart &chart, const QList<QAbstractAxis *> &axes,
             .addText(chart.title().size(), PlotValueBounds::fontSize(chart.titleFont()));
     for (int i = 0; i < axes.size(); ++i)
         estimateAxis(tallies, *axes.at(i), i, attached.isEmpty() || attached.value(i));
-    const QFont legendFont = chart.legend()->font();
+    SeriesEstimate seriesEstimate(tallies, chart.legend()->font());
     for (const QAbstractSeries *each : series)
-        estimateSeries(tallies, *each, legendFont);
+        seriesEstimate.walk(*each);
     return tallies.estimate();
 }
 

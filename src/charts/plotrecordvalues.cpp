@@ -7,11 +7,15 @@
 #include <QMetaEnum>
 #include <QStringList>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 
 using namespace PlotRecordValues;
 
 namespace {
+
+std::atomic<bool> countBoundsOn { true };
 
 thread_local QStringList objectNames;
 thread_local const char *currentKey = nullptr;
@@ -456,7 +460,18 @@ bool textFitsFont(QDataStream &in, const char *textKey, const QString &text, con
 
 bool countFits(QDataStream &in, qint64 count, int high)
 {
-    return withinBounds(in, double(count), 0.0, double(high), QStringLiteral("count"));
+    const double highest = countBoundsChecked() ? double(high) : double(count);
+    return withinBounds(in, double(count), 0.0, std::max(0.0, highest), QStringLiteral("count"));
+}
+
+bool countBoundsChecked()
+{
+    return countBoundsOn.load(std::memory_order_relaxed);
+}
+
+void setCountBoundsChecked(bool checked)
+{
+    countBoundsOn.store(checked, std::memory_order_relaxed);
 }
 
 } // namespace PlotRecordValues

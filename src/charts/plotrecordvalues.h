@@ -83,8 +83,13 @@ bool textFits(
     QDataStream &in, const QString &text, const QString &quantity = QStringLiteral("length"));
 // Whether the text may be shown in the font; refuses it under the text's key otherwise.
 bool textFitsFont(QDataStream &in, const char *textKey, const QString &text, const QFont &font);
-// A count of children within [0, high]; refused under the current key otherwise.
+// A count of children within [0, high]; refused under the current key otherwise. Without the
+// count bounds (countBoundsChecked) only a negative count is refused.
 bool countFits(QDataStream &in, qint64 count, int high);
+// Whether the bounds on how many children, bars and labelled points a record holds apply; a
+// process that draws the program's own charts under limits of its own turns them off.
+bool countBoundsChecked();
+void setCountBoundsChecked(bool checked);
 
 // One key of a record and the reader of its value.
 template <typename Object> struct Field

@@ -103,7 +103,7 @@ void ScatterChart_GenomicMappingOnXAxis_HomoSapiens::_initializeChart(QString ti
             yAxis->setLabelsColor(color);
             yAxis->setLinePenColor(color);
         }
-        series->setMarkerSize(5.0);
+        series->setMarkerSize(markerSize);
         series->setBorderColor(Qt::transparent);
         series->setOpacity(0.5);
     }

@@ -15,6 +15,9 @@ class ScatterChart_GenomicMappingOnXAxis_HomoSapiens : public BaseChart
     Q_OBJECT
 
 public:
+    // Of each series' markers, which a plot command counts before the chart is built.
+    static constexpr double markerSize = 5.0;
+
     ScatterChart_GenomicMappingOnXAxis_HomoSapiens(QObject *parent, const QString &title,
         const QVector<int> &chromosomeMappingsForAllSubsets,
         const QVector<double> &rankedCumulativeBasepairMappingForAllItems, double minimumBasepair,

@@ -77,7 +77,7 @@ void ScatterChart_GenomicMappingRankOnXAxis_HomoSapiens::_initializeChart(QStrin
         chart->addSeries(series);
         series->attachAxis(categoryAxis);
         series->attachAxis(valueAxis);
-        series->setMarkerSize(5.0);
+        series->setMarkerSize(markerSize);
         series->setBorderColor(Qt::transparent);
         series->setOpacity(0.5);
     }

@@ -14,6 +14,9 @@ class ScatterChart_GenomicMappingRankOnXAxis_HomoSapiens : public BaseChart
     Q_OBJECT
 
 public:
+    // Of each series' markers, which a plot command counts before the chart is built.
+    static constexpr double markerSize = 5.0;
+
     ScatterChart_GenomicMappingRankOnXAxis_HomoSapiens(QObject *parent, const QString &title,
         const QVector<int> &chromosomeMappingsForAllSubsets, const QStringList &subsetIdentifiers,
         const QVector<QVector<int>> &ranks_xAxis, const QVector<QVector<double>> &values_yAxis,

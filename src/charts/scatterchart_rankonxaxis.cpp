@@ -66,7 +66,7 @@ void ScatterChart_RankOnXAxis::_initializeChart(QString title, QStringList subse
         chart->addSeries(series);
         series->attachAxis(rankAxis);
         series->attachAxis(valueAxis);
-        series->setMarkerSize(10.0);
+        series->setMarkerSize(markerSize);
         series->setBorderColor(Qt::transparent);
         series->setOpacity(0.5);
     }

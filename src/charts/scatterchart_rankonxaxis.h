@@ -14,6 +14,9 @@ class ScatterChart_RankOnXAxis : public BaseChart
     Q_OBJECT
 
 public:
+    // Of each series' markers, which a plot command counts before the chart is built.
+    static constexpr double markerSize = 10.0;
+
     ScatterChart_RankOnXAxis(QObject *parent, const QString &title,
         const QStringList &subsetIdentifiers, const QVector<QVector<int>> &ranks_xAxis,
         const QVector<QVector<double>> &values_yAxis, QtCharts::QChart::ChartType chartType);

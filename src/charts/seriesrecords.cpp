@@ -118,7 +118,8 @@ void readSeriesPoints(QDataStream &in, QXYSeries &series)
 // Each point's label is laid out on its own; the points key comes before the visibility.
 void checkLabelledPoints(QDataStream &in, bool labelsVisible, int points)
 {
-    if (in.status() != QDataStream::Ok || !labelsVisible || points <= Bounds::labelledPoints)
+    if (in.status() != QDataStream::Ok || !labelsVisible || points <= Bounds::labelledPoints
+        || !countBoundsChecked())
         return;
     const KeyScope scope("points");
     refuse(in, QStringLiteral("with labels"), QString::number(points));
@@ -215,7 +216,7 @@ QDataStream &operator>>(QDataStream &in, QAbstractBarSeries &series)
     qint64 bars = 0;
     for (const QBarSet *barSet : series.barSets())
         bars += barSet->count();
-    if (in.status() == QDataStream::Ok && bars > Bounds::bars) {
+    if (in.status() == QDataStream::Ok && bars > Bounds::bars && countBoundsChecked()) {
         const KeyScope scope("barSets");
         refuse(in, QStringLiteral("values"), QString::number(bars));
     }

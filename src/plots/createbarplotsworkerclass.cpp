@@ -99,6 +99,13 @@ void CreateBarPlotsWorkerClass::doWork()
         if (label.isNull())
             label = QLatin1String("");
     const BaseMatrix &matrix = *dataset.baseMatrix();
+    // A bar per category in each bar set, a value that is not finite drawn as an empty one.
+    const auto countOf = [&](int barSets) {
+        DrawnCounts counts;
+        for (int set = 0; set < barSets; ++set)
+            counts.addBarSet(categoryIndexes.size());
+        return counts;
+    };
 
     if (d_frame.isSinglePlotMode(p.plotMode)) {
         d_frame.makeSinglePlot([&]() -> BaseChart * {
@@ -108,7 +115,7 @@ void CreateBarPlotsWorkerClass::doWork()
             return new BarChart(nullptr, texts().singlePlotItemName, categoryLabels, barSetLabels,
                 matrix.vectorsOfDouble(barSetIndexes, categoryIndexes, p.orientation),
                 p.seriesType);
-        });
+        }, [&] { return countOf(barSetIdentifiers.size()); });
     } else {
         const bool finished = d_frame.makePerPlot(
             barSetIdentifiers.size(),
@@ -121,7 +128,7 @@ void CreateBarPlotsWorkerClass::doWork()
                     matrix.vectorOfDouble(barSetIndexes.at(plot), categoryIndexes, p.orientation),
                     p.seriesType);
             },
-            [&](int plot) { return barSetIdentifiers.at(plot); });
+            [&](int plot) { return barSetIdentifiers.at(plot); }, [&](int) { return countOf(1); });
         if (!finished)
             return;
     }

@@ -66,6 +66,21 @@ void CreateBoxAndWhiskersPlotWorkerClass::doWork()
             dataset, p.orientation, alternativeLabel, variableIdentifiers.at(variable));
     };
 
+    // A box per variable and subset, and the points beyond the fences in two series.
+    const auto countOf = [&](int fromVariable, int toVariable) {
+        DrawnCounts counts;
+        qint64 points = 0;
+        for (int variable = fromVariable; variable < toVariable; ++variable) {
+            const QVector<QVector<double>> vectors = valueVectors(variable);
+            for (int subset = 0; subset < p.subsetIdentifiers.size(); ++subset)
+                points += BoxAndWhiskersChart::pointsBeyondFences(vectors.value(subset));
+            counts.addBoxes(p.subsetIdentifiers.size());
+        }
+        counts.addPointSeries(points, BoxAndWhiskersChart::markerSize);
+        counts.addPointSeries(0, BoxAndWhiskersChart::markerSize);
+        return counts;
+    };
+
     if (d_frame.isSinglePlotMode(p.plotMode)) {
         d_frame.makeSinglePlot([&]() -> BaseChart * {
             QStringList names;
@@ -75,7 +90,7 @@ void CreateBoxAndWhiskersPlotWorkerClass::doWork()
                 data.append(valueVectors(variable));
             }
             return new BoxAndWhiskersChart(nullptr, QString(), names, p.subsetIdentifiers, data);
-        });
+        }, [&] { return countOf(0, variableIdentifiers.size()); });
     } else {
         if (!d_frame.makePerPlot(
                 variableIdentifiers.size(),
@@ -84,7 +99,7 @@ void CreateBoxAndWhiskersPlotWorkerClass::doWork()
                     return new BoxAndWhiskersChart(nullptr, name, QStringList { name },
                         p.subsetIdentifiers, { valueVectors(variable) });
                 },
-                nameOf))
+                nameOf, [&](int variable) { return countOf(variable, variable + 1); }))
             return;
     }
     d_frame.quit();

@@ -97,7 +97,13 @@ void CreatePiePlotsWorkerClass::doWork()
                         + QLatin1Char(')');
             return new PieChart(nullptr, titleOf(plot), subsetTexts, sliceTitles, values);
         },
-        titleOf);
+        titleOf,
+        [&](int) {
+            // A slice per item, and in subsets one more per subset on the inner pie.
+            DrawnCounts counts;
+            counts.addSlices(itemTitles.size());
+            return counts;
+        });
     if (finished)
         d_frame.quit();
 }

@@ -132,8 +132,8 @@ void Worker::doWork()
     emit stopProgress(0);
 
     const QtCharts::QChart::ChartType chartType = SubsetScatterPlots::chartType(p.chartType);
-    const bool finished = SubsetScatterPlots::makePlots<3>(
-        d_frame, p, table, [&](const QString &title, const auto &series) -> BaseChart * {
+    const bool finished = SubsetScatterPlots::makePlots<3>(d_frame, p, table,
+        ScatterChart_GenomicMappingOnXAxis_HomoSapiens::markerSize, [&](const QString &title, const auto &series) -> BaseChart * {
             return new ScatterChart_GenomicMappingOnXAxis_HomoSapiens(nullptr, title,
                 chromosomeMappingsForAllSubsets, rankedCumulativeBasepairMappingForAllItems,
                 minimumBasepair, maximumBasepair, series.names, series.x, series.y, chartType,

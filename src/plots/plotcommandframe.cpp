@@ -10,6 +10,7 @@
 #include "exportplottofile.h"
 #include "logtext.h"
 #include "openplotfromfile.h"
+#include "plotcheck.h"
 #include "plotresultitem.h"
 #include "result.h"
 
@@ -17,11 +18,26 @@
 #include <QThread>
 #include <QtCharts/QChart>
 
+#include <algorithm>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 QString quoted(const QString &text)
 {
     return LogText::quoted(text);
+}
+
+// A refused chart's data (tens of thousands of small blocks) stays with glibc's allocator
+// otherwise, held by the process for nothing.
+void giveMemoryBack()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 } // namespace
@@ -135,20 +151,22 @@ QString PlotCommandFrame::titleOfVariable(const BaseDataset &dataset,
                            : dataset.annotations(orientation).value(identifier, label).toString();
 }
 
-void PlotCommandFrame::makeSinglePlot(const BuildChart &build)
+void PlotCommandFrame::makeSinglePlot(const BuildChart &build, const CountChart &count)
 {
     emit d_worker->startProgress(0, d_texts.singlePlotProgressText, 0.0, 0.0);
-    finishChart(build, d_texts.singlePlotItemName, d_texts.singlePlotFilePiece, QString());
+    finishChart(build, count, d_texts.singlePlotItemName, d_texts.singlePlotFilePiece, QString());
     emit d_worker->stopProgress(0);
 }
 
 bool PlotCommandFrame::makePerPlot(
-    int numberOfPlots, const BuildChartAt &build, const TitleAt &title)
+    int numberOfPlots, const BuildChartAt &build, const TitleAt &title, const CountChartAt &count)
 {
     emit d_worker->startProgress(0, d_texts.perPlotProgressText, 0.0, double(numberOfPlots));
     for (int plot = 0; plot < numberOfPlots; ++plot) {
         const QString plotTitle = title(plot);
-        finishChart([&build, plot] { return build(plot); },
+        const CountChart countPlot
+            = count ? CountChart([&count, plot] { return count(plot); }) : CountChart();
+        finishChart([&build, plot] { return build(plot); }, countPlot,
             d_texts.perPlotItemNamePrefix + plotTitle, d_texts.perPlotFilePiece, plotTitle);
         if (QThread::currentThread()->isInterruptionRequested()) {
             quit();
@@ -183,59 +201,94 @@ QString PlotCommandFrame::templateRefusalLine(
         + QStringLiteral("; the plot keeps its own look");
 }
 
-void PlotCommandFrame::finishChart(const BuildChart &build, const QString &itemName,
-    const QString &filePiece, const QString &title)
+QString PlotCommandFrame::countsRefusalReason(double timesReference, double limit)
 {
+    // Whole times where they are many, three digits where they are few.
+    const auto times = [](double value) {
+        return value >= 100.0 ? QString::number(qint64(std::min(value, 9e18)))
+                              : QString::number(value, 'g', 3);
+    };
+    return QStringLiteral("by its counts alone the chart takes at least %1 times what the check's "
+                          "plain chart takes, past the %2 times it allows")
+        .arg(times(timesReference), times(limit));
+}
+
+bool PlotCommandFrame::refusedByCounts(const CountChart &count, const QString &itemName) const
+{
+    // A template's styling may make a chart cheaper than its counts say.
+    if (!count || d_templateChart)
+        return false;
+    const DrawnCounts counts = count();
+    const double times = counts.timesReference();
+    const double limit = PlotCheck::limits().timesReference;
+    if (!(times > limit))
+        return false;
+    ChartCheck::Verdict verdict;
+    verdict.reason = countsRefusalReason(times, limit);
+    verdict.cost = counts.text();
+    emit d_worker->appendLogItem(LogListModel::Error, refusalLine(itemName, false, verdict));
+    return true;
+}
+
+void PlotCommandFrame::finishChart(const BuildChart &build, const CountChart &count,
+    const QString &itemName, const QString &filePiece, const QString &title)
+{
+    const QString &exportDirectory = d_exportSettings.exportDirectory;
+    const bool exporting = !exportDirectory.isEmpty();
+    if (!exporting && refusedByCounts(count, itemName)) {
+        giveMemoryBack();
+        return;
+    }
     // The builder drops its reference in the GUI thread when it goes; an item keeps the chart.
     QSharedPointer<BaseChart> chartBuilder(build());
     QSharedPointer<QtCharts::QChart> chart = chartBuilder->chart();
-    const QString &exportDirectory = d_exportSettings.exportDirectory;
-    const bool exporting = !exportDirectory.isEmpty();
     const QString path = exporting ? d_worker->exportFilePath(title, exportDirectory, filePiece,
                              d_suffix, QStringLiteral("plot"), QStringLiteral("plot"))
                                    : QString();
     const QString &plot = exporting ? path : itemName;
 
-    // Shown only within the check an opened file passes; a template's styling that goes past it
-    // is left off, as a template that does not open is. An export draws in a process of its own
-    // under limits of its own, so a chart too costly for the window can still go to a file.
-    ChartCheck::Verdict verdict;
-    verdict.accepted = true;
     if (d_templateChart) {
-        {
-            CopyChartParameters copy(nullptr, chart.data(), d_templateChart.data());
-        }
+        CopyChartParameters copy(nullptr, chart.data(), d_templateChart.data());
+    }
+    // An export draws in a process of its own under limits of its own, so a chart too costly for
+    // the window still goes to a file, with its template.
+    if (exporting) {
+        exportChart(*chart, path);
+        return;
+    }
+    // Shown only within the check an opened file passes; a template's styling that goes past it
+    // is left off, as a template that does not open is.
+    ChartCheck::Verdict verdict = ChartCheck::check(chart);
+    if (d_templateChart && !verdict.accepted && !verdict.stopped) {
+        const ChartCheck::Verdict styled = verdict;
+        chart.reset();
+        chartBuilder.reset(build());
+        chart = chartBuilder->chart();
         verdict = ChartCheck::check(chart);
-        if (!verdict.accepted && !verdict.stopped) {
-            const ChartCheck::Verdict styled = verdict;
-            chart.reset();
-            chartBuilder.reset(build());
-            chart = chartBuilder->chart();
-            if (!exporting)
-                verdict = ChartCheck::check(chart);
-            else
-                verdict = ChartCheck::Verdict { true, QString(), QString(), false };
-            // A chart refused in its own look too gets its own line alone.
-            if (verdict.accepted)
-                emit d_worker->appendLogItem(
-                    LogListModel::Warning, templateRefusalLine(d_templatePlot, plot, styled));
-        }
-    } else if (!exporting) {
-        verdict = ChartCheck::check(chart);
+        // A chart refused in its own look too gets its own line alone.
+        if (verdict.accepted)
+            emit d_worker->appendLogItem(
+                LogListModel::Warning, templateRefusalLine(d_templatePlot, plot, styled));
     }
     if (!verdict.accepted) {
         emit d_worker->appendLogItem(LogListModel::Error, refusalLine(plot, exporting, verdict));
+        // The builder's reference goes last, so the chart is deleted before the memory is given
+        // back.
+        chart.reset();
+        chartBuilder.reset();
+        giveMemoryBack();
         return;
     }
 
-    if (!exporting) {
-        d_worker->announceResultItem(new PlotResultItem(nullptr, itemName, chart));
-        return;
-    }
+    d_worker->announceResultItem(new PlotResultItem(nullptr, itemName, chart));
+}
+
+void PlotCommandFrame::exportChart(QtCharts::QChart &chart, const QString &path) const
+{
     bool error = false;
     QString errorMessage;
     {
-        ExportPlotToFile exporter(nullptr, chart.data(), path, d_exportSettings.widthOfPlot,
+        ExportPlotToFile exporter(nullptr, &chart, path, d_exportSettings.widthOfPlot,
             d_exportSettings.heightOfPlot, d_exportSettings.dpiOfPlot, &error, &errorMessage);
     }
     if (error)

@@ -3,6 +3,7 @@
 
 #include "basematrix.h"
 #include "chartcheck.h"
+#include "drawncounts.h"
 
 #include <QSharedPointer>
 #include <QString>
@@ -53,6 +54,10 @@ public:
     using BuildChart = std::function<BaseChart *()>;
     using BuildChartAt = std::function<BaseChart *(int plot)>;
     using TitleAt = std::function<QString(int plot)>;
+    // What the chart will draw, counted from the command's data in the worker thread before any
+    // chart object is built.
+    using CountChart = std::function<DrawnCounts()>;
+    using CountChartAt = std::function<DrawnCounts(int plot)>;
 
     PlotCommandFrame(BaseWorkerClass *worker, const PlotCommandTexts &texts);
     ~PlotCommandFrame();
@@ -94,11 +99,13 @@ public:
     static QString titleOfVariable(const BaseDataset &dataset, BaseMatrix::Orientation orientation,
         const QString &label, const QString &identifier);
 
-    // One chart for everything; no stop request is looked for.
-    void makeSinglePlot(const BuildChart &build);
+    // One chart for everything; no stop request is looked for. A chart to be shown that its
+    // counts alone put past the check is refused before it is built.
+    void makeSinglePlot(const BuildChart &build, const CountChart &count = {});
     // One chart per plot, named by its title. After a stop request it quits the thread and
     // returns false.
-    bool makePerPlot(int numberOfPlots, const BuildChartAt &build, const TitleAt &title);
+    bool makePerPlot(int numberOfPlots, const BuildChartAt &build, const TitleAt &title,
+        const CountChartAt &count = {});
 
     // Ends the run.
     void quit() const;
@@ -117,12 +124,19 @@ public:
         const QString &plot, bool exporting, const ChartCheck::Verdict &verdict);
     static QString templateRefusalLine(
         const QString &templatePlot, const QString &plot, const ChartCheck::Verdict &styled);
+    // The reason of a chart refused by its counts: they alone take that many times the check's
+    // plain chart, past its limit.
+    static QString countsRefusalReason(double timesReference, double limit);
 
 private:
     // Builds the chart, styles it, checks it and hands it over; build runs again for the chart's
     // own look when the template's styling is refused.
-    void finishChart(const BuildChart &build, const QString &itemName, const QString &filePiece,
-        const QString &title);
+    void finishChart(const BuildChart &build, const CountChart &count, const QString &itemName,
+        const QString &filePiece, const QString &title);
+    // Refuses a chart to be shown whose counts alone go past the check's limit; true when it did.
+    bool refusedByCounts(const CountChart &count, const QString &itemName) const;
+    // Draws the chart into the file in the export's own process; a failure is an error line.
+    void exportChart(QtCharts::QChart &chart, const QString &path) const;
 
     BaseWorkerClass *d_worker;
     PlotCommandTexts d_texts;

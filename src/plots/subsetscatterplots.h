@@ -3,6 +3,7 @@
 
 #include "basedataset.h"
 #include "basematrix.h"
+#include "drawncounts.h"
 #include "plotcommandframe.h"
 
 #include <QList>
@@ -82,6 +83,22 @@ Series<XSequence<Table, XAt>> ofVariables(const Table &table, const QStringList 
     return series;
 }
 
+// What a chart of the subsets' series draws, once per variable: each subset's items as points,
+// told before any of the data is read.
+template <typename Table>
+DrawnCounts countOf(
+    const Table &table, const QStringList &subsets, int numberOfVariables, double markerSize)
+{
+    DrawnCounts counts;
+    for (int variable = 0; variable < numberOfVariables; ++variable)
+        for (const QString &subset : subsets) {
+            const auto found = table.constFind(subset);
+            counts.addPointSeries(
+                found == table.constEnd() ? 0 : std::get<0>(*found).size(), markerSize);
+        }
+    return counts;
+}
+
 // 1 is Cartesian, anything else polar.
 inline QtCharts::QChart::ChartType chartType(int chartType)
 {
@@ -89,10 +106,12 @@ inline QtCharts::QChart::ChartType chartType(int chartType)
 }
 
 // The plots of a run: in the single-plot mode one chart over every variable and subset, else one
-// per variable titled by it. build(title, series) returns the chart builder. Returns false when
-// the run stopped on request (the thread is then quit); otherwise the caller ends the run.
+// per variable titled by it. build(title, series) returns the chart builder, whose series'
+// markers are of markerSize. Returns false when the run stopped on request (the thread is then
+// quit); otherwise the caller ends the run.
 template <std::size_t XAt, typename Parameters, typename Table, typename Build>
-bool makePlots(PlotCommandFrame &frame, const Parameters &p, const Table &table, const Build &build)
+bool makePlots(PlotCommandFrame &frame, const Parameters &p, const Table &table,
+    double markerSize, const Build &build)
 {
     const BaseDataset &dataset = *p.baseDataset;
     const BaseMatrix &matrix = *dataset.baseMatrix();
@@ -101,6 +120,9 @@ bool makePlots(PlotCommandFrame &frame, const Parameters &p, const Table &table,
             return build(frame.texts().singlePlotItemName,
                 ofVariables<XAt>(table, p.subsetIdentifiers, matrix,
                     p.variableIdentifiersAndIndexes, p.orientation));
+        }, [&] {
+            return countOf(table, p.subsetIdentifiers, p.variableIdentifiersAndIndexes.first.size(),
+                markerSize);
         });
         return true;
     }
@@ -116,7 +138,7 @@ bool makePlots(PlotCommandFrame &frame, const Parameters &p, const Table &table,
                 ofVariable<XAt>(table, p.subsetIdentifiers, matrix,
                     p.variableIdentifiersAndIndexes.second.at(plot), p.orientation));
         },
-        titleOf);
+        titleOf, [&](int) { return countOf(table, p.subsetIdentifiers, 1, markerSize); });
 }
 
 } // namespace SubsetScatterPlots

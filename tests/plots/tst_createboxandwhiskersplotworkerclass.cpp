@@ -1,6 +1,7 @@
 #include "charts/chartimage.h"
 #include "createboxandwhiskersplotworkerclass.h"
 #include "mainwindowmetatypes.h"
+#include "plotcheck.h"
 #include "plotfixture.h"
 #include "plotresultitem.h"
 #include "plotworkerrun.h"
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtCharts/QBarCategoryAxis>
@@ -133,6 +135,8 @@ private slots:
     void subsetsWithoutItems();
     void exportsOneFilePerChart_data();
     void exportsOneFilePerChart();
+    void refusedByItsCountsBeforeTheCheck_data();
+    void refusedByItsCountsBeforeTheCheck();
 };
 
 void TestCreateBoxAndWhiskersPlotWorkerClass::quartilesAndOutliers_data()
@@ -468,6 +472,68 @@ void TestCreateBoxAndWhiskersPlotWorkerClass::exportsOneFilePerChart()
         // 80 and 60 mm at 100 dpi: 80 / 25.4 * 100 = 314.96 and 60 / 25.4 * 100 = 236.22 px.
         QCOMPARE(image.size(), QSize(315, 236));
         QVERIFY(distinctPixelValues(image) > 1);
+    }
+}
+
+void TestCreateBoxAndWhiskersPlotWorkerClass::refusedByItsCountsBeforeTheCheck_data()
+{
+    QTest::addColumn<QString>("plotMode");
+    QTest::addColumn<QStringList>("plots");
+    QTest::addColumn<QStringList>("costs");
+    // v1 = 1 2 3 4 100: 100 past 3 IQR; v2 = 1 2 3 4 9: 9 past 1.5 IQR; v3 = 1 2 3 4 5: none
+    // (quartiles 2 and 4, inner fences -1 and 7).
+    QTest::newRow("single plot") << single << QStringList { "box and whiskers plot" }
+                                 << QStringList { "2 points in 2 series, markers of 5 px, 3 boxes" };
+    QTest::newRow("per variable")
+        << perVariable
+        << QStringList { "box and whiskers plot - v1", "box and whiskers plot - v2",
+               "box and whiskers plot - v3" }
+        << QStringList { "1 point in 2 series, markers of 5 px, 1 box",
+               "1 point in 2 series, markers of 5 px, 1 box",
+               "0 points in 2 series, markers of 5 px, 1 box" };
+}
+
+// With the check's limit far below what any chart takes, each chart is refused by what its data
+// make it draw, counted before it is built: no chart comes back and the probe never runs (a
+// probe that is not there would give a line of its own).
+void TestCreateBoxAndWhiskersPlotWorkerClass::refusedByItsCountsBeforeTheCheck()
+{
+    QFETCH(QString, plotMode);
+    QFETCH(QStringList, plots);
+    QFETCH(QStringList, costs);
+    const PlotCheck::Limits limits = PlotCheck::limits();
+    const QString probe = PlotCheck::probePath();
+    const auto restore = qScopeGuard([&] {
+        PlotCheck::setLimits(limits);
+        PlotCheck::setProbePath(probe);
+    });
+    PlotCheck::Limits tiny = limits;
+    tiny.timesReference = 1e-12;
+    PlotCheck::setLimits(tiny);
+    QTemporaryDir directory;
+    PlotCheck::setProbePath(directory.filePath("no probe here"));
+    Parameters p;
+    p.baseDataset
+        = makeSubsetDataset({ { 1, 2, 3, 4, 100 }, { 1, 2, 3, 4, 9 }, { 1, 2, 3, 4, 5 } }, {});
+    p.variableIdentifiersAndIndexes = pick("v", 3);
+    p.itemIdentifiersAndIndexes = pick("i", 5);
+    p.plotMode = plotMode;
+
+    const PlotRun r = runPlotWorker(new CreateBoxAndWhiskersPlotWorkerClass(nullptr, &p));
+    QVERIFY(r.finished);
+    QCOMPARE(r.resultItems.size(), 0);
+    const QStringList errors = r.linesOfType(LogListModel::Error);
+    QCOMPARE(errors.size(), plots.size());
+    for (int i = 0; i < plots.size(); ++i) {
+        const QString head = QStringLiteral("plot \"") + plots.at(i)
+            + QStringLiteral("\" is not shown: by its counts alone the chart takes at least ");
+        const QString tail = QStringLiteral(" times what the check's plain chart takes, past the "
+                                            "1e-12 times it allows; it draws ")
+            + costs.at(i)
+            + QStringLiteral("; choose fewer variables, one plot per variable, or export the "
+                             "plots to a file");
+        QVERIFY2(errors.at(i).startsWith(head) && errors.at(i).endsWith(tail),
+            qPrintable(errors.at(i)));
     }
 }
 

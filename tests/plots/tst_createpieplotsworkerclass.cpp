@@ -241,6 +241,8 @@ void TestCreatePiePlotsWorkerClass::chartsRender_data()
     QTest::addColumn<double>("otherValues");
     const double nan = std::numeric_limits<double>::quiet_NaN();
     QTest::newRow("30 subsets") << 30 << true << 1.0 << 2.0;
+    // More slices than a plot file may hold: an export is drawn all the same.
+    QTest::newRow("1500 items") << 1500 << false << 1.0 << 2.0;
     QTest::newRow("a NaN value") << 3 << false << nan << 2.0;
     QTest::newRow("a NaN value in a subset") << 3 << true << nan << 2.0;
     QTest::newRow("all values 0") << 3 << true << 0.0 << 0.0;

@@ -1,9 +1,12 @@
+#include "../shell/scriptedworker.h"
+#include "boxandwhiskerschart.h"
 #include "chartrecords.h"
 #include "createscatterplotswithrankonxaxisworkerclass.h"
 #include "itemlabelsfixture.h"
 #include "mainwindowmetatypes.h"
 #include "openplotworkerclass.h"
 #include "plotcheck.h"
+#include "plotcommandframe.h"
 #include "plotresultitem.h"
 #include "plotresultitemwidget.h"
 #include "plotworkerrun.h"
@@ -124,6 +127,10 @@ private slots:
     void costlyTemplateLeavesTheChartsOwnLook();
     void refusalWithoutAProbeGivesNoAdvice_data();
     void refusalWithoutAProbeGivesNoAdvice();
+    void chartPastTheLimitByItsCountsIsNotBuilt_data();
+    void chartPastTheLimitByItsCountsIsNotBuilt();
+    void templatedExportKeepsTheTemplate_data();
+    void templatedExportKeepsTheTemplate();
 
 private:
     PlotCheck::Limits d_limits;
@@ -321,6 +328,116 @@ void TestPlotCommandCheck::costlyTemplateLeavesTheChartsOwnLook()
         "; with its styling the plot draws 5000 points, markers of 1000 px; the plot keeps its "
         "own look");
     QVERIFY2(probeReasonBetween(warnings.first(), head, tail), qPrintable(warnings.first()));
+}
+
+void TestPlotCommandCheck::chartPastTheLimitByItsCountsIsNotBuilt_data()
+{
+    QTest::addColumn<qint64>("points");
+    QTest::addColumn<bool>("refused");
+    // A thousand million scatter points are past any limit; ten are a small box plot's share.
+    QTest::newRow("past the limit") << qint64(1000000000) << true;
+    QTest::newRow("within it") << qint64(10) << false;
+}
+
+// The counts are asked for first, in the worker thread; only a chart they let through is built,
+// then checked and shown.
+void TestPlotCommandCheck::chartPastTheLimitByItsCountsIsNotBuilt()
+{
+    QFETCH(qint64, points);
+    QFETCH(bool, refused);
+    const PlotCommandTexts texts { QStringLiteral("create counted plot"),
+        QStringLiteral("Counted plots"), single, QStringLiteral("Creating counted plot"),
+        QStringLiteral("counted plot"), QStringLiteral("countedPlot"), QString(), QString(),
+        QString() };
+    bool built = false;
+    auto *worker = new ScriptedWorker([&](ScriptedWorker *self) {
+        PlotCommandFrame frame(self, texts);
+        frame.start({});
+        frame.makeSinglePlot(
+            [&]() -> BaseChart * {
+                built = true;
+                return new BoxAndWhiskersChart(nullptr, QStringLiteral("few"), { 1.0, 2.0, 3.0 });
+            },
+            [&] {
+                DrawnCounts counts;
+                counts.addPointSeries(points, BoxAndWhiskersChart::markerSize);
+                return counts;
+            });
+    });
+
+    const PlotRun result = runPlotWorker(worker);
+    QVERIFY(result.finished);
+    QCOMPARE(built, !refused);
+    const QStringList errors = result.linesOfType(LogListModel::Error);
+    if (!refused) {
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(itemEvents(result), QStringList("item counted plot"));
+        return;
+    }
+    QCOMPARE(itemEvents(result), QStringList());
+    QCOMPARE(errors.size(), 1);
+    const QString head = QStringLiteral("plot \"counted plot\" is not shown: by its counts alone "
+                                        "the chart takes at least ");
+    const QString tail = QStringLiteral(" times what the check's plain chart takes, past the 120 "
+                                        "times it allows; it draws 1000000000 points, markers of "
+                                        "5 px; choose fewer variables, one plot per variable, or "
+                                        "export the plots to a file");
+    QVERIFY2(probeReasonBetween(errors.first(), head, tail), qPrintable(errors.first()));
+}
+
+void TestPlotCommandCheck::templatedExportKeepsTheTemplate_data()
+{
+    QTest::addColumn<double>("templateMarker");
+    QTest::newRow("fits") << 12.0;
+    QTest::newRow("too costly to show") << 1000.0;
+}
+
+// An export is drawn under the export's own limits, never the window's: the template's styling
+// stays on the file however much it costs to show.
+void TestPlotCommandCheck::templatedExportKeepsTheTemplate()
+{
+    QFETCH(double, templateMarker);
+    QTemporaryDir directory;
+    const QString templatePath = directory.filePath("template.plot");
+    const QColor green(0, 200, 0);
+    {
+        QChart chart;
+        chart.setBackgroundBrush(green);
+        chart.setBackgroundRoundness(0.0);
+        auto *series = new QScatterSeries;
+        series->append(1.0, 1.0);
+        series->setMarkerSize(templateMarker);
+        chart.addSeries(series);
+        QFile file(templatePath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(PlotFile::bytes(chart));
+    }
+    PlotCheck::setLimits(cheapRefusals());
+    const QString exportDirectory = directory.filePath("plots");
+    QVERIFY(QDir().mkpath(exportDirectory));
+    Parameters p = parametersFor(makeDataset(1, 5000), 1);
+    p.plotMode = perVariable;
+    p.templatePlot = templatePath;
+    p.exportDirectory = exportDirectory;
+    // 50 x 40 mm at 254 dpi: 500 x 400 pixels.
+    p.widthOfPlot = 50;
+    p.heightOfPlot = 40;
+    p.dpiOfPlot = 254;
+
+    const PlotRun result = run(p);
+    QVERIFY(result.finished);
+    QCOMPARE(result.linesOfType(LogListModel::Error), QStringList());
+    QCOMPARE(result.linesOfType(LogListModel::Warning), QStringList());
+    const QImage image(QDir(exportDirectory).filePath("scatterChart_RankOnXAxis_v1.png"));
+    QVERIFY(!image.isNull());
+    QCOMPARE(image.size(), QSize(500, 400));
+    // Most of the page is the template's background; the chart's own is white.
+    int greenPixels = 0;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            greenPixels += image.pixelColor(x, y) == green ? 1 : 0;
+    QVERIFY2(greenPixels > (image.width() / 4) * (image.height() / 4) / 2,
+        qPrintable(QString::number(greenPixels)));
 }
 
 QTEST_MAIN(TestPlotCommandCheck)
