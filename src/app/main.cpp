@@ -2,5 +2,6 @@
 
 int main(int argc, char *argv[])
 {
+    MainWindowApplication::startWithOneBlasThread(argv);
     MainWindowApplication::run(argc, argv);
 }

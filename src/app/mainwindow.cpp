@@ -14,6 +14,7 @@
 #include "exporttotabdelimitedtextfileworkerclass.h"
 #include "importcommands.h"
 #include "logwidget.h"
+#include "mainwindowapplication.h"
 #include "operationcommands.h"
 #include "opendatasetworkerclass.h"
 #include "openplotworkerclass.h"
@@ -238,6 +239,10 @@ MainWindow::MainWindow(QWidget *parent)
     // Workers read datasets directly, so the pages refuse edits while a command runs.
     connect(controler, &ProcessControler::processRunningChanged, viewer,
         &StackedWidget::setDatasetPagesReadOnly);
+    // A failed allocation in an event is a line, written once the failed event is over.
+    if (auto *application = qobject_cast<MainWindowApplication::Application *>(qApp))
+        connect(application, &MainWindowApplication::Application::appendLogItem, d_logWidget,
+            &LogWidget::queueLogItem, Qt::QueuedConnection);
 
     setWindowTitle(QApplication::applicationName());
     readApplicationSettings();

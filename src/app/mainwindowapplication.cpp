@@ -1,13 +1,21 @@
 #include "mainwindowapplication.h"
 
+#include "blasthreads.h"
 #include "mainwindow.h"
 #include "mainwindowmetatypes.h"
+#include "stackedwidget.h"
 
-#include <QApplication>
+#include <QEvent>
+#include <QMetaEnum>
+#include <QPointer>
 #include <QSettings>
 #include <QThreadPool>
+#include <QWidget>
 
 #include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <new>
 #include <unistd.h>
 
 namespace MainWindowApplication {
@@ -16,13 +24,109 @@ namespace {
 // How long the thread pool may take to finish what a command left queued before the process
 // ends regardless: jobs stop within moments of their command, so only a stuck one takes longer.
 const int poolWaitMilliseconds = 2000;
+
+// The class, object name and window of what an event was delivered to, for the log.
+QString describe(QObject *receiver)
+{
+    QString text = QString::fromLatin1(receiver->metaObject()->className());
+    if (!receiver->objectName().isEmpty())
+        text += QStringLiteral(" \"%1\"").arg(receiver->objectName());
+    if (receiver->isWidgetType()) {
+        const QWidget *window = static_cast<QWidget *>(receiver)->window();
+        if (window != receiver || !window->windowTitle().isEmpty())
+            text += QStringLiteral(" in the window \"%1\"").arg(window->windowTitle());
+    }
+    return text;
+}
+
+// The page of the central viewer that holds the widget, if any, and its viewer.
+QWidget *viewerPageOf(QWidget *widget, StackedWidget **viewer)
+{
+    for (QWidget *page = widget; page; page = page->parentWidget()) {
+        if (auto *stack = qobject_cast<StackedWidget *>(page->parentWidget())) {
+            if (stack->indexOf(page) >= 0) {
+                *viewer = stack;
+                return page;
+            }
+        }
+    }
+    return nullptr;
+}
 } // namespace
+
+Application::Application(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::bad_alloc &) {
+        eventFailed(receiver, event);
+        return true;
+    }
+}
+
+void Application::eventFailed(QObject *receiver, QEvent *event)
+{
+    // The failed allocation's memory is back once the handler unwound; should even the line
+    // find none, the program still goes on.
+    try {
+        const char *eventName = QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type());
+        QString text = QStringLiteral("std::bad_alloc: not enough memory for the %1 event of %2")
+                           .arg(QString::fromLatin1(eventName ? eventName : "unnamed"),
+                               describe(receiver));
+        QWidget *widget = receiver->isWidgetType() ? static_cast<QWidget *>(receiver) : nullptr;
+        StackedWidget *viewer = nullptr;
+        if (QWidget *page = viewerPageOf(widget, &viewer)) {
+            text += QStringLiteral("; its page (%1) is closed, its item stays in the overview")
+                        .arg(QString::fromLatin1(page->metaObject()->className()));
+            // Closed once the event loop is back: the page may be in the middle of its paint.
+            QPointer<QWidget> closing(page);
+            QMetaObject::invokeMethod(
+                viewer, [viewer, closing] { viewer->closePage(closing); }, Qt::QueuedConnection);
+        } else if (widget && widget->window()->parentWidget()) {
+            // A dialog or a tool window of the main window.
+            text += QStringLiteral("; its window is closed");
+            QMetaObject::invokeMethod(widget->window(), "close", Qt::QueuedConnection);
+        }
+        emit appendLogItem(LogListModel::Error, text);
+    } catch (...) {
+    }
+}
+
+void startWithOneBlasThread(char **argv)
+{
+    if (qEnvironmentVariableIsSet(BlasThreads::threadsVariable))
+        return;
+    using GetThreads = int (*)();
+    const auto getThreads
+        = reinterpret_cast<GetThreads>(dlsym(RTLD_DEFAULT, "openblas_get_num_threads"));
+    const int threads = getThreads ? getThreads() : 1;
+    if (threads <= 1)
+        return;
+    // OpenBLAS reads its thread count once, as it loads: only a new start changes it.
+    const char blasVariable[] = "OPENBLAS_NUM_THREADS";
+    const QByteArray given = qgetenv(blasVariable);
+    const bool wasGiven = qEnvironmentVariableIsSet(blasVariable);
+    setenv(BlasThreads::threadsVariable, QByteArray::number(threads).constData(), 1);
+    setenv(blasVariable, "1", 1);
+    execv("/proc/self/exe", argv);
+    // Not started again: on as before, with the threads OpenBLAS has.
+    unsetenv(BlasThreads::threadsVariable);
+    if (wasGiven)
+        setenv(blasVariable, given.constData(), 1);
+    else
+        unsetenv(blasVariable);
+}
 
 void run(int &argc, char **argv, const std::function<void(MainWindow &)> &shown)
 {
     int exitCode = 0;
     {
-        QApplication app(argc, argv);
+        Application app(argc, argv);
         registerMainWindowMetaTypes();
         QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
         QApplication::setOrganizationName(QStringLiteral("Mirelle Dovan"));

@@ -1,13 +1,43 @@
 #ifndef MAINWINDOWAPPLICATION_H
 #define MAINWINDOWAPPLICATION_H
 
+#include "loglistmodel.h"
+
+#include <QApplication>
+#include <QString>
+
 #include <functional>
 
 class MainWindow;
+class QEvent;
+class QObject;
 
 // The life of the program around its window: the application and its names, the window shown
 // until the window system closes it, and an end in bounded time.
 namespace MainWindowApplication {
+
+// The application object. An allocation that fails while an event is delivered ends that event,
+// not the program: the page or window that raised it is closed and a line says what it showed,
+// so the data and results of the session stay.
+class Application : public QApplication
+{
+    Q_OBJECT
+
+public:
+    Application(int &argc, char **argv);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+signals:
+    void appendLogItem(LogListModel::Type type, QString text);
+
+private:
+    void eventFailed(QObject *receiver, QEvent *event);
+};
+
+// Starts the program again with one BLAS thread, when OpenBLAS started more, and the count it
+// chose kept for the first numeric call (BlasThreads). Returns only when it did not.
+void startWithOneBlasThread(char **argv);
 
 // Runs the program and ends the process with the event loop's exit code. shown, when given, is
 // called once the window is shown, before the event loop starts.

@@ -3,6 +3,7 @@
 
 #include "grameigenpairs.h"
 
+#include "blasthreads.h"
 #include "lapack.h"
 #include "matrixoperations.h"
 
@@ -91,6 +92,7 @@ void householderReflectors(const Matrix &L, Matrix &Y, Matrix &T)
     int info = 0;
     int lwork = -1;
     double query = 0.0;
+    BlasThreads::prepare();
     dgeqrf_(&n, &r, a.data(), &n, tau.data(), &query, &lwork, &info);
     lwork = std::max(1, int(query));
     std::vector<double> work(static_cast<size_t>(lwork));

@@ -1,5 +1,6 @@
 #include "matrixoperations.h"
 
+#include "blasthreads.h"
 #include "lapack.h"
 #include "mathdescriptives.h"
 #include "uniformrandomgenerator.h"
@@ -159,6 +160,7 @@ int singularValueDecomposition(const Matrix &A, Matrix &U, QVector<double> &S, M
     double workQuery = 0.0;
     int lwork = -1;
     int info = 0;
+    BlasThreads::prepare();
     dgesdd_(&jobz, &m, &n, a.data(), &lda, S.data(), u.data(), &ldu, vt.data(), &ldvt, &workQuery,
             &lwork, iwork.data(), &info, 1);
     if (info == 0) {

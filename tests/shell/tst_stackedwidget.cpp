@@ -448,14 +448,22 @@ void TestStackedWidget::projectPagesBuiltWhenShown()
     auto *project = new Project;
     for (int k = 0; k < datasets; ++k)
         project->appendDataset(newNumberedDataset(k));
+    auto *tree = overview.findChild<QTreeView *>("treeView_projects");
+    QSignalSpy inserted(tree->model(), &QAbstractItemModel::rowsInserted);
     overview.addProject(project);
+
+    // The project's rows come in one insertion: the project's row, after the initial project,
+    // its datasets with it.
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.at(0).at(0).value<QModelIndex>(), QModelIndex());
+    QCOMPARE(inserted.at(0).at(1).toInt(), 1);
+    QCOMPARE(inserted.at(0).at(2).toInt(), 1);
 
     // Every dataset holds its place; the project row is current, so the splash page shows.
     QCOMPARE(stack.count(), 1 + datasets);
     QCOMPARE(stack.currentIndex(), 0);
     QCOMPARE(stack.findChildren<DatasetWidget *>().count(), 0);
 
-    auto *tree = overview.findChild<QTreeView *>("treeView_projects");
     const QModelIndex projectIndex = tree->currentIndex();
     QCOMPARE(tree->model()->rowCount(projectIndex), datasets);
     for (int k : qAsConst(shown)) {
