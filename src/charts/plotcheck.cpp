@@ -1,6 +1,7 @@
 #include "plotcheck.h"
 
 #include "chartrecords.h"
+#include "logtext.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -48,14 +49,9 @@ Limits &currentLimits()
     return limits;
 }
 
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 QString lineFor(const QString &path, const QString &reason)
 {
-    return QStringLiteral("plot file ") + quoted(path) + QStringLiteral(": ") + reason;
+    return QStringLiteral("plot file ") + LogText::quotedPath(path) + QStringLiteral(": ") + reason;
 }
 
 QString sizeText(int mebibytes)
@@ -206,7 +202,7 @@ QByteArray referencePlot()
 FileBytes readFile(const QString &path)
 {
     FileBytes file;
-    const QString cannotOpen = QStringLiteral("could not open file ") + quoted(path);
+    const QString cannotOpen = QStringLiteral("could not open file ") + LogText::quotedPath(path);
     // Without blocking: a named pipe would hold the open until someone writes to it.
     const int descriptor
         = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -237,7 +233,7 @@ FileBytes readFile(const QString &path)
             continue;
         if (now < 0) {
             file.bytes.clear();
-            file.line = QStringLiteral("could not read file ") + quoted(path);
+            file.line = QStringLiteral("could not read file ") + LogText::quotedPath(path);
             return file;
         }
         if (now == 0)
@@ -251,7 +247,7 @@ FileBytes readFile(const QString &path)
 
 QString refusalLine(const QString &name, const QString &reason)
 {
-    return reason.isEmpty() ? QStringLiteral("could not read file ") + quoted(name)
+    return reason.isEmpty() ? QStringLiteral("could not read file ") + LogText::quotedPath(name)
             + QStringLiteral(" -> damaged or incomplete record")
                             : lineFor(name, reason);
 }
@@ -268,8 +264,8 @@ Verdict run(const QByteArray &bytes, const QString &name, const Page &page)
 {
     const Limits limits = PlotCheck::limits();
     const QString probe = probePath();
-    const QString missing = QStringLiteral("the chart cannot be checked: ") + quoted(probe)
-        + QStringLiteral(" is missing");
+    const QString missing = QStringLiteral("the chart cannot be checked: ")
+        + LogText::quotedPath(probe) + QStringLiteral(" is missing");
     if (!QFileInfo(probe).isExecutable())
         return refusedFor(name, missing);
 

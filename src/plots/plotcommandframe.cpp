@@ -19,10 +19,7 @@
 
 namespace {
 
-QString quoted(const QString &text)
-{
-    return LogText::quoted(text);
-}
+using LogText::quoted;
 
 } // namespace
 
