@@ -7,8 +7,8 @@
 
 #include "dataset.h"
 #include "datasetwidget.h"
+#include "exporttofilefunctions.h"
 #include "exporttotabdelimitedtextfileworkerclass.h"
-#include "io/exporttofilefunctions.h"
 #include "savedatasetworkerclass.h"
 
 #include <QApplication>

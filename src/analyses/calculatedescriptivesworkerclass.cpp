@@ -2,6 +2,7 @@
 
 #include "convertfunctions.h"
 #include "elementtypedispatch.h"
+#include "logtext.h"
 
 #include <QDir>
 #include <QMetaType>
@@ -9,11 +10,6 @@
 #include <QThread>
 
 namespace {
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 // The error line for the first of indexes outside 0 … count − 1, or a null string.
 QString indexOutsideError(const QList<int> &indexes, int count, const QString &kind)
 {
@@ -39,7 +35,8 @@ bool CalculateDescriptivesWorkerClass::checkInputParameters()
     const Parameters &p = d_parameters;
     QString error;
     if (!p.exportDirectory.isEmpty() && !QDir(p.exportDirectory).exists())
-        error = QStringLiteral("no valid export directory : ") + quoted(p.exportDirectory);
+        error = QStringLiteral("no valid export directory : ")
+            + LogText::quotedPath(p.exportDirectory);
     else if (p.selectedVariableIdentifiersAndIndexes.first.isEmpty())
         error = QStringLiteral("no variables selected");
     else if (p.selectedItemIdentifiersAndIndexes.first.isEmpty())
@@ -79,7 +76,7 @@ void CalculateDescriptivesWorkerClass::doWork()
 
     const auto parameter
         = [this](const QString &text) { emit appendLogItem(LogListModel::Parameter, text); };
-    parameter(QStringLiteral("dataset: ") + quoted(p.baseDataset->name()));
+    parameter(QStringLiteral("dataset: ") + LogText::quoted(p.baseDataset->name()));
     parameter(QStringLiteral("orientation: ") + BaseMatrix::orientationToString(p.orientation));
     parameter(QStringLiteral("number of variables selected: ")
         + QString::number(p.selectedVariableIdentifiersAndIndexes.first.count()));
@@ -87,7 +84,7 @@ void CalculateDescriptivesWorkerClass::doWork()
         + QString::number(p.selectedItemIdentifiersAndIndexes.first.count()));
     if (!p.annotationLabelDefiningItemSubsets.isEmpty()) {
         parameter(QStringLiteral("annotation label defining item subsets: ")
-            + quoted(p.annotationLabelDefiningItemSubsets));
+            + LogText::quoted(p.annotationLabelDefiningItemSubsets));
         parameter(QStringLiteral("item subset identifiers: ")
             + ConvertFunctions::toString(p.itemSubsetIdentifiers));
     } else {
@@ -103,7 +100,7 @@ void CalculateDescriptivesWorkerClass::doWork()
             QStringLiteral("annotation labels defining annotation values for selected variables = ")
             + ConvertFunctions::toString(p.annotationLabelsDefiningAnnotationValuesForVariables));
     if (!p.exportDirectory.isEmpty())
-        parameter(QStringLiteral("export directory: ") + quoted(p.exportDirectory));
+        parameter(QStringLiteral("export directory: ") + LogText::quotedPath(p.exportDirectory));
 
     emit startProgress(0, QStringLiteral("Collecting data"), 0.0, 0.0);
     const BaseDataset &dataset = *p.baseDataset;

@@ -28,10 +28,7 @@
 
 namespace {
 
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
+using LogText::quoted;
 
 bool interruptionRequested()
 {

@@ -16,11 +16,6 @@
 
 namespace {
 
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 bool interruptionRequested()
 {
     return QThread::currentThread()->isInterruptionRequested();
@@ -99,8 +94,8 @@ bool CalculateModuleScoresWorkerClass::readModules(Layout layout)
     const QString &fileName = d_parameters.d_fileDefiningModules;
     d_moduleDefinitionFile.setFileName(fileName);
     if (!d_moduleDefinitionFile.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        emit appendLogItem(
-            LogListModel::Error, QStringLiteral("could not open file: ") + quoted(fileName));
+        emit appendLogItem(LogListModel::Error,
+            QStringLiteral("could not open file: ") + LogText::quotedPath(fileName));
         return false;
     }
     d_lineReader.setDevice(&d_moduleDefinitionFile);
@@ -123,8 +118,8 @@ bool CalculateModuleScoresWorkerClass::readModules(Layout layout)
         }
     } endOfRead { this };
 
-    const QString lineError
-        = QStringLiteral("error at line number %1 in file defining modules ") + quoted(fileName);
+    const QString lineError = QStringLiteral("error at line number %1 in file defining modules ")
+        + LogText::quotedPath(fileName);
     const bool weighted = layout != Layout::membershipOnly;
     int lineNumber = 0;
     while (!d_lineReader.atEnd()) {
@@ -205,7 +200,7 @@ bool CalculateModuleScoresWorkerClass::readModules(Layout layout)
     emit stopProgress(1);
     emit appendLogItem(LogListModel::Message,
         QStringLiteral("imported ") + QString::number(d_moduleMembersAndWeights.count())
-            + QStringLiteral(" modules from ") + quoted(fileName));
+            + QStringLiteral(" modules from ") + LogText::quotedPath(fileName));
     return true;
 }
 
@@ -214,7 +209,8 @@ bool CalculateModuleScoresWorkerClass::checkInputParameters()
     const Parameters &p = d_parameters;
     if (!p.d_exportDirectory.isEmpty() && !QDir(p.d_exportDirectory).exists()) {
         emit appendLogItem(LogListModel::Error,
-            QStringLiteral("no valid export directory : ") + quoted(p.d_exportDirectory));
+            QStringLiteral("no valid export directory : ")
+                + LogText::quotedPath(p.d_exportDirectory));
         return false;
     }
     if (p.d_selectedVariableIdentifiersAndIndexes.second.isEmpty()) {
@@ -249,16 +245,17 @@ void CalculateModuleScoresWorkerClass::doWork()
         = [this](const QString &text) { emit appendLogItem(LogListModel::Parameter, text); };
     const QList<int> &variableIndexes = p.d_selectedVariableIdentifiersAndIndexes.second;
     const QList<int> &itemIndexes = p.d_selectedItemIdentifiersAndIndexes.second;
-    parameter(QStringLiteral("dataset: ") + quoted(p.d_dataset->name()));
+    parameter(QStringLiteral("dataset: ") + LogText::quoted(p.d_dataset->name()));
     parameter(QStringLiteral("orientation: ") + BaseMatrix::orientationToString(p.d_orientation));
     parameter(QStringLiteral("number of variables selected: ")
         + QString::number(variableIndexes.count()));
     parameter(QStringLiteral("number of items selected: ") + QString::number(itemIndexes.count()));
-    parameter(QStringLiteral("file defining modules: ") + quoted(p.d_fileDefiningModules));
+    parameter(
+        QStringLiteral("file defining modules: ") + LogText::quotedPath(p.d_fileDefiningModules));
     parameter(
         QStringLiteral("format of file defining modules: ") + p.d_formatOfFileDefiningModules);
     if (!p.d_exportDirectory.isEmpty())
-        parameter(QStringLiteral("export directory: ") + quoted(p.d_exportDirectory));
+        parameter(QStringLiteral("export directory: ") + LogText::quotedPath(p.d_exportDirectory));
 
     bool read = true;
     if (p.d_formatOfFileDefiningModules == formatTexts().at(0))

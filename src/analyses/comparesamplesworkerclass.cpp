@@ -5,6 +5,7 @@
 #include "comparesamplesnames.h"
 #include "convertfunctions.h"
 #include "elementtypedispatch.h"
+#include "logtext.h"
 #include "result.h"
 
 #include <QDir>
@@ -18,11 +19,6 @@
 #include <utility>
 
 namespace {
-
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
 
 QSet<QString> toSet(const QStringList &list)
 {
@@ -62,7 +58,8 @@ bool CompareSamplesWorkerClass::checkInputParameters()
     };
 
     if (!p.exportDirectory.isEmpty() && !QDir(p.exportDirectory).exists())
-        return fail(QStringLiteral("no valid export directory : ") + quoted(p.exportDirectory));
+        return fail(QStringLiteral("no valid export directory : ")
+            + LogText::quotedPath(p.exportDirectory));
     // The parameter echo and the engine read the dataset.
     if (!p.baseDataset)
         return fail(QStringLiteral("no dataset selected"));
@@ -74,7 +71,7 @@ bool CompareSamplesWorkerClass::checkInputParameters()
     if (!p.baseStatisticalTest
         || !CompareSamplesNames::findStatisticalTest(p.nameOfStatisticalTest))
         return fail(QStringLiteral("invalid statistical test selected: ")
-            + quoted(p.nameOfStatisticalTest));
+            + LogText::quoted(p.nameOfStatisticalTest));
 
     const BaseStatisticalTest &test = *p.baseStatisticalTest;
     const int numberOfSamples = p.itemSampleIdentifiers.count();
@@ -82,7 +79,8 @@ bool CompareSamplesWorkerClass::checkInputParameters()
         || numberOfSamples > test.maximumNumberOfSamples())
         return fail(QStringLiteral("invalid number of sample identifiers selected: ")
             + QString::number(numberOfSamples) + QStringLiteral("; statistical test ")
-            + quoted(test.nameOfStatisticalTest()) + QStringLiteral(" requires a minimum of ")
+            + LogText::quoted(test.nameOfStatisticalTest())
+            + QStringLiteral(" requires a minimum of ")
             + QString::number(test.minimumNumberOfSamples()) + QStringLiteral(" and a maximum of ")
             + QString::number(test.maximumNumberOfSamples()));
 
@@ -93,7 +91,7 @@ bool CompareSamplesWorkerClass::checkInputParameters()
         // The item subsets are combined per variable by one method object.
         if (!CompareSamplesNames::findMetaAnalysisApproach(p.nameOfMetaAnalysisApproach))
             return fail(QStringLiteral("invalid meta-analysis approach selected: ")
-                + quoted(p.nameOfMetaAnalysisApproach));
+                + LogText::quoted(p.nameOfMetaAnalysisApproach));
     }
 
     if (!p.annotationLabelDefiningStrataIdentifiers.isEmpty() && p.strataIdentifiers.count() < 2)
@@ -138,22 +136,22 @@ void CompareSamplesWorkerClass::logParameters()
     const auto log
         = [this](const QString &text) { emit appendLogItem(LogListModel::Parameter, text); };
 
-    log(QStringLiteral("dataset: ") + quoted(p.baseDataset->name()));
+    log(QStringLiteral("dataset: ") + LogText::quoted(p.baseDataset->name()));
     log(QStringLiteral("orientation: ") + BaseMatrix::orientationToString(p.orientation));
     log(QStringLiteral("number of variables selected: ")
         + QString::number(p.selectedVariableIdentifiersAndIndexes.first.count()));
     log(QStringLiteral("number of items selected: ")
         + QString::number(p.selectedItemIdentifiersAndIndexes.first.count()));
     log(QStringLiteral("annotation label defining item samples: ")
-        + quoted(p.annotationLabelDefiningItemSamples));
+        + LogText::quoted(p.annotationLabelDefiningItemSamples));
     log(QStringLiteral("item sample identifiers = ")
         + ConvertFunctions::toString(p.itemSampleIdentifiers));
     if (!p.annotationLabelDefiningPairedItems.isEmpty())
         log(QStringLiteral("annotation label defining paired items: ")
-            + quoted(p.annotationLabelDefiningPairedItems));
+            + LogText::quoted(p.annotationLabelDefiningPairedItems));
     if (!p.annotationLabelDefiningItemSubsets.isEmpty()) {
         log(QStringLiteral("annotation label defining item subsets: ")
-            + quoted(p.annotationLabelDefiningItemSubsets));
+            + LogText::quoted(p.annotationLabelDefiningItemSubsets));
         log(QStringLiteral("item subset identifiers: ")
             + ConvertFunctions::toString(p.itemSubsetIdentifiers));
     } else {
@@ -162,14 +160,15 @@ void CompareSamplesWorkerClass::logParameters()
     }
     if (!p.annotationLabelDefiningStrataIdentifiers.isEmpty()) {
         log(QStringLiteral("annotation label defining strata identifiers: ")
-            + quoted(p.annotationLabelDefiningStrataIdentifiers));
+            + LogText::quoted(p.annotationLabelDefiningStrataIdentifiers));
         log(QStringLiteral("strata identifiers: ")
             + ConvertFunctions::toString(p.strataIdentifiers));
     }
     if (!p.selectedCategoryIdentifiers.isEmpty())
         log(QStringLiteral("selected category identifiers: ")
             + ConvertFunctions::toString(p.selectedCategoryIdentifiers));
-    log(QStringLiteral("name of statistical test selected: ") + quoted(p.nameOfStatisticalTest));
+    log(QStringLiteral("name of statistical test selected: ")
+        + LogText::quoted(p.nameOfStatisticalTest));
     if (p.performMultivariatePermutationTest) {
         log(QStringLiteral("multivariate permutation test: false discovery rate = %1%")
                 .arg(p.falseDiscoveryRate));
@@ -182,7 +181,7 @@ void CompareSamplesWorkerClass::logParameters()
         log(QStringLiteral("annotation labels defining annotation values for selected variables = ")
             + ConvertFunctions::toString(p.annotationLabelsDefiningAnnotationValuesForVariables));
     if (!p.exportDirectory.isEmpty())
-        log(QStringLiteral("export directory: ") + quoted(p.exportDirectory));
+        log(QStringLiteral("export directory: ") + LogText::quotedPath(p.exportDirectory));
 }
 
 void CompareSamplesWorkerClass::obtainAndValidateItemSubsets()
@@ -231,14 +230,14 @@ void CompareSamplesWorkerClass::obtainAndValidateItemSubsets()
             subset, ItemAssignments(itemIndexes, sampleCodes, pairCodes, stratumCodes));
 
         const QString prefix = withSubsetLabel
-            ? QStringLiteral("for item subset ") + quoted(subset) + QStringLiteral(": ")
+            ? QStringLiteral("for item subset ") + LogText::quoted(subset) + QStringLiteral(": ")
             : QString();
         bool valid = true;
         const auto warn = [&](const QString &text) {
             emit appendLogItem(LogListModel::Warning, prefix + text);
             if (withSubsetLabel)
                 emit appendLogItem(LogListModel::Warning,
-                    QStringLiteral("removing item subset ") + quoted(subset)
+                    QStringLiteral("removing item subset ") + LogText::quoted(subset)
                         + QStringLiteral(" for further analysis"));
             valid = false;
         };
@@ -250,9 +249,10 @@ void CompareSamplesWorkerClass::obtainAndValidateItemSubsets()
                 const unsigned int pair = pairCodes.at(j);
                 const unsigned int sample = sampleCodes.at(j);
                 if (seen[pair][sample])
-                    warn(QStringLiteral("item pair identifier ") + quoted(pairIdentifiers.at(pair))
+                    warn(QStringLiteral("item pair identifier ")
+                        + LogText::quoted(pairIdentifiers.at(pair))
                         + QStringLiteral(" was detected more than once for item sample identifier ")
-                        + quoted(p.itemSampleIdentifiers.at(sample)));
+                        + LogText::quoted(p.itemSampleIdentifiers.at(sample)));
                 else
                     seen[pair][sample] = true;
             }
@@ -262,9 +262,9 @@ void CompareSamplesWorkerClass::obtainAndValidateItemSubsets()
                     const int missing = samples.indexOf(false);
                     if (missing >= 0)
                         warn(QStringLiteral("item pair identifier ")
-                            + quoted(pairIdentifiers.at(pair))
+                            + LogText::quoted(pairIdentifiers.at(pair))
                             + QStringLiteral(" was not detected for item sample identifier ")
-                            + quoted(p.itemSampleIdentifiers.at(missing)));
+                            + LogText::quoted(p.itemSampleIdentifiers.at(missing)));
                 }
             }
         }
@@ -276,11 +276,11 @@ void CompareSamplesWorkerClass::obtainAndValidateItemSubsets()
             for (int sample = 0; sample < numberOfSamples; ++sample) {
                 if (counts.at(sample) < test.minimumNumberOfItemsPerSample())
                     warn(QStringLiteral("there are not enough items in sample ")
-                        + quoted(p.itemSampleIdentifiers.at(sample))
+                        + LogText::quoted(p.itemSampleIdentifiers.at(sample))
                         + QStringLiteral(", a minimum of ")
                         + QString::number(test.minimumNumberOfItemsPerSample())
                         + QStringLiteral(" is required for statistical test ")
-                        + quoted(test.nameOfStatisticalTest()));
+                        + LogText::quoted(test.nameOfStatisticalTest()));
             }
         }
 
@@ -290,7 +290,7 @@ void CompareSamplesWorkerClass::obtainAndValidateItemSubsets()
         }
         QString summary = prefix + QStringLiteral("item sample assignment summary ->");
         for (int sample = 0; sample < numberOfSamples; ++sample)
-            summary += QStringLiteral(" [") + quoted(p.itemSampleIdentifiers.at(sample))
+            summary += QStringLiteral(" [") + LogText::quoted(p.itemSampleIdentifiers.at(sample))
                 + QStringLiteral(", n = ") + QString::number(counts.at(sample)) + QLatin1Char(']');
         emit appendLogItem(LogListModel::Message, summary);
         if (!pairCodes.isEmpty())

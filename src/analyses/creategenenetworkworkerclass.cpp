@@ -8,6 +8,7 @@
 #include "kolmogorovsmirnovz.h"
 #include "kruskalwallischisquared.h"
 #include "levenef.h"
+#include "logtext.h"
 #include "mannwhitneyu.h"
 #include "mathdescriptives.h"
 #include "matrixoperations.h"
@@ -37,11 +38,6 @@ template QVector<QVector<Element>> &FunctionsForMultiThreading::detachMatrix<Ele
 namespace {
 
 const double notANumber = std::numeric_limits<double>::quiet_NaN();
-
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
 
 template <template <typename> class Test>
 double zOfTwoGroupTest(const QVector<double> &values, QVector<unsigned int> &labels)
@@ -286,10 +282,10 @@ bool CreateGeneNetworkWorkerClass::checkInputParameters()
     if (!enrichmentTest(p.d_testToDefineEnrichmentVector))
         return failCheck(
             QStringLiteral("unknown test to define enrichment vector for each gene set : ")
-            + quoted(p.d_testToDefineEnrichmentVector));
+            + LogText::quoted(p.d_testToDefineEnrichmentVector));
     if (!associationMeasure(p.d_distanceMeasurementForGuiltByAssociation))
         return failCheck(QStringLiteral("unknown distance measurement for guilt-by-association : ")
-            + quoted(p.d_distanceMeasurementForGuiltByAssociation));
+            + LogText::quoted(p.d_distanceMeasurementForGuiltByAssociation));
     return true;
 }
 
@@ -430,23 +426,23 @@ void CreateGeneNetworkWorkerClass::doWork()
     const QList<int> &componentIndexes = p.d_selectedVariableIdentifiersAndIndexes.second;
     const int n = probeIndexes.count();
     const int components = componentIndexes.count();
-    parameter(QStringLiteral("dataset: ") + quoted(p.d_dataset->name()));
+    parameter(QStringLiteral("dataset: ") + LogText::quoted(p.d_dataset->name()));
     parameter(QStringLiteral("orientation: ") + BaseMatrix::orientationToString(p.d_orientation));
     parameter(QStringLiteral("number of components selected: ") + QString::number(components));
     parameter(QStringLiteral("number of probes/genes selected: ") + QString::number(n));
     for (const QString &file : p.d_geneSetFiles)
-        parameter(QStringLiteral("gene set file selected: ") + quoted(file));
+        parameter(QStringLiteral("gene set file selected: ") + LogText::quotedPath(file));
     parameter(QStringLiteral("annotation label used to match between members of genesets and the "
                              "component data: ")
-        + quoted(p.d_annotationLabelUsedToMatch));
+        + LogText::quoted(p.d_annotationLabelUsedToMatch));
     parameter(QStringLiteral("test to define enrichment vector for each gene set: ")
-        + quoted(p.d_testToDefineEnrichmentVector));
+        + LogText::quoted(p.d_testToDefineEnrichmentVector));
     parameter(QStringLiteral("minimum number of genes in a gene set: ")
         + QString::number(p.d_minimumSizeOfGeneSet));
     parameter(QStringLiteral("maximum number of genes in a gene set: ")
         + QString::number(p.d_maximumSizeOfGeneSet));
     parameter(QStringLiteral("distance measurement to use in guilt-by-association analysis: ")
-        + quoted(p.d_distanceMeasurementForGuiltByAssociation));
+        + LogText::quoted(p.d_distanceMeasurementForGuiltByAssociation));
     parameter(QStringLiteral("annotation labels defining searchable keys = ")
         + ConvertFunctions::toString(p.d_annotationLabelsDefiningSearchableKeys));
     logPermutationAndOutputParameters();

@@ -6,6 +6,7 @@
 #include "genesetoutputfile.h"
 #include "jsontext.h"
 #include "kolmogorovsmirnovz.h"
+#include "logtext.h"
 #include "mannwhitneyu.h"
 #include "matrixoperations.h"
 #include "notanumbertally.h"
@@ -35,10 +36,7 @@ namespace {
 
 const double notANumber = std::numeric_limits<double>::quiet_NaN();
 
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
+using LogText::quoted;
 
 QString extension(bool json)
 {

@@ -1,8 +1,8 @@
 #include "genesetoutputfile.h"
 
 #include "baseworkerclass.h"
+#include "exportcelltext.h"
 #include "exporttofilefunctions.h"
-#include "io/exportcelltext.h"
 #include "jsontext.h"
 
 #include <QTextCodec>

@@ -17,15 +17,6 @@
 
 #include <unistd.h>
 
-namespace {
-
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-} // namespace
-
 GeneSetWorkerBase::GeneSetWorkerBase(QObject *parent)
     : BaseWorkerClass(parent)
 {
@@ -42,13 +33,14 @@ bool GeneSetWorkerBase::readGeneSetFile(const QString &fileName)
 {
     d_geneSetFile.setFileName(fileName);
     if (!d_geneSetFile.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        emit appendLogItem(
-            LogListModel::Error, QStringLiteral("could not open file: ") + quoted(fileName));
+        emit appendLogItem(LogListModel::Error,
+            QStringLiteral("could not open file: ") + LogText::quotedPath(fileName));
         return false;
     }
     d_geneSetLineReader.setDevice(&d_geneSetFile);
 
-    emit startProgress(1, QStringLiteral("Importing gene set file ") + quoted(fileName), 1.0,
+    emit startProgress(1,
+        QStringLiteral("Importing gene set file ") + LogText::quotedPath(fileName), 1.0,
         double(d_geneSetFile.size()));
     connect(d_progressTimer, &QTimer::timeout, this, &GeneSetWorkerBase::updateFileProgress,
         Qt::DirectConnection);
@@ -79,7 +71,7 @@ bool GeneSetWorkerBase::readGeneSetFile(const QString &fileName)
         if (fields.count() < 3) {
             emit appendLogItem(LogListModel::Error,
                 QStringLiteral("error at line number ") + QString::number(lineNumber)
-                    + QStringLiteral(" in gene set file ") + quoted(fileName)
+                    + QStringLiteral(" in gene set file ") + LogText::quotedPath(fileName)
                     + QStringLiteral(", not enough tokens read"));
             return false;
         }
@@ -107,15 +99,16 @@ bool GeneSetWorkerBase::readGeneSetFile(const QString &fileName)
 
         if (members.count() < minimum || members.count() > maximum) {
             emit appendLogItem(LogListModel::Warning,
-                QStringLiteral("exluded gene set from gene set file ") + quoted(fileName)
-                    + QStringLiteral(", identifier ") + LogText::quoted(identifier)
-                    + QStringLiteral(", description ") + LogText::quoted(description)
-                    + QStringLiteral(", number of members ") + QString::number(members.count())
-                    + QStringLiteral(", members ") + ConvertFunctions::toString(membersInOrder));
+                QStringLiteral("exluded gene set from gene set file ")
+                    + LogText::quotedPath(fileName) + QStringLiteral(", identifier ")
+                    + LogText::quoted(identifier) + QStringLiteral(", description ")
+                    + LogText::quoted(description) + QStringLiteral(", number of members ")
+                    + QString::number(members.count()) + QStringLiteral(", members ")
+                    + ConvertFunctions::toString(membersInOrder));
         } else if (acceptedIdentifiers.contains(identifier)) {
             emit appendLogItem(LogListModel::Warning,
                 QStringLiteral("duplicate gene set identifier ") + LogText::quoted(identifier)
-                    + QStringLiteral(" in gene set file ") + quoted(fileName));
+                    + QStringLiteral(" in gene set file ") + LogText::quotedPath(fileName));
             return false;
         } else {
             identifiers.append(identifier);
@@ -134,7 +127,7 @@ bool GeneSetWorkerBase::readGeneSetFile(const QString &fileName)
     emit stopProgress(1);
     emit appendLogItem(LogListModel::Message,
         QStringLiteral("imported ") + QString::number(identifiers.count())
-            + QStringLiteral(" gene sets from ") + quoted(fileName));
+            + QStringLiteral(" gene sets from ") + LogText::quotedPath(fileName));
     return true;
 }
 
@@ -225,8 +218,8 @@ bool GeneSetWorkerBase::checkCommonParameters(const CheckTexts &texts)
     const GeneSetParameters &p = geneSetParameters();
 
     if (p.d_exportDirectory.isEmpty() || !QFileInfo(p.d_exportDirectory).isDir())
-        return failCheck(
-            QStringLiteral("no valid export directory : ") + quoted(p.d_exportDirectory));
+        return failCheck(QStringLiteral("no valid export directory : ")
+            + LogText::quotedPath(p.d_exportDirectory));
     if (p.d_selectedVariableIdentifiersAndIndexes.first.isEmpty())
         return failCheck(texts.noVariablesSelected);
     const QStringList &probes = p.d_selectedItemIdentifiersAndIndexes.first;
@@ -236,7 +229,7 @@ bool GeneSetWorkerBase::checkCommonParameters(const CheckTexts &texts)
         return failCheck(texts.noGeneSetFilesSelected);
     for (const QString &file : p.d_geneSetFiles)
         if (!QFileInfo::exists(file))
-            return failCheck(texts.invalidGeneSetFile + quoted(file));
+            return failCheck(texts.invalidGeneSetFile + LogText::quotedPath(file));
     if (p.d_minimumSizeOfGeneSet > p.d_maximumSizeOfGeneSet)
         return failCheck(
             QStringLiteral("minimum number of genes in a gene set can not be higher than "
@@ -262,8 +255,8 @@ void GeneSetWorkerBase::logPermutationAndOutputParameters()
     if (p.d_performPermutations)
         parameter(QStringLiteral("number of permutation rounds: ")
             + QString::number(p.d_numberOfPermutations));
-    parameter(QStringLiteral("output format: ") + quoted(p.d_outputFormat));
-    parameter(QStringLiteral("export directory: ") + quoted(p.d_exportDirectory));
+    parameter(QStringLiteral("output format: ") + LogText::quoted(p.d_outputFormat));
+    parameter(QStringLiteral("export directory: ") + LogText::quotedPath(p.d_exportDirectory));
 }
 
 bool GeneSetWorkerBase::setUpGeneSets(const QString &progressText, const IndexEntry &entry)

@@ -4,6 +4,7 @@
 #include "functionsformultithreading.h"
 #include "grameigenpairs.h"
 #include "icaconsensus.h"
+#include "logtext.h"
 #include "matrixoperations.h"
 #include "result.h"
 #include "vectoroperations.h"
@@ -18,11 +19,6 @@
 #include <random>
 
 namespace {
-
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
 
 QString number(double value)
 {
@@ -151,7 +147,8 @@ bool IndependentComponentAnalysisWorkerClass::checkInputParameters()
     QString error;
     const QFileInfo directory(p.d_exportDirectory);
     if (!p.d_exportDirectory.isEmpty() && !(directory.exists() && directory.isDir()))
-        error = QStringLiteral("no valid export directory : ") + quoted(p.d_exportDirectory);
+        error = QStringLiteral("no valid export directory : ")
+            + LogText::quotedPath(p.d_exportDirectory);
     else if (n == 0)
         error = QStringLiteral("no variables selected");
     else if (p.d_selectedItemIdentifiersAndIndexes.first.isEmpty())
@@ -266,7 +263,7 @@ void IndependentComponentAnalysisWorkerClass::logParameters()
     const Parameters &p = d_parameters;
     const auto log
         = [this](const QString &line) { emit appendLogItem(LogListModel::Parameter, line); };
-    log(QStringLiteral("dataset: ") + quoted(p.d_dataset->name()));
+    log(QStringLiteral("dataset: ") + LogText::quoted(p.d_dataset->name()));
     log(QStringLiteral("orientation: ") + BaseMatrix::orientationToString(p.d_orientation));
     log(QStringLiteral("number of variables selected: ")
         + QString::number(p.d_selectedVariableIdentifiersAndIndexes.first.count()));
@@ -301,9 +298,9 @@ void IndependentComponentAnalysisWorkerClass::logParameters()
     log(p.d_whiteningMode == 1 ? QStringLiteral("whitening mode: distance covariance")
                                : QStringLiteral("whitening mode: covariance"));
     if (!p.d_exportDirectory.isEmpty())
-        log(QStringLiteral("export directory: ") + quoted(p.d_exportDirectory));
+        log(QStringLiteral("export directory: ") + LogText::quotedPath(p.d_exportDirectory));
     if (p.d_numberOfRunsToPerform != 1)
-        log(QStringLiteral("multithread mode: ") + quoted(p.d_multiThreadMode));
+        log(QStringLiteral("multithread mode: ") + LogText::quoted(p.d_multiThreadMode));
 }
 
 QVector<QVector<double>> IndependentComponentAnalysisWorkerClass::fetchData(int progressIndex)

@@ -4,6 +4,7 @@
 #include "componentanalysistables.h"
 #include "functionsformultithreading.h"
 #include "grameigenpairs.h"
+#include "logtext.h"
 #include "matrix.h"
 #include "matrixoperations.h"
 #include "result.h"
@@ -23,10 +24,7 @@
 
 namespace {
 
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
+using LogText::quoted;
 
 void addToCounter(std::atomic<double> &counter, double amount)
 {

@@ -2,10 +2,10 @@
 
 #include "analysiscommands.h"
 #include "basedataset.h"
+#include "baseresultitem.h"
 #include "calculatemodulescoresdialog.h"
 #include "calculatemodulescoresworkerclass.h"
 #include "chartcommands.h"
-#include "baseresultitem.h"
 #include "createmd5hashsumforfilesdialog.h"
 #include "createmd5hashsumforfilesworkerclass.h"
 #include "datasetcommand.h"
@@ -13,12 +13,14 @@
 #include "exporttojsonfileworkerclass.h"
 #include "exporttotabdelimitedtextfileworkerclass.h"
 #include "importcommands.h"
+#include "logtext.h"
 #include "logwidget.h"
 #include "mainwindowapplication.h"
 #include "operationcommands.h"
 #include "opendatasetworkerclass.h"
 #include "openplotworkerclass.h"
 #include "openprojectworkerclass.h"
+#include "operationcommands.h"
 #include "plotcommands.h"
 #include "progresswidget.h"
 #include "projectsandresultsoverviewwidget.h"
@@ -648,7 +650,7 @@ void MainWindow::open()
 
 void MainWindow::open(const QString &path)
 {
-    const QString quotedPath = QLatin1Char('"') + path + QLatin1Char('"');
+    const QString quotedPath = LogText::quotedPath(path);
     const QString project = RecordFrame::beginMarker(QStringLiteral("Project"));
     const QString dataset = RecordFrame::beginMarker(QStringLiteral("Dataset"));
     const QString plot = RecordFrame::beginMarker(QStringLiteral("Plot"));
@@ -753,17 +755,15 @@ void MainWindow::save()
 
 QString MainWindow::notSavedWarning() const
 {
-    const auto quoted
-        = [](const QString &name) { return QLatin1Char('"') + name + QLatin1Char('"'); };
     if (d_overview->currentSelectedItemType() == ProjectsAndResultsOverviewWidget::Result_) {
         const QSharedPointer<Result> result = d_overview->currentResult();
-        return QStringLiteral("result ") + quoted(result ? result->name() : QString())
+        return QStringLiteral("result ") + LogText::quoted(result ? result->name() : QString())
             + QStringLiteral(" is not saved with the project; to keep a table, select it and use "
                              "File > Export > Tab-delimited text file; a plot, select it and use "
                              "File > Save (plot file)");
     }
     const QSharedPointer<BaseResultItem> item = d_overview->currentResultItem();
-    const QString name = quoted(item ? item->name() : QString());
+    const QString name = LogText::quoted(item ? item->name() : QString());
     if (d_overview->currentSelectedItemType() == ProjectsAndResultsOverviewWidget::TableItem_)
         return QStringLiteral("table ") + name
             + QStringLiteral(" is not saved with the project; to keep it, use File > Export > "

@@ -2,7 +2,7 @@
 
 #include <QtCharts/QChart>
 
-#include "baseworkerclass.h"
+#include "functionsformultithreading.h"
 
 #include <QEvent>
 #include <QGraphicsItemGroup>
@@ -13,6 +13,8 @@ namespace {
 // A posted event that runs one function in its receiver's thread. Qt hands events over behind
 // futexes a thread sanitizer cannot see, so the poster hands over once the event is built and
 // the receiver takes over before it runs anything of it.
+FunctionsForMultiThreading::TaskHandOff callHandOff;
+
 const QEvent::Type callEventType = QEvent::Type(QEvent::registerEventType());
 
 class CallEvent : public QEvent
@@ -33,7 +35,7 @@ public:
     {
         if (event->type() != callEventType)
             return QObject::event(event);
-        BaseWorkerClass::takeOver();
+        callHandOff.collect();
         static_cast<CallEvent *>(event)->d_call();
         return true;
     }
@@ -42,7 +44,7 @@ public:
 void post(QObject *receiver, std::function<void()> call)
 {
     auto *event = new CallEvent(std::move(call));
-    BaseWorkerClass::handOver();
+    callHandOff.release();
     QCoreApplication::postEvent(receiver, event);
 }
 

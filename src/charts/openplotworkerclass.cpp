@@ -1,5 +1,6 @@
 #include "openplotworkerclass.h"
 
+#include "logtext.h"
 #include "openplotfromfile.h"
 #include "plotcheck.h"
 #include "plotresultitem.h"
@@ -18,7 +19,7 @@ OpenPlotWorkerClass::~OpenPlotWorkerClass() = default;
 void OpenPlotWorkerClass::doWork()
 {
     const QString &path = d_pathToFile;
-    const QString quotedPath = QLatin1Char('"') + path + QLatin1Char('"');
+    const QString quotedPath = LogText::quotedPath(path);
     emit processStarted(QStringLiteral("Open plot"));
     emit appendLogItem(LogListModel::Parameter, QStringLiteral("path to file: ") + quotedPath);
 

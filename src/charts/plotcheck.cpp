@@ -2,6 +2,7 @@
 
 #include "chartrecords.h"
 #include "chartshowing.h"
+#include "logtext.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -45,14 +46,9 @@ Limits &currentLimits()
     return limits;
 }
 
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 QString lineFor(const QString &path, const QString &reason)
 {
-    return QStringLiteral("plot file ") + quoted(path) + QStringLiteral(": ") + reason;
+    return QStringLiteral("plot file ") + LogText::quotedPath(path) + QStringLiteral(": ") + reason;
 }
 
 QString sizeText(int mebibytes)
@@ -209,7 +205,7 @@ QByteArray referencePlot()
 FileBytes readFile(const QString &path)
 {
     FileBytes file;
-    const QString cannotOpen = QStringLiteral("could not open file ") + quoted(path);
+    const QString cannotOpen = QStringLiteral("could not open file ") + LogText::quotedPath(path);
     // Without blocking: a named pipe would hold the open until someone writes to it.
     const int descriptor
         = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -240,7 +236,7 @@ FileBytes readFile(const QString &path)
             continue;
         if (now < 0) {
             file.bytes.clear();
-            file.line = QStringLiteral("could not read file ") + quoted(path);
+            file.line = QStringLiteral("could not read file ") + LogText::quotedPath(path);
             return file;
         }
         if (now == 0)
@@ -254,7 +250,7 @@ FileBytes readFile(const QString &path)
 
 QString refusalLine(const QString &name, const QString &reason)
 {
-    return reason.isEmpty() ? QStringLiteral("could not read file ") + quoted(name)
+    return reason.isEmpty() ? QStringLiteral("could not read file ") + LogText::quotedPath(name)
             + QStringLiteral(" -> damaged or incomplete record")
                             : lineFor(name, reason);
 }
@@ -273,13 +269,13 @@ Verdict run(const QByteArray &bytes, const QString &name, const Page &page)
     const QString probe = probePath();
     const QString unusable = PlotChildProtocol::unusable(probe);
     if (!unusable.isEmpty())
-        return probeFailed(name, QStringLiteral("the chart cannot be checked: ") + quoted(probe)
+        return probeFailed(name, QStringLiteral("the chart cannot be checked: ") + LogText::quotedPath(probe)
                 + QStringLiteral(" is ") + unusable);
 
     const PlotChildProtocol::ChildRun child = PlotChildProtocol::runChild(
         probe, probeArguments(name, page, limits), bytes, limits.wallSeconds);
     if (!child.started)
-        return probeFailed(name, QStringLiteral("the chart cannot be checked: ") + quoted(probe)
+        return probeFailed(name, QStringLiteral("the chart cannot be checked: ") + LogText::quotedPath(probe)
                 + QStringLiteral(" does not start"));
     if (child.end == PlotChildProtocol::ChildEnd::Stopped) {
         Verdict verdict = refusedFor(name, QStringLiteral("the check was stopped"));

@@ -1,4 +1,5 @@
 #include "createmd5hashsumforfilesworkerclass.h"
+#include "logtext.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -14,10 +15,6 @@
 #include <memory>
 
 namespace {
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
 
 const QString tableTitle = QStringLiteral("File to MD5 hash sum table");
 } // namespace
@@ -61,7 +58,8 @@ QStringList CreateMD5HashSumForFilesWorkerClass::getPathsToValidFilesInDirectory
     }
     emit appendLogItem(LogListModel::Message,
         QStringLiteral("detected ") + QString::number(count) + QStringLiteral(" files with suffix ")
-            + quoted(pattern) + QStringLiteral(" in directory ") + quoted(directory));
+            + LogText::quoted(pattern) + QStringLiteral(" in directory ")
+            + LogText::quotedPath(directory));
     return paths;
 }
 
@@ -72,12 +70,14 @@ void CreateMD5HashSumForFilesWorkerClass::doWork()
     emit appendLogItem(
         LogListModel::Parameter, QStringLiteral("import directory: ") + p.importDirectory);
     emit appendLogItem(LogListModel::Parameter,
-        QStringLiteral("pattern to filter valid files: ") + quoted(p.patternToFilterValidFiles));
+        QStringLiteral("pattern to filter valid files: ")
+            + LogText::quotedPath(p.patternToFilterValidFiles));
 
     // An empty path would name the working directory, whose scan cannot be interrupted.
     if (p.importDirectory.isEmpty() || !QDir(p.importDirectory).exists()) {
         emit appendLogItem(LogListModel::Error,
-            QStringLiteral("no valid import directory : ") + quoted(p.importDirectory));
+            QStringLiteral("no valid import directory : ")
+                + LogText::quotedPath(p.importDirectory));
         QThread::currentThread()->quit();
         return;
     }
@@ -85,14 +85,16 @@ void CreateMD5HashSumForFilesWorkerClass::doWork()
     if (p.copyUniqueFilesToExportDirectory || !p.exportDirectory.isEmpty()) {
         if (p.exportDirectory.isEmpty() || !QDir(p.exportDirectory).exists()) {
             emit appendLogItem(LogListModel::Error,
-                QStringLiteral("no valid export directory : ") + quoted(p.exportDirectory));
+                QStringLiteral("no valid export directory : ")
+                    + LogText::quotedPath(p.exportDirectory));
             QThread::currentThread()->quit();
             return;
         }
     }
 
     emit startProgress(0,
-        QStringLiteral("Scanning for files with pattern ") + quoted(p.patternToFilterValidFiles),
+        QStringLiteral("Scanning for files with pattern ")
+            + LogText::quotedPath(p.patternToFilterValidFiles),
         0.0, 0.0);
     const QStringList paths
         = getPathsToValidFilesInDirectory(p.importDirectory, p.patternToFilterValidFiles);
@@ -106,14 +108,14 @@ void CreateMD5HashSumForFilesWorkerClass::doWork()
         const QString &path = paths.at(i);
         const std::unique_ptr<QIODevice> device(openFileForReading(path));
         if (!device || !device->isOpen()) {
-            emit appendLogItem(
-                LogListModel::Error, QStringLiteral("could not open file ") + quoted(path));
+            emit appendLogItem(LogListModel::Error,
+                QStringLiteral("could not open file ") + LogText::quotedPath(path));
         } else {
             QCryptographicHash hash(QCryptographicHash::Md5);
             // A read error would otherwise pass the digest of part of the file as its digest.
             if (!hash.addData(device.get())) {
-                emit appendLogItem(
-                    LogListModel::Error, QStringLiteral("could not read file ") + quoted(path));
+                emit appendLogItem(LogListModel::Error,
+                    QStringLiteral("could not read file ") + LogText::quotedPath(path));
             } else {
                 const QByteArray digest = hash.result();
                 if (p.copyUniqueFilesToExportDirectory && !pathsOfDigest.contains(digest)) {
@@ -122,9 +124,10 @@ void CreateMD5HashSumForFilesWorkerClass::doWork()
                     QFile source(path);
                     if (!source.copy(target))
                         emit appendLogItem(LogListModel::Error,
-                            QStringLiteral("failed to copy ") + quoted(path)
-                                + QStringLiteral(" to ") + quoted(target)
-                                + QStringLiteral(" with error ") + quoted(source.errorString()));
+                            QStringLiteral("failed to copy ") + LogText::quotedPath(path)
+                                + QStringLiteral(" to ") + LogText::quotedPath(target)
+                                + QStringLiteral(" with error ")
+                                + LogText::quoted(source.errorString()));
                 }
                 pathsOfDigest[digest].append(path);
             }

@@ -2,7 +2,7 @@
 
 #include "basedataset.h"
 #include "convertfunctions.h"
-#include "io/exporttofilefunctions.h"
+#include "exporttofilefunctions.h"
 #include "jsontext.h"
 #include "logtext.h"
 
@@ -19,11 +19,6 @@ namespace {
 
 const QString distroChartFormat = QStringLiteral("json for distroChart");
 const QString dataGridFormat = QStringLiteral("json for JEasyUI DataGrid");
-
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
 
 bool interruptionRequested()
 {
@@ -142,7 +137,7 @@ void ExportToJSONFileWorkerClass::doWork()
         + QString::number(p.variables.second.count()));
     parameter(
         QStringLiteral("number of items selected: ") + QString::number(p.items.second.count()));
-    parameter(QStringLiteral("export format: ") + quoted(p.exportFormat));
+    parameter(QStringLiteral("export format: ") + LogText::quoted(p.exportFormat));
     if (!p.annotationLabelsForVariable.isEmpty())
         parameter(QStringLiteral("annotations labels used for variables: ")
             + ConvertFunctions::toString(p.annotationLabelsForVariable));
@@ -152,7 +147,7 @@ void ExportToJSONFileWorkerClass::doWork()
     if (!p.annotationIdentifiersForItem.isEmpty())
         parameter(QStringLiteral("annotations identifiers used for items: ")
             + ConvertFunctions::toString(p.annotationIdentifiersForItem));
-    parameter(QStringLiteral("export directory: ") + quoted(p.exportDirectory));
+    parameter(QStringLiteral("export directory: ") + LogText::quotedPath(p.exportDirectory));
 
     if (p.exportFormat == distroChartFormat)
         processExportFormat_forDistroChart();
@@ -168,7 +163,8 @@ bool ExportToJSONFileWorkerClass::checkInputParameters()
     // An empty directory would put the files at the root of the file system.
     if (p.exportDirectory.isEmpty() || !QDir(p.exportDirectory).exists()) {
         emit appendLogItem(LogListModel::Error,
-            QStringLiteral("no valid export directory : ") + quoted(p.exportDirectory));
+            QStringLiteral("no valid export directory : ")
+                + LogText::quotedPath(p.exportDirectory));
         return false;
     }
     if (p.variables.second.isEmpty()) {

@@ -5,14 +5,14 @@
 #include "basedataset.h"
 #include "elementtraits.h"
 #include "elementtypedispatch.h"
-#include "header.h"
-#include "io/exportcelltext.h"
+#include "exportcelltext.h"
+#include "exporttofilefunctions.h"
 #include "functionsformultithreading.h"
-#include "io/exporttofilefunctions.h"
+#include "header.h"
 #include "logtext.h"
 #include "matrix.h"
-#include "matrixoperations.h"
 #include "matrixmodel.h"
+#include "matrixoperations.h"
 #include "tableresultitem.h"
 #include "tableresultitemmodel.h"
 
@@ -32,10 +32,6 @@
 #include <vector>
 
 namespace {
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
 
 using Cells = ExportToTabDelimitedTextFileWorkerClass::Cells;
 
@@ -276,7 +272,7 @@ void ExportToTabDelimitedTextFileWorkerClass::doWork()
     emit appendLogItem(LogListModel::Parameter,
         QStringLiteral("exporting: ") + LogText::quoted(d_parameters.description));
     emit appendLogItem(LogListModel::Parameter,
-        QStringLiteral("path to file: ") + quoted(d_parameters.pathToFile));
+        QStringLiteral("path to file: ") + LogText::quotedPath(d_parameters.pathToFile));
 
     const Table emptyTable;
     const Table &table = d_parameters.table ? *d_parameters.table : emptyTable;
@@ -419,8 +415,7 @@ void ExportToTabDelimitedTextFileWorkerClass::doWork()
                     // earlier file.
                     file.cancelWriting();
                     emit appendLogItem(LogListModel::Warning,
-                        QStringLiteral("export to ") + quoted(d_parameters.pathToFile)
-                            + QStringLiteral(" stopped, no file written"));
+                        ExportToFileFunctions::stoppedWriteMessage(d_parameters.pathToFile));
                     QThread::currentThread()->quit();
                     return;
                 }

@@ -8,8 +8,6 @@
 
 #include <QThread>
 
-using ImportDelimitedText::quoted;
-
 ImportAnnotationsWorkerClass::ImportAnnotationsWorkerClass(QObject *parent, void *parameters)
     : BaseWorkerClass(parent)
     , d_parameters(*static_cast<Parameters *>(parameters))
@@ -49,7 +47,7 @@ void ImportAnnotationsWorkerClass::doWork()
 
     emit appendLogItem(LogListModel::Parameter,
         QStringLiteral("import ") + o + QStringLiteral(" annotations for dataset ")
-            + quoted(p.dataset->name()));
+            + LogText::quoted(p.dataset->name()));
     emit appendLogItem(LogListModel::Parameter,
         QStringLiteral("path to file: ") + LogText::quotedPath(p.pathToFile));
     emit appendLogItem(LogListModel::Parameter,
@@ -63,7 +61,7 @@ void ImportAnnotationsWorkerClass::doWork()
             + QString::number(p.lineNumberOfLastDataLine));
     const auto columnLine = [](const char *what, const QPair<int, QString> &indexAndLabel) {
         return QLatin1String(what) + QString::number(indexAndLabel.first)
-            + QStringLiteral(", label ") + quoted(indexAndLabel.second);
+            + QStringLiteral(", label ") + LogText::quoted(indexAndLabel.second);
     };
     emit appendLogItem(LogListModel::Parameter,
         columnLine("column defining row identifiers: index ",
@@ -150,7 +148,7 @@ void ImportAnnotationsWorkerClass::doWork()
             labelsAdded.append(label);
         else
             emit appendLogItem(LogListModel::Warning,
-                QStringLiteral("annotation label ") + quoted(label)
+                QStringLiteral("annotation label ") + LogText::quoted(label)
                     + QStringLiteral(" is allready present in ") + o
                     + QStringLiteral(" annotations"));
     }
@@ -202,10 +200,11 @@ void ImportAnnotationsWorkerClass::doWork()
                 if (!annotations.appendValue<QString>(identifier, labels.at(i), values.at(i)))
                     emit appendLogItem(LogListModel::Warning,
                         QStringLiteral("discordant annotation value for identifier ")
-                            + quoted(identifier) + QStringLiteral(", label ") + quoted(labels.at(i))
-                            + QStringLiteral(", value to set ") + quoted(values.at(i))
-                            + QStringLiteral(", current value ")
-                            + quoted(annotations.value(identifier, labels.at(i)).toString()));
+                            + LogText::quoted(identifier) + QStringLiteral(", label ")
+                            + LogText::quoted(labels.at(i)) + QStringLiteral(", value to set ")
+                            + LogText::quoted(values.at(i)) + QStringLiteral(", current value ")
+                            + LogText::quoted(
+                                annotations.value(identifier, labels.at(i)).toString()));
             }
         }
 

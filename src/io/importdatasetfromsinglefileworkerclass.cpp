@@ -9,8 +9,6 @@
 
 #include <QThread>
 
-using ImportDelimitedText::quoted;
-
 ImportDatasetFromSingleFileWorkerClass::ImportDatasetFromSingleFileWorkerClass(
     QObject *parent, void *parameters)
     : BaseWorkerClass(parent)
@@ -87,8 +85,8 @@ void ImportDatasetFromSingleFileWorkerClass::doWork()
     const Parameters &p = d_parameters;
     emit processStarted(QStringLiteral("Import dataset from single file"));
 
-    emit appendLogItem(
-        LogListModel::Parameter, QStringLiteral("import data type: ") + quoted(p.datasetDataType));
+    emit appendLogItem(LogListModel::Parameter,
+        QStringLiteral("import data type: ") + LogText::quoted(p.datasetDataType));
     emit appendLogItem(LogListModel::Parameter,
         QStringLiteral("path to file: ") + LogText::quotedPath(p.pathToFile));
     emit appendLogItem(LogListModel::Parameter,
@@ -105,7 +103,7 @@ void ImportDatasetFromSingleFileWorkerClass::doWork()
             + QString::number(p.lineNumberOfLastDataLine));
     const auto columnLine = [](const char *what, const QPair<int, QString> &indexAndLabel) {
         return QLatin1String(what) + QString::number(indexAndLabel.first)
-            + QStringLiteral(", label ") + quoted(indexAndLabel.second);
+            + QStringLiteral(", label ") + LogText::quoted(indexAndLabel.second);
     };
     emit appendLogItem(LogListModel::Parameter,
         columnLine("column defining row identifiers: index ",
@@ -121,7 +119,8 @@ void ImportDatasetFromSingleFileWorkerClass::doWork()
         emit appendLogItem(LogListModel::Parameter, line);
 
     if (!d_baseDataset) {
-        fail(LogListModel::Error, QStringLiteral("unknown data type ") + quoted(p.datasetDataType));
+        fail(LogListModel::Error,
+            QStringLiteral("unknown data type ") + LogText::quoted(p.datasetDataType));
         return;
     }
 

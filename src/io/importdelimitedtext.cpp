@@ -65,11 +65,6 @@ QString caseSensitivityText(Qt::CaseSensitivity caseSensitivity)
     return caseSensitivity == Qt::CaseSensitive ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-QString quoted(const QString &text)
-{
-    return LogText::quoted(text);
-}
-
 QString noLineFeedWarning()
 {
     return QStringLiteral(
@@ -85,9 +80,10 @@ QStringList delimiterParameterLines(
 {
     using Delimiter = SelectDelimiterBuildingBlockWidget;
     QStringList lines { QStringLiteral("delimiter type: ")
-        + quoted(Delimiter::delimiterTypeToString(Delimiter::DelimiterType(delimiterType))) };
+        + LogText::quoted(
+            Delimiter::delimiterTypeToString(Delimiter::DelimiterType(delimiterType))) };
     if (delimiterType == Delimiter::Custum)
-        lines.append(QStringLiteral("custum delimiter ") + quoted(delimiter)
+        lines.append(QStringLiteral("custum delimiter ") + LogText::quoted(delimiter)
             + QStringLiteral(", case sensitive: ") + caseSensitivityText(caseSensitivity));
     return lines;
 }

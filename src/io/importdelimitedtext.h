@@ -34,9 +34,6 @@ QStringList delimiterParameterLines(
 // The warning for a file whose part read holds carriage returns but no line feed.
 QString noLineFeedWarning();
 
-// A value of a log line in double quotes, a long one in part (LogText::quoted).
-QString quoted(const QString &text);
-
 } // namespace ImportDelimitedText
 
 #endif // IMPORTDELIMITEDTEXT_H

@@ -3,6 +3,7 @@
 #include "annotations.h"
 #include "basedataset.h"
 #include "header.h"
+#include "logtext.h"
 
 #include <QDataStream>
 #include <QThread>
@@ -29,7 +30,7 @@ void OpenDatasetWorkerClass::updateFileProgress()
 void OpenDatasetWorkerClass::doWork()
 {
     const QString &path = d_pathToFile;
-    const QString quotedPath = QLatin1Char('"') + path + QLatin1Char('"');
+    const QString quotedPath = LogText::quotedPath(path);
     emit processStarted(QStringLiteral("Open dataset"));
     emit appendLogItem(LogListModel::Parameter, QStringLiteral("path to file: ") + quotedPath);
 

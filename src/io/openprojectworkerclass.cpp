@@ -30,7 +30,7 @@ void OpenProjectWorkerClass::updateFileProgress()
 void OpenProjectWorkerClass::doWork()
 {
     const QString &path = d_pathToFile;
-    const QString quotedPath = QLatin1Char('"') + path + QLatin1Char('"');
+    const QString quotedPath = LogText::quotedPath(path);
     emit processStarted(QStringLiteral("Open project"));
     emit appendLogItem(LogListModel::Parameter, QStringLiteral("path to file: ") + quotedPath);
 

@@ -1,6 +1,7 @@
 #include "recordfilereader.h"
 
 #include "baseworkerclass.h"
+#include "logtext.h"
 
 #include <QDataStream>
 
@@ -8,7 +9,7 @@ bool RecordFileReader::read(BaseWorkerClass *worker, const QString &path,
     const QString &progressLabel, OpenFailureText openFailureText,
     const std::function<void()> &startTicks, const std::function<bool(QDataStream &in)> &readRecord)
 {
-    const QString quotedPath = QLatin1Char('"') + path + QLatin1Char('"');
+    const QString quotedPath = LogText::quotedPath(path);
     d_file.setFileName(path);
     // The counting device buffers: a second buffer in the file would only copy twice.
     if (!d_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {

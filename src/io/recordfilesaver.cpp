@@ -1,7 +1,7 @@
 #include "recordfilesaver.h"
 
 #include "baseworkerclass.h"
-#include "io/exporttofilefunctions.h"
+#include "exporttofilefunctions.h"
 
 #include <QByteArray>
 #include <QDataStream>

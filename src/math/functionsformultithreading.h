@@ -93,6 +93,12 @@ public:
     {
         d_clock.load(std::memory_order_acquire);
     }
+    // What this thread wrote so far is the next collector's to read: a hand-off outside the
+    // pool (a posted event, a queued call) releases here and its receiver collects.
+    void release()
+    {
+        d_clock.fetch_add(1, std::memory_order_release);
+    }
 
 private:
     // The pool calls run() from Qt's own code, which the sanitizer does not see: its first act
@@ -116,7 +122,7 @@ private:
                 } catch (...) {
                     reportException(QUnhandledException());
                 }
-                d_handOff->d_clock.fetch_add(1, std::memory_order_release);
+                d_handOff->release();
             }
             reportFinished();
         }

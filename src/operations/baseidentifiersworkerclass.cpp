@@ -4,12 +4,11 @@
 #include "basedataset.h"
 #include "header.h"
 #include "importdelimitedtext.h"
+#include "logtext.h"
 
 #include <QSet>
 #include <QThread>
 #include <QVariant>
-
-using ImportDelimitedText::quoted;
 
 BaseIdentifiersWorkerClass::BaseIdentifiersWorkerClass(QObject *parent, CommonParameters common)
     : BaseWorkerClass(parent)
@@ -20,7 +19,7 @@ BaseIdentifiersWorkerClass::BaseIdentifiersWorkerClass(QObject *parent, CommonPa
 void BaseIdentifiersWorkerClass::logCommonParameters(bool withNumberOfIdentifiers)
 {
     emit appendLogItem(LogListModel::Parameter,
-        QStringLiteral("dataset: ") + quoted(d_common.baseDataset->name()));
+        QStringLiteral("dataset: ") + LogText::quoted(d_common.baseDataset->name()));
     emit appendLogItem(LogListModel::Parameter,
         QStringLiteral("orientation: ") + BaseMatrix::orientationToString(d_common.orientation));
     if (withNumberOfIdentifiers)
@@ -100,9 +99,10 @@ void BaseIdentifiersWorkerClass::carryAnnotationsOver(const QString &old, const 
             continue;
         if (!annotations.appendValue(newText, label, value))
             emit appendLogItem(LogListModel::Warning,
-                QStringLiteral("discordant annotation value for identifier ") + quoted(newText)
-                    + QStringLiteral(", label ") + quoted(label) + QStringLiteral(", value to set ")
-                    + quoted(value.toString()) + QStringLiteral(", current value ")
-                    + quoted(annotations.value(newText, label).toString()));
+                QStringLiteral("discordant annotation value for identifier ")
+                    + LogText::quoted(newText) + QStringLiteral(", label ") + LogText::quoted(label)
+                    + QStringLiteral(", value to set ") + LogText::quoted(value.toString())
+                    + QStringLiteral(", current value ")
+                    + LogText::quoted(annotations.value(newText, label).toString()));
     }
 }

@@ -19,11 +19,6 @@ namespace {
 const QString originalDatasetLabel = QStringLiteral("Original dataset");
 const QString originatingDatasetLabel = QStringLiteral("_#_orignatingFromDataset");
 
-QString quoted(const QString &text)
-{
-    return LogText::quoted(text);
-}
-
 QString trueOrFalse(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
@@ -266,8 +261,8 @@ bool MergeDatasetsWorkerClass::mergeVectors(
     const QVariant datasetName(source.name());
     Annotations &annotations = d_mergedDataset->annotations(other);
 
-    emit startProgress(1, QStringLiteral("Merging data of dataset ") + quoted(displayName), 0.0,
-        double(indexes.size()));
+    emit startProgress(1, QStringLiteral("Merging data of dataset ") + LogText::quoted(displayName),
+        0.0, double(indexes.size()));
     for (int j = 0; j < indexes.size(); ++j) {
         const int index = indexes.at(j);
         const QString &sourceIdentifier = header.identifier(index);
@@ -287,9 +282,10 @@ bool MergeDatasetsWorkerClass::mergeVectors(
             vector = typedVector<T>(*source.baseMatrix(), index, matchedIndexes, other);
         if (!d_mergedDataset->appendVector<T>(newIdentifier, vector, other, &errors)) {
             emit appendLogItem(LogListModel::Error,
-                QStringLiteral("conversion error for identifier ") + quoted(sourceIdentifier)
-                    + QStringLiteral(" with index ") + QString::number(index)
-                    + QStringLiteral(" in dataset ") + quoted(displayName));
+                QStringLiteral("conversion error for identifier ")
+                    + LogText::quoted(sourceIdentifier) + QStringLiteral(" with index ")
+                    + QString::number(index) + QStringLiteral(" in dataset ")
+                    + LogText::quoted(displayName));
             emit appendLogItem(LogListModel::Error, errors);
             return false;
         }
@@ -314,14 +310,14 @@ void MergeDatasetsWorkerClass::mergeAnnotations(int datasetNumber,
 
     emit startProgress(1,
         QStringLiteral("Merging ") + orientationText + QStringLiteral(" annotations of dataset ")
-            + quoted(displayName),
+            + LogText::quoted(displayName),
         0.0, 0.0);
     const QStringList labels = source.labels();
     for (const QString &label : labels) {
         if (target.containsLabel(label))
             emit appendLogItem(LogListModel::Warning,
-                QStringLiteral("annotation label ") + quoted(label)
-                    + QStringLiteral(" from dataset ") + quoted(displayName)
+                QStringLiteral("annotation label ") + LogText::quoted(label)
+                    + QStringLiteral(" from dataset ") + LogText::quoted(displayName)
                     + QStringLiteral(" is allready present in merged ") + orientationText
                     + QStringLiteral(" annotations"));
         QString targetLabel = label;
@@ -346,8 +342,9 @@ void MergeDatasetsWorkerClass::appendValue(
     if (target.appendValue(identifier, label, value))
         return;
     emit appendLogItem(LogListModel::Warning,
-        QStringLiteral("discordant annotation value for identifier ") + quoted(identifier)
-            + QStringLiteral(", label ") + quoted(label) + QStringLiteral(", value to set ")
-            + quoted(value.toString()) + QStringLiteral(", current value ")
-            + quoted(target.value(identifier, label).toString()));
+        QStringLiteral("discordant annotation value for identifier ") + LogText::quoted(identifier)
+            + QStringLiteral(", label ") + LogText::quoted(label)
+            + QStringLiteral(", value to set ") + LogText::quoted(value.toString())
+            + QStringLiteral(", current value ")
+            + LogText::quotedPath(target.value(identifier, label).toString()));
 }

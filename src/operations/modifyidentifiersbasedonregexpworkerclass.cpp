@@ -1,10 +1,9 @@
 #include "modifyidentifiersbasedonregexpworkerclass.h"
 
 #include "importdelimitedtext.h"
+#include "logtext.h"
 
 #include <QThread>
-
-using ImportDelimitedText::quoted;
 
 ModifyIdentifiersBasedOnRegExpWorkerClass::ModifyIdentifiersBasedOnRegExpWorkerClass(
     QObject *parent, void *parameters)
@@ -21,7 +20,7 @@ void ModifyIdentifiersBasedOnRegExpWorkerClass::doWork()
     emit processStarted(QStringLiteral("Modify identifiers based on regular expression"));
     logCommonParameters();
     emit appendLogItem(LogListModel::Parameter,
-        QStringLiteral("regular expression ") + quoted(p.regExp.pattern()));
+        QStringLiteral("regular expression ") + LogText::quoted(p.regExp.pattern()));
     emit appendLogItem(LogListModel::Parameter,
         p.regExp.caseSensitivity() == Qt::CaseSensitive
             ? QStringLiteral("case sensitivity : sensitive")
@@ -42,11 +41,12 @@ void ModifyIdentifiersBasedOnRegExpWorkerClass::doWork()
         break;
     }
     emit appendLogItem(LogListModel::Parameter,
-        QStringLiteral("string to replace with ") + quoted(p.stringToReplaceWith));
+        QStringLiteral("string to replace with ") + LogText::quoted(p.stringToReplaceWith));
 
     if (!p.regExp.isValid()) {
         emit appendLogItem(LogListModel::Error,
-            QStringLiteral("regular expression is invalid: ") + quoted(p.regExp.errorString()));
+            QStringLiteral("regular expression is invalid: ")
+                + LogText::quoted(p.regExp.errorString()));
         QThread::currentThread()->quit();
         return;
     }

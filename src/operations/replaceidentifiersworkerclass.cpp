@@ -3,8 +3,7 @@
 #include "annotations.h"
 #include "basedataset.h"
 #include "importdelimitedtext.h"
-
-using ImportDelimitedText::quoted;
+#include "logtext.h"
 
 ReplaceIdentifiersWorkerClass::ReplaceIdentifiersWorkerClass(QObject *parent, void *parameters)
     : BaseIdentifiersWorkerClass(parent, commonParameters(*static_cast<Parameters *>(parameters)))
@@ -21,7 +20,7 @@ void ReplaceIdentifiersWorkerClass::doWork()
     logCommonParameters(false);
     emit appendLogItem(LogListModel::Parameter,
         QStringLiteral("annotation label defining new identifiers: ")
-            + quoted(p.annotationLabelDefiningNewIdentifiers));
+            + LogText::quoted(p.annotationLabelDefiningNewIdentifiers));
 
     const Annotations &annotations = p.baseDataset->annotations(p.orientation);
     const auto rule = [&annotations, &p](const QString &old, int) -> std::optional<QString> {

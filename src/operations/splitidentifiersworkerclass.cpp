@@ -1,10 +1,9 @@
 #include "splitidentifiersworkerclass.h"
 
 #include "importdelimitedtext.h"
+#include "logtext.h"
 
 #include <QThread>
-
-using ImportDelimitedText::quoted;
 
 SplitIdentifiersWorkerClass::SplitIdentifiersWorkerClass(QObject *parent, void *parameters)
     : BaseIdentifiersWorkerClass(parent, commonParameters(*static_cast<Parameters *>(parameters)))
@@ -41,8 +40,8 @@ void SplitIdentifiersWorkerClass::doWork()
         if (p.numberOfTokenToKeep < 1 || parts.size() < p.numberOfTokenToKeep) {
             emit appendLogItem(LogListModel::Warning,
                 QStringLiteral("requested token (") + QString::number(p.numberOfTokenToKeep)
-                    + QStringLiteral(") not available after splitting identifier ") + quoted(old)
-                    + QStringLiteral(" at index ") + QString::number(index));
+                    + QStringLiteral(") not available after splitting identifier ")
+                    + LogText::quoted(old) + QStringLiteral(" at index ") + QString::number(index));
             return std::nullopt;
         }
         return parts.at(p.numberOfTokenToKeep - 1);

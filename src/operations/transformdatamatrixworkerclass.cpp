@@ -33,11 +33,6 @@ namespace {
 
 const QString progressLabel = QStringLiteral("Transforming data");
 
-QString quoted(const QString &text)
-{
-    return LogText::quoted(text);
-}
-
 // The element read as a double; false when it does not read as a number.
 template <typename T> bool readElement(const T &element, double &value)
 {
@@ -63,7 +58,6 @@ template <typename T> void writeElement(double value, T &element, IntegerConvers
     else
         element = qvariant_cast<T>(QVariant(value));
 }
-
 
 // Double and float test finiteness inline; the other types ask the data model.
 template <typename T> bool isValidNumber(const T &element)
@@ -673,8 +667,8 @@ void TransformDataMatrixWorkerClass::doWork()
         return;
     }
 
-    emit appendLogItem(
-        LogListModel::Parameter, QStringLiteral("dataset: ") + quoted(p.baseDataset->name()));
+    emit appendLogItem(LogListModel::Parameter,
+        QStringLiteral("dataset: ") + LogText::quoted(p.baseDataset->name()));
     emit appendLogItem(LogListModel::Parameter,
         QStringLiteral("orientation: ") + BaseMatrix::orientationToString(p.orientation));
     emit appendLogItem(LogListModel::Parameter,
@@ -710,10 +704,9 @@ void TransformDataMatrixWorkerClass::doWork()
         emit appendLogItem(LogListModel::Warning,
             QStringLiteral("step %1 %2: %3 %4 NaN or infinite (%5 %6)")
                 .arg(step + 1)
-                .arg(quoted(p.transformFunctionDescriptions.value(step)))
+                .arg(LogText::quoted(p.transformFunctionDescriptions.value(step)))
                 .arg(english.toString(values))
-                .arg(values == 1 ? QStringLiteral("value became")
-                                 : QStringLiteral("values became"))
+                .arg(values == 1 ? QStringLiteral("value became") : QStringLiteral("values became"))
                 .arg(english.toString(vectors))
                 .arg(noun));
     }

@@ -2,6 +2,7 @@
 
 #include "basedataset.h"
 #include "importdelimitedtext.h"
+#include "logtext.h"
 #include "operationcommands.h"
 
 #include <QStatusBar>
@@ -20,7 +21,7 @@ void TransposeDatasetWorkerClass::doWork()
     BaseDataset &dataset = *d_parameters.baseDataset;
     emit processStarted(QStringLiteral("Transpose dataset"));
     emit appendLogItem(LogListModel::Parameter,
-        QStringLiteral("dataset to transpose: ") + ImportDelimitedText::quoted(dataset.name()));
+        QStringLiteral("dataset to transpose: ") + LogText::quoted(dataset.name()));
     emit startProgress(0, QStringLiteral("Transposing"), 0.0, 0.0);
     const QUuid uuid = dataset.universallyUniqueIdentifier();
     emit datasetBeginChange(uuid);

@@ -26,10 +26,7 @@
 
 namespace {
 
-QString quoted(const QString &text)
-{
-    return LogText::quoted(text);
-}
+using LogText::quoted;
 
 // A refused chart's data (tens of thousands of small blocks) stays with glibc's allocator
 // otherwise, held by the process for nothing.

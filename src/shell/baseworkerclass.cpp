@@ -68,13 +68,32 @@ bool BaseWorkerClass::processTableResult(const QString &title, const QStringList
     }
     const QString path = exportFilePath(title, exportDirectory);
     QString errorMessage;
-    if (!ExportToFileFunctions::exportToFile_tabDelimited(
-            path, columnLabels, rowLabels, *cells, errorMessage)) {
+    const ExportToFileFunctions::WriteOutcome outcome = ExportToFileFunctions::writeTableFile(
+        path, columnLabels, rowLabels, *cells, stopRequest(), errorMessage);
+    return tableFileWritten(outcome, path, errorMessage);
+}
+
+ExportToFileFunctions::StopRequest BaseWorkerClass::stopRequest() const
+{
+    QThread *const workerThread = thread();
+    return [workerThread] { return workerThread->isInterruptionRequested(); };
+}
+
+bool BaseWorkerClass::tableFileWritten(
+    ExportToFileFunctions::WriteOutcome outcome, const QString &path, const QString &errorMessage)
+{
+    switch (outcome) {
+    case ExportToFileFunctions::WriteOutcome::Written:
+        return true;
+    case ExportToFileFunctions::WriteOutcome::Stopped:
+        emit appendLogItem(LogListModel::Warning, ExportToFileFunctions::stoppedWriteMessage(path));
+        break;
+    case ExportToFileFunctions::WriteOutcome::Failed:
         emit appendLogItem(LogListModel::Error, errorMessage);
-        QThread::currentThread()->quit();
-        return false;
+        break;
     }
-    return true;
+    QThread::currentThread()->quit();
+    return false;
 }
 
 void BaseWorkerClass::stopProgressThread()

@@ -20,7 +20,7 @@
 #include "basedataset.h"
 #include "basematrix.h"
 #include "baseresultitem.h"
-#include "io/exporttofilefunctions.h"
+#include "exporttofilefunctions.h"
 #include "loglistmodel.h"
 #include "project.h"
 #include "result.h"
@@ -35,7 +35,9 @@ public:
     ~BaseWorkerClass() override;
 
     // Hand a table over as a result item, or write "<title>.txt" into the export directory.
-    // May be called from pool threads; on a failed write it quits the calling thread.
+    // May be called from pool threads; on a failed write it quits the calling thread. A write
+    // polls Stop between rows and leaves the old file as it was when stopped; once Stop was
+    // pressed no table of the run goes to a file, and false tells the caller to end.
     template <typename T>
     bool processTableResult(const QString &title, const QStringList &columnLabels,
         const QStringList &rowLabels, const QVector<QVector<T>> &values,
@@ -133,6 +135,12 @@ private:
     static void moveToGuiThread(QObject *object);
     void runDoWork();
 
+    // Stop of this worker's own thread, which pool threads writing its tables ask too.
+    ExportToFileFunctions::StopRequest stopRequest() const;
+    // Logs a table write that did not happen and quits the calling thread; true when written.
+    bool tableFileWritten(ExportToFileFunctions::WriteOutcome outcome, const QString &path,
+        const QString &errorMessage);
+
     std::mutex d_exportFileNamesMutex;
     QHash<QString, QString> d_exportFileNames; // case-folded path -> name written
 };
@@ -150,13 +158,9 @@ bool BaseWorkerClass::processTableResult(const QString &title, const QStringList
 
     const QString path = exportFilePath(title, exportDirectory);
     QString errorMessage;
-    if (!ExportToFileFunctions::exportToFile_tabDelimited<T>(
-            path, columnLabels, rowLabels, values, errorMessage)) {
-        emit appendLogItem(LogListModel::Error, errorMessage);
-        QThread::currentThread()->quit();
-        return false;
-    }
-    return true;
+    const ExportToFileFunctions::WriteOutcome outcome = ExportToFileFunctions::writeTableFile<T>(
+        path, columnLabels, rowLabels, values, stopRequest(), errorMessage);
+    return tableFileWritten(outcome, path, errorMessage);
 }
 
 template <typename T, typename Tick>

@@ -1,7 +1,8 @@
 #include "logwidget.h"
 
-#include "io/exporttofilefunctions.h"
+#include "exporttofilefunctions.h"
 #include "logsortfilterproxymodel.h"
+#include "logtext.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -257,7 +258,7 @@ void LogWidget::exportLog()
 bool LogWidget::exportLogToFile(const QString &fileName)
 {
     flushQueuedLogItems();
-    const QString quotedName = QLatin1Char('"') + fileName + QLatin1Char('"');
+    const QString quotedName = LogText::quotedPath(fileName);
     // Written aside and committed only when complete, so a failed export keeps the old file.
     QSaveFile file(fileName);
     if (fileName.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Text)) {

@@ -1,6 +1,6 @@
+#include "exportcelltext.h"
+#include "exporttofilefunctions.h"
 #include "filesizelimit.h"
-#include "io/exportcelltext.h"
-#include "io/exporttofilefunctions.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,9 +7,11 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QLocale>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <QString>
 #include <QStringList>
 #include <QTextCodec>
@@ -19,13 +21,115 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <type_traits>
 
 #include <fcntl.h>
 #include <unistd.h>
 
-// Header-only so that the worker base below the io library can use it without a link cycle.
+// The table files of every command. Below the shell, so that the worker base writes its tables
+// with them; header-only, as the writers are templates over the cell type.
 namespace ExportToFileFunctions {
+
+// What became of a table written to a file.
+enum class WriteOutcome { Written, Failed, Stopped };
+
+// Asked between rows; true ends the write with nothing committed.
+using StopRequest = std::function<bool()>;
+
+// The bytes this user may still write on the file system that holds the directory, or -1 when
+// that is unknown.
+using FreeSpaceFunction = qint64 (*)(const QString &directory);
+
+inline qint64 systemFreeSpace(const QString &directory)
+{
+    const QStorageInfo storage(directory);
+    return storage.isValid() && storage.isReady() ? storage.bytesAvailable() : -1;
+}
+
+// The function the writers ask; tests stand in their own.
+inline FreeSpaceFunction &freeSpaceFunction()
+{
+    static FreeSpaceFunction function = &systemFreeSpace;
+    return function;
+}
+
+// The longest text of a double: a sign, 17 digits, the point and "e-308".
+constexpr int longestDoubleText = 24;
+// The longest text of a 64-bit integer: "-9223372036854775808".
+constexpr int longestIntegerText = 20;
+
+// The bytes a text takes in the file at most: an ASCII character one, any other UTF-16 unit up
+// to four, which no codec of a locale exceeds.
+inline qint64 textBytesBound(const QString &text)
+{
+    qint64 bytes = text.size();
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            bytes += 3;
+    return bytes;
+}
+
+inline qint64 cellBytesBound(double)
+{
+    return longestDoubleText;
+}
+
+// Numbers by their longest text, so that no cell is formatted twice; a text by its length.
+inline qint64 cellBytesBound(const QVariant &value)
+{
+    switch (value.userType()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return longestDoubleText;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return longestIntegerText;
+    case QMetaType::Bool:
+        return 5;
+    default:
+        return textBytesBound(value.toString());
+    }
+}
+
+// The bytes of a table's labels, tabs and line feeds at most, without its cells' texts.
+inline qint64 layoutBytesBound(const QStringList &columnLabels, const QStringList &rowLabels)
+{
+    qint64 bytes = 1 + qint64(columnLabels.size()) * (1 + qint64(rowLabels.size()));
+    for (const QString &label : columnLabels)
+        bytes += textBytesBound(label);
+    for (const QString &label : rowLabels)
+        bytes += textBytesBound(label) + 1;
+    return bytes;
+}
+
+inline QString dataSizeText(qint64 bytes)
+{
+    return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+}
+
+// A file that fills its disk takes the room of everything else written there: a table whose
+// text may not fit the free space is refused before anything is written.
+inline bool fitsFreeSpace(const QString &path, qint64 bytesBound, QString &errorMessage)
+{
+    const qint64 free = freeSpaceFunction()(QFileInfo(path).absolutePath());
+    if (free < 0 || bytesBound <= free)
+        return true;
+    errorMessage = QStringLiteral("could not write file \"") + path
+        + QStringLiteral("\" : it needs up to ") + dataSizeText(bytesBound)
+        + QStringLiteral(", its file system has ") + dataSizeText(free) + QStringLiteral(" free");
+    return false;
+}
+
+// The line of a write that Stop ended.
+inline QString stoppedWriteMessage(const QString &path)
+{
+    return QStringLiteral("export to \"") + path + QStringLiteral("\" stopped, no file written");
+}
 
 namespace detail {
 
@@ -191,15 +295,21 @@ inline void appendRowLine(
 
 namespace detail {
 
-// The writer of the two forms below; rowAt(r) gives row r's values as a QVector<T>.
+// The writer of the forms below; rowAt(r) gives row r's values as a QVector<T>.
 template <typename T, typename RowAt>
-bool writeTable(const QString &path, const QStringList &columnLabels,
-    const QStringList &rowLabels, const RowAt &rowAt, QString &errorMessage)
+WriteOutcome writeTable(const QString &path, const QStringList &columnLabels,
+    const QStringList &rowLabels, const RowAt &rowAt, qint64 bytesBound,
+    const StopRequest &stopRequested, QString &errorMessage)
 {
+    // A table that comes after Stop is not begun.
+    if (stopRequested && stopRequested())
+        return WriteOutcome::Stopped;
+    if (!fitsFreeSpace(path, bytesBound, errorMessage))
+        return WriteOutcome::Failed;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         errorMessage = openFailureMessage(path, file);
-        return false;
+        return WriteOutcome::Failed;
     }
 
     QTextCodec *codec = QTextCodec::codecForLocale();
@@ -218,9 +328,18 @@ bool writeTable(const QString &path, const QStringList &columnLabels,
             bytes += codec->fromUnicode(header);
     }
 
+    // A partial table under the table's name would look complete: a stop keeps the old file.
+    const auto stopped = [&stopRequested, &file] {
+        if (!stopRequested || !stopRequested())
+            return false;
+        file.cancelWriting();
+        return true;
+    };
     const int numberOfColumns = columnLabels.count();
     QString line;
     for (int row = 0; row < rowLabels.count(); ++row) {
+        if (stopped())
+            return WriteOutcome::Stopped;
         const QVector<T> &rowValues = rowAt(row);
         if (!asciiAsItIs
             || !appendAsciiRowLine(bytes, rowLabels.at(row), rowValues, numberOfColumns)) {
@@ -233,39 +352,83 @@ bool writeTable(const QString &path, const QStringList &columnLabels,
             bytes.resize(0);
         }
     }
+    // Stop while the last row was made ends the write as well.
+    if (stopped())
+        return WriteOutcome::Stopped;
     written = written && file.write(bytes) == bytes.size();
-    return commitWholeFile(file, written, errorMessage);
+    return commitWholeFile(file, written, errorMessage) ? WriteOutcome::Written
+                                                        : WriteOutcome::Failed;
+}
+
+template <typename T>
+qint64 cellsBytesBound(const QVector<QVector<T>> &values, int rowCount, int columnCount)
+{
+    if constexpr (std::is_same<T, double>::value) {
+        return qint64(rowCount) * columnCount * longestDoubleText;
+    } else {
+        qint64 bytes = 0;
+        for (int row = 0; row < rowCount; ++row)
+            for (int column = 0; column < columnCount; ++column)
+                bytes += cellBytesBound(values.at(row).at(column));
+        return bytes;
+    }
 }
 
 } // namespace detail
 
 // Writes a header line with a tab before each column label, then per row label the label and,
 // for each column label's position, a tab and the cell's text. The file is written aside and
-// replaces the old one only when everything was written, so a failure never destroys it.
+// replaces the old one only when everything was written, so a failure or a stop never destroys
+// it; a table whose text may not fit the free space is refused before anything is written.
 // The bytes are those of a QTextStream with the locale's codec on the file, but the text goes
 // straight into a byte buffer: whole lines are encoded by themselves, which the codecs allow, and
 // an ASCII line needs no encoding at all.
 template <typename T>
-bool exportToFile_tabDelimited(const QString &path, const QStringList &columnLabels,
-    const QStringList &rowLabels, QVector<QVector<T>> values, QString &errorMessage)
+WriteOutcome writeTableFile(const QString &path, const QStringList &columnLabels,
+    const QStringList &rowLabels, const QVector<QVector<T>> &values,
+    const StopRequest &stopRequested, QString &errorMessage)
 {
-    return detail::writeTable<T>(path, columnLabels, rowLabels,
-        [&values](int row) -> const QVector<T> & { return values.at(row); }, errorMessage);
+    const qint64 bytesBound = layoutBytesBound(columnLabels, rowLabels)
+        + detail::cellsBytesBound(values, rowLabels.size(), columnLabels.size());
+    return detail::writeTable<T>(
+        path, columnLabels, rowLabels,
+        [&values](int row) -> const QVector<T> & { return values.at(row); }, bytesBound,
+        stopRequested, errorMessage);
 }
 
 // The same for a table of doubles held or computed by a source, which has a row per row label
 // and a column per column label: it is read a row at a time, so a computed table is never made
 // whole.
-inline bool exportToFile_tabDelimited(const QString &path, const QStringList &columnLabels,
-    const QStringList &rowLabels, const TableCellSource &cells, QString &errorMessage)
+inline WriteOutcome writeTableFile(const QString &path, const QStringList &columnLabels,
+    const QStringList &rowLabels, const TableCellSource &cells, const StopRequest &stopRequested,
+    QString &errorMessage)
 {
+    const qint64 bytesBound = layoutBytesBound(columnLabels, rowLabels)
+        + qint64(rowLabels.size()) * columnLabels.size() * longestDoubleText;
     QVector<double> row(columnLabels.count());
-    return detail::writeTable<double>(path, columnLabels, rowLabels,
+    return detail::writeTable<double>(
+        path, columnLabels, rowLabels,
         [&cells, &row](int r) -> const QVector<double> & {
             cells.values(r, 0, row.size(), row.data());
             return row;
         },
-        errorMessage);
+        bytesBound, stopRequested, errorMessage);
+}
+
+// The two writes above with nothing to stop them: true when the file was written.
+template <typename T>
+bool exportToFile_tabDelimited(const QString &path, const QStringList &columnLabels,
+    const QStringList &rowLabels, QVector<QVector<T>> values, QString &errorMessage)
+{
+    return writeTableFile<T>(path, columnLabels, rowLabels, values, {}, errorMessage)
+        == WriteOutcome::Written;
+}
+
+inline bool exportToFile_tabDelimited(const QString &path, const QStringList &columnLabels,
+    const QStringList &rowLabels, const TableCellSource &cells, QString &errorMessage)
+{
+    return writeTableFile(path, columnLabels, rowLabels, cells, {}, errorMessage)
+        == WriteOutcome::Written;
 }
 
 } // namespace ExportToFileFunctions
