@@ -1,90 +1,16 @@
 #include "principalcomponentanalysisworkerclass.h"
 
-#include "componentanalysisfunctions.h"
-#include "componentanalysistables.h"
-#include "functionsformultithreading.h"
-#include "grameigenpairs.h"
 #include "logtext.h"
-#include "matrix.h"
 #include "matrixoperations.h"
 #include "result.h"
-#include "vectoroperations.h"
+#include "workerengineoutput.h"
 
 #include <QFileInfo>
 #include <QThread>
-#include <QThreadPool>
-#include <QtConcurrent>
-
-#include <algorithm>
-#include <atomic>
-#include <cmath>
-#include <cstring>
-#include <limits>
-#include <vector>
 
 namespace {
 
 using LogText::quoted;
-
-void addToCounter(std::atomic<double> &counter, double amount)
-{
-    double seen = counter.load();
-    while (!counter.compare_exchange_weak(seen, seen + amount)) { }
-}
-
-// Per mode: the association matrix's name in the log, the progress labels and the table title.
-const char *const associationNames[]
-    = { "covariance", "correlation", "distance covariance", "distance correlation" };
-
-QString capitalized(const QString &text)
-{
-    return text.left(1).toUpper() + text.mid(1);
-}
-
-// The selected variables of a double matrix as rows over the selected items, each row made once
-// at its full length. Column variables are gathered by blocks of items: the block's source rows
-// stay in cache while every variable takes its elements from them, where a whole column at a
-// time would miss the cache at every element. progress(done) follows the items done.
-template <typename Progress>
-QVector<QVector<double>> gatheredVariables(const QVector<QVector<double>> &elements,
-    const QList<int> &variables, const QList<int> &items, BaseMatrix::Orientation orientation,
-    const Progress &progress)
-{
-    const int n = variables.count();
-    const int m = items.count();
-    QVector<QVector<double>> rows(n);
-    QVector<double *> targets(n);
-    for (int v = 0; v < n; ++v) {
-        rows[v].resize(m);
-        targets[v] = rows[v].data();
-    }
-    if (orientation == BaseMatrix::row) {
-        for (int v = 0; v < n; ++v) {
-            const double *source = elements.at(variables.at(v)).constData();
-            double *target = targets.at(v);
-            for (int i = 0; i < m; ++i)
-                target[i] = source[items.at(i)];
-            progress(v + 1, n);
-        }
-        return rows;
-    }
-    const int blockItems = 256;
-    const double *sources[blockItems];
-    for (int first = 0; first < m; first += blockItems) {
-        const int length = std::min(blockItems, m - first);
-        for (int i = 0; i < length; ++i)
-            sources[i] = elements.at(items.at(first + i)).constData();
-        for (int v = 0; v < n; ++v) {
-            const int column = variables.at(v);
-            double *target = targets.at(v) + first;
-            for (int i = 0; i < length; ++i)
-                target[i] = sources[i][column];
-        }
-        progress(first + length, m);
-    }
-    return rows;
-}
-
 
 } // namespace
 
@@ -133,71 +59,6 @@ bool PrincipalComponentAnalysisWorkerClass::checkInputParameters()
     return false;
 }
 
-QVector<QVector<QVariant>> PrincipalComponentAnalysisWorkerClass::eigenvalueSummary(
-    const QVector<double> &eigenvalues, double totalVariance)
-{
-    QVector<QVector<QVariant>> rows;
-    rows.reserve(eigenvalues.size());
-    double cumulative = 0.0;
-    for (const double eigenvalue : eigenvalues) {
-        cumulative += std::abs(eigenvalue);
-        rows.append(QVector<QVariant> { eigenvalue, std::abs(eigenvalue) / totalVariance * 100.0,
-            cumulative / totalVariance * 100.0 });
-    }
-    return rows;
-}
-
-QVector<QVector<double>> PrincipalComponentAnalysisWorkerClass::fetchData()
-{
-    const Parameters &p = d_parameters;
-    const QList<int> &variables = p.d_selectedVariableIdentifiersAndIndexes.second;
-    const QList<int> &items = p.d_selectedItemIdentifiersAndIndexes.second;
-    const BaseMatrix *matrix = static_cast<const BaseDataset &>(*p.d_dataset).baseMatrix();
-
-    emit startProgress(0, QStringLiteral("Fetching data"), 0.0, double(variables.count()));
-    if (matrix->metaTypeIdentifier() == QMetaType::Double) {
-        const double n = variables.count();
-        QVector<QVector<double>> rows = gatheredVariables(
-            static_cast<const Matrix<double> *>(matrix)->elements(), variables, items,
-            p.d_orientation, [this, n](int done, int total) {
-                emit updateProgress(0, n * done / total);
-            });
-        emit stopProgress(0);
-        return rows;
-    }
-    QVector<QVector<double>> rows;
-    rows.reserve(variables.count());
-    for (const int variable : variables) {
-        rows.append(matrix->vectorOfDouble(variable, items, p.d_orientation));
-        emit updateProgress(0, double(rows.count()));
-    }
-    emit stopProgress(0);
-    return rows;
-}
-
-bool PrincipalComponentAnalysisWorkerClass::transformRows(QVector<QVector<double>> &rows,
-    const QString &label, const std::function<void(QVector<double> &)> &rowFunction)
-{
-    FunctionsForMultiThreading::detachMatrix(rows);
-    QVector<double> *data = rows.data();
-    const int count = rows.count();
-    std::atomic<double> counter { 0.0 };
-    FunctionsForMultiThreading::TaskHandOff handOff;
-    const QFuture<void> future = handOff.run([data, count, &rowFunction, &counter] {
-        MatrixOperations::Detail::parallelFor(count, [data, &rowFunction, &counter](int i) {
-            rowFunction(data[i]);
-            addToCounter(counter, 1.0);
-        });
-    });
-    monitorFutureAndWaitForFinish(future, 0, label, counter, 0.0, double(count));
-    handOff.collect();
-    if (QThread::currentThread()->isInterruptionRequested()) {
-        QThread::currentThread()->quit();
-        return false;
-    }
-    return true;
-}
-
 void PrincipalComponentAnalysisWorkerClass::doWork()
 {
     const Parameters &p = d_parameters;
@@ -209,13 +70,9 @@ void PrincipalComponentAnalysisWorkerClass::doWork()
     if (p.d_exportDirectory.isEmpty())
         announceResult(new Result(nullptr, QStringLiteral("Principal component analysis")));
 
-    const int mode = qBound(0, p.d_mode, 3);
-    const QString association = QString::fromLatin1(associationNames[mode]);
-    const QStringList &variableIdentifiers = p.d_selectedVariableIdentifiersAndIndexes.first;
-    const QStringList &itemIdentifiers = p.d_selectedItemIdentifiersAndIndexes.first;
-    const int n = variableIdentifiers.count();
+    const int n = p.d_selectedVariableIdentifiersAndIndexes.first.count();
+    const int m = p.d_selectedItemIdentifiersAndIndexes.first.count();
     const int k = p.d_numberOfComponentsToExtract;
-    const bool correlationMode = mode == 1 || mode == 3;
 
     emit appendLogItem(
         LogListModel::Parameter, QStringLiteral("dataset: ") + quoted(p.d_dataset->name()));
@@ -224,239 +81,16 @@ void PrincipalComponentAnalysisWorkerClass::doWork()
     emit appendLogItem(LogListModel::Parameter,
         QStringLiteral("number of variables selected: ") + QString::number(n));
     emit appendLogItem(LogListModel::Parameter,
-        QStringLiteral("number of items selected: ") + QString::number(itemIdentifiers.count()));
-    emit appendLogItem(LogListModel::Parameter, QStringLiteral("mode: ") + association);
+        QStringLiteral("number of items selected: ") + QString::number(m));
+    emit appendLogItem(LogListModel::Parameter,
+        QStringLiteral("mode: ") + PrincipalComponentAnalysisEngine::associationName(p.d_mode));
     emit appendLogItem(LogListModel::Parameter,
         QStringLiteral("number of components to extract: ") + QString::number(k));
     if (!p.d_exportDirectory.isEmpty())
         emit appendLogItem(LogListModel::Parameter,
             QStringLiteral("export directory: ") + quoted(p.d_exportDirectory));
 
-    const int m = itemIdentifiers.count();
-    // With fewer items than variables the eigenpairs of the covariance and of the correlation
-    // come from the m × m Gram matrix of the items (O(n·m² + m³), not O(n³)); the association
-    // matrix is still built and shown.
-    const bool throughItems = (mode == 0 || mode == 1) && m < n;
-
-    QVector<QVector<double>> X = fetchData();
-    if (mode == 0 || mode == 1) {
-        if (!transformRows(X, QStringLiteral("Centering data"),
-                [](QVector<double> &row) { VectorOperations::centerToMeanOfZero_inplace(row); }))
-            return;
-    }
-    if (mode == 1) {
-        if (!transformRows(X, QStringLiteral("Scaling data with l2norm"),
-                [](QVector<double> &row) { VectorOperations::normalizeVector_inplace(row); }))
-            return;
-    }
-    const QString associationTitle = capitalized(association) + QStringLiteral(" matrix");
-    const QString calculatingLabel
-        = QStringLiteral("Calculating ") + association + QStringLiteral(" matrix");
-    const QString exportingLabel
-        = QStringLiteral("Exporting ") + association + QStringLiteral(" matrix");
-    const double pairs = (double(n) * n - n) * 0.5;
-    double totalVariance = n;
-    QStringList errors;
-    std::atomic<double> counter { 0.0 };
-    FunctionsForMultiThreading::TaskHandOff handOff;
-    QFuture<void> future;
-    if (throughItems) {
-        // S = X·Xᵀ / divisor on the preprocessed rows, shown as cells made when read: n × n
-        // would not fit for a genome-wide selection. The covariance divides by m − 1.
-        emit startProgress(0, calculatingLabel, 0.0, pairs);
-        const auto S = std::make_shared<const ComponentAnalysisTables::AssociationCells>(
-            X, mode == 0 ? static_cast<long double>(m - 1) : 1.0L);
-        if (!correlationMode) {
-            long double trace = 0.0L;
-            for (int i = 0; i < n; ++i)
-                trace += S->value(i, i);
-            totalVariance = double(trace);
-        }
-        errors = ComponentAnalysisFunctions::undefinedAssociationErrorsOfSelection(
-            *S, variableIdentifiers, association, p);
-        emit updateProgress(0, pairs);
-        emit stopProgress(0);
-        emit startProgress(0, exportingLabel, 0.0, 0.0);
-        if (!processTableResult(associationTitle, variableIdentifiers, variableIdentifiers, S,
-                p.d_exportDirectory))
-            return;
-    } else {
-        // The association matrix S replaces X.
-        switch (mode) {
-        case 0:
-            future = handOff.run([&X, &counter] {
-                MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(
-                    X, ComponentAnalysisFunctions::covarianceFunction, counter);
-            });
-            break;
-        case 1:
-            future = handOff.run([&X, &counter] {
-                MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(
-                    X, VectorOperations::dotProduct, counter);
-            });
-            break;
-        case 2:
-            future = handOff.run([&X, &counter] {
-                MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(
-                    X, ComponentAnalysisFunctions::distanceCovarianceFunction, counter);
-            });
-            break;
-        default:
-            future = handOff.run([&X, &counter] {
-                MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(
-                    X, ComponentAnalysisFunctions::componentDistanceCorrelation, counter);
-            });
-            break;
-        }
-        monitorFutureAndWaitForFinish(future, 0, calculatingLabel, counter, 0.0, pairs);
-        handOff.collect();
-
-        if (!correlationMode) {
-            long double trace = 0.0L;
-            for (int i = 0; i < n; ++i)
-                trace += X.at(i).at(i);
-            totalVariance = double(trace);
-        }
-        // Found before the export and logged after it.
-        errors = ComponentAnalysisFunctions::undefinedAssociationErrorsOfSelection(
-            X, variableIdentifiers, association, p);
-        emit startProgress(0, exportingLabel, 0.0, 0.0);
-        if (!processTableResult<double>(associationTitle, variableIdentifiers,
-                variableIdentifiers, X, p.d_exportDirectory))
-            return;
-    }
-    emit stopProgress(0);
-
-    if (!errors.isEmpty()) {
-        for (const QString &error : errors)
-            emit appendLogItem(LogListModel::Error, error);
-        QThread::currentThread()->quit();
-        return;
-    }
-
-    // The reduction of S, or on the route through the items of G = Xᵀ·X / divisor, m × m.
-    QVector<double> d;
-    QVector<double> e;
-    const double reduced = throughItems ? m : n;
-    const double divisor = mode == 0 ? m - 1.0 : 1.0;
-    QVector<QVector<double>> reducedMatrix;
-    if (throughItems)
-        future = handOff.run([&reducedMatrix, &X, divisor, &d, &e, &counter] {
-            reducedMatrix = MatrixOperations::gramMatrixOfColumns_multiThreaded(X, divisor);
-            MatrixOperations::tred2_multiThreaded(reducedMatrix, d, e, counter);
-        });
-    else
-        future = handOff.run([&reducedMatrix, &X, &d, &e, &counter] {
-            reducedMatrix = std::move(X);
-            MatrixOperations::tred2_multiThreaded(reducedMatrix, d, e, counter);
-        });
-    monitorFutureAndWaitForFinish(future, 0,
-        QStringLiteral("Performing Householder transformation"), counter, 0.0,
-        (7.0 * reduced * reduced * reduced - 918.0 * reduced * reduced + 93605.0 * reduced
-            - 182388.0)
-            / 6.0);
-    handOff.collect();
-
-    emit startProgress(0,
-        QStringLiteral("Calculating eigenvalues and eigenvectors of real tridiagonal matrix"), 0.0,
-        0.0);
-    QVector<double> eigenvalues;
-    const int info = d_tridiagonalEigenSolver(
-        d, e, throughItems ? std::min(k, m) : k, eigenvalues, reducedMatrix);
-    // E: the solver's vectors, or on the route through the items the leading ones mapped from G's
-    // and the rest made when read.
-    auto E = std::make_shared<MatrixOperations::GramEigenvectors>();
-    if (throughItems && info == 0)
-        *E = MatrixOperations::gramEigenvectors(X, divisor, reducedMatrix, eigenvalues, k);
-    else
-        E->leading = std::move(reducedMatrix);
-    reducedMatrix = QVector<QVector<double>>();
-    X = QVector<QVector<double>>();
-    const QPair<LogListModel::Type, QString> outcome
-        = ComponentAnalysisFunctions::eigenSolverOutcome(info);
-    emit appendLogItem(outcome.first, outcome.second);
-    emit stopProgress(0);
-    // Undefined eigenpairs would make every later table meaningless.
-    if (info != 0) {
-        QThread::currentThread()->quit();
-        return;
-    }
-    const std::shared_ptr<const MatrixOperations::GramEigenvectors> vectors = E;
-
-    QStringList componentLabels;
-    for (int c = 0; c < eigenvalues.count(); ++c)
-        componentLabels.append(QStringLiteral("Component ") + QString::number(c + 1));
-
-    emit startProgress(0, QStringLiteral("Exporting eigenvalue summary"), 0.0, 0.0);
-    if (!processTableResult<QVariant>(QStringLiteral("Eigenvalue summary"),
-            { QStringLiteral("Eigenvalue"), QStringLiteral("Explained variance"),
-                QStringLiteral("Cumulative explained variance") },
-            componentLabels, eigenvalueSummary(eigenvalues, totalVariance), p.d_exportDirectory))
-        return;
-    emit stopProgress(0);
-
-    // A table of E scaled column by column (the loadings), held or made when read as E is.
-    const auto exportEigenvectors = [&](const QString &title, const QVector<double> &scales) {
-        if (vectors->completion)
-            return processTableResult(title, componentLabels, variableIdentifiers,
-                std::make_shared<const ComponentAnalysisTables::EigenvectorCells>(vectors, scales),
-                p.d_exportDirectory);
-        if (scales.isEmpty())
-            return processTableResult<double>(
-                title, componentLabels, variableIdentifiers, vectors->leading, p.d_exportDirectory);
-        QVector<QVector<double>> scaled = vectors->leading;
-        MatrixOperations::applyFunctor_elementWise_inplace_multiThreaded_horizontal(
-            scaled, scales, ComponentAnalysisFunctions::productFunction);
-        return processTableResult(title, componentLabels, variableIdentifiers, std::move(scaled),
-            p.d_exportDirectory);
-    };
-
-    emit startProgress(0, QStringLiteral("Exporting eigenvectors"), 0.0, 0.0);
-    if (!exportEigenvectors(QStringLiteral("Eigenvectors"), QVector<double>()))
-        return;
-    emit stopProgress(0);
-
-    QVector<QVector<double>> Z = fetchData();
-    if (!transformRows(Z, QStringLiteral("Centering data"),
-            [](QVector<double> &row) { VectorOperations::centerToMeanOfZero_inplace(row); }))
-        return;
-    if (correlationMode) {
-        if (!transformRows(Z, QStringLiteral("Scaling data"), [](QVector<double> &row) {
-                VectorOperations::scaleVectorToStandardDeviation_inplace(row);
-            }))
-            return;
-    }
-
-    // E with all components of a wide matrix would be as large as n × n: the scores read it a
-    // block of components at a time.
-    emit startProgress(0, QStringLiteral("Calculating principal component scores"), 0.0, 0.0);
-    Z = MatrixOperations::transposedRows_x_matrix_multiThreaded(Z, vectors->columnCount(),
-        [&vectors](int v0, int v1, int first, int count, double *out) {
-            vectors->rows(v0, v1, first, count, out);
-        },
-        1024);
-    emit stopProgress(0);
-
-    emit startProgress(0, QStringLiteral("Exporting principal component scores"), 0.0, 0.0);
-    if (!processTableResult(QStringLiteral("principal component scores"), componentLabels,
-            itemIdentifiers, std::move(Z), p.d_exportDirectory))
-        return;
-    emit stopProgress(0);
-
-    if (!correlationMode) {
-        QThread::currentThread()->quit();
-        return;
-    }
-
-    emit startProgress(0, QStringLiteral("Calculating factorloadings"), 0.0, 0.0);
-    QVector<double> roots(eigenvalues.count());
-    for (int c = 0; c < eigenvalues.count(); ++c)
-        roots[c] = std::sqrt(eigenvalues.at(c));
-    emit stopProgress(0);
-
-    emit startProgress(0, QStringLiteral("Exporting factorloadings"), 0.0, 0.0);
-    if (exportEigenvectors(QStringLiteral("Factorloadings"), roots)) {
-        emit stopProgress(0);
-        QThread::currentThread()->quit();
-    }
+    WorkerEngineOutput output(this, p.d_exportDirectory);
+    PrincipalComponentAnalysisEngine(p, d_tridiagonalEigenSolver, output).run();
+    QThread::currentThread()->quit();
 }

@@ -195,7 +195,9 @@ const QString componentsOutOfRange = QStringLiteral(
 // the first two or a copy of the first, so that the centred data lose a rank.
 enum class LastVariable { ownValues, sumOfTwo, copy };
 
-WideData::Fixture rankDeficient(int n, int m, LastVariable last, unsigned seed)
+// Values offset + spread · N(0, 1).
+WideData::Fixture rankDeficient(
+    int n, int m, LastVariable last, unsigned seed, double offset, double spread)
 {
     WideData::Fixture f;
     std::mt19937 engine(seed);
@@ -203,7 +205,7 @@ WideData::Fixture rankDeficient(int n, int m, LastVariable last, unsigned seed)
     f.values = Rows(n, QVector<double>(m));
     for (int v = 0; v < n; ++v)
         for (double &x : f.values[v])
-            x = 1000.0 + 300.0 * normal(engine);
+            x = offset + spread * normal(engine);
     for (int t = 0; t < m; ++t) {
         if (last == LastVariable::sumOfTwo)
             f.values[n - 1][t] = f.values[0][t] + f.values[1][t];
@@ -737,17 +739,35 @@ void TestIndependentComponentAnalysisWhitening::rankDeficientDataWhitenToTheirRa
     QTest::addColumn<int>("components");
     QTest::addColumn<int>("rank");
     QTest::addColumn<unsigned>("seed");
+    QTest::addColumn<double>("offset");
+    QTest::addColumn<double>("spread");
+    // Of the whitened data against the reference's.
+    QTest::addColumn<double>("tolerance");
     // Through the items: the m × m Gram matrix has rank m − 1, its last eigenvalue is rounding.
     QTest::newRow("wide 40 x 8, all components")
-        << 40 << 8 << int(LastVariable::ownValues) << 0 << 40 << 7 << 3u;
+        << 40 << 8 << int(LastVariable::ownValues) << 0 << 40 << 7 << 3u
+        << 1000.0 << 300.0 << 1e-10;
     QTest::newRow("wide 40 x 8, k 8")
-        << 40 << 8 << int(LastVariable::ownValues) << 0 << 8 << 7 << 3u;
+        << 40 << 8 << int(LastVariable::ownValues) << 0 << 8 << 7 << 3u
+        << 1000.0 << 300.0 << 1e-10;
+    // Far from zero the stored mean misses the true one by up to half its ulp δ (about 1e-6
+    // here), so a centred row sums to m·δ, not 0, and G's null vector 1/√m keeps the eigenvalue
+    // Σ r² / (m (m − 1)) over the rows' sums r: at most 40 · (8e-6)² / 56 ≈ 5e-11 (2e-11 for
+    // this seed), far above the floor m · ε · λ₁ ≈ 8 · 2.2e-16 · 10.5 ≈ 2e-14. Only the rank
+    // m − 1 drops it; kept, an eighth component of pure rounding would be whitened. The
+    // reference's mean, a plain sum, misses ours by as much, which shifts each whitened value
+    // by about 1e-7 of the row.
+    QTest::newRow("wide 40 x 8, far from zero")
+        << 40 << 8 << int(LastVariable::ownValues) << 0 << 40 << 7 << 3u
+        << 1e10 << 1.0 << 1e-6;
     // Through the variables: the last variable the sum of the first two.
     QTest::newRow("tall 4 x 30, a sum of two")
-        << 4 << 30 << int(LastVariable::sumOfTwo) << 0 << 4 << 3 << 6u;
+        << 4 << 30 << int(LastVariable::sumOfTwo) << 0 << 4 << 3 << 6u
+        << 1000.0 << 300.0 << 1e-10;
     // The distance covariance of a sum is no combination of the others': a copy is.
     QTest::newRow("tall 4 x 30, distance covariance of a copy")
-        << 4 << 30 << int(LastVariable::copy) << 1 << 4 << 3 << 2u;
+        << 4 << 30 << int(LastVariable::copy) << 1 << 4 << 3 << 2u
+        << 1000.0 << 300.0 << 1e-10;
 }
 
 // Eigenvalues at the decomposition's rounding level count as 0, on either route: the kept
@@ -763,7 +783,10 @@ void TestIndependentComponentAnalysisWhitening::rankDeficientDataWhitenToTheirRa
     QFETCH(int, components);
     QFETCH(int, rank);
     QFETCH(unsigned, seed);
-    const WideData::Fixture f = rankDeficient(n, m, LastVariable(last), seed);
+    QFETCH(double, offset);
+    QFETCH(double, spread);
+    QFETCH(double, tolerance);
+    const WideData::Fixture f = rankDeficient(n, m, LastVariable(last), seed, offset, spread);
     Parameters p = parametersFor(f.dataset);
     p.d_selectedVariableIdentifiersAndIndexes = f.variables;
     p.d_selectedItemIdentifiersAndIndexes = f.items;
@@ -812,7 +835,7 @@ void TestIndependentComponentAnalysisWhitening::rankDeficientDataWhitenToTheirRa
         QVector<double> z = svd.v;
         for (double &x : z)
             x *= std::sqrt(m - 1.0);
-        QVERIFY(WideData::relativeDifferenceUpToSign(Z.at(0), z) <= 1e-10);
+        QVERIFY(WideData::relativeDifferenceUpToSign(Z.at(0), z) <= tolerance);
         QVERIFY(std::abs(summary.at(0).at(0) - root * root) <= 1e-12 * root * root);
     } else {
         const QPair<double, QVector<double>> pair

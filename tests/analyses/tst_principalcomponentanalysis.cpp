@@ -187,7 +187,6 @@ private slots:
     void init();
     void fixtureInEveryMode_data();
     void fixtureInEveryMode();
-    void summaryCountsAbsoluteEigenvalues();
     void wideDataRunsThroughTheItems_data();
     void wideDataRunsThroughTheItems();
     void failedCheckLogsOnlyItsLine_data();
@@ -583,18 +582,6 @@ void TestPrincipalComponentAnalysis::fixtureInEveryMode()
                 signedLoadings[r][c] = vectors.at(r).at(c) * std::sqrt(eigenvalues.at(c).at(0));
         QVERIFY(equal(valuesOf(loadingTable), signedLoadings, 1e-10));
     }
-}
-
-void TestPrincipalComponentAnalysis::summaryCountsAbsoluteEigenvalues()
-{
-    // By hand: |λ| / 3 × 100 and the running sum of |λ| over 3, × 100.
-    const QVector<QVector<QVariant>> rows
-        = PrincipalComponentAnalysisWorkerClass::eigenvalueSummary({ 3, 1, -0.5 }, 3);
-    Rows values;
-    for (const QVector<QVariant> &row : rows)
-        values.append({ row.at(0).toDouble(), row.at(1).toDouble(), row.at(2).toDouble() });
-    QVERIFY(equal(
-        values, { { 3, 100, 100 }, { 1, 100.0 / 3, 400.0 / 3 }, { -0.5, 50.0 / 3, 150 } }, 1e-12));
 }
 
 void TestPrincipalComponentAnalysis::wideDataRunsThroughTheItems_data()

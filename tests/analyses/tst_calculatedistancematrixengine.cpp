@@ -1,0 +1,120 @@
+#include "calculatedistancematrixengine.h"
+#include "dataset.h"
+
+#include "nearrows.h"
+#include "recordingengineoutput.h"
+
+#include <QtTest>
+
+using Rows = QVector<QVector<double>>;
+using Engine = CalculateDistanceMatrixEngine;
+
+namespace {
+
+// Dataset 1: x = (1, 2, 3, 4) and z = (4, 3, 2, 1) over i1..i4. Dataset 2: y = (1, 3, 2, 4)
+// and w = (2, 1, 4, 3) over the same items stored in reverse, so that only the matched indexes
+// line them up.
+Engine::Parameters parametersFor(const QString &function, bool pValues)
+{
+    auto dataset1 = QSharedPointer<BaseDataset>(new Dataset<double>());
+    dataset1->header(BaseMatrix::column).append(QStringList { "i1", "i2", "i3", "i4" });
+    dataset1->appendVector<double>("x", QVector<double> { 1, 2, 3, 4 }, BaseMatrix::row);
+    dataset1->appendVector<double>("z", QVector<double> { 4, 3, 2, 1 }, BaseMatrix::row);
+    auto dataset2 = QSharedPointer<BaseDataset>(new Dataset<double>());
+    dataset2->header(BaseMatrix::column).append(QStringList { "i4", "i3", "i2", "i1" });
+    dataset2->appendVector<double>("y", QVector<double> { 4, 2, 3, 1 }, BaseMatrix::row);
+    dataset2->appendVector<double>("w", QVector<double> { 3, 4, 1, 2 }, BaseMatrix::row);
+    Engine::Parameters p;
+    p.d_dataset1 = dataset1;
+    p.d_dataset2 = dataset2;
+    p.d_items1 = { { "i1", "i2", "i3", "i4" }, { 0, 1, 2, 3 } };
+    p.d_items2 = { { "i4", "i3", "i2", "i1" }, { 0, 1, 2, 3 } };
+    p.d_variables1 = { { "x", "z" }, { 0, 1 } };
+    p.d_variables2 = { { "y", "w" }, { 0, 1 } };
+    p.d_distanceFunction = function;
+    p.d_calculatePValues = pValues;
+    return p;
+}
+
+const Engine::MatchedItems matched { { "i1", "i2", "i3", "i4" }, { 0, 1, 2, 3 }, { 3, 2, 1, 0 } };
+
+bool equal(const Rows &actual, const Rows &expected)
+{
+    return NearRows::equal(actual, expected, 1e-12);
+}
+
+} // namespace
+
+class TestCalculateDistanceMatrixEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void correlationsWithoutAWorker_data();
+    void correlationsWithoutAWorker();
+    void refusedTableEndsTheRun_data();
+    void refusedTableEndsTheRun();
+};
+
+void TestCalculateDistanceMatrixEngine::correlationsWithoutAWorker_data()
+{
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<bool>("pValues");
+    // By hand: centred x = (-1.5, -0.5, 0.5, 1.5), y = (-1.5, 0.5, -0.5, 1.5),
+    // w = (-0.5, -1.5, 1.5, 0.5); each sums to 5 in squares, so r(y, x) = 4 / 5 and
+    // r(w, x) = 3 / 5, and z = 5 - x flips both signs. The values are their own ranks, so
+    // Spearman's coefficients are the same. With 2 degrees of freedom the two-sided p-value of
+    // t = r √(2 / (1 - r²)) is 1 - |r|.
+    for (const QString function : { "Pearson", "Spearman", "Pearson (pairwise complete method)",
+             "Spearman (pairwise complete method)" })
+        QTest::newRow(qPrintable(function)) << function << false;
+    QTest::newRow("Pearson, p-values") << "Pearson" << true;
+    QTest::newRow("Pearson (pairwise complete method), p-values")
+        << "Pearson (pairwise complete method)" << true;
+}
+
+// The engine alone, with no worker, thread or event loop: dataset 2's values are read through
+// the matched indexes, a row per dataset-1 variable.
+void TestCalculateDistanceMatrixEngine::correlationsWithoutAWorker()
+{
+    QFETCH(QString, function);
+    QFETCH(bool, pValues);
+    const Engine::Parameters p = parametersFor(function, pValues);
+    RecordingEngineOutput output;
+    Engine(p, matched, output).run();
+    QCOMPARE(output.lines, QStringList());
+    const QString statistics = "Distance - statistics - " + function;
+    const QString pValueTitle = "Distance - p-values - " + function;
+    const QStringList titles
+        = pValues ? QStringList { statistics, pValueTitle } : QStringList { statistics };
+    QCOMPARE(output.titles, titles);
+    QVERIFY(equal(output.tables.value(statistics), { { 0.8, 0.6 }, { -0.8, -0.6 } }));
+    const QStringList columns { "y", "w" };
+    const QStringList rows { "x", "z" };
+    QCOMPARE(output.labels.value(statistics), qMakePair(columns, rows));
+    if (pValues)
+        QVERIFY(equal(output.tables.value(pValueTitle), { { 0.2, 0.4 }, { 0.2, 0.4 } }));
+}
+
+void TestCalculateDistanceMatrixEngine::refusedTableEndsTheRun_data()
+{
+    QTest::addColumn<int>("kept");
+    QTest::newRow("none kept") << 0;
+    QTest::newRow("statistics kept") << 1;
+}
+
+// A table the output cannot keep is the last one offered.
+void TestCalculateDistanceMatrixEngine::refusedTableEndsTheRun()
+{
+    QFETCH(int, kept);
+    const Engine::Parameters p = parametersFor("Pearson", true);
+    RecordingEngineOutput output;
+    output.tablesKept = kept;
+    Engine(p, matched, output).run();
+    const QStringList titles { "Distance - statistics - Pearson", "Distance - p-values - Pearson" };
+    QCOMPARE(output.titles, titles.mid(0, kept + 1));
+    QCOMPARE(output.tables.size(), kept);
+}
+
+QTEST_GUILESS_MAIN(TestCalculateDistanceMatrixEngine)
+#include "tst_calculatedistancematrixengine.moc"
