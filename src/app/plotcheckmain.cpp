@@ -45,6 +45,13 @@ double processSeconds()
     return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
 }
 
+double wallSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
 // SIGXCPU, which ends the process, once it has taken that much more processor time.
 bool endAfterProcessorTime(double seconds)
 {
@@ -164,14 +171,20 @@ int main(int argc, char *argv[])
         const QByteArray reference = PlotCheck::referencePlot();
         QString ignored;
         double referenceSeconds = 0.0;
+        double referenceWallSeconds = 0.0;
         for (int run = 0; run < 3; ++run) {
             const double start = processSeconds();
+            const double wallStart = wallSeconds();
             show(reference, request.page, &ignored);
             const double seconds = processSeconds() - start;
-            if (run == 1 || (run == 2 && seconds < referenceSeconds))
+            if (run == 1 || (run == 2 && seconds < referenceSeconds)) {
                 referenceSeconds = seconds;
+                referenceWallSeconds = wallSeconds() - wallStart;
+            }
         }
         set.cpuSeconds = request.limits.timesReference * referenceSeconds;
+        // How much the machine's load stretches the wall clock against this process's own time.
+        set.wallPerCpu = referenceSeconds > 0.0 ? referenceWallSeconds / referenceSeconds : 1.0;
         set.known = true;
         const QByteArray limits = PlotCheck::limitsAnswer(set);
         PlotChildProtocol::writeOut(limits);

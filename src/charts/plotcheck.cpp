@@ -100,7 +100,10 @@ SetLimits takeSetLimits(QByteArray *output)
     set.cpuSeconds = words.value(1).toDouble(&cpu);
     set.addressSpaceMiB = words.value(2).toInt(&memory);
     set.inherited = words.value(3) == "1";
-    set.known = words.size() == 4 && cpu && memory;
+    bool ratio = words.size() == 4;
+    if (words.size() == 5)
+        set.wallPerCpu = words.value(4).toDouble(&ratio);
+    set.known = (words.size() == 4 || words.size() == 5) && cpu && memory && ratio;
     return set;
 }
 
@@ -265,15 +268,32 @@ Verdict run(const QString &path, const Page &page)
 
 Verdict run(const QByteArray &bytes, const QString &name, const Page &page)
 {
-    const Limits limits = PlotCheck::limits();
+    Limits limits = PlotCheck::limits();
+    // Under a limit of the session's, the probe may take only what the window has left of it: a
+    // chart the window itself could not draw is refused with a line, not drawn until it aborts.
+    const qint64 headroom = PlotChildProtocol::addressSpaceHeadroomMiB();
+    const bool sessionLimited = limits.addressSpaceMiB > 0 && !underSanitizer && headroom > 0
+        && headroom < limits.addressSpaceMiB;
+    const int askedMiB = limits.addressSpaceMiB;
+    if (sessionLimited)
+        limits.addressSpaceMiB = int(headroom);
     const QString probe = probePath();
     const QString unusable = PlotChildProtocol::unusable(probe);
     if (!unusable.isEmpty())
         return probeFailed(name, QStringLiteral("the chart cannot be checked: ") + quoted(probe)
                 + QStringLiteral(" is ") + unusable);
 
-    const PlotChildProtocol::ChildRun child = PlotChildProtocol::runChild(
-        probe, probeArguments(name, page, limits), bytes, limits.wallSeconds);
+    // The processor time is the probe's own limit; the wall clock only ends a probe that waits,
+    // and a loaded machine's wait is as long again as its reference showed.
+    const auto stretched = [&limits](const QByteArray &output) {
+        QByteArray said = output;
+        const SetLimits set = takeSetLimits(&said);
+        const double stretch = set.known ? qBound(1.0, set.wallPerCpu, largestWallStretch) : 1.0;
+        return limits.wallSeconds * stretch;
+    };
+    const PlotChildProtocol::ChildRun child = PlotChildProtocol::runChild(probe,
+        probeArguments(name, page, limits), bytes, limits.wallSeconds, QProcessEnvironment(),
+        stretched);
     if (!child.started)
         return probeFailed(name, QStringLiteral("the chart cannot be checked: ") + quoted(probe)
                 + QStringLiteral(" does not start"));
@@ -283,11 +303,13 @@ Verdict run(const QByteArray &bytes, const QString &name, const Page &page)
         return verdict;
     }
     if (child.end == PlotChildProtocol::ChildEnd::Late)
-        return refusedFor(
-            name, QStringLiteral("the chart's check took more than %1 s").arg(limits.wallSeconds));
+        return refusedFor(name,
+            QStringLiteral("the chart's check took more than %1 s").arg(qRound(child.wallSeconds)));
 
     QByteArray output = child.output;
-    const SetLimits set = takeSetLimits(&output);
+    SetLimits set = takeSetLimits(&output);
+    set.inherited = set.inherited || sessionLimited;
+    limits.addressSpaceMiB = askedMiB;
     if (child.signalled) {
         // A limit only when the probe said it reached it: a signal from elsewhere says nothing
         // of the chart.
@@ -362,7 +384,8 @@ ProbeRequest parseProbeArguments(const QStringList &arguments)
 QByteArray limitsAnswer(const SetLimits &set)
 {
     return QByteArrayLiteral("limits ") + QByteArray::number(set.cpuSeconds, 'f', 3) + ' '
-        + QByteArray::number(set.addressSpaceMiB) + ' ' + (set.inherited ? '1' : '0') + '\n';
+        + QByteArray::number(set.addressSpaceMiB) + ' ' + (set.inherited ? '1' : '0') + ' '
+        + QByteArray::number(set.wallPerCpu, 'f', 3) + '\n';
 }
 
 QByteArray acceptedAnswer(const QByteArray &digest)

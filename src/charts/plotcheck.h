@@ -35,8 +35,9 @@ struct Limits
     // Address space of the probe; 0 sets none (the default under a sanitizer). A hard limit the
     // program inherited (ulimit -v) is taken instead when it is lower.
     int addressSpaceMiB = 2048;
-    // The opener's own deadline on the wall clock, for a probe that waits rather than works; also
-    // the most processor time the probe may take in all.
+    // The opener's own deadline on the wall clock, for a probe that waits rather than works,
+    // stretched by the wall time the probe's reference took over its processor time (a loaded
+    // machine); also the most processor time the probe may take in all.
     int wallSeconds = 30;
 };
 
@@ -143,8 +144,14 @@ struct SetLimits
     double cpuSeconds = 0.0;
     int addressSpaceMiB = 0;
     bool inherited = false;
+    // The reference's wall-clock time over its processor time: how loaded the machine is.
+    double wallPerCpu = 1.0;
     bool known = false;
 };
+
+// The most the wall-clock deadline stretches for a loaded machine: a probe that waits is still
+// ended within this many times the deadline.
+inline constexpr double largestWallStretch = 20.0;
 
 // The check mode's own answers; the others are PlotChildProtocol's.
 QByteArray limitsAnswer(const SetLimits &set);
