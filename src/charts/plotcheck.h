@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include "plotchildprotocol.h"
 
@@ -118,6 +119,11 @@ struct Verdict
 // call the chart (a file's path); the page is that of largestPage. Accepted only when
 // the probe accepted exactly these bytes.
 Verdict run(const QByteArray &bytes, const QString &name, const Page &page);
+// Several charts in one probe run: one start, one reference measured, each chart under its own
+// limit and with its own verdict, in order. A chart that ends the probe (its processor time, its
+// memory, a crash) has the others after it checked in a probe run of their own.
+QVector<Verdict> run(
+    const QVector<QByteArray> &charts, const QStringList &names, const Page &page);
 // The file read once (readFile) and its bytes checked.
 Verdict run(const QString &path, const Page &page);
 
@@ -126,11 +132,14 @@ Verdict run(const QString &path, const Page &page);
 QString refusalLine(const QString &name, const QString &reason);
 
 // The probe's side. Its arguments, and what it reads of them.
-QStringList probeArguments(const QString &name, const Page &page, const Limits &limits);
+QStringList probeArguments(const QStringList &names, const QVector<qint64> &sizes,
+    const Page &page, const Limits &limits);
 struct ProbeRequest
 {
-    // The chart's name in lines; the bytes come on standard input.
-    QString name;
+    // The charts' names in lines, and the sizes of their bytes, which come on standard input one
+    // after another.
+    QStringList names;
+    QVector<qint64> sizes;
     Page page;
     Limits limits;
     bool valid = false;

@@ -30,16 +30,17 @@
 //
 // Check mode (PlotCheck): the window asks whether its chart may be shown.
 //   corvala-plotcheck --times-reference <n> --address-space-mib <MiB> --wall-seconds <s>
-//       --page <w>x<h> --pixel-ratio <r> --paints <n> -- <name>
-//   Standard input: the plot file.
-//   Answers, one line each:
+//       --page <w>x<h> --pixel-ratio <r> --paints <n> --sizes <bytes>,<bytes>,... -- <name> ...
+//   Standard input: the plot files one after another, of the sizes given; a name for each.
+//   Answers, one line each, one answer a chart in their order:
 //     limits <cpu seconds> <address-space MiB> <inherited 0|1> <wall seconds per cpu second>
-//         first, once the reference chart was measured: what the chart may take, and how much
+//         first, once the reference chart was measured: what each chart may take, and how much
 //         longer than its processor time the reference took on the wall clock (the load)
 //     accepted <sha-256 of its bytes>
 //     refused, then the reason on the next line (empty for a damaged record)
 //     memory                               an allocation failed under the address-space limit
-//     cpu                                  the chart reached its processor time (the child ends)
+//     cpu                                  the chart reached its processor time
+//   After "memory" or "cpu" the child ends; the charts after it are left unanswered.
 //
 // Export mode (PlotExportProcess): the window has the child draw its chart into a file.
 //   corvala-plotcheck --export --logical <x>,<y>,<w>,<h> --pixels <w>x<h> --millimeters <w>x<h>

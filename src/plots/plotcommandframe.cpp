@@ -138,7 +138,11 @@ QString PlotCommandFrame::titleOfVariable(const BaseDataset &dataset,
 void PlotCommandFrame::makeSinglePlot(const BuildChart &build)
 {
     emit d_worker->startProgress(0, d_texts.singlePlotProgressText, 0.0, 0.0);
-    finishChart(build, d_texts.singlePlotItemName, d_texts.singlePlotFilePiece, QString());
+    BuiltChart built = buildChart(build);
+    const ChartCheck::Verdict verdict
+        = checksCharts() ? ChartCheck::check(built.chart) : ChartCheck::Verdict { true };
+    finishChart(build, std::move(built), verdict, d_texts.singlePlotItemName,
+        d_texts.singlePlotFilePiece, QString());
     emit d_worker->stopProgress(0);
 }
 
@@ -146,10 +150,26 @@ bool PlotCommandFrame::makePerPlot(
     int numberOfPlots, const BuildChartAt &build, const TitleAt &title)
 {
     emit d_worker->startProgress(0, d_texts.perPlotProgressText, 0.0, double(numberOfPlots));
+    // All built first, so that one probe start checks them all.
+    QVector<BuiltChart> built;
+    QVector<QSharedPointer<QtCharts::QChart>> charts;
+    for (int plot = 0; plot < numberOfPlots; ++plot) {
+        built.append(buildChart([&build, plot] { return build(plot); }));
+        charts.append(built.last().chart);
+        if (QThread::currentThread()->isInterruptionRequested()) {
+            quit();
+            return false;
+        }
+    }
+    const QVector<ChartCheck::Verdict> verdicts = checksCharts()
+        ? ChartCheck::check(charts)
+        : QVector<ChartCheck::Verdict>(numberOfPlots, ChartCheck::Verdict { true });
+    charts.clear();
     for (int plot = 0; plot < numberOfPlots; ++plot) {
         const QString plotTitle = title(plot);
-        finishChart([&build, plot] { return build(plot); },
-            d_texts.perPlotItemNamePrefix + plotTitle, d_texts.perPlotFilePiece, plotTitle);
+        finishChart([&build, plot] { return build(plot); }, std::move(built[plot]),
+            verdicts.value(plot), d_texts.perPlotItemNamePrefix + plotTitle,
+            d_texts.perPlotFilePiece, plotTitle);
         if (QThread::currentThread()->isInterruptionRequested()) {
             quit();
             return false;
@@ -183,12 +203,29 @@ QString PlotCommandFrame::templateRefusalLine(
         + QStringLiteral("; the plot keeps its own look");
 }
 
-void PlotCommandFrame::finishChart(const BuildChart &build, const QString &itemName,
-    const QString &filePiece, const QString &title)
+PlotCommandFrame::BuiltChart PlotCommandFrame::buildChart(const BuildChart &build) const
 {
     // The builder drops its reference in the GUI thread when it goes; an item keeps the chart.
-    QSharedPointer<BaseChart> chartBuilder(build());
-    QSharedPointer<QtCharts::QChart> chart = chartBuilder->chart();
+    BuiltChart built;
+    built.builder.reset(build());
+    built.chart = built.builder->chart();
+    if (d_templateChart) {
+        CopyChartParameters copy(nullptr, built.chart.data(), d_templateChart.data());
+    }
+    return built;
+}
+
+bool PlotCommandFrame::checksCharts() const
+{
+    return d_templateChart || d_exportSettings.exportDirectory.isEmpty();
+}
+
+void PlotCommandFrame::finishChart(const BuildChart &build, BuiltChart built,
+    ChartCheck::Verdict verdict, const QString &itemName, const QString &filePiece,
+    const QString &title)
+{
+    QSharedPointer<BaseChart> chartBuilder = std::move(built.builder);
+    QSharedPointer<QtCharts::QChart> chart = std::move(built.chart);
     const QString &exportDirectory = d_exportSettings.exportDirectory;
     const bool exporting = !exportDirectory.isEmpty();
     const QString path = exporting ? d_worker->exportFilePath(title, exportDirectory, filePiece,
@@ -199,13 +236,7 @@ void PlotCommandFrame::finishChart(const BuildChart &build, const QString &itemN
     // Shown only within the check an opened file passes; a template's styling that goes past it
     // is left off, as a template that does not open is. An export draws in a process of its own
     // under limits of its own, so a chart too costly for the window can still go to a file.
-    ChartCheck::Verdict verdict;
-    verdict.accepted = true;
     if (d_templateChart) {
-        {
-            CopyChartParameters copy(nullptr, chart.data(), d_templateChart.data());
-        }
-        verdict = ChartCheck::check(chart);
         if (!verdict.accepted && !verdict.stopped) {
             const ChartCheck::Verdict styled = verdict;
             chart.reset();
@@ -220,8 +251,6 @@ void PlotCommandFrame::finishChart(const BuildChart &build, const QString &itemN
                 emit d_worker->appendLogItem(
                     LogListModel::Warning, templateRefusalLine(d_templatePlot, plot, styled));
         }
-    } else if (!exporting) {
-        verdict = ChartCheck::check(chart);
     }
     if (!verdict.accepted) {
         emit d_worker->appendLogItem(LogListModel::Error, refusalLine(plot, exporting, verdict));

@@ -96,8 +96,8 @@ public:
 
     // One chart for everything; no stop request is looked for.
     void makeSinglePlot(const BuildChart &build);
-    // One chart per plot, named by its title. After a stop request it quits the thread and
-    // returns false.
+    // One chart per plot, named by its title, all checked in one probe run. After a stop request
+    // it quits the thread and returns false.
     bool makePerPlot(int numberOfPlots, const BuildChartAt &build, const TitleAt &title);
 
     // Ends the run.
@@ -119,10 +119,19 @@ public:
         const QString &templatePlot, const QString &plot, const ChartCheck::Verdict &styled);
 
 private:
-    // Builds the chart, styles it, checks it and hands it over; build runs again for the chart's
-    // own look when the template's styling is refused.
-    void finishChart(const BuildChart &build, const QString &itemName, const QString &filePiece,
-        const QString &title);
+    // A chart built and styled with the template; the builder keeps it.
+    struct BuiltChart
+    {
+        QSharedPointer<BaseChart> builder;
+        QSharedPointer<QtCharts::QChart> chart;
+    };
+    BuiltChart buildChart(const BuildChart &build) const;
+    // Whether a chart is checked before it is handed over: a shown one, and a styled one.
+    bool checksCharts() const;
+    // Hands the checked chart over; build runs again for the chart's own look when the
+    // template's styling is refused.
+    void finishChart(const BuildChart &build, BuiltChart built, ChartCheck::Verdict verdict,
+        const QString &itemName, const QString &filePiece, const QString &title);
 
     BaseWorkerClass *d_worker;
     PlotCommandTexts d_texts;

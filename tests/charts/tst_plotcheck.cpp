@@ -620,10 +620,13 @@ void TestPlotCheck::loadedWallClockKeepsTheVerdict()
     QFETCH(bool, accepted);
     const QByteArray plot = titled(QStringLiteral("T"));
     QTemporaryDir dir;
+    // A sleep that is ended goes with the script, so that it holds no output of the test's.
     const StandInProbe standIn(dir.filePath(QStringLiteral("probe.sh")),
-        QStringLiteral("cat >/dev/null; echo 'limits 1.000 2048 0 %1'; sleep %2; echo 'accepted %3'")
+        QStringLiteral("cat >/dev/null; echo 'limits 1.000 2048 0 %1'; %2echo 'accepted %3'")
             .arg(wallPerCpu)
-            .arg(waitSeconds)
+            .arg(waitSeconds == 0 ? QString()
+                    : accepted    ? QStringLiteral("sleep %1; ").arg(waitSeconds)
+                                  : QStringLiteral("exec sleep %1; ").arg(waitSeconds))
             .arg(QString::fromLatin1(PlotCheck::digestOf(plot))));
     QVERIFY(standIn.written());
     PlotCheck::Limits limits = PlotCheck::limits();
