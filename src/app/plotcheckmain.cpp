@@ -45,15 +45,27 @@ double processSeconds()
     return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
 }
 
-// SIGXCPU, which ends the process, once it has taken that much more processor time.
+double wallSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+// SIGXCPU, which ends the process, once it has taken that much more processor time; a later call
+// sets the time anew.
 bool endAfterProcessorTime(double seconds)
 {
-    sigevent event {};
-    event.sigev_notify = SIGEV_SIGNAL;
-    event.sigev_signo = SIGXCPU;
-    timer_t timer {};
-    if (timer_create(CLOCK_PROCESS_CPUTIME_ID, &event, &timer) != 0)
-        return false;
+    static timer_t timer {};
+    static bool made = false;
+    if (!made) {
+        sigevent event {};
+        event.sigev_notify = SIGEV_SIGNAL;
+        event.sigev_signo = SIGXCPU;
+        if (timer_create(CLOCK_PROCESS_CPUTIME_ID, &event, &timer) != 0)
+            return false;
+        made = true;
+    }
     itimerspec when {};
     when.it_value.tv_sec = time_t(seconds);
     when.it_value.tv_nsec = long((seconds - double(when.it_value.tv_sec)) * 1e9);
@@ -143,7 +155,10 @@ int main(int argc, char *argv[])
         return 2;
     // Before anything is read, Qt's start included.
     PlotCheck::SetLimits set;
-    if (!applyLimits(request.limits, &set))
+    // Each chart's deadline, in all.
+    PlotCheck::Limits limits = request.limits;
+    limits.wallSeconds *= int(request.sizes.size());
+    if (!applyLimits(limits, &set))
         return 3;
     PlotChildProtocol::answerOnSignals();
 
@@ -152,40 +167,62 @@ int main(int argc, char *argv[])
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
 
+    qint64 total = 0;
+    for (const qint64 size : request.sizes)
+        total += size;
     bool tooMany = false;
-    const QByteArray bytes
-        = PlotChildProtocol::readStandardInput(PlotCheck::largestFileBytes, &tooMany);
+    const QByteArray bytes = PlotChildProtocol::readStandardInput(total, &tooMany);
     QByteArray answer;
     if (tooMany) {
-        answer = PlotChildProtocol::refusedAnswer(QStringLiteral("the file is larger than any plot file"));
+        for (int chart = 0; chart < request.sizes.size(); ++chart)
+            answer += PlotChildProtocol::refusedAnswer(
+                QStringLiteral("the file is larger than any plot file"));
     } else {
         // The reference the same way, on this machine under its load of the moment: once for
         // what is set up once (fonts, glyphs), then the cheaper of two.
         const QByteArray reference = PlotCheck::referencePlot();
         QString ignored;
         double referenceSeconds = 0.0;
+        double referenceWallSeconds = 0.0;
         for (int run = 0; run < 3; ++run) {
             const double start = processSeconds();
+            const double wallStart = wallSeconds();
             show(reference, request.page, &ignored);
             const double seconds = processSeconds() - start;
-            if (run == 1 || (run == 2 && seconds < referenceSeconds))
+            if (run == 1 || (run == 2 && seconds < referenceSeconds)) {
                 referenceSeconds = seconds;
+                referenceWallSeconds = wallSeconds() - wallStart;
+            }
         }
         set.cpuSeconds = request.limits.timesReference * referenceSeconds;
+        // How much the machine's load stretches the wall clock against this process's own time.
+        set.wallPerCpu = referenceSeconds > 0.0 ? referenceWallSeconds / referenceSeconds : 1.0;
         set.known = true;
-        const QByteArray limits = PlotCheck::limitsAnswer(set);
-        PlotChildProtocol::writeOut(limits);
-        if (!endAfterProcessorTime(set.cpuSeconds))
-            return 3;
+        PlotChildProtocol::writeOut(PlotCheck::limitsAnswer(set));
 
-        QString refusal;
-        const bool accepted = show(bytes, request.page, &refusal);
-        if (PlotChildProtocol::allocationFailed())
-            answer = PlotChildProtocol::memoryAnswer;
-        else if (accepted)
-            answer = PlotCheck::acceptedAnswer(PlotCheck::digestOf(bytes));
-        else
-            answer = PlotChildProtocol::refusedAnswer(refusal);
+        qint64 at = 0;
+        for (const qint64 size : request.sizes) {
+            const QByteArray chart = bytes.mid(int(at), int(size));
+            at += size;
+            if (size > PlotCheck::largestFileBytes) {
+                PlotChildProtocol::writeOut(PlotChildProtocol::refusedAnswer(
+                    QStringLiteral("the file is larger than any plot file")));
+                continue;
+            }
+            if (!endAfterProcessorTime(set.cpuSeconds))
+                return 3;
+            QString refusal;
+            const bool accepted = show(chart, request.page, &refusal);
+            // After a failed allocation nothing more here can be trusted: the charts left get a
+            // probe of their own.
+            if (PlotChildProtocol::allocationFailed()) {
+                answer = PlotChildProtocol::memoryAnswer;
+                break;
+            }
+            PlotChildProtocol::writeOut(accepted
+                    ? PlotCheck::acceptedAnswer(PlotCheck::digestOf(chart))
+                    : PlotChildProtocol::refusedAnswer(refusal));
+        }
     }
     PlotChildProtocol::writeOut(answer);
     // Nothing more to measure, and nothing of Qt's own teardown may change the answer.

@@ -18,23 +18,36 @@ QString costOf(const QChart &chart)
 
 Verdict check(const QSharedPointer<QChart> &chart)
 {
-    QByteArray bytes;
-    QString cost;
+    return check(QVector<QSharedPointer<QChart>> { chart }).value(0);
+}
+
+QVector<Verdict> check(const QVector<QSharedPointer<QChart>> &charts)
+{
+    QVector<QByteArray> bytes;
+    QStringList costs;
+    QStringList names;
     PlotCheck::Page page;
     GuiThreadHandOff::callInGuiThread([&] {
-        bytes = PlotFile::bytes(*chart);
-        cost = costOf(*chart);
+        for (const QSharedPointer<QChart> &chart : charts) {
+            bytes.append(PlotFile::bytes(*chart));
+            costs.append(costOf(*chart));
+            names.append(QStringLiteral("chart"));
+        }
         page = PlotCheck::largestPage();
     });
-    const PlotCheck::Verdict probed = PlotCheck::run(bytes, QStringLiteral("chart"), page);
-    Verdict verdict;
-    verdict.accepted = probed.accepted;
-    if (!verdict.accepted)
-        verdict.reason = probed.reason;
-    verdict.cost = cost;
-    verdict.stopped = probed.stopped;
-    verdict.probeFailed = probed.probeFailed;
-    return verdict;
+    const QVector<PlotCheck::Verdict> probed = PlotCheck::run(bytes, names, page);
+    QVector<Verdict> verdicts;
+    for (int chart = 0; chart < probed.size(); ++chart) {
+        Verdict verdict;
+        verdict.accepted = probed.at(chart).accepted;
+        if (!verdict.accepted)
+            verdict.reason = probed.at(chart).reason;
+        verdict.cost = costs.value(chart);
+        verdict.stopped = probed.at(chart).stopped;
+        verdict.probeFailed = probed.at(chart).probeFailed;
+        verdicts.append(verdict);
+    }
+    return verdicts;
 }
 
 } // namespace ChartCheck

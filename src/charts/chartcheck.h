@@ -5,6 +5,7 @@
 #include <QSharedPointer>
 #include <QSize>
 #include <QString>
+#include <QVector>
 
 #include "plotcheck.h"
 
@@ -40,6 +41,9 @@ QString costOf(const QtCharts::QChart &chart);
 // the bytes (PlotCheck::run), blocking the calling thread (a worker's, so that the GUI thread
 // stays free meanwhile). Stop ends the probe.
 Verdict check(const QSharedPointer<QtCharts::QChart> &chart);
+// A command's charts in one probe run (PlotCheck::run), each under its own limit; the verdicts in
+// their order.
+QVector<Verdict> check(const QVector<QSharedPointer<QtCharts::QChart>> &charts);
 
 } // namespace ChartCheck
 

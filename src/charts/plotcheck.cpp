@@ -97,30 +97,22 @@ SetLimits takeSetLimits(QByteArray *output)
     set.cpuSeconds = words.value(1).toDouble(&cpu);
     set.addressSpaceMiB = words.value(2).toInt(&memory);
     set.inherited = words.value(3) == "1";
-    set.known = words.size() == 4 && cpu && memory;
+    bool ratio = words.size() == 4;
+    if (words.size() == 5)
+        set.wallPerCpu = words.value(4).toDouble(&ratio);
+    set.known = (words.size() == 4 || words.size() == 5) && cpu && memory && ratio;
     return set;
 }
 
-// The probe's answer on a normal exit.
-Verdict verdictOf(const QString &name, const QByteArray &bytes, const QByteArray &output,
-    const Limits &limits, const SetLimits &set)
+// An answer of acceptance, taken only when it is about these very bytes.
+Verdict acceptedOrChanged(const QString &name, const QByteArray &bytes, const QByteArray &digest)
 {
-    const QList<QByteArray> lines = output.split('\n');
-    const QByteArray first = lines.value(0);
-    if (first.startsWith("accepted ")) {
-        // Only an answer about these very bytes lets them through.
-        if (first.mid(9).trimmed() != digestOf(bytes))
-            return refusedFor(name, QStringLiteral("the file changed while its chart was checked"));
-        Verdict verdict;
-        verdict.accepted = true;
-        verdict.digest = first.mid(9).trimmed();
-        return verdict;
-    }
-    if (first == "refused" && lines.size() > 1)
-        return refusedFor(name, QString::fromUtf8(lines.at(1)));
-    if (output == PlotChildProtocol::memoryAnswer)
-        return refusedFor(name, tooLargeReason(limits, set));
-    return probeFailed(name, QStringLiteral("the layout check gave no answer"));
+    if (digest != digestOf(bytes))
+        return refusedFor(name, QStringLiteral("the file changed while its chart was checked"));
+    Verdict verdict;
+    verdict.accepted = true;
+    verdict.digest = digest;
+    return verdict;
 }
 
 } // namespace
@@ -265,69 +257,148 @@ Verdict run(const QString &path, const Page &page)
 
 Verdict run(const QByteArray &bytes, const QString &name, const Page &page)
 {
-    const Limits limits = PlotCheck::limits();
+    return run(QVector<QByteArray> { bytes }, QStringList { name }, page).value(0);
+}
+
+QVector<Verdict> run(
+    const QVector<QByteArray> &charts, const QStringList &names, const Page &page)
+{
+    QVector<Verdict> verdicts;
+    const int count = charts.size();
+    if (count == 0)
+        return verdicts;
+    // Every chart left gets the same verdict of the probe's.
+    const auto allFailed = [&](const QString &reason) {
+        for (int chart = verdicts.size(); chart < count; ++chart)
+            verdicts.append(probeFailed(names.value(chart), reason));
+        return verdicts;
+    };
+    Limits limits = PlotCheck::limits();
+    // Under a limit of the session's, the probe may take only what the window has left of it: a
+    // chart the window itself could not draw is refused with a line, not drawn until it aborts.
+    const qint64 headroom = PlotChildProtocol::addressSpaceHeadroomMiB();
+    const bool sessionLimited = limits.addressSpaceMiB > 0 && !underSanitizer && headroom > 0
+        && headroom < limits.addressSpaceMiB;
+    const int askedMiB = limits.addressSpaceMiB;
+    if (sessionLimited)
+        limits.addressSpaceMiB = int(headroom);
     const QString probe = probePath();
     const QString unusable = PlotChildProtocol::unusable(probe);
     if (!unusable.isEmpty())
-        return probeFailed(name, QStringLiteral("the chart cannot be checked: ") + LogText::quotedPath(probe)
-                + QStringLiteral(" is ") + unusable);
+        return allFailed(QStringLiteral("the chart cannot be checked: ") + LogText::quotedPath(probe)
+            + QStringLiteral(" is ") + unusable);
 
-    const PlotChildProtocol::ChildRun child = PlotChildProtocol::runChild(
-        probe, probeArguments(name, page, limits), bytes, limits.wallSeconds);
-    if (!child.started)
-        return probeFailed(name, QStringLiteral("the chart cannot be checked: ") + LogText::quotedPath(probe)
-                + QStringLiteral(" does not start"));
-    if (child.end == PlotChildProtocol::ChildEnd::Stopped) {
-        Verdict verdict = refusedFor(name, QStringLiteral("the check was stopped"));
-        verdict.stopped = true;
-        return verdict;
+    QByteArray input;
+    QVector<qint64> sizes;
+    for (const QByteArray &chart : charts) {
+        input += chart;
+        sizes.append(chart.size());
     }
-    if (child.end == PlotChildProtocol::ChildEnd::Late)
-        return refusedFor(
-            name, QStringLiteral("the chart's check took more than %1 s").arg(limits.wallSeconds));
+    // The processor time is the probe's own limit; the wall clock only ends a probe that waits,
+    // and a loaded machine's wait is as long again as its reference showed.
+    const int wallSeconds = limits.wallSeconds * count;
+    const auto stretched = [wallSeconds](const QByteArray &output) {
+        QByteArray said = output;
+        const SetLimits set = takeSetLimits(&said);
+        const double stretch = set.known ? qBound(1.0, set.wallPerCpu, largestWallStretch) : 1.0;
+        return wallSeconds * stretch;
+    };
+    const PlotChildProtocol::ChildRun child = PlotChildProtocol::runChild(probe,
+        probeArguments(names, sizes, page, limits), input, wallSeconds, QProcessEnvironment(),
+        stretched);
+    input.clear();
+    if (!child.started)
+        return allFailed(QStringLiteral("the chart cannot be checked: ") + LogText::quotedPath(probe)
+            + QStringLiteral(" does not start"));
 
     QByteArray output = child.output;
-    const SetLimits set = takeSetLimits(&output);
-    if (child.signalled) {
-        // A limit only when the probe said it reached it: a signal from elsewhere says nothing
-        // of the chart.
-        const QList<QByteArray> lines = output.split('\n');
-        if (lines.contains(QByteArray(PlotChildProtocol::processorTimeAnswer).trimmed()))
-            return refusedFor(name, tooSlowReason(limits, set));
-        if (lines.contains(QByteArray(PlotChildProtocol::memoryAnswer).trimmed()))
-            return refusedFor(name, tooLargeReason(limits, set));
-        return probeFailed(name,
-            QStringLiteral("the layout ended with ") + PlotChildProtocol::signalText(child.signal));
+    SetLimits set = takeSetLimits(&output);
+    set.inherited = set.inherited || sessionLimited;
+    limits.addressSpaceMiB = askedMiB;
+    // The answers, one a chart; a reason is whole once the line after it has begun.
+    const QList<QByteArray> lines = output.split('\n');
+    const QByteArray memory = QByteArray(PlotChildProtocol::memoryAnswer).trimmed();
+    const QByteArray processorTime = QByteArray(PlotChildProtocol::processorTimeAnswer).trimmed();
+    bool ended = false;
+    for (int at = 0; at + 1 < lines.size() && verdicts.size() < count && !ended; ++at) {
+        const int chart = verdicts.size();
+        const QByteArray &line = lines.at(at);
+        const QString &name = names.value(chart);
+        if (line.startsWith("accepted ")) {
+            verdicts.append(acceptedOrChanged(name, charts.at(chart), line.mid(9).trimmed()));
+        } else if (line == "refused" && at + 2 < lines.size()) {
+            verdicts.append(refusedFor(name, QString::fromUtf8(lines.at(++at))));
+        } else if (line == memory || line == processorTime) {
+            verdicts.append(refusedFor(name,
+                line == memory ? tooLargeReason(limits, set) : tooSlowReason(limits, set)));
+            ended = true;
+        } else {
+            break;
+        }
     }
-    if (child.exitCode != 0)
-        return probeFailed(
-            name, QStringLiteral("the layout ended with exit code %1").arg(child.exitCode));
-    return verdictOf(name, bytes, output, limits, set);
+    if (verdicts.size() == count)
+        return verdicts;
+
+    if (!ended) {
+        // The chart the probe was at when it ended, by what ended it.
+        const QString &name = names.value(verdicts.size());
+        if (child.end == PlotChildProtocol::ChildEnd::Stopped) {
+            for (int chart = verdicts.size(); chart < count; ++chart) {
+                verdicts.append(refusedFor(names.value(chart), QStringLiteral("the check was stopped")));
+                verdicts.last().stopped = true;
+            }
+            return verdicts;
+        }
+        if (child.end == PlotChildProtocol::ChildEnd::Late)
+            verdicts.append(refusedFor(name,
+                QStringLiteral("the chart's check took more than %1 s")
+                    .arg(qRound(child.wallSeconds / count))));
+        else if (child.signalled)
+            // A limit only when the probe said it reached it: a signal from elsewhere says
+            // nothing of the chart.
+            verdicts.append(probeFailed(name,
+                QStringLiteral("the layout ended with ")
+                    + PlotChildProtocol::signalText(child.signal)));
+        else if (child.exitCode != 0)
+            return allFailed(QStringLiteral("the layout ended with exit code %1").arg(child.exitCode));
+        else
+            return allFailed(QStringLiteral("the layout check gave no answer"));
+    }
+    // The charts after one that ended the probe, in a run of their own.
+    const int done = verdicts.size();
+    if (done < count)
+        verdicts += run(charts.mid(done), names.mid(done), page);
+    return verdicts;
 }
 
-QStringList probeArguments(const QString &name, const Page &page, const Limits &limits)
+QStringList probeArguments(const QStringList &names, const QVector<qint64> &sizes,
+    const Page &page, const Limits &limits)
 {
-    return { QStringLiteral("--times-reference"), QString::number(limits.timesReference),
+    QStringList sizeTexts;
+    for (const qint64 size : sizes)
+        sizeTexts.append(QString::number(size));
+    return QStringList { QStringLiteral("--times-reference"), QString::number(limits.timesReference),
         QStringLiteral("--address-space-mib"), QString::number(limits.addressSpaceMiB),
         QStringLiteral("--wall-seconds"), QString::number(limits.wallSeconds),
         QStringLiteral("--page"),
         QString::number(page.size.width()) + QLatin1Char('x') + QString::number(page.size.height()),
         QStringLiteral("--pixel-ratio"), QString::number(page.pixelRatio),
-        QStringLiteral("--paints"), QString::number(page.paints), QStringLiteral("--"), name };
+        QStringLiteral("--paints"), QString::number(page.paints), QStringLiteral("--sizes"),
+        sizeTexts.join(QLatin1Char(',')), QStringLiteral("--") } + names;
 }
 
 ProbeRequest parseProbeArguments(const QStringList &arguments)
 {
     ProbeRequest request;
     // Each must be given, and be within what a page and a limit can be.
-    QVector<bool> given(6, false);
+    QVector<bool> given(7, false);
     for (int i = 0; i + 1 < arguments.size(); i += 2) {
         const QString &name = arguments.at(i);
         const QString &value = arguments.at(i + 1);
         bool ok = false;
         if (name == QLatin1String("--")) {
-            request.name = value;
-            request.valid = !given.contains(false) && i + 2 == arguments.size();
+            request.names = arguments.mid(i + 1);
+            request.valid = !given.contains(false) && request.names.size() == request.sizes.size();
             return request;
         }
         if (name == QLatin1String("--times-reference")) {
@@ -352,6 +423,12 @@ ProbeRequest parseProbeArguments(const QStringList &arguments)
         } else if (name == QLatin1String("--paints")) {
             request.page.paints = value.toInt(&ok);
             given[5] = ok && request.page.paints >= 1 && request.page.paints <= 16;
+        } else if (name == QLatin1String("--sizes")) {
+            given[6] = true;
+            for (const QString &size : value.split(QLatin1Char(','))) {
+                request.sizes.append(size.toLongLong(&ok));
+                given[6] = given[6] && ok && request.sizes.last() >= 0;
+            }
         } else {
             return request;
         }
@@ -362,7 +439,8 @@ ProbeRequest parseProbeArguments(const QStringList &arguments)
 QByteArray limitsAnswer(const SetLimits &set)
 {
     return QByteArrayLiteral("limits ") + QByteArray::number(set.cpuSeconds, 'f', 3) + ' '
-        + QByteArray::number(set.addressSpaceMiB) + ' ' + (set.inherited ? '1' : '0') + '\n';
+        + QByteArray::number(set.addressSpaceMiB) + ' ' + (set.inherited ? '1' : '0') + ' '
+        + QByteArray::number(set.wallPerCpu, 'f', 3) + '\n';
 }
 
 QByteArray acceptedAnswer(const QByteArray &digest)

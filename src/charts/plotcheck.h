@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include "plotchildprotocol.h"
 
@@ -35,8 +36,9 @@ struct Limits
     // Address space of the probe; 0 sets none (the default under a sanitizer). A hard limit the
     // program inherited (ulimit -v) is taken instead when it is lower.
     int addressSpaceMiB = 2048;
-    // The opener's own deadline on the wall clock, for a probe that waits rather than works; also
-    // the most processor time the probe may take in all.
+    // The opener's own deadline on the wall clock, for a probe that waits rather than works,
+    // stretched by the wall time the probe's reference took over its processor time (a loaded
+    // machine); also the most processor time the probe may take in all.
     int wallSeconds = 30;
 };
 
@@ -117,6 +119,11 @@ struct Verdict
 // call the chart (a file's path); the page is that of largestPage. Accepted only when
 // the probe accepted exactly these bytes.
 Verdict run(const QByteArray &bytes, const QString &name, const Page &page);
+// Several charts in one probe run: one start, one reference measured, each chart under its own
+// limit and with its own verdict, in order. A chart that ends the probe (its processor time, its
+// memory, a crash) has the others after it checked in a probe run of their own.
+QVector<Verdict> run(
+    const QVector<QByteArray> &charts, const QStringList &names, const Page &page);
 // The file read once (readFile) and its bytes checked.
 Verdict run(const QString &path, const Page &page);
 
@@ -125,11 +132,14 @@ Verdict run(const QString &path, const Page &page);
 QString refusalLine(const QString &name, const QString &reason);
 
 // The probe's side. Its arguments, and what it reads of them.
-QStringList probeArguments(const QString &name, const Page &page, const Limits &limits);
+QStringList probeArguments(const QStringList &names, const QVector<qint64> &sizes,
+    const Page &page, const Limits &limits);
 struct ProbeRequest
 {
-    // The chart's name in lines; the bytes come on standard input.
-    QString name;
+    // The charts' names in lines, and the sizes of their bytes, which come on standard input one
+    // after another.
+    QStringList names;
+    QVector<qint64> sizes;
     Page page;
     Limits limits;
     bool valid = false;
@@ -143,8 +153,14 @@ struct SetLimits
     double cpuSeconds = 0.0;
     int addressSpaceMiB = 0;
     bool inherited = false;
+    // The reference's wall-clock time over its processor time: how loaded the machine is.
+    double wallPerCpu = 1.0;
     bool known = false;
 };
+
+// The most the wall-clock deadline stretches for a loaded machine: a probe that waits is still
+// ended within this many times the deadline.
+inline constexpr double largestWallStretch = 20.0;
 
 // The check mode's own answers; the others are PlotChildProtocol's.
 QByteArray limitsAnswer(const SetLimits &set);

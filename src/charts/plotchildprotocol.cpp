@@ -172,7 +172,7 @@ QString unusable(const QString &probe)
 }
 
 ChildRun runChild(const QString &program, const QStringList &arguments, const QByteArray &input,
-    int wallSeconds, const QProcessEnvironment &added)
+    int wallSeconds, const QProcessEnvironment &added, const WallSeconds &moreSeconds)
 {
     ChildRun run;
     QProcess process;
@@ -194,12 +194,19 @@ ChildRun runChild(const QString &program, const QStringList &arguments, const QB
     QElapsedTimer clock;
     clock.start();
     QThread *const thread = QThread::currentThread();
+    double deadline = wallSeconds;
     while (process.state() != QProcess::NotRunning && !process.waitForFinished(20)) {
         if (thread->isInterruptionRequested()) {
             run.end = ChildEnd::Stopped;
             break;
         }
-        if (clock.elapsed() > qint64(wallSeconds) * 1000) {
+        const QByteArray said = process.readAllStandardOutput();
+        if (!said.isEmpty()) {
+            run.output += said;
+            if (moreSeconds)
+                deadline = moreSeconds(run.output);
+        }
+        if (double(clock.elapsed()) > deadline * 1000.0) {
             run.end = ChildEnd::Late;
             break;
         }
@@ -208,7 +215,8 @@ ChildRun runChild(const QString &program, const QStringList &arguments, const QB
         process.kill();
         process.waitForFinished(-1);
     }
-    run.output = process.readAllStandardOutput();
+    run.output += process.readAllStandardOutput();
+    run.wallSeconds = deadline;
     // Qt gives the signal as the exit code of a crash.
     run.signalled = process.exitStatus() == QProcess::CrashExit;
     if (run.signalled)

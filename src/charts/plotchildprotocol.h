@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
+
 // A sanitizer's allocator reserves terabytes of address space up front, so no limit of it holds
 // there, it puts allocators of its own in place, and it does the same work several times slower.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -28,15 +30,17 @@
 //
 // Check mode (PlotCheck): the window asks whether its chart may be shown.
 //   corvala-plotcheck --times-reference <n> --address-space-mib <MiB> --wall-seconds <s>
-//       --page <w>x<h> --pixel-ratio <r> --paints <n> -- <name>
-//   Standard input: the plot file.
-//   Answers, one line each:
-//     limits <cpu seconds> <address-space MiB> <inherited 0|1>
-//         first, once the reference chart was measured: what the chart may take
+//       --page <w>x<h> --pixel-ratio <r> --paints <n> --sizes <bytes>,<bytes>,... -- <name> ...
+//   Standard input: the plot files one after another, of the sizes given; a name for each.
+//   Answers, one line each, one answer a chart in their order:
+//     limits <cpu seconds> <address-space MiB> <inherited 0|1> <wall seconds per cpu second>
+//         first, once the reference chart was measured: what each chart may take, and how much
+//         longer than its processor time the reference took on the wall clock (the load)
 //     accepted <sha-256 of its bytes>
 //     refused, then the reason on the next line (empty for a damaged record)
 //     memory                               an allocation failed under the address-space limit
-//     cpu                                  the chart reached its processor time (the child ends)
+//     cpu                                  the chart reached its processor time
+//   After "memory" or "cpu" the child ends; the charts after it are left unanswered.
 //
 // Export mode (PlotExportProcess): the window has the child draw its chart into a file.
 //   corvala-plotcheck --export --logical <x>,<y>,<w>,<h> --pixels <w>x<h> --millimeters <w>x<h>
@@ -110,14 +114,21 @@ struct ChildRun
     int signal = 0;
     int exitCode = 0;
     QByteArray output;
+    // The deadline it was held to.
+    double wallSeconds = 0.0;
 };
+
+// The seconds of wall clock a child may take in all, from what it has said so far.
+using WallSeconds = std::function<double(const QByteArray &output)>;
 
 // Starts the child offscreen with the environment given added, writes the input to it and waits
 // for it in short steps without an event loop of the caller's, so that a worker thread may call
 // it and Stop (a request to interrupt the calling thread) and the wall-clock deadline are seen at
-// once; a child stopped or late is killed and reaped.
+// once; a child stopped or late is killed and reaped. The deadline is wallSeconds, or what
+// moreSeconds makes of the child's answers as they come.
 ChildRun runChild(const QString &program, const QStringList &arguments, const QByteArray &input,
-    int wallSeconds, const QProcessEnvironment &added = QProcessEnvironment());
+    int wallSeconds, const QProcessEnvironment &added = QProcessEnvironment(),
+    const WallSeconds &moreSeconds = WallSeconds());
 
 // "signal 9 (Killed)".
 QString signalText(int signal);

@@ -151,7 +151,15 @@ QString PlotCommandFrame::titleOfVariable(const BaseDataset &dataset,
 void PlotCommandFrame::makeSinglePlot(const BuildChart &build, const CountChart &count)
 {
     emit d_worker->startProgress(0, d_texts.singlePlotProgressText, 0.0, 0.0);
-    finishChart(build, count, d_texts.singlePlotItemName, d_texts.singlePlotFilePiece, QString());
+    if (!d_exportSettings.exportDirectory.isEmpty()) {
+        exportPlot(build, QString(), d_texts.singlePlotFilePiece);
+    } else if (!refusedByCounts(count, d_texts.singlePlotItemName)) {
+        BuiltChart built = buildChart(build);
+        const ChartCheck::Verdict verdict = ChartCheck::check(built.chart);
+        finishChart(build, std::move(built), verdict, d_texts.singlePlotItemName);
+    } else {
+        giveMemoryBack();
+    }
     emit d_worker->stopProgress(0);
 }
 
@@ -159,16 +167,51 @@ bool PlotCommandFrame::makePerPlot(
     int numberOfPlots, const BuildChartAt &build, const TitleAt &title, const CountChartAt &count)
 {
     emit d_worker->startProgress(0, d_texts.perPlotProgressText, 0.0, double(numberOfPlots));
+    const auto stopped = [this] {
+        if (!QThread::currentThread()->isInterruptionRequested())
+            return false;
+        quit();
+        return true;
+    };
+    if (!d_exportSettings.exportDirectory.isEmpty()) {
+        // One at a time: an export needs no check, and holds no other chart meanwhile.
+        for (int plot = 0; plot < numberOfPlots; ++plot) {
+            exportPlot([&build, plot] { return build(plot); }, title(plot),
+                d_texts.perPlotFilePiece);
+            if (stopped())
+                return false;
+            emit d_worker->updateProgress(0, double(plot + 1));
+        }
+        emit d_worker->stopProgress(0);
+        return true;
+    }
+
+    // Those the counts let through are built first, so that one probe start checks them all.
+    QVector<int> plots;
+    QVector<BuiltChart> built;
+    QVector<QSharedPointer<QtCharts::QChart>> charts;
     for (int plot = 0; plot < numberOfPlots; ++plot) {
-        const QString plotTitle = title(plot);
         const CountChart countPlot
             = count ? CountChart([&count, plot] { return count(plot); }) : CountChart();
-        finishChart([&build, plot] { return build(plot); }, countPlot,
-            d_texts.perPlotItemNamePrefix + plotTitle, d_texts.perPlotFilePiece, plotTitle);
-        if (QThread::currentThread()->isInterruptionRequested()) {
-            quit();
-            return false;
+        if (refusedByCounts(countPlot, d_texts.perPlotItemNamePrefix + title(plot))) {
+            giveMemoryBack();
+        } else {
+            plots.append(plot);
+            built.append(buildChart([&build, plot] { return build(plot); }));
+            charts.append(built.last().chart);
         }
+        if (stopped())
+            return false;
+    }
+    const QVector<ChartCheck::Verdict> verdicts
+        = charts.isEmpty() ? QVector<ChartCheck::Verdict>() : ChartCheck::check(charts);
+    charts.clear();
+    for (int i = 0; i < plots.size(); ++i) {
+        const int plot = plots.at(i);
+        finishChart([&build, plot] { return build(plot); }, std::move(built[i]),
+            verdicts.value(i), d_texts.perPlotItemNamePrefix + title(plot));
+        if (stopped())
+            return false;
         emit d_worker->updateProgress(0, double(plot + 1));
     }
     emit d_worker->stopProgress(0);
@@ -227,36 +270,37 @@ bool PlotCommandFrame::refusedByCounts(const CountChart &count, const QString &i
     return true;
 }
 
-void PlotCommandFrame::finishChart(const BuildChart &build, const CountChart &count,
-    const QString &itemName, const QString &filePiece, const QString &title)
+PlotCommandFrame::BuiltChart PlotCommandFrame::buildChart(const BuildChart &build) const
 {
-    const QString &exportDirectory = d_exportSettings.exportDirectory;
-    const bool exporting = !exportDirectory.isEmpty();
-    if (!exporting && refusedByCounts(count, itemName)) {
-        giveMemoryBack();
-        return;
-    }
     // The builder drops its reference in the GUI thread when it goes; an item keeps the chart.
-    QSharedPointer<BaseChart> chartBuilder(build());
-    QSharedPointer<QtCharts::QChart> chart = chartBuilder->chart();
-    const QString path = exporting ? d_worker->exportFilePath(title, exportDirectory, filePiece,
-                             d_suffix, QStringLiteral("plot"), QStringLiteral("plot"))
-                                   : QString();
-    const QString &plot = exporting ? path : itemName;
-
+    BuiltChart built;
+    built.builder.reset(build());
+    built.chart = built.builder->chart();
     if (d_templateChart) {
-        CopyChartParameters copy(nullptr, chart.data(), d_templateChart.data());
+        CopyChartParameters copy(nullptr, built.chart.data(), d_templateChart.data());
     }
+    return built;
+}
+
+void PlotCommandFrame::exportPlot(
+    const BuildChart &build, const QString &title, const QString &filePiece)
+{
+    const QString path = d_worker->exportFilePath(title, d_exportSettings.exportDirectory,
+        filePiece, d_suffix, QStringLiteral("plot"), QStringLiteral("plot"));
     // An export draws in a process of its own under limits of its own, so a chart too costly for
     // the window still goes to a file, with its template.
-    if (exporting) {
-        exportChart(*chart, path);
-        return;
-    }
+    const BuiltChart built = buildChart(build);
+    exportChart(*built.chart, path);
+}
+
+void PlotCommandFrame::finishChart(const BuildChart &build, BuiltChart built,
+    ChartCheck::Verdict verdict, const QString &itemName)
+{
+    QSharedPointer<BaseChart> chartBuilder = std::move(built.builder);
+    QSharedPointer<QtCharts::QChart> chart = std::move(built.chart);
     // Shown only within the check an opened file passes; a template's styling that goes past it
     // is left off, as a template that does not open is.
-    ChartCheck::Verdict verdict = ChartCheck::check(chart);
-    if (d_templateChart && !verdict.accepted && !verdict.stopped) {
+    if (d_templateChart && !verdict.accepted && !verdict.stopped && !verdict.probeFailed) {
         const ChartCheck::Verdict styled = verdict;
         chart.reset();
         chartBuilder.reset(build());
@@ -265,10 +309,10 @@ void PlotCommandFrame::finishChart(const BuildChart &build, const CountChart &co
         // A chart refused in its own look too gets its own line alone.
         if (verdict.accepted)
             emit d_worker->appendLogItem(
-                LogListModel::Warning, templateRefusalLine(d_templatePlot, plot, styled));
+                LogListModel::Warning, templateRefusalLine(d_templatePlot, itemName, styled));
     }
     if (!verdict.accepted) {
-        emit d_worker->appendLogItem(LogListModel::Error, refusalLine(plot, exporting, verdict));
+        emit d_worker->appendLogItem(LogListModel::Error, refusalLine(itemName, false, verdict));
         // The builder's reference goes last, so the chart is deleted before the memory is given
         // back.
         chart.reset();

@@ -102,8 +102,8 @@ public:
     // One chart for everything; no stop request is looked for. A chart to be shown that its
     // counts alone put past the check is refused before it is built.
     void makeSinglePlot(const BuildChart &build, const CountChart &count = {});
-    // One chart per plot, named by its title. After a stop request it quits the thread and
-    // returns false.
+    // One chart per plot, named by its title; the charts to be shown are checked in one probe
+    // run. After a stop request it quits the thread and returns false.
     bool makePerPlot(int numberOfPlots, const BuildChartAt &build, const TitleAt &title,
         const CountChartAt &count = {});
 
@@ -129,10 +129,19 @@ public:
     static QString countsRefusalReason(double timesReference, double limit);
 
 private:
-    // Builds the chart, styles it, checks it and hands it over; build runs again for the chart's
-    // own look when the template's styling is refused.
-    void finishChart(const BuildChart &build, const CountChart &count, const QString &itemName,
-        const QString &filePiece, const QString &title);
+    // A chart built and styled with the template; the builder keeps it.
+    struct BuiltChart
+    {
+        QSharedPointer<BaseChart> builder;
+        QSharedPointer<QtCharts::QChart> chart;
+    };
+    BuiltChart buildChart(const BuildChart &build) const;
+    // Hands a checked chart over as a plot item; build runs again for the chart's own look when
+    // the template's styling is refused.
+    void finishChart(const BuildChart &build, BuiltChart built, ChartCheck::Verdict verdict,
+        const QString &itemName);
+    // Builds the chart with its template and draws it into its file, unchecked.
+    void exportPlot(const BuildChart &build, const QString &title, const QString &filePiece);
     // Refuses a chart to be shown whose counts alone go past the check's limit; true when it did.
     bool refusedByCounts(const CountChart &count, const QString &itemName) const;
     // Draws the chart into the file in the export's own process; a failure is an error line.

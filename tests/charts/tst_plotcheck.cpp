@@ -9,6 +9,7 @@
 #include "plotcheck.h"
 #include "plotresultitem.h"
 #include "stackedwidget.h"
+#include "standinprobe.h"
 #include "testthread.h"
 #include "threadcputime.h"
 
@@ -260,13 +261,17 @@ protected:
 
 const char inheritedLimitVariable[] = "CORVALA_TEST_INHERITED_ADDRESS_SPACE";
 
-// The child's side: a hard address-space limit of that many bytes, as a login node's ulimit -v
-// sets it, inherited by the probe; says "accepted" or the refusal's line.
-int checkUnderInheritedLimit(rlim_t bytes, bool dashes)
+// The child's side: an address-space limit of that many bytes, hard and soft as a login node's
+// ulimit -v sets it or soft alone (ulimit -S -v), inherited by the probe; says the address space
+// it had left before the check, then "accepted" or the refusal's line.
+int checkUnderInheritedLimit(rlim_t bytes, bool dashes, bool softOnly)
 {
     rlimit limit {};
+    if (getrlimit(RLIMIT_AS, &limit) != 0)
+        return 3;
     limit.rlim_cur = bytes;
-    limit.rlim_max = bytes;
+    if (!softOnly)
+        limit.rlim_max = bytes;
     if (setrlimit(RLIMIT_AS, &limit) != 0)
         return 3;
     // Nothing but the address space may refuse the dashes.
@@ -277,9 +282,11 @@ int checkUnderInheritedLimit(rlim_t bytes, bool dashes)
         PlotCheck::setLimits(limits);
     }
     const QByteArray plot = dashes ? wideHalfPixelDashes(10000) : titled(QStringLiteral("plain"));
+    const QByteArray headroom = QByteArray::number(PlotChildProtocol::addressSpaceHeadroomMiB());
     const PlotCheck::Verdict verdict = PlotCheck::run(plot, QStringLiteral("p.plot"),
         PlotCheck::Page(QSize(1200, 800), 1.0, PlotCheck::firstShowingPaints));
-    sayAndExit(verdict.accepted ? QByteArrayLiteral("accepted") : verdict.line.toUtf8());
+    sayAndExit(headroom + ' '
+        + (verdict.accepted ? QByteArrayLiteral("accepted") : verdict.line.toUtf8()));
 }
 
 } // namespace
@@ -301,6 +308,8 @@ private slots:
     void probePaintsAsOftenAsAFirstShowing();
     void probeFailuresEndWithALine_data();
     void probeFailuresEndWithALine();
+    void loadedWallClockKeepsTheVerdict_data();
+    void loadedWallClockKeepsTheVerdict();
     void swappedInFileEndsWithALine_data();
     void swappedInFileEndsWithALine();
     void attachmentsBeyondTheAxes_data();
@@ -415,28 +424,49 @@ void TestPlotCheck::stopEndsTheProbe()
 void TestPlotCheck::inheritedAddressSpaceLimit_data()
 {
     QTest::addColumn<bool>("dashes");
+    QTest::addColumn<bool>("softOnly");
     QTest::addColumn<QString>("said");
     // Below what the probe asks for, which it cannot raise: a plain chart still opens, and one
-    // that needs more is refused with a line that says whose limit it was.
-    QTest::newRow("plain chart") << false << "accepted";
-    QTest::newRow("wide half-pixel dashes")
-        << true
-        << QStringLiteral("plot file \"p.plot\": the chart needs more than 1536 MiB to lay out, "
-                          "the address space this session allows (ulimit -v; charts may take %1)")
-               .arg("2 GiB");
+    // that needs more is refused with a line that says whose limit it was, at what the window
+    // had left of it (written N here).
+    const QString refused
+        = QStringLiteral("plot file \"p.plot\": the chart needs more than N MiB to lay out, "
+                         "the address space this session allows (ulimit -v; charts may take %1)")
+              .arg("2 GiB");
+    QTest::newRow("plain chart") << false << false << "accepted";
+    QTest::newRow("wide half-pixel dashes") << true << false << refused;
+    // A soft limit holds as well: the probe does not raise it to the hard one.
+    QTest::newRow("plain chart, soft limit") << false << true << "accepted";
+    QTest::newRow("wide half-pixel dashes, soft limit") << true << true << refused;
 }
 
 void TestPlotCheck::inheritedAddressSpaceLimit()
 {
     QFETCH(bool, dashes);
+    QFETCH(bool, softOnly);
     QFETCH(QString, said);
     if (PlotCheck::underSanitizer)
         QSKIP("a sanitizer's allocator leaves no address-space limit to test with");
     QCOMPARE(PlotCheck::limits().addressSpaceMiB, 2048);
     // Against a hang only.
-    QCOMPARE(runChildWithin(inheritedLimitVariable, rlim_t(1536) << 20,
-                 { dashes ? QStringLiteral("dashes") : QStringLiteral("plain") }, 600),
-        said);
+    const QString answer = runChildWithin(inheritedLimitVariable, rlim_t(1536) << 20,
+        { dashes ? QStringLiteral("dashes") : QStringLiteral("plain"),
+            softOnly ? QStringLiteral("soft") : QStringLiteral("hard") },
+        600);
+    const int space = answer.indexOf(QLatin1Char(' '));
+    const qint64 headroom = answer.left(space).toLongLong();
+    // What the child held of the 1536 MiB before the check, and some of it, is not the probe's.
+    QVERIFY2(headroom > 0 && headroom < 1536, qPrintable(answer));
+    const QRegularExpression number(QStringLiteral("more than (\\d+) MiB"));
+    const QRegularExpressionMatch match = number.match(answer);
+    QString line = answer.mid(space + 1);
+    if (match.hasMatch()) {
+        const qint64 probeMiB = match.captured(1).toLongLong();
+        // Only what QProcess took between the two readings lies in between.
+        QVERIFY2(probeMiB <= headroom && probeMiB > headroom - 64, qPrintable(answer));
+        line.replace(match.captured(0), QStringLiteral("more than N MiB"));
+    }
+    QCOMPARE(line, said);
 }
 
 void TestPlotCheck::probePaintsAsOftenAsAFirstShowing()
@@ -554,23 +584,59 @@ void TestPlotCheck::probeFailuresEndWithALine()
     if (PlotCheck::underSanitizer && reason.contains("address space"))
         QSKIP("a sanitizer tree sets no address-space limit");
     QTemporaryDir dir;
-    const QString probe = dir.filePath(QStringLiteral("probe.sh"));
-    QVERIFY(writeFile(probe, ("#!/bin/sh\n" + script + "\n").toUtf8()));
-    QVERIFY(QFile::setPermissions(probe, QFile::ReadOwner | QFile::ExeOwner));
+    const StandInProbe standIn(dir.filePath(QStringLiteral("probe.sh")), script);
+    QVERIFY(standIn.written());
     const QString path = dir.filePath(QStringLiteral("p.plot"));
     QVERIFY(writeFile(path, titled(QStringLiteral("T"))));
-    const QString built = PlotCheck::probePath();
-    PlotCheck::setProbePath(probe);
     PlotCheck::Limits limits = PlotCheck::limits();
     limits.wallSeconds = 2;
     const LimitsScope scope(limits);
-    const auto restore = qScopeGuard([&built] { PlotCheck::setProbePath(built); });
     QString pathToFile = path;
     const RecordedRun run = runRecorded(new OpenPlotWorkerClass(nullptr, &pathToFile), {}, true);
     QVERIFY(run.finished);
     QCOMPARE(run.linesOfType(LogListModel::Error),
         QStringList("plot file " + quoted(path) + ": " + reason));
     QVERIFY(run.resultItems.isEmpty());
+}
+
+void TestPlotCheck::loadedWallClockKeepsTheVerdict_data()
+{
+    QTest::addColumn<QString>("wallPerCpu");
+    QTest::addColumn<int>("waitSeconds");
+    QTest::addColumn<bool>("accepted");
+    // In place of the probe, on a deadline of 2 s: one that answers at once, and one whose
+    // reference took ten times its processor time on the wall clock (a loaded machine) and
+    // whose chart then takes 3 s of it, within 10 x 2 s. One that waits on a quiet machine is
+    // still ended.
+    QTest::newRow("quiet, answers at once") << "1.000" << 0 << true;
+    QTest::newRow("loaded, answers after 3 s") << "10.000" << 3 << true;
+    QTest::newRow("quiet, waits") << "1.000" << 600 << false;
+}
+
+void TestPlotCheck::loadedWallClockKeepsTheVerdict()
+{
+    QFETCH(QString, wallPerCpu);
+    QFETCH(int, waitSeconds);
+    QFETCH(bool, accepted);
+    const QByteArray plot = titled(QStringLiteral("T"));
+    QTemporaryDir dir;
+    // A sleep that is ended goes with the script, so that it holds no output of the test's.
+    const StandInProbe standIn(dir.filePath(QStringLiteral("probe.sh")),
+        QStringLiteral("cat >/dev/null; echo 'limits 1.000 2048 0 %1'; %2echo 'accepted %3'")
+            .arg(wallPerCpu)
+            .arg(waitSeconds == 0 ? QString()
+                    : accepted    ? QStringLiteral("sleep %1; ").arg(waitSeconds)
+                                  : QStringLiteral("exec sleep %1; ").arg(waitSeconds))
+            .arg(QString::fromLatin1(PlotCheck::digestOf(plot))));
+    QVERIFY(standIn.written());
+    PlotCheck::Limits limits = PlotCheck::limits();
+    limits.wallSeconds = 2;
+    const LimitsScope scope(limits);
+    const PlotCheck::Verdict verdict
+        = PlotCheck::run(plot, QStringLiteral("p.plot"), PlotCheck::Page(QSize(1200, 800)));
+    QCOMPARE(verdict.accepted, accepted);
+    if (!accepted)
+        QCOMPARE(verdict.line, QStringLiteral("plot file \"p.plot\": the chart's check took more than 2 s"));
 }
 
 void TestPlotCheck::swappedInFileEndsWithALine_data()
@@ -666,8 +732,8 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     const QByteArray limit = qgetenv(inheritedLimitVariable);
     if (!limit.isEmpty())
-        return checkUnderInheritedLimit(
-            rlim_t(limit.toULongLong()), application.arguments().value(1) == "dashes");
+        return checkUnderInheritedLimit(rlim_t(limit.toULongLong()),
+            application.arguments().value(1) == "dashes", application.arguments().value(2) == "soft");
     application.setAttribute(Qt::AA_Use96Dpi, true);
     TestPlotCheck test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -2,6 +2,7 @@
 #include "plotcheck.h"
 #include "plotexportprocess.h"
 #include "plotexportrun.h"
+#include "standinprobe.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -202,14 +203,10 @@ void TestPlotExportProcess::failureLineSaysItsCause()
         QSKIP("a sanitizer tree sets no address-space limit");
     QTemporaryDir dir;
     const QString probe = dir.filePath(QStringLiteral("probe.sh"));
-    QVERIFY(writeFile(probe, ("#!/bin/sh\n" + script + "\n").toUtf8()));
-    QVERIFY(QFile::setPermissions(probe,
-        runnable ? QFile::ReadOwner | QFile::ExeOwner : QFile::ReadOwner | QFile::WriteOwner));
+    const StandInProbe standIn(probe, script, runnable);
+    QVERIFY(standIn.written());
     if (!runnable)
         reason = "the chart cannot be drawn: \"" + probe + "\" is not executable";
-    const QString built = PlotCheck::probePath();
-    PlotCheck::setProbePath(probe);
-    const auto restore = qScopeGuard([&built] { PlotCheck::setProbePath(built); });
     const QString path = dir.filePath(QStringLiteral("out/plot.png"));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
     std::unique_ptr<QChart> chart(lineChart(QStringLiteral("Plot")));

@@ -11,6 +11,7 @@
 #include "plotresultitemwidget.h"
 #include "plotworkerrun.h"
 #include "saveplotworkerclass.h"
+#include "../charts/standinprobe.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,6 +126,7 @@ private slots:
     void oneVariableOfTheSameDataShowsSavesAndReopens();
     void costlyTemplateLeavesTheChartsOwnLook_data();
     void costlyTemplateLeavesTheChartsOwnLook();
+    void chartsOfACommandAreCheckedInOneProbeStart();
     void refusalWithoutAProbeGivesNoAdvice_data();
     void refusalWithoutAProbeGivesNoAdvice();
     void chartPastTheLimitByItsCountsIsNotBuilt_data();
@@ -185,6 +187,33 @@ void TestPlotCommandCheck::singlePlotOfManyPointsIsRefused()
                          "; choose fewer variables, one plot per variable, or export the plots to "
                          "a file");
     QVERIFY2(probeReasonBetween(errors.first(), head, tail), qPrintable(errors.first()));
+}
+
+// One plot per variable of three: one probe start checks all three, and each is shown.
+void TestPlotCommandCheck::chartsOfACommandAreCheckedInOneProbeStart()
+{
+    QTemporaryDir directory;
+    const QString starts = directory.filePath(QStringLiteral("starts"));
+    const QString probe = PlotCheck::probePath();
+    const StandInProbe counting(directory.filePath(QStringLiteral("probe.sh")),
+        QStringLiteral("echo start >> '%1'\nexec '%2' \"$@\"").arg(starts, probe));
+    QVERIFY(counting.written());
+    Parameters p = parametersFor(makeDataset(3, 50), 3);
+    p.plotMode = perVariable;
+    const PlotRun result = run(p);
+    QVERIFY(result.finished);
+    QCOMPARE(result.linesOfType(LogListModel::Error), QStringList());
+    QCOMPARE(itemEvents(result).size(), 3);
+    QFile started(starts);
+    QVERIFY(started.open(QIODevice::ReadOnly));
+    QCOMPARE(started.readAll(), QByteArray("start\n"));
+    // Each its own chart: v<k> holds k + j over the 50 ranks.
+    for (int k = 1; k <= 3; ++k) {
+        QScatterSeries *scatter = scatterOf(result, k - 1);
+        QVERIFY(scatter);
+        QCOMPARE(scatter->count(), 50);
+        QCOMPARE(scatter->at(0).y(), double(k));
+    }
 }
 
 void TestPlotCommandCheck::refusalWithoutAProbeGivesNoAdvice_data()
