@@ -1,5 +1,6 @@
 #include "plotresultitemwidget.h"
 
+#include <QGraphicsScene>
 #include <QVBoxLayout>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
@@ -29,6 +30,11 @@ PlotResultItemWidget::PlotResultItemWidget(
     // Built with the item's chart: setChart would only disown, not delete, a default chart.
     d_chartView
         = d_chart ? new QtCharts::QChartView(d_chart.data(), this) : new QtCharts::QChartView(this);
+    // A scene index is rebuilt a moment after the chart is shown and then updated item by item at
+    // every later layout: minutes of resizing for a chart of thousands of series, for no gain in
+    // a view that draws its one chart whole.
+    if (d_chartView->scene())
+        d_chartView->scene()->setItemIndexMethod(QGraphicsScene::NoIndex);
     layout->addWidget(d_chartView);
 }
 

@@ -2,16 +2,25 @@
 #include "chartshowing.h"
 #include "childprocess.h"
 #include "dashedjaggedseries.h"
+#include "guithreadhandoff.h"
 #include "mainwindowmetatypes.h"
+#include "openplotfromfile.h"
 #include "plotcheck.h"
 #include "plotexportrun.h"
+#include "plotresultitem.h"
+#include "plotresultitemwidget.h"
+#include "threadcputime.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QImage>
 #include <QRect>
 #include <QTemporaryDir>
 #include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLegend>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QScatterSeries>
 #include <QtTest>
 
 #include <memory>
@@ -59,6 +68,42 @@ QChart *dashedLine(int points)
 const QChart::AnimationOptions twins[] = { QChart::AnimationOptions(QChart::NoAnimation),
     QChart::AnimationOptions(QChart::AllAnimations) };
 
+// That many scatter series of one point each, with their axes and their legend shown or hidden.
+QChart *oneSeriesPerPoint(int series, bool legend)
+{
+    auto *chart = new QChart;
+    for (int i = 0; i < series; ++i) {
+        auto *scatter = new QScatterSeries;
+        scatter->setName(QStringLiteral("series %1").arg(i));
+        scatter->append(i, i % 17);
+        chart->addSeries(scatter);
+    }
+    chart->createDefaultAxes();
+    chart->legend()->setVisible(legend);
+    return chart;
+}
+
+// Processor seconds of this thread for what the probe measures of the bytes on its page.
+double probedSeconds(QByteArray bytes, const PlotCheck::Page &page)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    auto *chart = new QChart;
+    QString refusal;
+    const double start = threadSeconds();
+    const bool read = OpenPlotFromFile::readChecked(buffer, *chart, &refusal, page, false);
+    const double seconds = threadSeconds() - start;
+    deleteChart(chart);
+    return read ? seconds : -1.0;
+}
+
+// Lets the page lay out and paint what changed.
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QTest::qWait(20);
+}
+
 int pixelsOf(const QImage &image, const QColor &color)
 {
     int count = 0;
@@ -83,6 +128,8 @@ private slots:
     void animatedTwinsGetOneVerdict_data();
     void animatedTwinsGetOneVerdict();
     void animatedChartExportsItsSeries();
+    void laterLayoutsWithinWhatIsProbed_data();
+    void laterLayoutsWithinWhatIsProbed();
 };
 
 void TestChartShowing::initTestCase()
@@ -182,6 +229,60 @@ void TestChartShowing::animatedChartExportsItsSeries()
     }
     QVERIFY(pixelsOf(images.at(0), seriesColor) > 0);
     QCOMPARE(images.at(1), images.at(0));
+}
+
+void TestChartShowing::laterLayoutsWithinWhatIsProbed_data()
+{
+    QTest::addColumn<bool>("legend");
+    QTest::newRow("legend shown") << true;
+    QTest::newRow("legend hidden") << false;
+}
+
+void TestChartShowing::laterLayoutsWithinWhatIsProbed()
+{
+    QFETCH(bool, legend);
+    const int series = 1000;
+    const PlotCheck::Page page(QSize(1200, 800), 1.0, PlotCheck::firstShowingPaints);
+    std::unique_ptr<QChart> made(oneSeriesPerPoint(series, legend));
+    const QByteArray bytes = PlotFile::bytes(*made);
+    made.reset();
+    const double probed = probedSeconds(bytes, page);
+    QVERIFY(probed > 0.0);
+
+    // The chart on a plot page, as the window shows it, resized and its legend switched as a
+    // user does. Both costs in this thread's processor time, in the same run.
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QSharedPointer<QChart> chart = makeSharedChart(new QChart);
+    QVERIFY(PlotFile::read(buffer, *chart));
+    QSharedPointer<PlotResultItem> item(
+        new PlotResultItem(nullptr, QStringLiteral("series"), chart));
+    PlotResultItemWidget widget(nullptr, item);
+    widget.resize(page.size);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    settle();
+    // Idle for a while after the first showing, as a user looks at it: a scene index is rebuilt
+    // on a timer of Qt's two seconds after the items were added.
+    QTest::qWait(3000);
+    const double start = threadSeconds();
+    for (int resize = 0; resize < 6; ++resize) {
+        widget.resize(resize % 2 == 0 ? QSize(900, 600) : page.size);
+        settle();
+    }
+    for (int i = 0; i < 2; ++i) {
+        chart->legend()->setVisible(!chart->legend()->isVisible());
+        settle();
+    }
+    const double later = threadSeconds() - start;
+    QCOMPARE(chart->legend()->isVisible(), legend);
+    // What the probe measured bounds what the window then does, with room for a measurement's
+    // spread: three of the six resizes are to the page the probe did not lay the chart out at.
+    QVERIFY2(later <= 4.0 * probed,
+        qPrintable(QStringLiteral("probed %1 s, six resizes and two legend switches %2 s")
+                       .arg(probed)
+                       .arg(later)));
 }
 
 int main(int argc, char *argv[])
