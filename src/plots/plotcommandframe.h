@@ -129,8 +129,8 @@ public:
     static QString countsRefusalReason(double timesReference, double limit);
 
 private:
-    // Builds the chart, styles it, checks it and hands it over; build runs again for the chart's
-    // own look when the template's styling is refused.
+    // Counts a chart to be shown, builds and styles it, then exports it or checks it and hands it
+    // over; build runs again for the chart's own look when the template's styling is refused.
     void finishChart(const BuildChart &build, const CountChart &count, const QString &itemName,
         const QString &filePiece, const QString &title);
     // Refuses a chart to be shown whose counts alone go past the check's limit; true when it did.
