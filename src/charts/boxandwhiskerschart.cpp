@@ -42,8 +42,14 @@ struct Fences
         lowerInner = static_cast<double>(quartiles.at(0) - 1.5L * iqr);
         upperInner = static_cast<double>(quartiles.at(2) + 1.5L * iqr);
     }
-    bool outlier(double value) const { return value < lowerOuter || value > upperOuter; }
-    bool suspected(double value) const { return value < lowerInner || value > upperInner; }
+    bool outlier(double value) const
+    {
+        return value < lowerOuter || value > upperOuter;
+    }
+    bool suspected(double value) const
+    {
+        return value < lowerInner || value > upperInner;
+    }
 
     QVector<long double> quartiles;
     double lowerOuter = 0.0;

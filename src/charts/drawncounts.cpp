@@ -83,9 +83,9 @@ QString DrawnCounts::text() const
 {
     QStringList parts;
     if (d_points > 0 || d_pointSeries > 0)
-        parts.append(d_pointSeries > 1 ? counted(d_points, "point")
-                    + QStringLiteral(" in %1 series").arg(d_pointSeries)
-                                       : counted(d_points, "point"));
+        parts.append(d_pointSeries > 1
+                ? counted(d_points, "point") + QStringLiteral(" in %1 series").arg(d_pointSeries)
+                : counted(d_points, "point"));
     if (d_largestMarker >= 0.0)
         parts.append(QStringLiteral("markers of %1 px").arg(d_largestMarker));
     if (d_largestPen > plainPenWidth)

@@ -90,18 +90,34 @@ void DrawnItems::walk(const QAbstractSeries &series)
     }
 }
 
-void DrawnItems::series(const QAbstractSeries &, bool) { }
+void DrawnItems::series(const QAbstractSeries &, bool)
+{
+}
 
-void DrawnItems::seriesEntry(const QString &) { }
+void DrawnItems::seriesEntry(const QString &)
+{
+}
 
-void DrawnItems::points(qint64, double) { }
+void DrawnItems::points(qint64, double)
+{
+}
 
-void DrawnItems::markers(qint64, double) { }
+void DrawnItems::markers(qint64, double)
+{
+}
 
-void DrawnItems::pointLabels(qint64, int, const QFont &) { }
+void DrawnItems::pointLabels(qint64, int, const QFont &)
+{
+}
 
-void DrawnItems::barSet(const QBarSet &, bool, int) { }
+void DrawnItems::barSet(const QBarSet &, bool, int)
+{
+}
 
-void DrawnItems::box(const QBoxSet &) { }
+void DrawnItems::box(const QBoxSet &)
+{
+}
 
-void DrawnItems::slice(const QPieSlice &) { }
+void DrawnItems::slice(const QPieSlice &)
+{
+}

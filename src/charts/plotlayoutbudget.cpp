@@ -227,7 +227,10 @@ protected:
         d_tallies.items(QStringLiteral("points"));
         d_tallies.items(QStringLiteral("bars, boxes and slices"));
     }
-    void seriesEntry(const QString &name) override { legendEntry(name, perText); }
+    void seriesEntry(const QString &name) override
+    {
+        legendEntry(name, perText);
+    }
     void points(qint64 count, double) override
     {
         d_tallies.items(QStringLiteral("points")).add(count, perPoint);
@@ -273,7 +276,10 @@ private:
         d_tallies.text(QStringLiteral("legend entries"))
             .addText(label.size(), d_legendSize, 1, legendFactor, each);
     }
-    Tally &items() { return d_tallies.items(QStringLiteral("bars, boxes and slices")); }
+    Tally &items()
+    {
+        return d_tallies.items(QStringLiteral("bars, boxes and slices"));
+    }
 
     Tallies &d_tallies;
     double d_legendSize;

@@ -108,14 +108,18 @@ void CreateBarPlotsWorkerClass::doWork()
     };
 
     if (d_frame.isSinglePlotMode(p.plotMode)) {
-        d_frame.makeSinglePlot([&]() -> BaseChart * {
-            const QStringList barSetLabels = barSetLabel.isEmpty()
-                ? barSetIdentifiers
-                : dataset.annotations(p.orientation).values_string(barSetIdentifiers, barSetLabel);
-            return new BarChart(nullptr, texts().singlePlotItemName, categoryLabels, barSetLabels,
-                matrix.vectorsOfDouble(barSetIndexes, categoryIndexes, p.orientation),
-                p.seriesType);
-        }, [&] { return countOf(barSetIdentifiers.size()); });
+        d_frame.makeSinglePlot(
+            [&]() -> BaseChart * {
+                const QStringList barSetLabels = barSetLabel.isEmpty()
+                    ? barSetIdentifiers
+                    : dataset.annotations(p.orientation)
+                          .values_string(barSetIdentifiers, barSetLabel);
+                return new BarChart(nullptr, texts().singlePlotItemName, categoryLabels,
+                    barSetLabels,
+                    matrix.vectorsOfDouble(barSetIndexes, categoryIndexes, p.orientation),
+                    p.seriesType);
+            },
+            [&] { return countOf(barSetIdentifiers.size()); });
     } else {
         const bool finished = d_frame.makePerPlot(
             barSetIdentifiers.size(),

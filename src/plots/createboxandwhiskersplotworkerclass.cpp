@@ -82,15 +82,18 @@ void CreateBoxAndWhiskersPlotWorkerClass::doWork()
     };
 
     if (d_frame.isSinglePlotMode(p.plotMode)) {
-        d_frame.makeSinglePlot([&]() -> BaseChart * {
-            QStringList names;
-            QVector<QVector<QVector<double>>> data;
-            for (int variable = 0; variable < variableIdentifiers.size(); ++variable) {
-                names.append(nameOf(variable));
-                data.append(valueVectors(variable));
-            }
-            return new BoxAndWhiskersChart(nullptr, QString(), names, p.subsetIdentifiers, data);
-        }, [&] { return countOf(0, variableIdentifiers.size()); });
+        d_frame.makeSinglePlot(
+            [&]() -> BaseChart * {
+                QStringList names;
+                QVector<QVector<QVector<double>>> data;
+                for (int variable = 0; variable < variableIdentifiers.size(); ++variable) {
+                    names.append(nameOf(variable));
+                    data.append(valueVectors(variable));
+                }
+                return new BoxAndWhiskersChart(
+                    nullptr, QString(), names, p.subsetIdentifiers, data);
+            },
+            [&] { return countOf(0, variableIdentifiers.size()); });
     } else {
         if (!d_frame.makePerPlot(
                 variableIdentifiers.size(),

@@ -99,7 +99,7 @@ void CreatePiePlotsWorkerClass::doWork()
         },
         titleOf,
         [&](int) {
-            // A slice per item, and in subsets one more per subset on the inner pie.
+            // A slice per item; the inner pie of subsets adds a few more, left uncounted.
             DrawnCounts counts;
             counts.addSlices(itemTitles.size());
             return counts;

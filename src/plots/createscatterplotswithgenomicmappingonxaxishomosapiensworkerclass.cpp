@@ -133,7 +133,8 @@ void Worker::doWork()
 
     const QtCharts::QChart::ChartType chartType = SubsetScatterPlots::chartType(p.chartType);
     const bool finished = SubsetScatterPlots::makePlots<3>(d_frame, p, table,
-        ScatterChart_GenomicMappingOnXAxis_HomoSapiens::markerSize, [&](const QString &title, const auto &series) -> BaseChart * {
+        ScatterChart_GenomicMappingOnXAxis_HomoSapiens::markerSize,
+        [&](const QString &title, const auto &series) -> BaseChart * {
             return new ScatterChart_GenomicMappingOnXAxis_HomoSapiens(nullptr, title,
                 chromosomeMappingsForAllSubsets, rankedCumulativeBasepairMappingForAllItems,
                 minimumBasepair, maximumBasepair, series.names, series.x, series.y, chartType,

@@ -82,7 +82,8 @@ void Worker::doWork()
 
     const QtCharts::QChart::ChartType chartType = SubsetScatterPlots::chartType(p.chartType);
     const bool finished = SubsetScatterPlots::makePlots<3>(d_frame, p, table,
-        ScatterChart_GenomicMappingRankOnXAxis_HomoSapiens::markerSize, [&](const QString &title, const auto &series) -> BaseChart * {
+        ScatterChart_GenomicMappingRankOnXAxis_HomoSapiens::markerSize,
+        [&](const QString &title, const auto &series) -> BaseChart * {
             return new ScatterChart_GenomicMappingRankOnXAxis_HomoSapiens(nullptr, title,
                 chromosomeMappingsForAllSubsets, series.names, series.x, series.y, chartType);
         });

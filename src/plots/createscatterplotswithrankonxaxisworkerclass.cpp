@@ -80,7 +80,8 @@ void CreateScatterPlotsWithRankOnXAxisWorkerClass::doWork()
 
     const QtCharts::QChart::ChartType chartType = SubsetScatterPlots::chartType(p.chartType);
     const bool finished = SubsetScatterPlots::makePlots<2>(d_frame, p, table,
-        ScatterChart_RankOnXAxis::markerSize, [&](const QString &title, const auto &series) -> BaseChart * {
+        ScatterChart_RankOnXAxis::markerSize,
+        [&](const QString &title, const auto &series) -> BaseChart * {
             return new ScatterChart_RankOnXAxis(
                 nullptr, title, series.names, series.x, series.y, chartType);
         });

@@ -110,20 +110,22 @@ inline QtCharts::QChart::ChartType chartType(int chartType)
 // markers are of markerSize. Returns false when the run stopped on request (the thread is then
 // quit); otherwise the caller ends the run.
 template <std::size_t XAt, typename Parameters, typename Table, typename Build>
-bool makePlots(PlotCommandFrame &frame, const Parameters &p, const Table &table,
-    double markerSize, const Build &build)
+bool makePlots(PlotCommandFrame &frame, const Parameters &p, const Table &table, double markerSize,
+    const Build &build)
 {
     const BaseDataset &dataset = *p.baseDataset;
     const BaseMatrix &matrix = *dataset.baseMatrix();
     if (frame.isSinglePlotMode(p.plotMode)) {
-        frame.makeSinglePlot([&]() -> BaseChart * {
-            return build(frame.texts().singlePlotItemName,
-                ofVariables<XAt>(table, p.subsetIdentifiers, matrix,
-                    p.variableIdentifiersAndIndexes, p.orientation));
-        }, [&] {
-            return countOf(table, p.subsetIdentifiers, p.variableIdentifiersAndIndexes.first.size(),
-                markerSize);
-        });
+        frame.makeSinglePlot(
+            [&]() -> BaseChart * {
+                return build(frame.texts().singlePlotItemName,
+                    ofVariables<XAt>(table, p.subsetIdentifiers, matrix,
+                        p.variableIdentifiersAndIndexes, p.orientation));
+            },
+            [&] {
+                return countOf(table, p.subsetIdentifiers,
+                    p.variableIdentifiersAndIndexes.first.size(), markerSize);
+            });
         return true;
     }
     const auto titleOf = [&](int plot) {

@@ -483,14 +483,16 @@ void TestCreateBoxAndWhiskersPlotWorkerClass::refusedByItsCountsBeforeTheCheck_d
     // v1 = 1 2 3 4 100: 100 past 3 IQR; v2 = 1 2 3 4 9: 9 past 1.5 IQR; v3 = 1 2 3 4 5: none
     // (quartiles 2 and 4, inner fences -1 and 7).
     QTest::newRow("single plot") << single << QStringList { "box and whiskers plot" }
-                                 << QStringList { "2 points in 2 series, markers of 5 px, 3 boxes" };
-    QTest::newRow("per variable")
-        << perVariable
-        << QStringList { "box and whiskers plot - v1", "box and whiskers plot - v2",
-               "box and whiskers plot - v3" }
-        << QStringList { "1 point in 2 series, markers of 5 px, 1 box",
-               "1 point in 2 series, markers of 5 px, 1 box",
-               "0 points in 2 series, markers of 5 px, 1 box" };
+                                 << QStringList {
+                                        "2 points in 2 series, markers of 5 px, 3 boxes"
+                                    };
+    QTest::newRow("per variable") << perVariable
+                                  << QStringList { "box and whiskers plot - v1",
+                                         "box and whiskers plot - v2",
+                                         "box and whiskers plot - v3" }
+                                  << QStringList { "1 point in 2 series, markers of 5 px, 1 box",
+                                         "1 point in 2 series, markers of 5 px, 1 box",
+                                         "0 points in 2 series, markers of 5 px, 1 box" };
 }
 
 // With the check's limit far below what any chart takes, each chart is refused by what its data
@@ -532,8 +534,8 @@ void TestCreateBoxAndWhiskersPlotWorkerClass::refusedByItsCountsBeforeTheCheck()
             + costs.at(i)
             + QStringLiteral("; choose fewer variables, one plot per variable, or export the "
                              "plots to a file");
-        QVERIFY2(errors.at(i).startsWith(head) && errors.at(i).endsWith(tail),
-            qPrintable(errors.at(i)));
+        QVERIFY2(
+            errors.at(i).startsWith(head) && errors.at(i).endsWith(tail), qPrintable(errors.at(i)));
     }
 }
 
