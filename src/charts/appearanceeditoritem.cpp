@@ -1,7 +1,18 @@
 #include "appearanceeditoritem.h"
 
+#include "deferredrowswatcher.h"
+
+#include <QAbstractSpinBox>
+#include <QLineEdit>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QValidator>
 #include <QWidget>
+
+namespace {
+// Long enough to type a few digits, short enough to see the chart follow without pressing Enter.
+const int typingPauseMs = 500;
+} // namespace
 
 AppearanceEditorItem::AppearanceEditorItem(QTreeWidget *parent)
     : QObject(nullptr)
@@ -16,6 +27,19 @@ AppearanceEditorItem::AppearanceEditorItem(QTreeWidgetItem *parent)
 }
 
 AppearanceEditorItem::~AppearanceEditorItem() = default;
+
+bool AppearanceEditorItem::rowsDeferred() const
+{
+    return false;
+}
+
+void AppearanceEditorItem::buildDeferredRows()
+{
+}
+
+void AppearanceEditorItem::placeDeferredEditor()
+{
+}
 
 void AppearanceEditorItem::clearRows()
 {
@@ -44,4 +68,33 @@ void placeEditor(QTreeWidgetItem *row, QWidget *editor)
     // the editor stays alive and unowned rather than leave the item a dangling pointer.
     if (QTreeWidget *tree = row->treeWidget())
         tree->setItemWidget(row, 1, editor);
+}
+
+bool watchDeferredRows(QTreeWidget *tree)
+{
+    if (!tree)
+        return false;
+    DeferredRowsWatcher::watch(tree);
+    return true;
+}
+
+void applyTypedValueAfterPause(QAbstractSpinBox *spinBox)
+{
+    spinBox->setKeyboardTracking(false);
+    auto *lineEdit = spinBox->findChild<QLineEdit *>();
+    if (!lineEdit)
+        return;
+    auto *pause = new QTimer(spinBox);
+    pause->setSingleShot(true);
+    pause->setInterval(typingPauseMs);
+    QObject::connect(lineEdit, &QLineEdit::textEdited, pause, qOverload<>(&QTimer::start));
+    QObject::connect(spinBox, &QAbstractSpinBox::editingFinished, pause, &QTimer::stop);
+    // A text the box would correct (empty, a lone sign) waits for more typing rather than snap
+    // back under the user's hands.
+    QObject::connect(pause, &QTimer::timeout, spinBox, [spinBox, lineEdit] {
+        QString text = lineEdit->text();
+        int position = lineEdit->cursorPosition();
+        if (spinBox->validate(text, position) == QValidator::Acceptable)
+            spinBox->interpretText();
+    });
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTreeWidgetItem>
 
+class QAbstractSpinBox;
 class QTreeWidget;
 class QWidget;
 
@@ -22,6 +23,13 @@ public:
     explicit AppearanceEditorItem(QTreeWidget *parent);
     explicit AppearanceEditorItem(QTreeWidgetItem *parent);
     ~AppearanceEditorItem() override;
+
+    // Whether the item's rows wait for its first expansion.
+    virtual bool rowsDeferred() const;
+    // Builds the rows that wait for the first expansion, and places the editor of the item's own
+    // row that waits for the row to be shown; each does nothing once done or with nothing waiting.
+    virtual void buildDeferredRows();
+    virtual void placeDeferredEditor();
 
 protected:
     // Deletes every row below the item, the editor in its own value column and its label, so
@@ -38,6 +46,11 @@ QTreeWidgetItem *addGroupRow(QTreeWidgetItem *parent, const QString &label);
 
 // Puts the editor into column 1 of an existing row, for items that edit their own label.
 void placeEditor(QTreeWidgetItem *row, QWidget *editor);
+
+// A typed number reaches the target when editing finishes or after a short pause in typing, not
+// at every keystroke, since each change restyles and repaints the whole chart. Steps by arrow,
+// wheel or a program's setValue still apply at once.
+void applyTypedValueAfterPause(QAbstractSpinBox *spinBox);
 
 // Rows with the common editors, each filled before it is connected to the receiver's slot.
 template <typename Receiver>
@@ -58,6 +71,7 @@ QSpinBox *addSpinBoxRow(QTreeWidgetItem *parent, const QString &label, int value
 {
     auto *spinBox = new QSpinBox;
     spinBox->setValue(value);
+    applyTypedValueAfterPause(spinBox);
     QObject::connect(spinBox, qOverload<int>(&QSpinBox::valueChanged), receiver, slot);
     addEditorRow(parent, label, spinBox);
     return spinBox;
@@ -70,6 +84,7 @@ QSpinBox *addSpinBoxRow(QTreeWidgetItem *parent, const QString &label, int minim
     auto *spinBox = new QSpinBox;
     spinBox->setRange(minimum, maximum);
     spinBox->setValue(value);
+    applyTypedValueAfterPause(spinBox);
     QObject::connect(spinBox, qOverload<int>(&QSpinBox::valueChanged), receiver, slot);
     addEditorRow(parent, label, spinBox);
     return spinBox;
@@ -86,10 +101,15 @@ QDoubleSpinBox *addDoubleSpinBoxRow(QTreeWidgetItem *parent, const QString &labe
     spinBox->setDecimals(2);
     spinBox->setSingleStep(0.01);
     spinBox->setValue(value);
+    applyTypedValueAfterPause(spinBox);
     QObject::connect(spinBox, qOverload<double>(&QDoubleSpinBox::valueChanged), receiver, slot);
     addEditorRow(parent, label, spinBox);
     return spinBox;
 }
+
+// Makes the tree build deferred rows when expanded and place deferred editors when shown; false
+// without a tree.
+bool watchDeferredRows(QTreeWidget *tree);
 
 inline bool hasTarget(const QObject *target)
 {
@@ -102,10 +122,35 @@ template <typename T> bool hasTarget(const QList<T *> &targets)
 }
 
 // An item bound to a chart object (or a list of them) that it edits in place but does not own.
-// A subclass builds its rows in initialize; its constructors call build once their own members
-// are set.
+// A subclass builds its rows in initialize and the editor of its own row, if it has one, in
+// placeOwnEditor; its constructors call build, or buildWhenShown, once their own members are set.
 template <typename Target> class ObjectTreeWidgetItem : public AppearanceEditorItem
 {
+public:
+    bool rowsDeferred() const override
+    {
+        return d_rowsDeferred;
+    }
+
+    void buildDeferredRows() override
+    {
+        if (!d_rowsDeferred)
+            return;
+        d_rowsDeferred = false;
+        setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+        placeDeferredEditor();
+        initialize(text(0));
+        d_built = true;
+    }
+
+    void placeDeferredEditor() override
+    {
+        if (!d_editorDeferred)
+            return;
+        d_editorDeferred = false;
+        placeOwnEditor();
+    }
+
 protected:
     ObjectTreeWidgetItem(QTreeWidget *parent, const Target &target)
         : AppearanceEditorItem(parent)
@@ -121,28 +166,54 @@ protected:
     }
 
     virtual void initialize(const QString &label) = 0;
+    virtual void placeOwnEditor()
+    {
+    }
 
     void build(const QString &label)
     {
         if (!hasTarget(d_target))
             return;
+        setText(0, label);
+        placeOwnEditor();
         initialize(label);
         d_built = true;
     }
 
-    // Without a target the item is left empty, as one constructed without.
+    // For items of which a chart may hold thousands: the label shows at once, the rows are built
+    // when the item is first expanded and its own editor when its row is first shown. Outside a
+    // tree nothing would expand or show it, so it is built at once.
+    void buildWhenShown(const QString &label)
+    {
+        if (!hasTarget(d_target))
+            return;
+        if (!watchDeferredRows(treeWidget())) {
+            build(label);
+            return;
+        }
+        setText(0, label);
+        d_rowsDeferred = true;
+        d_editorDeferred = true;
+        setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    }
+
+    // Built at once, like an item constructed for the target; without a target the item is left
+    // empty, as one constructed without.
     void retarget(const QString &label, const Target &target)
     {
         d_target = target;
-        if (d_built) {
-            clearRows();
-            d_built = false;
-        }
+        clearRows();
+        d_built = false;
+        d_rowsDeferred = false;
+        d_editorDeferred = false;
+        setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
         build(label);
     }
 
     Target d_target;
     bool d_built;
+    bool d_rowsDeferred = false;
+    bool d_editorDeferred = false;
 };
 
 #endif // APPEARANCEEDITORITEM_H

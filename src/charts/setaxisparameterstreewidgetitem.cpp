@@ -35,6 +35,7 @@ QDoubleSpinBox *addBoundRow(QTreeWidgetItem *parent, const QString &label, doubl
     auto *spinBox = new QDoubleSpinBox;
     spinBox->setRange(-std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
     spinBox->setValue(value);
+    applyTypedValueAfterPause(spinBox);
     QObject::connect(spinBox, qOverload<double>(&QDoubleSpinBox::valueChanged), receiver, slot);
     addEditorRow(parent, label, spinBox);
     return spinBox;

@@ -10,14 +10,14 @@ SetBarSetParametersWidget::SetBarSetParametersWidget(
     QTreeWidget *parent, const QString &label, QBarSet *barSet)
     : ObjectTreeWidgetItem(parent, barSet)
 {
-    build(label);
+    buildWhenShown(label);
 }
 
 SetBarSetParametersWidget::SetBarSetParametersWidget(
     QTreeWidgetItem *parent, const QString &label, QBarSet *barSet)
     : ObjectTreeWidgetItem(parent, barSet)
 {
-    build(label);
+    buildWhenShown(label);
 }
 
 void SetBarSetParametersWidget::setBarSet(QString label, QBarSet *barSet)
@@ -57,13 +57,16 @@ void SetBarSetParametersWidget::setPen(QPen pen)
     d_target->setPen(pen);
 }
 
+void SetBarSetParametersWidget::placeOwnEditor()
+{
+    d_labelLineEdit
+        = placeLineEdit(this, d_target->label(), this, &SetBarSetParametersWidget::setLabel);
+}
+
 void SetBarSetParametersWidget::initialize(const QString &label)
 {
     setText(0, label);
     QBarSet *barSet = d_target;
-
-    d_labelLineEdit
-        = placeLineEdit(this, barSet->label(), this, &SetBarSetParametersWidget::setLabel);
 
     d_brushItem = addBrushItem(
         this, QStringLiteral("Brush"), barSet->brush(), this, &SetBarSetParametersWidget::setBrush);

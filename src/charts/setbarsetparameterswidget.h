@@ -43,6 +43,7 @@ private slots:
 
 private:
     void initialize(const QString &label) override;
+    void placeOwnEditor() override;
 
     SetBrushParametersTreeWidgetItem *d_brushItem;
     QLineEdit *d_labelLineEdit;

@@ -10,14 +10,14 @@ SetBoxSetParametersWidget::SetBoxSetParametersWidget(
     QTreeWidget *parent, const QString &label, QBoxSet *boxSet)
     : ObjectTreeWidgetItem(parent, boxSet)
 {
-    build(label);
+    buildWhenShown(label);
 }
 
 SetBoxSetParametersWidget::SetBoxSetParametersWidget(
     QTreeWidgetItem *parent, const QString &label, QBoxSet *boxSet)
     : ObjectTreeWidgetItem(parent, boxSet)
 {
-    build(label);
+    buildWhenShown(label);
 }
 
 void SetBoxSetParametersWidget::setBoxSet(QString label, QBoxSet *boxSet)
@@ -45,13 +45,16 @@ void SetBoxSetParametersWidget::setPen(QPen pen)
     d_target->setPen(pen);
 }
 
+void SetBoxSetParametersWidget::placeOwnEditor()
+{
+    d_labelLineEdit
+        = placeLineEdit(this, d_target->label(), this, &SetBoxSetParametersWidget::setLabel);
+}
+
 void SetBoxSetParametersWidget::initialize(const QString &label)
 {
     setText(0, label);
     QBoxSet *boxSet = d_target;
-
-    d_labelLineEdit
-        = placeLineEdit(this, boxSet->label(), this, &SetBoxSetParametersWidget::setLabel);
 
     d_brushItem = addBrushItem(
         this, QStringLiteral("Brush"), boxSet->brush(), this, &SetBoxSetParametersWidget::setBrush);

@@ -169,6 +169,7 @@ void SetChartParametersTreeWidgetItem::initialize(const QString &label)
     // Qt's default range of 0 to 99.99: a larger roundness is shown clipped and kept.
     d_backgroundRoundnessSpinBox = new QDoubleSpinBox;
     d_backgroundRoundnessSpinBox->setValue(chart->backgroundRoundness());
+    applyTypedValueAfterPause(d_backgroundRoundnessSpinBox);
     connect(d_backgroundRoundnessSpinBox, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
         &Item::setBackgroundRoundness);
     addEditorRow(background, QStringLiteral("Roundness"), d_backgroundRoundnessSpinBox);

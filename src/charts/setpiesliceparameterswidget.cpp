@@ -24,7 +24,7 @@ SetPieSliceParametersWidget::SetPieSliceParametersWidget(
     : ObjectTreeWidgetItem(parent, pieSlices)
     , d_labelLineEdit(nullptr)
 {
-    build(label);
+    buildWhenShown(label);
 }
 
 SetPieSliceParametersWidget::SetPieSliceParametersWidget(
@@ -32,7 +32,7 @@ SetPieSliceParametersWidget::SetPieSliceParametersWidget(
     : ObjectTreeWidgetItem(parent, pieSlices)
     , d_labelLineEdit(nullptr)
 {
-    build(label);
+    buildWhenShown(label);
 }
 
 void SetPieSliceParametersWidget::setPieSlice(QString label, QPieSlice *pieSlice)
@@ -126,16 +126,20 @@ void SetPieSliceParametersWidget::setPen(QPen pen)
         slice->setPen(pen);
 }
 
+void SetPieSliceParametersWidget::placeOwnEditor()
+{
+    // With several slices, labels are edited on the items of single slices only.
+    d_labelLineEdit = d_target.size() == 1 ? placeLineEdit(this, d_target.first()->label(), this,
+                          &SetPieSliceParametersWidget::setLabel)
+                                           : nullptr;
+}
+
 void SetPieSliceParametersWidget::initialize(const QString &label)
 {
     setText(0, label);
     QPieSlice *slice = d_target.first();
     using Item = SetPieSliceParametersWidget;
 
-    // With several slices, labels are edited on the items of single slices only.
-    d_labelLineEdit = d_target.size() == 1
-        ? placeLineEdit(this, slice->label(), this, &Item::setLabel)
-        : nullptr;
     d_brushItem
         = addBrushItem(this, QStringLiteral("Brush"), slice->brush(), this, &Item::setBrush);
     d_penItem = addPenItem(this, QStringLiteral("Pen"), slice->pen(), this, &Item::setPen);

@@ -57,6 +57,7 @@ private slots:
 
 private:
     void initialize(const QString &label) override;
+    void placeOwnEditor() override;
 
     QDoubleSpinBox *d_explodeDistanceFactorSpinBox;
     SetBrushParametersTreeWidgetItem *d_brushItem;

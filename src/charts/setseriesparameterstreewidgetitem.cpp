@@ -73,14 +73,14 @@ SetSeriesParametersTreeWidgetItem::SetSeriesParametersTreeWidgetItem(
     QTreeWidget *parent, const QString &label, QAbstractSeries *series)
     : ObjectTreeWidgetItem(parent, series)
 {
-    build(label);
+    buildWhenShown(label);
 }
 
 SetSeriesParametersTreeWidgetItem::SetSeriesParametersTreeWidgetItem(
     QTreeWidgetItem *parent, const QString &label, QAbstractSeries *series)
     : ObjectTreeWidgetItem(parent, series)
 {
-    build(label);
+    buildWhenShown(label);
 }
 
 void SetSeriesParametersTreeWidgetItem::setSeries(QString label, QAbstractSeries *series)
@@ -216,6 +216,12 @@ void SetSeriesParametersTreeWidgetItem::setPointLabelsVisible(bool visible)
     static_cast<QXYSeries *>(d_target)->setPointLabelsVisible(visible);
 }
 
+void SetSeriesParametersTreeWidgetItem::placeOwnEditor()
+{
+    d_nameLineEdit
+        = placeLineEdit(this, d_target->name(), this, &SetSeriesParametersTreeWidgetItem::setName);
+}
+
 void SetSeriesParametersTreeWidgetItem::initialize(const QString &label)
 {
     using Item = SetSeriesParametersTreeWidgetItem;
@@ -231,8 +237,6 @@ void SetSeriesParametersTreeWidgetItem::initialize(const QString &label)
                                                              : nullptr;
     auto *pie
         = kind == QAbstractSeries::SeriesTypePie ? static_cast<QPieSeries *>(series) : nullptr;
-
-    d_nameLineEdit = placeLineEdit(this, series->name(), this, &Item::setName);
 
     if (bars) {
         QTreeWidgetItem *barSets = addGroupRow(this, QStringLiteral("Bar sets"));

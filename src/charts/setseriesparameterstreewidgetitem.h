@@ -66,6 +66,7 @@ private slots:
 
 private:
     void initialize(const QString &label) override;
+    void placeOwnEditor() override;
 
     QDoubleSpinBox *d_opacitySpinBox = nullptr;
     QDoubleSpinBox *d_barWidthSpinBox = nullptr;

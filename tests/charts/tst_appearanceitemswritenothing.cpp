@@ -1,5 +1,6 @@
 #include "builtcharts.h"
 #include "chartrecords.h"
+#include "editortree.h"
 #include "mainwindowmetatypes.h"
 #include "setbarsetparameterswidget.h"
 #include "setboxsetparameterswidget.h"
@@ -57,6 +58,7 @@ void buildItems(QTreeWidget *tree, QChart *chart)
                     QList<QPieSlice *> { slice });
         }
     }
+    buildEveryRow(tree);
     tree->expandAll();
 }
 

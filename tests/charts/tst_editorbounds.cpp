@@ -1,4 +1,5 @@
 #include "chartrecords.h"
+#include "editortree.h"
 #include "openplotfromfile.h"
 #include "selectfontwidget.h"
 #include "setchartparameterstreewidgetitem.h"
@@ -114,6 +115,7 @@ void TestEditorBounds::chartEditedToEveryMaximumIsRefusedAsAWhole()
         QTreeWidget tree;
         tree.setColumnCount(2);
         new SetChartParametersTreeWidgetItem(&tree, QStringLiteral("Chart"), chart.get());
+        buildEveryRow(&tree);
         // A second pass reaches the maxima that the first pass's edits changed.
         QVERIFY(editToEveryMaximum(tree) > 50);
         editToEveryMaximum(tree);

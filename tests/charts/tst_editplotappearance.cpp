@@ -522,6 +522,7 @@ void TestEditPlotAppearance::retargetingWritesNothing()
             axisItem->setAxis(QStringLiteral("axis"), axis);
         for (QAbstractSeries *series : chart->series())
             seriesItem->setSeries(QStringLiteral("series"), series);
+        buildEveryRow(tree.get());
         tree->expandAll();
         flushDeletes();
         QCOMPARE(PlotFile::bytes(*chart), before);
