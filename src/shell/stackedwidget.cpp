@@ -16,7 +16,7 @@ StackedWidget::StackedWidget(QWidget *parent)
     : QStackedWidget(parent)
 {
     addWidget(new SplashWidget(this));
-    // Qt makes another page current when the current one goes; a stand-in is never shown.
+    // Qt makes another page current when the current one goes; a stand-in it shows is built.
     connect(this, &QStackedWidget::currentChanged, this, &StackedWidget::pageShown);
 }
 
