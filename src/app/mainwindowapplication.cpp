@@ -9,6 +9,7 @@
 #include <QMetaEnum>
 #include <QPointer>
 #include <QSettings>
+#include <QThread>
 #include <QThreadPool>
 #include <QWidget>
 
@@ -64,6 +65,9 @@ bool Application::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::bad_alloc &) {
+        // A worker's thread ends its command its own way.
+        if (QThread::currentThread() != thread())
+            throw;
         eventFailed(receiver, event);
         return true;
     }

@@ -9,13 +9,14 @@
 #include "textresultitem.h"
 #include "textresultitemwidget.h"
 
+#include <QPointer>
 #include <QtCharts/QChartView>
 
 StackedWidget::StackedWidget(QWidget *parent)
     : QStackedWidget(parent)
 {
     addWidget(new SplashWidget(this));
-    // Qt makes another page current when the current one goes; a stand-in is never shown.
+    // Qt makes another page current when the current one goes; a stand-in it shows is built.
     connect(this, &QStackedWidget::currentChanged, this, &StackedWidget::pageShown);
 }
 
@@ -55,8 +56,19 @@ QWidget *StackedWidget::builtPage(QWidget *page)
 
 void StackedWidget::pageShown(int index)
 {
-    if (QWidget *page = QStackedWidget::widget(index))
-        builtPage(page);
+    QWidget *page = QStackedWidget::widget(index);
+    if (!page || !d_unbuiltPages.contains(page))
+        return;
+    // Qt shows the next page when the current one goes, and when a whole project goes each of
+    // its pages in turn: built once that is over, if still on show.
+    const QPointer<QWidget> shown(page);
+    QMetaObject::invokeMethod(
+        this,
+        [this, shown] {
+            if (shown && currentWidget() == shown)
+                builtPage(shown);
+        },
+        Qt::QueuedConnection);
 }
 
 void StackedWidget::setDatasetPagesReadOnly(bool readOnly)
