@@ -66,8 +66,7 @@ public:
         if (row == d_stopRow)
             QThread::currentThread()->requestInterruption();
         int last = d_lastRowRead.load();
-        while (row > last && !d_lastRowRead.compare_exchange_weak(last, row)) {
-        }
+        while (row > last && !d_lastRowRead.compare_exchange_weak(last, row)) { }
         return row + 0.5 * column;
     }
     void values(int row, int first, int count, double *out) const override
@@ -222,17 +221,16 @@ void TestTableFileWrites::tableThatWouldNotFitIsRefused_data()
     // By hand: "\tA\n" is 3 bytes, "r\t" 2, the longest double text 24 and the line feed 1.
     const QVariantList longest { -2.2250738585072014e-308 };
     const QByteArray longestText("\tA\nr\t-2.2250738585072014e-308\n");
-    QTest::newRow("longest double, exactly room") << QStringList { "A" } << longest << qint64(30)
-                                                  << QString() << longestText;
+    QTest::newRow("longest double, exactly room")
+        << QStringList { "A" } << longest << qint64(30) << QString() << longestText;
     QTest::newRow("longest double, a byte short")
         << QStringList { "A" } << longest << qint64(29)
         << QStringLiteral(": it needs up to 30 bytes, its file system has 29 bytes free")
         << QByteArray();
     // "\tA\tB\n" 5, "r" 1, two tabs, "abc" 3, an integer at most 20, the line feed: 32.
     const QVariantList textAndInteger { QStringLiteral("abc"), 7 };
-    QTest::newRow("text and integer, room for their longest")
-        << QStringList { "A", "B" } << textAndInteger << qint64(32) << QString()
-        << QByteArray("\tA\tB\nr\tabc\t7\n");
+    QTest::newRow("text and integer, room for their longest") << QStringList { "A",
+        "B" } << textAndInteger << qint64(32) << QString() << QByteArray("\tA\tB\nr\tabc\t7\n");
     QTest::newRow("text and integer, a byte short")
         << QStringList { "A", "B" } << textAndInteger << qint64(31)
         << QStringLiteral(": it needs up to 32 bytes, its file system has 31 bytes free")
