@@ -1,6 +1,6 @@
-#include "exporttofilefunctions.h"
 #include "exporttotabdelimitedtextfileworkerclass.h"
 #include "recordedworkerrun.h"
+#include "tablefreespace.h"
 #include "tableresultitem.h"
 #include "tableresultitemwidget.h"
 
@@ -17,19 +17,11 @@ class TestExportToTabDelimitedTextFileFreeSpace : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup();
     void tableThatWouldNotFitIsRefused_data();
     void tableThatWouldNotFitIsRefused();
 };
 
 namespace {
-
-qint64 standInFreeBytes = 0;
-
-qint64 standInFreeSpace(const QString &)
-{
-    return standInFreeBytes;
-}
 
 QByteArray readFile(const QString &path)
 {
@@ -39,36 +31,9 @@ QByteArray readFile(const QString &path)
 
 } // namespace
 
-void TestExportToTabDelimitedTextFileFreeSpace::cleanup()
-{
-    ExportToFileFunctions::freeSpaceFunction() = &ExportToFileFunctions::systemFreeSpace;
-}
-
 void TestExportToTabDelimitedTextFileFreeSpace::tableThatWouldNotFitIsRefused_data()
 {
-    QTest::addColumn<QStringList>("columns");
-    QTest::addColumn<QVariantList>("cells");
-    QTest::addColumn<qint64>("free");
-    QTest::addColumn<QString>("refusal");
-    QTest::addColumn<QByteArray>("written");
-
-    // By hand: "\tA\n" is 3 bytes, "r\t" 2, the longest double text 24 and the line feed 1.
-    const QVariantList longest { -2.2250738585072014e-308 };
-    QTest::newRow("doubles, exactly room")
-        << QStringList { "A" } << longest << qint64(30) << QString()
-        << QByteArray("\tA\nr\t-2.2250738585072014e-308\n");
-    QTest::newRow("doubles, a byte short")
-        << QStringList { "A" } << longest << qint64(29)
-        << QStringLiteral(" : it needs up to 30 bytes, its file system has 29 bytes free")
-        << QByteArray();
-    // "\tA\tB\n" 5, "r" 1, two tabs, "abc" 3, an integer at most 20, the line feed: 32.
-    const QVariantList textAndInteger { QStringLiteral("abc"), 7 };
-    QTest::newRow("text and integer, room for their longest") << QStringList { "A",
-        "B" } << textAndInteger << qint64(32) << QString() << QByteArray("\tA\tB\nr\tabc\t7\n");
-    QTest::newRow("text and integer, a byte short")
-        << QStringList { "A", "B" } << textAndInteger << qint64(31)
-        << QStringLiteral(" : it needs up to 32 bytes, its file system has 31 bytes free")
-        << QByteArray();
+    TableFreeSpace::addCases();
 }
 
 void TestExportToTabDelimitedTextFileFreeSpace::tableThatWouldNotFitIsRefused()
@@ -87,13 +52,8 @@ void TestExportToTabDelimitedTextFileFreeSpace::tableThatWouldNotFitIsRefused()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("out.txt"));
     const QByteArray earlier("earlier\tfile\n");
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(earlier), qint64(earlier.size()));
-    }
-    standInFreeBytes = free;
-    ExportToFileFunctions::freeSpaceFunction() = &standInFreeSpace;
+    QVERIFY(TableFreeSpace::writeFile(path, earlier));
+    const TableFreeSpace::StandIn standIn(free);
     Worker::Parameters parameters;
     parameters.pathToFile = path;
     parameters.table = Worker::snapshotOfModel(page.currentTableModel());
