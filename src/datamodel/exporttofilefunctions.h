@@ -360,6 +360,9 @@ WriteOutcome writeTable(const QString &path, const QStringList &columnLabels,
                                                         : WriteOutcome::Failed;
 }
 
+} // namespace detail
+
+// The bytes the cells of the first rows and columns take at most.
 template <typename T>
 qint64 cellsBytesBound(const QVector<QVector<T>> &values, int rowCount, int columnCount)
 {
@@ -374,8 +377,6 @@ qint64 cellsBytesBound(const QVector<QVector<T>> &values, int rowCount, int colu
     }
 }
 
-} // namespace detail
-
 // Writes a header line with a tab before each column label, then per row label the label and,
 // for each column label's position, a tab and the cell's text. The file is written aside and
 // replaces the old one only when everything was written, so a failure or a stop never destroys
@@ -389,7 +390,7 @@ WriteOutcome writeTableFile(const QString &path, const QStringList &columnLabels
     const StopRequest &stopRequested, QString &errorMessage)
 {
     const qint64 bytesBound = layoutBytesBound(columnLabels, rowLabels)
-        + detail::cellsBytesBound(values, rowLabels.size(), columnLabels.size());
+        + cellsBytesBound(values, rowLabels.size(), columnLabels.size());
     return detail::writeTable<T>(
         path, columnLabels, rowLabels,
         [&values](int row) -> const QVector<T> & { return values.at(row); }, bytesBound,

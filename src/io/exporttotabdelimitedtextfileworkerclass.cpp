@@ -79,6 +79,24 @@ public:
         }
     }
 
+    qint64 textBytesBound(const QVector<int> &rows, const QVector<int> &columns) const override
+    {
+        if constexpr (ExportToFileFunctions::hasPlainText<T>) {
+            const int longest = std::is_same<T, double>::value
+                ? ExportToFileFunctions::longestDoubleText
+                : ExportToFileFunctions::longestIntegerText;
+            return qint64(rows.size()) * columns.size() * longest;
+        } else {
+            qint64 bytes = 0;
+            for (int row : rows)
+                for (int column : columns)
+                    if (row < d_elements.size() && column < d_elements.at(row).size())
+                        bytes += ExportToFileFunctions::cellBytesBound(
+                            ElementTraits<T>::toVariant(d_elements.at(row).at(column)));
+            return bytes;
+        }
+    }
+
 private:
     const QVector<QVector<T>> d_elements;
 };
@@ -99,6 +117,21 @@ bool ExportToTabDelimitedTextFileWorkerClass::Cells::appendAsciiCells(
     return true;
 }
 
+qint64 ExportToTabDelimitedTextFileWorkerClass::Cells::textBytesBound(
+    const QVector<int> &rows, const QVector<int> &columns) const
+{
+    qint64 bytes = 0;
+    QString text;
+    for (int row : rows) {
+        for (int column : columns) {
+            text.clear();
+            appendText(text, row, column);
+            bytes += ExportToFileFunctions::textBytesBound(text);
+        }
+    }
+    return bytes;
+}
+
 namespace {
 // The values of every label for the header's identifiers, one list per label.
 class AnnotationCells : public Cells
@@ -113,6 +146,15 @@ public:
     void appendText(QString &out, int row, int column) const override
     {
         out += d_values.at(column).at(row).toString();
+    }
+
+    qint64 textBytesBound(const QVector<int> &rows, const QVector<int> &columns) const override
+    {
+        qint64 bytes = 0;
+        for (int row : rows)
+            for (int column : columns)
+                bytes += ExportToFileFunctions::cellBytesBound(d_values.at(column).at(row));
+        return bytes;
     }
 
 private:
@@ -160,6 +202,17 @@ public:
         }
         out.resize(int(bytes - out.constData()));
         return true;
+    }
+
+    qint64 textBytesBound(const QVector<int> &rows, const QVector<int> &columns) const override
+    {
+        if (d_cells.doubles())
+            return qint64(rows.size()) * columns.size() * ExportToFileFunctions::longestDoubleText;
+        qint64 bytes = 0;
+        for (int row : rows)
+            for (int column : columns)
+                bytes += ExportToFileFunctions::cellBytesBound(d_cells.cell(row, column));
+        return bytes;
     }
 
 private:
@@ -276,6 +329,19 @@ void ExportToTabDelimitedTextFileWorkerClass::doWork()
 
     const Table emptyTable;
     const Table &table = d_parameters.table ? *d_parameters.table : emptyTable;
+
+    // Refused before the old file is touched when its text may not fit the free space.
+    const qint64 bytesBound
+        = ExportToFileFunctions::layoutBytesBound(table.columnLabels, table.rowLabels)
+        + (table.cells ? table.cells->textBytesBound(table.rowPositions, table.columnPositions)
+                       : ExportToFileFunctions::cellsBytesBound(
+                           table.rows, table.rowLabels.count(), table.columnLabels.count()));
+    QString refusal;
+    if (!ExportToFileFunctions::fitsFreeSpace(d_parameters.pathToFile, bytesBound, refusal)) {
+        emit appendLogItem(LogListModel::Error, refusal);
+        QThread::currentThread()->quit();
+        return;
+    }
 
     // Written aside and committed at the end, so that a failure never destroys the old file.
     QSaveFile file(d_parameters.pathToFile);

@@ -30,6 +30,9 @@ public:
         // in bytes, when all of that text is ASCII; otherwise returns false, and out holds
         // whatever was appended so far.
         virtual bool appendAsciiCells(QByteArray &out, int row, const QVector<int> &columns) const;
+        // The bytes the texts of the source's cells at (rows, columns) take at most; a number
+        // counts as its longest text, so that nothing is formatted twice.
+        virtual qint64 textBytesBound(const QVector<int> &rows, const QVector<int> &columns) const;
     };
 
     // The table on show as it was when the command started: the view's model may sort,

@@ -1,7 +1,7 @@
-#include "exporttofilefunctions.h"
 #include "processcontroler.h"
 #include "scriptedworker.h"
 #include "tablecellsource.h"
+#include "tablefreespace.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +19,6 @@ class TestTableFileWrites : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup();
     void stoppedWriteKeepsOldFile_data();
     void stoppedWriteKeepsOldFile();
     void tableThatWouldNotFitIsRefused_data();
@@ -36,13 +35,6 @@ private:
 };
 
 namespace {
-
-qint64 standInFreeBytes = 0;
-
-qint64 standInFreeSpace(const QString &)
-{
-    return standInFreeBytes;
-}
 
 // Cells computed when read; asks the worker's thread to stop while it computes one row.
 class StoppingCells : public TableCellSource
@@ -66,8 +58,7 @@ public:
         if (row == d_stopRow)
             QThread::currentThread()->requestInterruption();
         int last = d_lastRowRead.load();
-        while (row > last && !d_lastRowRead.compare_exchange_weak(last, row)) {
-        }
+        while (row > last && !d_lastRowRead.compare_exchange_weak(last, row)) { }
         return row + 0.5 * column;
     }
     void values(int row, int first, int count, double *out) const override
@@ -127,12 +118,6 @@ QByteArray contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
-bool writeOldFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write("old\n") == 4;
-}
-
 QStringList labels(const QString &stem, int count)
 {
     QStringList list;
@@ -163,11 +148,6 @@ TestTableFileWrites::Run TestTableFileWrites::run(const ScriptedWorker::Script &
     return record;
 }
 
-void TestTableFileWrites::cleanup()
-{
-    ExportToFileFunctions::freeSpaceFunction() = &ExportToFileFunctions::systemFreeSpace;
-}
-
 void TestTableFileWrites::stoppedWriteKeepsOldFile_data()
 {
     QTest::addColumn<int>("rows");
@@ -185,7 +165,7 @@ void TestTableFileWrites::stoppedWriteKeepsOldFile()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("T.txt"));
-    QVERIFY(writeOldFile(path));
+    QVERIFY(TableFreeSpace::writeFile(path, "old\n"));
     const auto cells = std::make_shared<StoppingCells>(rows, stopRow);
     bool first = true;
     bool second = true;
@@ -213,35 +193,7 @@ void TestTableFileWrites::stoppedWriteKeepsOldFile()
 
 void TestTableFileWrites::tableThatWouldNotFitIsRefused_data()
 {
-    QTest::addColumn<QStringList>("columns");
-    QTest::addColumn<QVariantList>("cells");
-    QTest::addColumn<qint64>("free");
-    QTest::addColumn<QString>("refusal");
-    QTest::addColumn<QByteArray>("written");
-
-    // By hand: "\tA\n" is 3 bytes, "r\t" 2, the longest double text 24 and the line feed 1.
-    const QVariantList longest { -2.2250738585072014e-308 };
-    const QByteArray longestText("\tA\nr\t-2.2250738585072014e-308\n");
-    QTest::newRow("longest double, exactly room") << QStringList { "A" } << longest << qint64(30)
-                                                  << QString() << longestText;
-    QTest::newRow("longest double, a byte short")
-        << QStringList { "A" } << longest << qint64(29)
-        << QStringLiteral(": it needs up to 30 bytes, its file system has 29 bytes free")
-        << QByteArray();
-    // "\tA\tB\n" 5, "r" 1, two tabs, "abc" 3, an integer at most 20, the line feed: 32.
-    const QVariantList textAndInteger { QStringLiteral("abc"), 7 };
-    QTest::newRow("text and integer, room for their longest")
-        << QStringList { "A", "B" } << textAndInteger << qint64(32) << QString()
-        << QByteArray("\tA\tB\nr\tabc\t7\n");
-    QTest::newRow("text and integer, a byte short")
-        << QStringList { "A", "B" } << textAndInteger << qint64(31)
-        << QStringLiteral(": it needs up to 32 bytes, its file system has 31 bytes free")
-        << QByteArray();
-    // "\tA\n" 3, "r\t" 2, "é" at most 4 bytes, the line feed: 10.
-    QTest::newRow("text beyond ASCII, a byte short")
-        << QStringList { "A" } << QVariantList { QStringLiteral("\u00e9") } << qint64(9)
-        << QStringLiteral(": it needs up to 10 bytes, its file system has 9 bytes free")
-        << QByteArray();
+    TableFreeSpace::addCases();
 }
 
 void TestTableFileWrites::tableThatWouldNotFitIsRefused()
@@ -254,9 +206,8 @@ void TestTableFileWrites::tableThatWouldNotFitIsRefused()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("T.txt"));
-    QVERIFY(writeOldFile(path));
-    standInFreeBytes = free;
-    ExportToFileFunctions::freeSpaceFunction() = &standInFreeSpace;
+    QVERIFY(TableFreeSpace::writeFile(path, "old\n"));
+    const TableFreeSpace::StandIn standIn(free);
     const QVector<QVector<QVariant>> values { cells.toVector() };
     const QVector<QVector<double>> doubles { { cells.at(0).toDouble() } };
     const bool allDoubles = cells.size() == 1 && cells.at(0).userType() == QMetaType::Double;
@@ -278,7 +229,7 @@ void TestTableFileWrites::tableThatWouldNotFitIsRefused()
     QCOMPARE(contents(path), QByteArray("old\n"));
     QCOMPARE(record.lines.size(), 1);
     QCOMPARE(record.lines.at(0).first, LogListModel::Error);
-    QCOMPARE(record.lines.at(0).second, "could not write file \"" + path + "\" " + refusal);
+    QCOMPARE(record.lines.at(0).second, "could not write file \"" + path + "\"" + refusal);
 }
 
 void TestTableFileWrites::refusedComputedTableIsNotComputed()
@@ -288,8 +239,7 @@ void TestTableFileWrites::refusedComputedTableIsNotComputed()
     const int n = 22283;
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    standInFreeBytes = 8000000000;
-    ExportToFileFunctions::freeSpaceFunction() = &standInFreeSpace;
+    const TableFreeSpace::StandIn standIn(8000000000);
     const auto cells = std::make_shared<UnreadCells>(n);
     const QStringList columns = QVector<QString>(n, QStringLiteral("c")).toList();
     const QStringList rows = QVector<QString>(n, QStringLiteral("r")).toList();
