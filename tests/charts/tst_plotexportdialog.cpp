@@ -2,6 +2,7 @@
 #include "dialogs/filedialoganswer.h"
 #include "dialogs/modalhandler.h"
 #include "dialogs/testdialog.h"
+#include "hangguard.h"
 
 #include "chartcommands.h"
 #include "exportplotworkerclass.h"
@@ -241,7 +242,7 @@ private slots:
         dialog.setWidthOfPlot(21);
         dialog.setHeightOfPlot(14);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, HangGuard::ms));
         QSignalSpy finished(&dialog, &QDialog::finished);
 
         auto *editor = dialog.findChild<QWidget *>(field);
@@ -339,7 +340,7 @@ private slots:
         dialog.setWidthOfPlot(21);
         dialog.setHeightOfPlot(14);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, HangGuard::ms));
         QSignalSpy finished(&dialog, &QDialog::finished);
         QTest::keyClicks(dialog.findChild<QLineEdit *>(QStringLiteral("lineEdit_path")),
             QStringLiteral("/tmp/plot.png"));

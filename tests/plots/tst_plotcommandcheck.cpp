@@ -1,5 +1,6 @@
 #include "chartrecords.h"
 #include "createscatterplotswithrankonxaxisworkerclass.h"
+#include "hangguard.h"
 #include "itemlabelsfixture.h"
 #include "mainwindowmetatypes.h"
 #include "openplotworkerclass.h"
@@ -193,7 +194,7 @@ void TestPlotCommandCheck::oneVariableOfTheSameDataShowsSavesAndReopens()
     PlotResultItemWidget page(nullptr, item);
     page.resize(800, 600);
     page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(QTest::qWaitForWindowExposed(&page, HangGuard::ms));
     const QImage shown = page.grab().toImage();
     int bluish = 0;
     for (int y = 0; y < shown.height(); y += 2)
