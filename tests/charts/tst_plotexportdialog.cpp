@@ -311,7 +311,8 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("reason");
         for (const QString &size : { QStringLiteral("width"), QStringLiteral("height") })
-            for (const QString &typed : { QStringLiteral("0"), QStringLiteral("-5") })
+            for (const QString &typed :
+                { QStringLiteral("0"), QStringLiteral("-5"), QStringLiteral("1000001") })
                 QTest::addRow("%s %s", qPrintable(size), qPrintable(typed))
                     << QStringLiteral("spinBox_") + size << typed << typed + QStringLiteral(" mm")
                     << QStringLiteral("the %1 of %2 mm is not taken, it must be from 10 to "
@@ -328,6 +329,12 @@ private slots:
             << "-5 dpi"
             << QStringLiteral(
                    "the resolution of -5 dpi is not taken, it must be from 0 to 24000 dpi");
+        QTest::newRow("resolution 24001")
+            << "spinBox_DPI"
+            << "24001"
+            << "24001 dpi"
+            << QStringLiteral(
+                   "the resolution of 24001 dpi is not taken, it must be from 0 to 24000 dpi");
     }
 
     void typedValueOutsideTheBoxKeepsTheDialogOpen()
