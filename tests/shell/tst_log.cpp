@@ -43,6 +43,8 @@ private slots:
     void clearDropsQueuedLines();
     void workerFloodReachesTheLogInFewInsertions();
     void longLineIsShownInPartAndExportedWhole();
+    void cutKeepsACharacterWhole_data();
+    void cutKeepsACharacterWhole();
 
 private:
     static QStringList displayTexts(const QAbstractItemModel &model);
@@ -540,6 +542,34 @@ void TestLog::longLineIsShownInPartAndExportedWhole()
     QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
     const QStringList written = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     QVERIFY(written.contains(stamp + QLatin1Char('\t') + message));
+}
+
+void TestLog::cutKeepsACharacterWhole_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    // U+1F600 is a surrogate pair of two UTF-16 units; the bound is 1000 units.
+    const QString face = QString::fromUcs4(U"\U0001F600");
+    const QString tail = QString(10, QLatin1Char('b'));
+    const QString note = QStringLiteral(" (%1 characters; the export holds the whole line)");
+    // Units 999 and 1000 are the pair: the cut falls inside it and drops it whole.
+    QTest::newRow("pair across the bound")
+        << QString(999, QLatin1Char('a')) + face + tail
+        << QString(999, QLatin1Char('a')) + QChar(0x2026) + note.arg(1011);
+    // Units 998 and 999: the pair ends at the bound and stays.
+    QTest::newRow("pair ending at the bound")
+        << QString(998, QLatin1Char('a')) + face + tail
+        << QString(998, QLatin1Char('a')) + face + QChar(0x2026) + note.arg(1010);
+}
+
+void TestLog::cutKeepsACharacterWhole()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    LogListModel model;
+    model.appendLogItem(LogListModel::Warning, message);
+    const QString text = model.index(model.rowCount() - 1, 0).data().toString();
+    QCOMPARE(text.section(QLatin1Char('\t'), 1), shown);
 }
 
 QTEST_MAIN(TestLog)
