@@ -6,6 +6,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include "hangguard.h"
 #include "testthread.h"
 
 #include <atomic>
@@ -43,21 +44,21 @@ template <typename T> bool finishesWithin(int milliseconds, const QFuture<T> &fu
 // Waits for a worker's own thread. A worker that overruns fails the running test and is asked to
 // stop; one that does not stop even then ends the program, as its thread still writes into the
 // test's records.
-inline bool workerThreadFinishes(QThread &thread, int milliseconds = 20000)
+inline bool workerThreadFinishes(QThread &thread, int milliseconds = HangGuard::ms)
 {
     if (thread.wait(static_cast<unsigned long>(milliseconds)))
         return true;
     QTest::qFail("the worker did not finish in time", __FILE__, __LINE__);
     thread.requestInterruption();
     thread.quit();
-    if (!thread.wait(10000))
+    if (!thread.wait(HangGuard::ms))
         qFatal("the worker did not stop when asked to");
     return false;
 }
 
 // The same for a worker that hands objects to this thread and waits for it: this thread spins its
 // event loop meanwhile, as QThread::wait would deadlock.
-inline bool workerThreadFinishesSpinning(QThread &thread, int milliseconds = 20000)
+inline bool workerThreadFinishesSpinning(QThread &thread, int milliseconds = HangGuard::childMs)
 {
     const auto spinUntilFinished = [&thread](int timeout) {
         const QDeadlineTimer deadline(timeout);
@@ -74,13 +75,13 @@ inline bool workerThreadFinishesSpinning(QThread &thread, int milliseconds = 200
     QTest::qFail("the worker did not finish in time", __FILE__, __LINE__);
     thread.requestInterruption();
     thread.quit();
-    if (!spinUntilFinished(10000))
+    if (!spinUntilFinished(HangGuard::ms))
         qFatal("the worker did not stop when asked to");
     return false;
 }
 
 // For a test's own thread, what its function wrote is then ordered before the caller's reads.
-inline bool workerThreadFinishesSpinning(TestThread &thread, int milliseconds = 20000)
+inline bool workerThreadFinishesSpinning(TestThread &thread, int milliseconds = HangGuard::childMs)
 {
     return workerThreadFinishesSpinning(static_cast<QThread &>(thread), milliseconds)
         && thread.join();

@@ -3,6 +3,7 @@
 #include "comboboxbuildingblockwidget.h"
 #include "descriptivesfixtures.h"
 #include "dialogs/testdialog.h"
+#include "hangguard.h"
 #include "itemselectormodel.h"
 #include "itemsselectorbuildingblockwidget.h"
 #include "selectdirectorybuildingblockwidget.h"
@@ -119,7 +120,7 @@ const QSet<QString> allValues { "1", "2", "3", "4", "7", "8", "9" };
 // The values are collected in the pool and shown through the event loop.
 bool waitForValues(CalculateDescriptivesDialog &dialog)
 {
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(HangGuard::ms);
     while (dialog.collectingValues() && !deadline.hasExpired())
         QTest::qWait(5);
     return !dialog.collectingValues();

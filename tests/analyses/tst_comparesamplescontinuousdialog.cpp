@@ -1,6 +1,7 @@
 #include "../dialogs/testdialog.h"
 #include "comparesamplescontinuousdialog.h"
 #include "comparesamplesfixture.h"
+#include "hangguard.h"
 
 #include "basestatisticaltest.h"
 #include "comboboxbuildingblockwidget.h"
@@ -249,7 +250,7 @@ void TestCompareSamplesContinuousDialog::typedTestNameIsCompleted()
 {
     const auto dialog = makeDialog(makeCompareSamplesDataset());
     dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get(), HangGuard::ms));
     QComboBox *box = dialog->statisticalTestBlock()->pointerToInternalComboBox();
     QVERIFY(box->isEditable());
     QCOMPARE(box->completer()->parent(), dialog.get());
@@ -259,7 +260,7 @@ void TestCompareSamplesContinuousDialog::typedTestNameIsCompleted()
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("brown"));
     QAbstractItemView *popup = box->completer()->popup();
-    QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), HangGuard::ms);
     QCOMPARE(box->completer()->completionCount(), 1);
     QTest::keyClick(popup, Qt::Key_Down);
     QTest::keyClick(popup, Qt::Key_Return);

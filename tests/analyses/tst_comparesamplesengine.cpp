@@ -3,6 +3,7 @@
 #include "comparesamplesnames.h"
 #include "comparesamplesworkerclass.h"
 #include "descriptivesfixtures.h"
+#include "hangguard.h"
 
 #include "basemetaanalysistest.h"
 #include "basestatisticaltest.h"
@@ -1154,7 +1155,7 @@ void TestCompareSamplesEngine::poolSizeAndBusyPoolGiveIdenticalTables()
         release.release(pool->maxThreadCount());
         pool->waitForDone();
     });
-    QTRY_COMPARE_WITH_TIMEOUT(started.load(), pool->maxThreadCount(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(started.load(), pool->maxThreadCount(), HangGuard::ms);
     const RecordedRun busy = run(p);
     QVERIFY(busy.finished);
     QCOMPARE(tablesAsText(busy), tablesAsText(oneThread));

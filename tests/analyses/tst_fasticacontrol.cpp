@@ -1,4 +1,5 @@
 #include "fasticafixture.h"
+#include "hangguard.h"
 
 #include "finisheswithin.h"
 #include "functionsformultithreading.h"
@@ -71,7 +72,7 @@ struct Estimation
                                     finetuneMode, stabilizationMode, mu, epsilon, proportion);
             return;
         }
-        QVERIFY(finishesWithin(60000, [&] {
+        QVERIFY(finishesWithin(HangGuard::ms, [&] {
             result = worker->fastICA_multiThreaded(Z, W, D, A, S, contrastCode,
                                                   maximumIterations, finetuneMode,
                                                   stabilizationMode, mu, epsilon, proportion);
@@ -513,7 +514,7 @@ void TestFastICAControl::stopRequest()
     };
     e.run(&stub);
     stub.quit();
-    QVERIFY(stub.wait(10000));
+    QVERIFY(stub.wait(HangGuard::ms));
     QVERIFY(!e.result);
     QVERIFY(e.record.iterationLabels().last().startsWith("Iteration 12 "));
     QCOMPARE(e.record.starts, e.record.stops);
@@ -640,10 +641,10 @@ void TestFastICAControl::simultaneousEstimationsFinish()
         }));
     bool finished = true;
     for (const QFuture<void> &future : futures)
-        finished = finishesWithin(60000, future) && finished;
+        finished = finishesWithin(HangGuard::ms, future) && finished;
     handOff.collect();
     stub.quit();
-    stub.wait(10000);
+    stub.wait(HangGuard::ms);
     QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
     QVERIFY(finished);
     QCOMPARE(converged.load(), 8);
@@ -672,7 +673,7 @@ void TestFastICAControl::defaultInitialMatricesDiffer()
     go.store(true);
     bool finished = true;
     for (TestThread *thread : threads)
-        finished = thread->join(10000) && finished;
+        finished = thread->join(HangGuard::ms) && finished;
     QVERIFY(finished);
     qDeleteAll(threads);
     QCOMPARE(written.load(std::memory_order_acquire), 8);

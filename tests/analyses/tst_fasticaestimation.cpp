@@ -1,4 +1,5 @@
 #include "fasticaestimation.h"
+#include "hangguard.h"
 #include "matrixoperations.h"
 
 #include "finisheswithin.h"
@@ -413,7 +414,7 @@ void TestFastICAEstimation::poolFormFinishesOnABusyPool()
         }));
     bool finished = true;
     for (const QFuture<void> &future : futures)
-        finished = finishesWithin(60000, future) && finished;
+        finished = finishesWithin(HangGuard::ms, future) && finished;
     pool->setMaxThreadCount(saved);
     QVERIFY(finished);
     handOff.collect();

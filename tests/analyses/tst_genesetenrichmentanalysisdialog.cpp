@@ -3,6 +3,7 @@
 #include "genesetdialogfixture.h"
 #include "genesetenrichmentanalysisdialog.h"
 #include "genesetenrichmentanalysisworkerclass.h"
+#include "hangguard.h"
 #include "itemselectormodel.h"
 #include "itemsselectorbuildingblockwidget.h"
 #include "orientationbuildingblockwidget.h"
@@ -282,7 +283,7 @@ private slots:
     {
         const auto dialog = openDialog(makeGeneSetDialogDataset());
         dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get(), HangGuard::ms));
         selectRows(dialog->rankedListsSelector(), { 2, 0 });
         selectRows(dialog->probesSelector(), { 3, 1 });
         dialog->geneSetFilesBlock()->pointerToInternalPlainTextEdit()->setPlainText("/a/one.gmt");

@@ -2,6 +2,7 @@
 #include "genesetenrichmentanalysisworkerclass.h"
 #include "genesetoutputfile.h"
 #include "genesetworkerfixture.h"
+#include "hangguard.h"
 
 #include "io/filesizelimit.h"
 #include "io/recordedworkerrun.h"
@@ -652,7 +653,7 @@ void TestGeneSetEnrichmentWorker::nullJobStopsAfterAList()
     counter.store(0.0);
     const QVector<QVector<double>> stopped = Worker::nullDistribution(context, { 3, 30 });
     thread.quit();
-    QVERIFY(thread.wait(20000));
+    QVERIFY(thread.wait(HangGuard::ms));
     QCOMPARE(stopped.count(), 2);
     QCOMPARE(stopped.at(0).count(), 1);
     QCOMPARE(stopped.at(1).count(), 0);

@@ -1,4 +1,5 @@
 #include "dataset.h"
+#include "hangguard.h"
 #include "independentcomponentanalysisworkerclass.h"
 #include "result.h"
 #include "tableresultitem.h"
@@ -259,7 +260,7 @@ public:
         for (int t = 0; t < threads; ++t)
             d_futures.append(d_handOff.run([state = d_state] {
                 ++state->holding;
-                const QDeadlineTimer deadline(60000);
+                const QDeadlineTimer deadline(HangGuard::ms);
                 while (!state->released && !deadline.hasExpired())
                     QThread::msleep(1);
             }));
@@ -268,7 +269,7 @@ public:
     {
         d_state->released = true;
         for (const QFuture<void> &future : qAsConst(d_futures))
-            finishesWithin(10000, future);
+            finishesWithin(HangGuard::ms, future);
         d_handOff.collect();
     }
     int holding(int milliseconds) const
@@ -656,9 +657,10 @@ void TestIndependentComponentAnalysisRuns::laterBlocksFinishingFirstKeepRunOrder
         return record.progress.count(QStringLiteral("stop %1").arg(row));
     };
     run(record, parametersFor(6, simultaneous), [&](Worker *w) {
-        stub(w, record,
+        stub(
+            w, record,
             [finishedOnRow](int, const Worker::EstimationCall &call) {
-                const QDeadlineTimer deadline(10000);
+                const QDeadlineTimer deadline(HangGuard::ms);
                 while (call.progressIndex < 4 && finishedOnRow(call.progressIndex + 1) < 2
                     && !deadline.hasExpired())
                     QThread::msleep(1);

@@ -11,13 +11,15 @@
 #include <QtCharts/QChart>
 #include <QtTest>
 
+#include "hangguard.h"
 #include "testthread.h"
 
 #include <functional>
 
 // Runs f in a fresh thread while this thread spins its event loop. f may hold references to the
 // caller's variables, so a thread that does not finish in time aborts the test run.
-inline void runInWorkerThread(const std::function<void()> &f, int timeoutMilliseconds = 60000)
+inline void runInWorkerThread(
+    const std::function<void()> &f, int timeoutMilliseconds = HangGuard::childMs)
 {
     TestThread *thread = new TestThread(f);
     thread->start();

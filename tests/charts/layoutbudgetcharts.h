@@ -170,7 +170,7 @@ inline QByteArray referencePlot()
         line->setName(QStringLiteral("variable %1").arg(s + 1));
         QVector<QPointF> points(1000);
         for (int i = 0; i < points.size(); ++i)
-            points[i] = QPointF(i, ((i * 7919 + s * 104729) % 1000) / 10.0);
+            points[i] = QPointF(i, ((qint64(i) * 7919 + s * 104729) % 1000) / 10.0);
         line->replace(points);
         chart->addSeries(line);
         line->attachAxis(x);
@@ -409,7 +409,7 @@ inline QVector<LayoutKind> layoutKinds()
                 auto *line = new QLineSeries;
                 QVector<QPointF> points(n);
                 for (int i = 0; i < n; ++i)
-                    points[i] = QPointF(i, (i * 7919) % 1000);
+                    points[i] = QPointF(i, (qint64(i) * 7919) % 1000);
                 line->replace(points);
                 parts.series.append(line);
             },
@@ -419,7 +419,7 @@ inline QVector<LayoutKind> layoutKinds()
                 auto *scatter = new QScatterSeries;
                 QVector<QPointF> points(n);
                 for (int i = 0; i < n; ++i)
-                    points[i] = QPointF(i, (i * 7919) % 1000);
+                    points[i] = QPointF(i, (qint64(i) * 7919) % 1000);
                 scatter->replace(points);
                 scatter->setMarkerSize(100);
                 parts.series.append(scatter);

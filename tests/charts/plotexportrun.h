@@ -6,6 +6,7 @@
 
 #include "chartbuildrun.h"
 #include "exportplottofile.h"
+#include "hangguard.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -66,7 +67,7 @@ inline Outcome exportView(
 // Runs the export in a worker thread and calls act once with that thread, in this one, when the
 // probe has begun: the file written aside has appeared in the folder.
 inline void whileTheProbeDraws(const QString &folder, const std::function<void()> &exportIt,
-    const std::function<void(QThread *)> &act, int timeoutMilliseconds = 120000)
+    const std::function<void(QThread *)> &act, int timeoutMilliseconds = HangGuard::childMs)
 {
     TestThread *thread = new TestThread(exportIt);
     thread->start();

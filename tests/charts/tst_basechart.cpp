@@ -1,6 +1,7 @@
 #include "barchart.h"
 #include "boxandwhiskerschart.h"
 #include "chartbuildrun.h"
+#include "hangguard.h"
 #include "histogramchart.h"
 #include "mainwindowmetatypes.h"
 #include "piechart.h"
@@ -207,7 +208,7 @@ void TestBaseChart::aCopyDroppedInTheWorkerIsDestroyedInTheGuiThread()
         destroyedAtOnce = watch.destroyed;
     });
     QVERIFY(!destroyedAtOnce);
-    QTRY_VERIFY_WITH_TIMEOUT(watch.destroyed, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.destroyed, HangGuard::ms);
     QCOMPARE(watch.thread.load(), guiThread());
 }
 

@@ -3,6 +3,7 @@
 #include "chartrecords.h"
 #include "editortree.h"
 #include "editplotappearancedialog.h"
+#include "hangguard.h"
 #include "mainwindowmetatypes.h"
 #include "modaldialoganswer.h"
 #include "setaxisparameterstreewidgetitem.h"
@@ -468,7 +469,7 @@ void TestEditPlotAppearance::geometryIsRemembered()
         EditPlotAppearanceDialog dialog(nullptr, &chart);
         QCOMPARE(dialog.size(), QSize(931, 507));
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog, 10000));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, HangGuard::ms));
         dialog.setGeometry(40, 60, 700, 400);
         QCoreApplication::processEvents();
         closedAt = dialog.geometry();
@@ -477,7 +478,7 @@ void TestEditPlotAppearance::geometryIsRemembered()
     EditPlotAppearanceDialog reopened(nullptr, &chart);
     QCOMPARE(reopened.size(), closedAt.size());
     reopened.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&reopened, 10000));
+    QVERIFY(QTest::qWaitForWindowExposed(&reopened, HangGuard::ms));
     QCOMPARE(reopened.geometry(), closedAt);
 }
 

@@ -3,6 +3,7 @@
 #include "childprocess.h"
 #include "dashedjaggedseries.h"
 #include "guithreadhandoff.h"
+#include "hangguard.h"
 #include "mainwindowmetatypes.h"
 #include "openplotfromfile.h"
 #include "openplotworkerclass.h"
@@ -357,6 +358,9 @@ void TestPlotCheck::refusedBeyondALimit()
     QFETCH(QString, reason);
     if (addressSpaceMiB != PlotCheck::limits().addressSpaceMiB && PlotCheck::underSanitizer)
         QSKIP("a sanitizer's allocator leaves no address-space limit to test with");
+    if (timesReference == PlotCheck::limits().timesReference && PlotCheck::underSanitizer)
+        QSKIP("a sanitizer slows the program's own code in the reference chart, not Qt's "
+              "drawing, so the chart's cost relative to it means nothing here");
     PlotCheck::Limits limits = PlotCheck::limits();
     limits.timesReference = timesReference;
     limits.addressSpaceMiB = addressSpaceMiB;
@@ -417,8 +421,8 @@ void TestPlotCheck::stopEndsTheProbe()
     QVERIFY(opened.error);
     QCOMPARE(opened.message, "plot file " + quoted(path) + ": the check was stopped");
     QVERIFY(!probeRunsOn(path));
-    // Against a hang only: the probe alone would have run on for most of a minute.
-    QVERIFY2(sinceStop.elapsed() < 30000, qPrintable(QString::number(sinceStop.elapsed())));
+    // Against a hang only: the message above tells the stop from the probe's own deadline.
+    QVERIFY2(sinceStop.elapsed() < HangGuard::ms, qPrintable(QString::number(sinceStop.elapsed())));
 }
 
 void TestPlotCheck::inheritedAddressSpaceLimit_data()
@@ -475,7 +479,7 @@ void TestPlotCheck::probePaintsAsOftenAsAFirstShowing()
     StackedWidget stack;
     stack.resize(1200, 800);
     stack.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&stack));
+    QVERIFY(QTest::qWaitForWindowExposed(&stack, HangGuard::ms));
     auto *chart = new QChart;
     chart->setTitle(QStringLiteral("plain"));
     auto *line = new QLineSeries;
@@ -723,7 +727,9 @@ void TestPlotCheck::closeCostsNoMoreThanOpen()
     const double closed = threadSeconds();
     const double openSeconds = opened - start;
     const double closeSeconds = closed - opened;
-    QVERIFY2(closeSeconds <= openSeconds,
+    // With room for a measurement's spread: a close that walks the markers once per marker
+    // costs many times the open.
+    QVERIFY2(closeSeconds <= 3 * openSeconds,
         qPrintable(QString("open %1 s, close %2 s").arg(openSeconds).arg(closeSeconds)));
 }
 

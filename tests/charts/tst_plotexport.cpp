@@ -3,6 +3,7 @@
 #include "chartimage.h"
 #include "exportplottofile.h"
 #include "exportplotworkerclass.h"
+#include "hangguard.h"
 #include "mainwindowmetatypes.h"
 #include "plotexportrun.h"
 
@@ -506,8 +507,8 @@ void TestPlotExport::viewFormRendersTheWholePlot()
     std::unique_ptr<QChartView> owner(view);
     view->resize(400, 300);
     view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(view));
-    QTRY_VERIFY_WITH_TIMEOUT(view->chart()->geometry().width() > 300, 10000);
+    QVERIFY(QTest::qWaitForWindowExposed(view, HangGuard::ms));
+    QTRY_VERIFY_WITH_TIMEOUT(view->chart()->geometry().width() > 300, HangGuard::ms);
 
     const QRectF shown = view->chart()->geometry();
     // 203 mm at 100 dpi = 799.2 px, 152 mm = 598.4 px (as above).
@@ -548,8 +549,8 @@ void TestPlotExport::sizeFromTheViewGivesWhatIsOnScreen()
     view->setBackgroundBrush(Qt::white);
     view->resize(1024, 680);
     view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(view));
-    QTRY_VERIFY_WITH_TIMEOUT(view->chart()->geometry().width() > 1000, 10000);
+    QVERIFY(QTest::qWaitForWindowExposed(view, HangGuard::ms));
+    QTRY_VERIFY_WITH_TIMEOUT(view->chart()->geometry().width() > 1000, HangGuard::ms);
     const QImage shown = view->grab().toImage();
     const double shownShare = double(firstInkBandHeight(shown)) / shown.height();
     QVERIFY2(shownShare > 0.0 && shownShare < 0.25, qPrintable(QString::number(shownShare)));
@@ -656,8 +657,8 @@ void TestPlotExport::viewClosedWhileDrawing()
     const auto stillOpen = qScopeGuard([&guarded] { delete guarded.data(); });
     view->resize(400, 300);
     view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(view));
-    QTRY_VERIFY_WITH_TIMEOUT(view->chart()->geometry().width() > 300, 10000);
+    QVERIFY(QTest::qWaitForWindowExposed(view, HangGuard::ms));
+    QTRY_VERIFY_WITH_TIMEOUT(view->chart()->geometry().width() > 300, HangGuard::ms);
     Outcome outcome;
     // 180 x 120 mm at 300 dpi: 2126 x 1417 pixels, as above.
     whileTheProbeDraws(

@@ -2,6 +2,7 @@
 #include "dialogs/filedialoganswer.h"
 #include "dialogs/modalhandler.h"
 #include "dialogs/testdialog.h"
+#include "hangguard.h"
 
 #include "chartcommands.h"
 #include "exportplotworkerclass.h"
@@ -241,7 +242,7 @@ private slots:
         dialog.setWidthOfPlot(21);
         dialog.setHeightOfPlot(14);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, HangGuard::ms));
         QSignalSpy finished(&dialog, &QDialog::finished);
 
         auto *editor = dialog.findChild<QWidget *>(field);
@@ -310,7 +311,8 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("reason");
         for (const QString &size : { QStringLiteral("width"), QStringLiteral("height") })
-            for (const QString &typed : { QStringLiteral("0"), QStringLiteral("-5") })
+            for (const QString &typed :
+                { QStringLiteral("0"), QStringLiteral("-5"), QStringLiteral("1000001") })
                 QTest::addRow("%s %s", qPrintable(size), qPrintable(typed))
                     << QStringLiteral("spinBox_") + size << typed << typed + QStringLiteral(" mm")
                     << QStringLiteral("the %1 of %2 mm is not taken, it must be from 10 to "
@@ -327,6 +329,12 @@ private slots:
             << "-5 dpi"
             << QStringLiteral(
                    "the resolution of -5 dpi is not taken, it must be from 0 to 24000 dpi");
+        QTest::newRow("resolution 24001")
+            << "spinBox_DPI"
+            << "24001"
+            << "24001 dpi"
+            << QStringLiteral(
+                   "the resolution of 24001 dpi is not taken, it must be from 0 to 24000 dpi");
     }
 
     void typedValueOutsideTheBoxKeepsTheDialogOpen()
@@ -339,7 +347,7 @@ private slots:
         dialog.setWidthOfPlot(21);
         dialog.setHeightOfPlot(14);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, HangGuard::ms));
         QSignalSpy finished(&dialog, &QDialog::finished);
         QTest::keyClicks(dialog.findChild<QLineEdit *>(QStringLiteral("lineEdit_path")),
             QStringLiteral("/tmp/plot.png"));

@@ -18,6 +18,8 @@
 #include <cmath>
 #include <memory>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 QT_CHARTS_USE_NAMESPACE
@@ -58,8 +60,12 @@ class TestPlotExportProcess : public QObject
 private slots:
     void initTestCase();
     void cleanup();
+    void limitsGrowWithThePixels_data();
+    void limitsGrowWithThePixels();
     void overItsLimits_data();
     void overItsLimits();
+    void exportOverAFileKeepsItsMode_data();
+    void exportOverAFileKeepsItsMode();
     void stopEndsTheExport();
     void failureLineSaysItsCause_data();
     void failureLineSaysItsCause();
@@ -75,6 +81,43 @@ void TestPlotExportProcess::initTestCase()
 void TestPlotExportProcess::cleanup()
 {
     PlotExportProcess::setCosts(PlotExportProcess::Costs());
+}
+
+void TestPlotExportProcess::limitsGrowWithThePixels_data()
+{
+    QTest::addColumn<double>("pixels");
+    QTest::addColumn<int>("cpuSeconds");
+    QTest::addColumn<int>("wallSeconds");
+    QTest::addColumn<qint64>("addressSpaceMiB");
+    // By hand from the default costs: processor 10 s + 1 s a megapixel, the wall three times
+    // that and at least 60 s, address space 2048 MiB + ceil(8 bytes a pixel / 2^20).
+    QTest::newRow("PDF page") << 0.0 << 10 << 60 << qint64(2048);
+    // 8e6 / 2^20 = 7.63 MiB.
+    QTest::newRow("1 megapixel") << 1e6 << 11 << 60 << qint64(2056);
+    // 2e8 / 2^20 = 190.7 MiB.
+    QTest::newRow("25 megapixels") << 25e6 << 35 << 105 << qint64(2239);
+    // 1.6e9 / 2^20 = 1525.9 MiB.
+    QTest::newRow("200 megapixels") << 200e6 << 210 << 630 << qint64(3574);
+}
+
+void TestPlotExportProcess::limitsGrowWithThePixels()
+{
+    QFETCH(double, pixels);
+    QFETCH(int, cpuSeconds);
+    QFETCH(int, wallSeconds);
+    QFETCH(qint64, addressSpaceMiB);
+    rlimit cpu {};
+    rlimit space {};
+    if (getrlimit(RLIMIT_CPU, &cpu) != 0 || cpu.rlim_max != RLIM_INFINITY
+        || getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_max != RLIM_INFINITY)
+        QSKIP("the limits of this run are lowered to those it inherited");
+    const PlotExportProcess::Limits limits = PlotExportProcess::limitsFor(pixels);
+    // A sanitizer's slowdown scales the processor time, and no address space is limited there.
+    const int slowdown = int(PlotCheck::sanitizerSlowdown);
+    QCOMPARE(limits.cpuSeconds, cpuSeconds * slowdown);
+    QCOMPARE(limits.wallSeconds, slowdown == 1 ? wallSeconds : 3 * cpuSeconds * slowdown);
+    QCOMPARE(limits.addressSpaceMiB, PlotCheck::underSanitizer ? 0 : addressSpaceMiB);
+    QVERIFY(!limits.inherited);
 }
 
 void TestPlotExportProcess::overItsLimits_data()
@@ -139,6 +182,31 @@ void TestPlotExportProcess::overItsLimits()
     QVERIFY2(!next.error, qPrintable(next.message));
     // 100 mm / 25.4 * 100 = 393.7, 80 mm -> 315.0.
     QCOMPARE(QImage(path).size(), QSize(394, 315));
+}
+
+void TestPlotExportProcess::exportOverAFileKeepsItsMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("0640") << 0640;
+    QTest::newRow("0600") << 0600;
+}
+
+// The export is written aside and put in place of the file: the figure keeps who may read it.
+void TestPlotExportProcess::exportOverAFileKeepsItsMode()
+{
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("figure.png"));
+    QVERIFY(writeFile(path, "an earlier export"));
+    const QByteArray name = QFile::encodeName(path);
+    QCOMPARE(::chmod(name.constData(), mode_t(mode)), 0);
+    std::unique_ptr<QChart> chart(lineChart(QStringLiteral("Figure")));
+    const Outcome outcome = exportChart(chart.get(), path, 100, 80, 100);
+    QVERIFY2(!outcome.error, qPrintable(outcome.message));
+    QCOMPARE(QImage(path).size(), QSize(394, 315));
+    struct stat written {};
+    QCOMPARE(::stat(name.constData(), &written), 0);
+    QCOMPARE(QString::number(written.st_mode & 07777, 8), QString::number(mode, 8));
 }
 
 // Stop, as the progress panel asks it of the worker thread, ends the probe and writes nothing.

@@ -6,6 +6,7 @@
 #include "dashedjaggedseries.h"
 #include "exportplottofile.h"
 #include "guithreadhandoff.h"
+#include "hangguard.h"
 #include "mainwindowmetatypes.h"
 #include "openplotfromfile.h"
 #include "openplotworkerclass.h"
@@ -160,7 +161,7 @@ int openWithin(const QString &path, rlim_t margin)
 // Runs the child's side in a new process of this test: what it says, or how it ended otherwise.
 QString openInChildWithin(const QString &path, rlim_t margin)
 {
-    return runChildWithin(openWithinVariable, margin, { path }, 60);
+    return runChildWithin(openWithinVariable, margin, { path }, HangGuard::childMs / 1000);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #ifndef MODALHANDLER_H
 #define MODALHANDLER_H
 
+#include "hangguard.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -26,8 +28,8 @@ class ModalHandler
 public:
     enum Scope { EveryDialog, NextDialog };
 
-    explicit ModalHandler(
-        std::function<void(QDialog *)> handler, Scope scope = EveryDialog, int patienceMs = 20000)
+    explicit ModalHandler(std::function<void(QDialog *)> handler, Scope scope = EveryDialog,
+        int patienceMs = HangGuard::ms)
         : d_handler(std::move(handler))
         , d_scope(scope)
         , d_patienceMs(patienceMs)

@@ -1,3 +1,4 @@
+#include "hangguard.h"
 #include "testdialog.h"
 
 #include "comboboxbuildingblockwidget.h"
@@ -142,7 +143,7 @@ private slots:
             d->addBlock(table);
         });
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, HangGuard::ms));
         QSignalSpy finished(&dialog, &QDialog::finished);
 
         QWidget *target = nullptr;
@@ -170,7 +171,8 @@ private slots:
         else if (editor == QLatin1String("spinBox"))
             QCOMPARE(spinBox->value(), 7);
         else
-            QTRY_COMPARE_WITH_TIMEOUT(table->item(0, 0)->text(), QStringLiteral("7"), 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                table->item(0, 0)->text(), QStringLiteral("7"), HangGuard::ms);
     }
 
     void enterOnAButtonPressesIt_data()
@@ -185,7 +187,7 @@ private slots:
         TestDialog dialog(
             QStringLiteral("tstDialog"), [](TestDialog *d) { d->addBlock(new QLineEdit(d)); });
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, HangGuard::ms));
         QPushButton *button = dialog.findChild<QDialogButtonBox *>()->button(
             accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
         button->setFocus();
@@ -199,7 +201,7 @@ private slots:
         TestDialog dialog(
             QStringLiteral("tstDialog"), [](TestDialog *d) { d->addBlock(new QLineEdit(d)); });
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, HangGuard::ms));
         QLineEdit *lineEdit = dialog.findChild<QLineEdit *>();
         lineEdit->setFocus();
         QTest::keyClick(lineEdit, Qt::Key_Escape);

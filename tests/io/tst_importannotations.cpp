@@ -1,3 +1,4 @@
+#include "hangguard.h"
 #include "importtesthelpers.h"
 
 #include "annotations.h"
@@ -428,7 +429,7 @@ void TestImportAnnotations::beginSignalWaitsForTheGui()
     connect(&controler, &ProcessControler::annotationsEndChange, this,
         [&] { labelsSeenAtEnd = dataset->annotations(BaseMatrix::row).labels(); });
     controler.startProcess(new ImportAnnotationsWorkerClass(nullptr, &p));
-    QTRY_VERIFY_WITH_TIMEOUT(!controler.processRunning(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!controler.processRunning(), HangGuard::ms);
     QCOMPARE(labelsSeenAtBegin, QStringList());
     QCOMPARE(labelsSeenAtEnd, (QStringList { QStringLiteral("group"), QStringLiteral("batch") }));
 }

@@ -1,4 +1,5 @@
 #include "comboboxbuildingblockwidget.h"
+#include "hangguard.h"
 #include "importannotationsdialog.h"
 #include "importannotationsworkerclass.h"
 #include "importcommands.h"
@@ -418,7 +419,7 @@ void TestImportDialogs::enterAfterThePathKeepsTheDialog()
         QStringLiteral("Import dataset from single file"),
         QStringLiteral("importDatasetFromSingleFileDialog"));
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, HangGuard::ms));
     QLineEdit *pathEdit = dialog.fileBlock()->pointerToInternalLineEdit();
     pathEdit->clear();
     pathEdit->setFocus();

@@ -1,3 +1,4 @@
+#include "hangguard.h"
 #include "recordedworkerrun.h"
 #include "testthread.h"
 
@@ -30,7 +31,7 @@ public:
             threads.back()->start();
         }
         for (const std::unique_ptr<TestThread> &thread : threads)
-            if (!thread->join(20000))
+            if (!thread->join(HangGuard::ms))
                 qFatal("an emitting thread did not finish");
         QThread::currentThread()->quit();
     }

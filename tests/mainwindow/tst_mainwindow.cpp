@@ -3,6 +3,7 @@
 #include "../shell/scriptedworker.h"
 #include "annotationsmodel.h"
 #include "datasetwidget.h"
+#include "hangguard.h"
 #include "loglistmodel.h"
 #include "logwidget.h"
 #include "mainwindow.h"
@@ -106,13 +107,13 @@ std::unique_ptr<ModalHandler> answerNextFileDialog(bool accept, QString *directo
     });
 }
 
-// Loops in the worker thread until the controller asks it to stop, for at most 20 s; asked
+// Loops in the worker thread until the controller asks it to stop, for a hang guard at most; asked
 // tells whether it was asked.
 ScriptedWorker *newBlockingWorker(std::atomic<bool> &asked, QAtomicInt *destructions = nullptr)
 {
     return new ScriptedWorker(
         [&asked](ScriptedWorker *) {
-            const QDeadlineTimer deadline(20000);
+            const QDeadlineTimer deadline(HangGuard::ms);
             while (!(asked = QThread::currentThread()->isInterruptionRequested())
                 && !deadline.hasExpired())
                 QThread::msleep(5);
@@ -274,7 +275,7 @@ void TestMainWindow::settingsRoundTrip()
         // Room beyond the panes' minimum sizes, so that both splitters can move.
         window.resize(1400, 900);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, HangGuard::ms));
         window.findChild<QTabWidget *>(QStringLiteral("tabWidget_mainWindowBottom"))
             ->setCurrentIndex(1);
         auto *vertical = window.findChild<QSplitter *>(QStringLiteral("splitter_vertical"));
@@ -305,7 +306,7 @@ void TestMainWindow::settingsRoundTrip()
 
     MainWindow window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, HangGuard::ms));
     QCOMPARE(
         window.findChild<QSplitter *>(QStringLiteral("splitter_vertical"))->sizes(), verticalSizes);
     QCOMPARE(window.findChild<QSplitter *>(QStringLiteral("splitter_horizontal"))->sizes(),
@@ -667,7 +668,7 @@ void TestMainWindow::renameRetitlesClose()
 {
     MainWindow window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, HangGuard::ms));
     auto *overview = window.findChild<ProjectsAndResultsOverviewWidget *>();
     overview->addDataset(newDataset(QStringLiteral("counts")));
     QAction *close = findAction(window, "actionClose");
@@ -685,7 +686,8 @@ void TestMainWindow::renameRetitlesClose()
     QTest::keyClick(editor, Qt::Key_Return);
 
     // The delegate commits from the event loop.
-    QTRY_COMPARE(close->text(), QStringLiteral("Close dataset \"renamed\""));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        close->text(), QStringLiteral("Close dataset \"renamed\""), HangGuard::ms);
     QList<bool> after;
     for (QAction *action : all)
         after << action->isEnabled();
@@ -836,7 +838,7 @@ void TestMainWindow::endToEnd()
         itemUuid = item->universallyUniqueIdentifier();
         worker->announceResultItem(item);
     }));
-    QTRY_VERIFY(!controler(window).processRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!controler(window).processRunning(), HangGuard::ms);
 
     const QSharedPointer<Project> project = overview->projectList().projectAt(0);
     QCOMPARE(overview->projectList().numberOfProjects(), 1);
@@ -914,7 +916,7 @@ void TestMainWindow::changeSignalsResetThePage()
         }
         }
     }));
-    QTRY_VERIFY(!controler(window).processRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!controler(window).processRunning(), HangGuard::ms);
     QCOMPARE(QList<int>({ int(matrix.count()), int(rows.count()), int(columns.count()) }), resets);
     QCOMPARE(page->matrixModel()->rowCount(), 2);
 }

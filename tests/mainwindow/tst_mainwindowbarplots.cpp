@@ -1,5 +1,6 @@
 #include "createbarplotsdialog.h"
 #include "dataset.h"
+#include "hangguard.h"
 #include "itemselectormodel.h"
 #include "itemsselectorbuildingblockwidget.h"
 #include "logwidget.h"
@@ -174,7 +175,7 @@ void TestMainWindowBarPlots::entryPassesItsSeriesType()
     QCOMPARE(seen.count, 1);
     QCOMPARE(seen.windowTitle, title);
     QCOMPARE(seen.identifierForSettings, identifier);
-    QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, HangGuard::childMs));
     const QStringList lines = logLines(window);
     QVERIFY2(lines.contains(line), qPrintable(lines.join(QLatin1Char('\n'))));
     QCOMPARE(lines.filter(QStringLiteral("bar series type")).size(), 1);

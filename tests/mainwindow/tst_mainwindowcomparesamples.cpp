@@ -1,4 +1,5 @@
 #include "../analyses/comparesamplesfixture.h"
+#include "hangguard.h"
 
 #include "comboboxbuildingblockwidget.h"
 #include "comparesamplescontinuousdialog.h"
@@ -122,7 +123,7 @@ void TestMainWindowCompareSamples::withoutDatasetOnlySaysWhy()
         clearedAfter5000ms |= timer->isActive() && timer->interval() == 5000;
     QVERIFY(clearedAfter5000ms);
     // No worker started, so none can log later; the answer has run and found no dialog.
-    QTRY_VERIFY_WITH_TIMEOUT(seen.looked, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(seen.looked, HangGuard::ms);
     QCOMPARE(seen.count, 0);
     QVERIFY(progressLines.isEmpty());
 }
@@ -145,7 +146,7 @@ void TestMainWindowCompareSamples::acceptedDialogStartsOneWorker()
     QCOMPARE(seen.identifierForSettings, QStringLiteral("compareSamplesContinuousDialog"));
     QVERIFY(window.statusBar()->currentMessage().isEmpty());
 
-    QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, HangGuard::ms));
     const QStringList lines = processLines(progressLines);
     QCOMPARE(lines.count(), 2);
     QCOMPARE(lines.first(), QStringLiteral("starting process \"Samples comparison (continuous)\""));
@@ -194,7 +195,7 @@ void TestMainWindowCompareSamples::menuActionRunsThePermutationTest()
     });
     window.findChild<QAction *>(QStringLiteral("actionCompare_samples_continuous"))->trigger();
     QVERIFY(answered);
-    QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, HangGuard::ms));
 
     const QSharedPointer<Result> result = overview->currentResult();
     QVERIFY(result);

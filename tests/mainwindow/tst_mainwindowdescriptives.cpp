@@ -1,5 +1,6 @@
 #include "calculatedescriptivesdialog.h"
 #include "dataset.h"
+#include "hangguard.h"
 #include "itemselectormodel.h"
 #include "itemsselectorbuildingblockwidget.h"
 #include "logwidget.h"
@@ -119,7 +120,7 @@ void TestMainWindowDescriptives::withoutDatasetOnlySaysWhy()
     answerNextDialog([](CalculateDescriptivesDialog *) {}, &dialogs, &looked);
     window.findChild<QAction *>(QStringLiteral("actionDescriptives"))->trigger();
     // The answer's timer runs here, while its counter lives.
-    QTRY_VERIFY_WITH_TIMEOUT(looked, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(looked, HangGuard::ms);
     QCOMPARE(dialogs, 0);
     QCOMPARE(window.statusBar()->currentMessage(),
         QString("could not calculate descriptives, no dataset selected"));
@@ -142,7 +143,7 @@ void TestMainWindowDescriptives::runsOverTheCurrentDataset()
     answerNextDialog([](CalculateDescriptivesDialog *) {}, &dialogs);
     action->trigger();
     QCOMPARE(dialogs, 1);
-    QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, HangGuard::ms));
     QVERIFY(logLines(window).contains("no variables selected"));
     QVERIFY(!overview->currentResult());
 
@@ -156,7 +157,7 @@ void TestMainWindowDescriptives::runsOverTheCurrentDataset()
         &dialogs);
     action->trigger();
     QCOMPARE(dialogs, 2);
-    QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, HangGuard::ms));
     const QSharedPointer<Result> result = overview->currentResult();
     QVERIFY(result);
     QCOMPARE(result->name(), QString("Calculate descriptives"));

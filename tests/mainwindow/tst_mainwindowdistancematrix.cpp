@@ -2,6 +2,7 @@
 #include "calculatedistancematrixdialog.h"
 #include "comboboxbuildingblockwidget.h"
 #include "dataset.h"
+#include "hangguard.h"
 #include "itemselectormodel.h"
 #include "itemsselectorbuildingblockwidget.h"
 #include "mainwindow.h"
@@ -99,7 +100,7 @@ void TestMainWindowDistanceMatrix::theDialogRunsTheWorker()
     QCOMPARE(names.count(), 1);
     QVERIFY2(names.first().endsWith(QStringLiteral(" - D")), qPrintable(names.first()));
 
-    QTRY_VERIFY_WITH_TIMEOUT(overview->currentResultItem(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(overview->currentResultItem(), HangGuard::ms);
     const auto table = overview->currentResultItem().dynamicCast<TableResultItem>();
     QVERIFY(table);
     QCOMPARE(table->name(), QStringLiteral("Distance - statistics - Pearson"));

@@ -1,10 +1,11 @@
 #include "../dialogs/modalhandler.h"
 #include "../threadcputime.h"
-#include "createmd5hashsumforfilesdialog.h"
 #include "comboboxbuildingblockwidget.h"
+#include "createmd5hashsumforfilesdialog.h"
 #include "dataset.h"
 #include "datasetwidget.h"
 #include "exporttojsonfiledialog.h"
+#include "hangguard.h"
 #include "itemselectormodel.h"
 #include "itemsselectorbuildingblockwidget.h"
 #include "lineeditbuildingblockwidget.h"
@@ -174,10 +175,10 @@ void TestMainWindowExport::exportWritesTheTableOnShow()
     QVERIFY(handler.shown());
     QCOMPARE(nameFilters, QStringList { QStringLiteral("Text file (*.txt)") });
 
-    QTRY_COMPARE_WITH_TIMEOUT(readFile(path), expected, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(path), expected, HangGuard::ms);
     // The worker's lines are queued to the window and may land after the file is whole.
     const QString exporting = QStringLiteral("exporting: \"%1\"").arg(description);
-    QTRY_VERIFY_WITH_TIMEOUT(logTexts(window).contains(exporting), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(logTexts(window).contains(exporting), HangGuard::ms);
     const QStringList log = logTexts(window);
     QVERIFY(log.contains(QStringLiteral("path to file: \"%1\"").arg(path)));
 }
@@ -242,8 +243,9 @@ void TestMainWindowExport::exportOfALargeMatrixStartsAtOnce()
     QVERIFY(handler.shown());
     QVERIFY(!watch.nothingStarted());
     // Copying every cell's text costs about twice what making the cells did; sharing them, a
-    // small part of it (1.5 % with the test pinned to a core of a busy machine).
-    QVERIFY2(busySeconds < makingSeconds / 4,
+    // small part of it (1.5 % with the test pinned to a core of a busy machine). Half the copy's
+    // cost leaves room both ways.
+    QVERIFY2(busySeconds < makingSeconds,
         qPrintable(QStringLiteral("window busy for %1 s of processor time (%2 ms on the clock), "
                                   "where making the cells took %3 s")
                        .arg(busySeconds)
@@ -281,7 +283,7 @@ void TestMainWindowExport::md5ToolListsFilesAsTableItem()
     QVERIFY(handler.shown());
     QCOMPARE(title, QStringLiteral("Corvala 5 - Create MD5 hash sum for files"));
 
-    QTRY_VERIFY(overview->currentResultItem());
+    QTRY_VERIFY_WITH_TIMEOUT(overview->currentResultItem(), HangGuard::ms);
     const auto table = overview->currentResultItem().dynamicCast<TableResultItem>();
     QVERIFY(table);
     QCOMPARE(table->name(), QStringLiteral("File to MD5 hash sum table"));
@@ -342,14 +344,15 @@ void TestMainWindowExport::jsonExportRefusesNoDirectoryAndWritesTheGrid()
     action->trigger();
     QCOMPARE(title, QStringLiteral("Corvala 5 - Export to JSON file"));
     QTRY_VERIFY_WITH_TIMEOUT(
-        logTexts(window).contains(QStringLiteral("no valid export directory : \"\"")), 20000);
+        logTexts(window).contains(QStringLiteral("no valid export directory : \"\"")),
+        HangGuard::ms);
 
     directory = dir.path();
     action->trigger();
     const QString path = dir.filePath(QStringLiteral("JEasyUIDataGrid.json"));
     // Rows are variables: each column is an item row of the grid.
-    QTRY_COMPARE_WITH_TIMEOUT(
-        readFile(path), QByteArray("{\"rows\": [\n\t{\"r0\":1},\n\t{\"r0\":2.5}\n]}"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(path),
+        QByteArray("{\"rows\": [\n\t{\"r0\":1},\n\t{\"r0\":2.5}\n]}"), HangGuard::ms);
     QJsonParseError error;
     QJsonDocument::fromJson(readFile(path), &error);
     QCOMPARE(error.error, QJsonParseError::NoError);

@@ -1,8 +1,9 @@
 #include "../dialogs/modalhandler.h"
 #include "basedataset.h"
 #include "chartrecords.h"
-#include "guithreadhandoff.h"
 #include "dataset.h"
+#include "guithreadhandoff.h"
+#include "hangguard.h"
 #include "logwidget.h"
 #include "mainwindow.h"
 #include "mainwindowmetatypes.h"
@@ -239,9 +240,11 @@ void TestMainWindowFiles::openDispatch()
         QVERIFY(watch.nothingStarted());
         QCOMPARE(logLines(window), refused ? before + refusal : before);
     } else {
-        QTRY_COMPARE(overview->projectList().numberOfProjects(), projects);
-        QTRY_COMPARE(numberOfDatasets(overview), datasets);
-        QTRY_VERIFY(logLines(window).contains("path to file: \"" + path + '"'));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            overview->projectList().numberOfProjects(), projects, HangGuard::childMs);
+        QTRY_COMPARE_WITH_TIMEOUT(numberOfDatasets(overview), datasets, HangGuard::childMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            logLines(window).contains("path to file: \"" + path + '"'), HangGuard::childMs);
     }
     QCOMPARE(overview->projectList().numberOfProjects(), projects);
 }
@@ -323,7 +326,7 @@ void TestMainWindowFiles::openThroughDialog()
     QCOMPARE(answer.acceptMode, QFileDialog::AcceptOpen);
     QCOMPARE(answer.nameFilters, QStringList("Corvala files (*.pfile *.dfile *.rfile *.plot)"));
     QCOMPARE(answer.defaultSuffix, QString());
-    QTRY_COMPARE(numberOfDatasets(overviewOf(window)), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(numberOfDatasets(overviewOf(window)), 1, HangGuard::childMs);
 }
 
 void TestMainWindowFiles::openPlotFile_data()
@@ -352,20 +355,24 @@ void TestMainWindowFiles::openPlotFile()
     QMenu *recent = window.findChild<QMenu *>(QStringLiteral("menuRecently_opened"));
     window.open(path);
     if (title.isEmpty()) {
-        QTRY_VERIFY(logLines(window).contains(
-            "could not read file \"" + path + "\" -> damaged or incomplete record"));
-        QTRY_VERIFY(logLines(window).last().startsWith(QStringLiteral("stopping process")));
+        QTRY_VERIFY_WITH_TIMEOUT(logLines(window).contains("could not read file \"" + path
+                                     + "\" -> damaged or incomplete record"),
+            HangGuard::childMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            logLines(window).last().startsWith(QStringLiteral("stopping process")),
+            HangGuard::childMs);
         QVERIFY(itemsAdded.isEmpty());
         QVERIFY(!recent->actions().first()->isVisible());
         return;
     }
-    QTRY_COMPARE(itemsAdded.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(itemsAdded.size(), 1, HangGuard::childMs);
     const QSharedPointer<PlotResultItem> item = overview->currentPlotResultItem();
     QVERIFY(item);
     QCOMPARE(item->name(), title);
     QCOMPARE(item->chart()->title(), title);
     QCOMPARE(overview->currentResult()->name(), QStringLiteral("Result item"));
-    QTRY_COMPARE(recent->actions().first()->text(), '"' + title + "\" - \"" + path + '"');
+    QTRY_COMPARE_WITH_TIMEOUT(recent->actions().first()->text(),
+        '"' + title + "\" - \"" + path + '"', HangGuard::childMs);
 }
 
 void TestMainWindowFiles::save_data()
@@ -481,7 +488,7 @@ void TestMainWindowFiles::save()
     QCOMPARE(answer.defaultSuffix, suffix);
 
     const QString path = typed + '.' + suffix;
-    QTRY_VERIFY(QFileInfo::exists(path));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), HangGuard::childMs);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QDataStream in(&file);
@@ -489,8 +496,12 @@ void TestMainWindowFiles::save()
     in >> first;
     QCOMPARE(first, marker);
     if (selection == "plot") {
-        QTRY_VERIFY(logLines(window).contains(QStringLiteral("plot to save: \"shown plot\"")));
-        QTRY_VERIFY(logLines(window).last().startsWith(QStringLiteral("stopping process")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            logLines(window).contains(QStringLiteral("plot to save: \"shown plot\"")),
+            HangGuard::childMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            logLines(window).last().startsWith(QStringLiteral("stopping process")),
+            HangGuard::childMs);
         QFile saved(path);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), PlotFile::bytes(*overview->currentPlotResultItem()->chart()));
@@ -524,9 +535,9 @@ void TestMainWindowFiles::recentEntryReopens()
 
     entry->trigger();
     Overview *overview = overviewOf(window);
-    QTRY_COMPARE(numberOfDatasets(overview), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(numberOfDatasets(overview), 1, HangGuard::childMs);
     // The reopened file heads the list once, under the name stored in it.
-    QTRY_COMPARE(entry->text(), "\"D\" - \"" + path + '"');
+    QTRY_COMPARE_WITH_TIMEOUT(entry->text(), "\"D\" - \"" + path + '"', HangGuard::childMs);
     QVERIFY(!menu->actions().at(1)->isVisible());
 }
 

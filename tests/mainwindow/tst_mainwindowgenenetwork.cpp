@@ -1,5 +1,6 @@
 #include "creategenenetworkdialog.h"
 #include "dataset.h"
+#include "hangguard.h"
 #include "itemselectormodel.h"
 #include "itemsselectorbuildingblockwidget.h"
 #include "mainwindow.h"
@@ -155,7 +156,7 @@ private slots:
         answerNextDialog(&title, file, directory.path());
         window.findChild<QAction *>(QStringLiteral("actionCreate_Gene_Network"))->trigger();
         QCOMPARE(title, QStringLiteral("Corvala 5 - Create gene network"));
-        QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, 60000));
+        QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, HangGuard::ms));
         QFile index(directory.filePath("dataBase_1/geneSetToIndex.txt"));
         QVERIFY(index.open(QIODevice::ReadOnly));
         QCOMPARE(index.readAll(), QByteArray("S1 \\\\\\ d1\t0\n"));

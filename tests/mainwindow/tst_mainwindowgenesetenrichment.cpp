@@ -1,6 +1,7 @@
 #include "../dialogs/modalhandler.h"
 #include "dataset.h"
 #include "genesetenrichmentanalysisdialog.h"
+#include "hangguard.h"
 #include "itemselectormodel.h"
 #include "itemsselectorbuildingblockwidget.h"
 #include "mainwindow.h"
@@ -144,7 +145,7 @@ private slots:
         });
         enrichmentAction(window)->trigger();
         QCOMPARE(handler.shown(), 1);
-        QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, 60000));
+        QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, HangGuard::ms));
         QFile index(directory.filePath("dataBaseToIndex.txt"));
         QVERIFY(index.open(QIODevice::ReadOnly));
         QCOMPARE(index.readAll(), QByteArray("c2\t1\n"));

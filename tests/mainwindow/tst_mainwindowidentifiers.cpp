@@ -1,3 +1,4 @@
+#include "hangguard.h"
 #include "processstartwatch.h"
 
 #include "dataset.h"
@@ -141,7 +142,7 @@ void TestMainWindowIdentifiers::commands()
     }
     // Transpose asks nothing and starts at once.
     QVERIFY(seenTitle.isEmpty());
-    QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, HangGuard::ms));
     QCOMPARE(
         dataset->header(BaseMatrix::row).identifiers(false), (QStringList { "c0", "c1", "c2" }));
     QCOMPARE(dataset->baseMatrix()->valueAsVariant(2, 1).toInt(), 6);
@@ -171,7 +172,7 @@ void TestMainWindowIdentifiers::modifyRunsOnTheDataset()
     });
     window.findChild<QAction *>(QStringLiteral("actionModify_with_regular_expression"))->trigger();
     QVERIFY(answered);
-    QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, HangGuard::ms));
     QCOMPARE(dataset->header(BaseMatrix::row).identifiers(false), (QStringList { "row0", "row1" }));
 }
 

@@ -1,6 +1,7 @@
 #include "../dialogs/modalhandler.h"
 #include "basedataset.h"
 #include "baseimportdialog.h"
+#include "hangguard.h"
 #include "mainwindow.h"
 #include "mainwindowmetatypes.h"
 #include "processstartwatch.h"
@@ -113,7 +114,7 @@ QSharedPointer<BaseDataset> TestMainWindowImport::importMatrix(MainWindow &windo
     actionOf(window, "actionData_matrix_from_a_single_file")->trigger();
     if (answer->shown() != 1)
         return {};
-    if (!QTest::qWaitFor([&] { return processStopped(progressLines); }, 20000))
+    if (!QTest::qWaitFor([&] { return processStopped(progressLines); }, HangGuard::ms))
         return {};
     return overview->currentDataset();
 }
@@ -185,7 +186,7 @@ void TestMainWindowImport::annotationsEditTheCurrentDataset()
     const auto answer = answerImportDialogs(write(QStringLiteral("annotations.txt"), file));
     actionOf(window, action.toLatin1().constData())->trigger();
     QCOMPARE(answer->shown(), 1);
-    QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, HangGuard::ms));
 
     const auto o = BaseMatrix::Orientation(orientation);
     const auto other = o == BaseMatrix::row ? BaseMatrix::column : BaseMatrix::row;

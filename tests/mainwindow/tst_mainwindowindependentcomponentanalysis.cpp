@@ -1,4 +1,5 @@
 #include "dataset.h"
+#include "hangguard.h"
 #include "independentcomponentanalysisdialog.h"
 #include "mainwindow.h"
 #include "mainwindowmetatypes.h"
@@ -87,7 +88,7 @@ private slots:
         QCOMPARE(window.statusBar()->currentMessage(),
             QStringLiteral(
                 "could not perform independent componenet analysis, no dataset selected"));
-        QTRY_VERIFY_WITH_TIMEOUT(seen.looked, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(seen.looked, HangGuard::ms);
         QCOMPARE(seen.dialogs, 0);
     }
 
@@ -110,7 +111,7 @@ private slots:
             ->trigger();
         QCOMPARE(seen.dialogs, 1);
         QCOMPARE(seen.title, QStringLiteral("Corvala 5 - Independent component analysis"));
-        QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, HangGuard::ms));
 
         const QSharedPointer<Result> result = overview->currentResult();
         QVERIFY(result);

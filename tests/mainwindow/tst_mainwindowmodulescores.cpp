@@ -1,6 +1,7 @@
 #include "../dialogs/modalhandler.h"
 #include "calculatemodulescoresdialog.h"
 #include "dataset.h"
+#include "hangguard.h"
 #include "itemselectormodel.h"
 #include "itemsselectorbuildingblockwidget.h"
 #include "mainwindow.h"
@@ -90,7 +91,7 @@ void TestMainWindowModuleScores::withDatasetTheDialogRunsTheWorker()
     action->trigger();
     QCOMPARE(title, QStringLiteral("Corvala 5 - Calculate module scores"));
 
-    QTRY_VERIFY_WITH_TIMEOUT(overview->currentResultItem(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(overview->currentResultItem(), HangGuard::ms);
     const auto table = overview->currentResultItem().dynamicCast<TableResultItem>();
     QVERIFY(table);
     QCOMPARE(table->name(), QStringLiteral("Module scores"));

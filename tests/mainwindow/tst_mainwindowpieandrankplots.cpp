@@ -3,6 +3,7 @@
 #include "createscatterplotswithrankonxaxisdialog.h"
 #include "dataset.h"
 #include "genomicscatterplotsdialog.h"
+#include "hangguard.h"
 #include "itemselectormodel.h"
 #include "itemsselectorbuildingblockwidget.h"
 #include "logwidget.h"
@@ -209,7 +210,7 @@ void TestMainWindowPieAndRankPlots::entryRunsItsCommand()
     QCOMPARE(seen.count, 1);
     QCOMPARE(seen.windowTitle, title);
     QCOMPARE(seen.identifierForSettings, identifier);
-    QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, HangGuard::childMs));
     const QStringList lines = logLines(window);
     QVERIFY2(lines.filter(processTitle).size() > 0, qPrintable(lines.join(QLatin1Char('\n'))));
     QCOMPARE(lines.filter(QStringLiteral("number of variables selected: 1")).size(), 1);

@@ -1,6 +1,7 @@
 #include "../dialogs/modalhandler.h"
 #include "../io/filesizelimit.h"
 #include "guithreadhandoff.h"
+#include "hangguard.h"
 #include "logwidget.h"
 #include "mainwindow.h"
 #include "mainwindowmetatypes.h"
@@ -124,7 +125,8 @@ private slots:
         QCOMPARE(height, qMax(10, int(view->height() / 1200.0 * 25.4)));
 
         QTRY_VERIFY_WITH_TIMEOUT(
-            logLines(window).last().startsWith(QStringLiteral("stopping process")), 60000);
+            logLines(window).last().startsWith(QStringLiteral("stopping process")),
+            HangGuard::childMs);
         const QStringList lines = logLines(window);
         QVERIFY(lines.contains(QStringLiteral("plot to export: \"Shown plot\"")));
         QVERIFY(lines.contains(QStringLiteral("resolution in dotch per inch: 100")));
@@ -169,7 +171,8 @@ private slots:
             action->trigger();
             QCOMPARE(handler.shown(), 1);
             QTRY_VERIFY_WITH_TIMEOUT(
-                logLines(window).last().startsWith(QStringLiteral("stopping process")), 60000);
+                logLines(window).last().startsWith(QStringLiteral("stopping process")),
+                HangGuard::childMs);
         }
         // EFBIG, as the file-size limit gives it.
         QVERIFY2(logLines(window).contains(

@@ -1,4 +1,5 @@
 #include "dataset.h"
+#include "hangguard.h"
 #include "itemselectormodel.h"
 #include "itemsselectorbuildingblockwidget.h"
 #include "mainwindow.h"
@@ -91,7 +92,7 @@ private slots:
             ->trigger();
         QCOMPARE(window.statusBar()->currentMessage(),
             QStringLiteral("could not perform principal componenet analysis, no dataset selected"));
-        QTRY_VERIFY_WITH_TIMEOUT(looked, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(looked, HangGuard::ms);
         QCOMPARE(dialogs, 0);
     }
 
@@ -113,7 +114,7 @@ private slots:
         window.findChild<QAction *>(QStringLiteral("actionPrincipal_component_analysis"))
             ->trigger();
         QCOMPARE(dialogs, 1);
-        QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, HangGuard::ms));
 
         const QSharedPointer<Result> result = overview->currentResult();
         QVERIFY(result);

@@ -1,5 +1,6 @@
 #include "../childprocess.h"
 #include "dataset.h"
+#include "hangguard.h"
 #include "logwidget.h"
 #include "mainwindow.h"
 #include "mainwindowapplication.h"
@@ -80,7 +81,7 @@ bool writeLargeDatasetFile(const QString &path)
                 if (line.contains(QLatin1String("bad_alloc")))
                     said = "refused";
             }
-            if (said.isEmpty() && waited->elapsed() < 60000)
+            if (said.isEmpty() && waited->elapsed() < HangGuard::ms)
                 return;
             poll->stop();
             const QByteArray text = said.isEmpty() ? QByteArray("not refused") : said;
@@ -118,8 +119,8 @@ void TestMainWindowQuit::quitsAfterAFailedAllocation()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // One malloc arena: each further one reserves 64 MB of address space.
     environment.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1"));
-    const QString said
-        = runChildWithin(underLimitVariable, reportedLimit, { path }, 60, environment);
+    const QString said = runChildWithin(
+        underLimitVariable, reportedLimit, { path }, HangGuard::childMs / 1000, environment);
     QCOMPARE(said, QStringLiteral("refused"));
 }
 

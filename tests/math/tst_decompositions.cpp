@@ -1,5 +1,6 @@
 #include "finisheswithin.h"
 #include "functionsformultithreading.h"
+#include "hangguard.h"
 #include "kernelwidths.h"
 #include "matrixoperations.h"
 
@@ -616,7 +617,7 @@ void TestDecompositions::noHang()
     std::atomic<bool> ok { false };
     if (situation == "one") {
         PoolSize pool(1);
-        QVERIFY(finishesWithin(30000, [&]() { ok = reduceAndDecompose(); }));
+        QVERIFY(finishesWithin(HangGuard::ms, [&]() { ok = reduceAndDecompose(); }));
     } else if (situation == "blocked") {
         PoolSize pool(3);
         QSemaphore release;
@@ -629,7 +630,7 @@ void TestDecompositions::noHang()
                 release.tryAcquire(1, 60000);
             });
         QVERIFY(started.tryAcquire(3, 10000));
-        const bool finished = finishesWithin(30000, [&]() { ok = reduceAndDecompose(); });
+        const bool finished = finishesWithin(HangGuard::ms, [&]() { ok = reduceAndDecompose(); });
         release.release(3);
         for (QFuture<void> &f : blockers)
             f.waitForFinished();
@@ -637,7 +638,7 @@ void TestDecompositions::noHang()
         QVERIFY(finished);
     } else {
         PoolSize pool(2);
-        QVERIFY(finishesWithin(30000, [&]() {
+        QVERIFY(finishesWithin(HangGuard::ms, [&]() {
             bool inner = false;
             FunctionsForMultiThreading::TaskHandOff outerHandOff;
             outerHandOff.run([&]() { inner = reduceAndDecompose(); }).waitForFinished();

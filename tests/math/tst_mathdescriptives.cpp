@@ -1,4 +1,5 @@
 #include "finisheswithin.h"
+#include "hangguard.h"
 #include "mathdescriptives.h"
 
 #include "functionsformultithreading.h"
@@ -353,7 +354,7 @@ void TestMathDescriptives::columnSumsDoNotHang()
     std::atomic<bool> ok { false };
     if (situation == "one") {
         PoolSize pool(1);
-        QVERIFY(finishesWithin(10000, [&]() { ok = compute(); }));
+        QVERIFY(finishesWithin(HangGuard::ms, [&]() { ok = compute(); }));
     } else if (situation == "blocked") {
         PoolSize pool(4);
         QSemaphore release;
@@ -366,7 +367,7 @@ void TestMathDescriptives::columnSumsDoNotHang()
                 release.tryAcquire(1, 60000);
             });
         QVERIFY(started.tryAcquire(4, 10000));
-        const bool finished = finishesWithin(10000, [&]() { ok = compute(); });
+        const bool finished = finishesWithin(HangGuard::ms, [&]() { ok = compute(); });
         release.release(4);
         for (QFuture<void> &f : blockers)
             f.waitForFinished();
@@ -374,7 +375,7 @@ void TestMathDescriptives::columnSumsDoNotHang()
         QVERIFY(finished);
     } else {
         PoolSize pool(2);
-        QVERIFY(finishesWithin(10000, [&]() {
+        QVERIFY(finishesWithin(HangGuard::ms, [&]() {
             bool inner = false;
             FunctionsForMultiThreading::TaskHandOff outerHandOff;
             outerHandOff.run([&]() { inner = compute(); }).waitForFinished();

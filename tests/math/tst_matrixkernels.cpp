@@ -1,5 +1,6 @@
 #include "finisheswithin.h"
 #include "functionsformultithreading.h"
+#include "hangguard.h"
 #include "kernelwidths.h"
 #include "matrixoperations.h"
 #include "vectoroperations.h"
@@ -802,7 +803,7 @@ void TestMatrixKernels::noHang()
     std::atomic<bool> ok { false };
     if (situation == "one") {
         PoolSize pool(1);
-        QVERIFY(finishesWithin(30000, [&]() { ok = everything(); }));
+        QVERIFY(finishesWithin(HangGuard::ms, [&]() { ok = everything(); }));
     } else if (situation == "blocked") {
         PoolSize pool(3);
         QSemaphore release;
@@ -815,7 +816,7 @@ void TestMatrixKernels::noHang()
                 release.tryAcquire(1, 60000);
             });
         QVERIFY(started.tryAcquire(3, 10000));
-        const bool finished = finishesWithin(30000, [&]() { ok = everything(); });
+        const bool finished = finishesWithin(HangGuard::ms, [&]() { ok = everything(); });
         release.release(3);
         for (QFuture<void> &f : blockers)
             f.waitForFinished();
@@ -823,7 +824,7 @@ void TestMatrixKernels::noHang()
         QVERIFY(finished);
     } else {
         PoolSize pool(2);
-        QVERIFY(finishesWithin(30000, [&]() {
+        QVERIFY(finishesWithin(HangGuard::ms, [&]() {
             bool inner = false;
             FunctionsForMultiThreading::TaskHandOff outerHandOff;
             outerHandOff.run([&]() { inner = everything(); }).waitForFinished();

@@ -1,5 +1,6 @@
 #include "finisheswithin.h"
 #include "functionsformultithreading.h"
+#include "hangguard.h"
 #include "matrixoperations.h"
 
 #include <QFutureSynchronizer>
@@ -200,7 +201,7 @@ void TestTranspose::finishesInsidePoolTaskWithOneThread()
         MatrixOperations::transpose_inplace_multiThreaded(matrix);
         return bitwiseEqual(matrix, expected);
     });
-    QVERIFY(outer.passesWithin(30000));
+    QVERIFY(outer.passesWithin(HangGuard::ms));
 }
 
 void TestTranspose::finishesWhilePoolIsBusy()
@@ -216,7 +217,7 @@ void TestTranspose::finishesWhilePoolIsBusy()
     const auto matrix = std::make_shared<QVector<QVector<QString>>>(textMatrix(9, 4));
     const QVector<QVector<QString>> expected = naiveTranspose(*matrix);
     const bool finished = finishesWithin(
-        30000, [matrix]() { MatrixOperations::transpose_inplace_multiThreaded(*matrix); });
+        HangGuard::ms, [matrix]() { MatrixOperations::transpose_inplace_multiThreaded(*matrix); });
     release.release(2);
     QVERIFY(finished);
     sleepers.waitForFinished();
@@ -234,8 +235,8 @@ void TestTranspose::finishesWhilePoolIsBusy()
         const QVector<QVector<double>> expectedB = naiveTranspose(b);
         return bitwiseEqual(MatrixOperations::transpose_inplace_multiThreaded(b), expectedB);
     });
-    QVERIFY(first.passesWithin(30000));
-    QVERIFY(second.passesWithin(30000));
+    QVERIFY(first.passesWithin(HangGuard::ms));
+    QVERIFY(second.passesWithin(HangGuard::ms));
 }
 
 QTEST_GUILESS_MAIN(TestTranspose)

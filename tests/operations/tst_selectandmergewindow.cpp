@@ -1,4 +1,5 @@
 #include "../dialogs/modalhandler.h"
+#include "hangguard.h"
 
 #include "dataset.h"
 #include "header.h"
@@ -115,7 +116,7 @@ void TestSelectAndMergeWindow::tokensSelectTheRowsOfThePage()
         ModalHandler::NextDialog);
     window.findChild<QAction *>(QStringLiteral("actionSelect_With_tokens"))->trigger();
     QCOMPARE(title, QStringLiteral("Corvala 5 - Select with tokens"));
-    QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, HangGuard::ms));
     QCOMPARE(dataset->header(BaseMatrix::row).indexes(true), QList<int>({ 0, 2 }));
 }
 
@@ -146,8 +147,8 @@ void TestSelectAndMergeWindow::mergeAddsANewDatasetToTheCurrentProject()
         ModalHandler::NextDialog);
     window.findChild<QAction *>(QStringLiteral("actionMerge_datasets"))->trigger();
     QCOMPARE(title, QStringLiteral("Corvala 5 - Merge datasets"));
-    QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, 20000));
-    QTRY_COMPARE_WITH_TIMEOUT(project->numberOfDatasets(), 3, 20000);
+    QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, HangGuard::ms));
+    QTRY_COMPARE_WITH_TIMEOUT(project->numberOfDatasets(), 3, HangGuard::ms);
     const QSharedPointer<BaseDataset> merged = project->baseDatasetAt(2);
     QCOMPARE(merged->name(), QStringLiteral("New dataset"));
     QCOMPARE(merged->header(BaseMatrix::row).identifiers(false), QStringList({ "g2" }));

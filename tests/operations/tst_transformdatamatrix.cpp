@@ -1,5 +1,6 @@
 #include "../dialogs/testdialog.h"
 #include "../io/recordedworkerrun.h"
+#include "hangguard.h"
 
 #include "comboboxbuildingblockwidget.h"
 #include "dataset.h"
@@ -681,12 +682,13 @@ void TestTransformDataMatrix::finishesWhileEveryPoolThreadIsHeld()
     for (int t = 0; t < 2; ++t)
         hold.futures.append(hold.handOff.run([released = hold.released, holding = hold.holding] {
             ++*holding;
-            // Let go in time for a hung pass to end within the run's own deadlines.
-            const QDeadlineTimer deadline(25000);
+            // Let go past the run's deadline, in time for a hung pass to end while the run
+            // waits for it to stop.
+            const QDeadlineTimer deadline(HangGuard::ms + HangGuard::ms / 2);
             while (!*released && !deadline.hasExpired())
                 QThread::msleep(1);
         }));
-    const QDeadlineTimer started(10000);
+    const QDeadlineTimer started(HangGuard::ms);
     while (*hold.holding < 2 && !started.hasExpired())
         QThread::msleep(1);
     QCOMPARE(hold.holding->load(), 2);
@@ -879,7 +881,7 @@ void TestTransformDataMatrix::enterInAParameterCellKeepsTheDialog()
     TransformDataMatrixDialog dialog(nullptr, QStringLiteral("Transform data matrix"),
         QStringLiteral("transformDataMatrixDialog"), dataset, false);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, HangGuard::ms));
     dialog.variablesBlock()->selectedModel()->setItemsIdentifierAndNumber({ "r1" }, { 1 });
     dialog.itemsBlock()->selectedModel()->setItemsIdentifierAndNumber({ "c0" }, { 0 });
     TransformSequenceBuildingBlockWidget *block = dialog.transformSequenceBlock();

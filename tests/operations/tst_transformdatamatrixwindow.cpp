@@ -1,5 +1,6 @@
 #include "dataset.h"
 #include "datasetwidget.h"
+#include "hangguard.h"
 #include "itemselectormodel.h"
 #include "itemsselectorbuildingblockwidget.h"
 #include "mainwindow.h"
@@ -110,7 +111,7 @@ void TestTransformDataMatrixWindow::thePageShowsTheNewValues()
     });
     window.findChild<QAction *>(QStringLiteral("actionTransformDataMatrix"))->trigger();
     QVERIFY(answered);
-    QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return processStopped(progressLines); }, HangGuard::ms));
 
     QVERIFY(resets.count() >= 1);
     const MatrixModel *model = page->matrixModel();

@@ -6,6 +6,7 @@
 
 #include "baseresultitem.h"
 #include "baseworkerclass.h"
+#include "hangguard.h"
 #include "io/recordedworkerrun.h"
 #include "processcontroler.h"
 #include "result.h"
@@ -30,7 +31,8 @@ struct PlotRun : RecordedRun
 // beforeStart may connect to the worker's own signals, directly, to act in the worker thread
 // (say, to request a stop at a given point).
 inline PlotRun runPlotWorker(BaseWorkerClass *worker,
-    const std::function<void(BaseWorkerClass *)> &beforeStart = {}, int milliseconds = 60000)
+    const std::function<void(BaseWorkerClass *)> &beforeStart = {},
+    int milliseconds = HangGuard::childMs)
 {
     PlotRun run;
     ProcessControler controler;
@@ -90,7 +92,7 @@ inline PlotRun runPlotWorker(BaseWorkerClass *worker,
     run.finished = spinUntilDone(milliseconds);
     if (!run.finished) {
         controler.cancelWorkerThread();
-        if (!spinUntilDone(10000))
+        if (!spinUntilDone(HangGuard::ms))
             qFatal("the plot worker did not stop when asked to");
     }
     QCoreApplication::processEvents();

@@ -2,6 +2,7 @@
 #include "boxandwhiskerschart.h"
 #include "chartrecords.h"
 #include "createscatterplotswithrankonxaxisworkerclass.h"
+#include "hangguard.h"
 #include "itemlabelsfixture.h"
 #include "mainwindowmetatypes.h"
 #include "openplotworkerclass.h"
@@ -268,7 +269,7 @@ void TestPlotCommandCheck::oneVariableOfTheSameDataShowsSavesAndReopens()
     PlotResultItemWidget page(nullptr, item);
     page.resize(800, 600);
     page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(QTest::qWaitForWindowExposed(&page, HangGuard::ms));
     const QImage shown = page.grab().toImage();
     int bluish = 0;
     for (int y = 0; y < shown.height(); y += 2)

@@ -1,4 +1,5 @@
 #include "functionsformultithreading.h"
+#include "hangguard.h"
 #include "processcontroler.h"
 #include "scriptedworker.h"
 
@@ -63,7 +64,7 @@ bool TestBaseWorkerClass::run(const ScriptedWorker::Script &script, Run &record,
     connect(&controller, &ProcessControler::resultItemAvailable, &context,
         [&record](BaseResultItem *item) { record.items << item; });
     controller.startProcess(new ScriptedWorker(script, nullptr, quitAtEnd));
-    if (!stopped.wait(20000))
+    if (!stopped.wait(HangGuard::ms))
         return false;
     QTest::qWait(0);
     record.starts = starts;
@@ -71,7 +72,7 @@ bool TestBaseWorkerClass::run(const ScriptedWorker::Script &script, Run &record,
     record.stops = stops;
     record.lines = lines;
     return !controller.processRunning()
-        || QTest::qWaitFor([&] { return !controller.processRunning(); });
+        || QTest::qWaitFor([&] { return !controller.processRunning(); }, HangGuard::ms);
 }
 
 void TestBaseWorkerClass::monitorMappedFuture()
@@ -257,7 +258,7 @@ void TestBaseWorkerClass::interruptionSeenAfterComputation()
         QThread *workerThread = QThread::currentThread();
         FunctionsForMultiThreading::TaskHandOff handOff;
         QFuture<void> future = handOff.run([&, workerThread] {
-            const QDeadlineTimer deadline(10000);
+            const QDeadlineTimer deadline(HangGuard::ms);
             while (!workerThread->isInterruptionRequested() && !deadline.hasExpired())
                 QThread::msleep(5);
             computationDone = true;
@@ -267,7 +268,7 @@ void TestBaseWorkerClass::interruptionSeenAfterComputation()
         doneAfterWait = computationDone.load();
         interruptedAfterWait = QThread::currentThread()->isInterruptionRequested();
     }));
-    QVERIFY(stopped.wait(20000));
+    QVERIFY(stopped.wait(HangGuard::ms));
     QVERIFY(doneAfterWait.load());
     QVERIFY(interruptedAfterWait.load());
 }

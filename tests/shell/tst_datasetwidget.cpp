@@ -1,6 +1,7 @@
 #include "annotationsmodel.h"
 #include "datasetfixture.h"
 #include "datasetwidget.h"
+#include "hangguard.h"
 #include "matrixmodel.h"
 
 #include <QAbstractItemModelTester>
@@ -313,7 +314,7 @@ void TestDatasetWidget::menusOfTheHeaders()
     auto page = makePage(makeFixtureDataset());
     page->resize(600, 400);
     page->show();
-    QVERIFY(QTest::qWaitForWindowExposed(page.data()));
+    QVERIFY(QTest::qWaitForWindowExposed(page.data(), HangGuard::ms));
     QAction *copyToAnnotations = page->action("Copy to annotations");
 
     QHeaderView *matrixRows = page->tableView(0)->verticalHeader();
@@ -349,7 +350,7 @@ void TestDatasetWidget::menusOfTheHeaders()
     auto emptyPage = makePage(empty);
     emptyPage->resize(600, 400);
     emptyPage->show();
-    QVERIFY(QTest::qWaitForWindowExposed(emptyPage.data()));
+    QVERIFY(QTest::qWaitForWindowExposed(emptyPage.data(), HangGuard::ms));
     probe
         = requestMenu(emptyPage->tableView(1)->horizontalHeader(), QPoint(5, 5), copyToAnnotations);
     QVERIFY(!probe.opened);
@@ -452,7 +453,7 @@ void TestDatasetWidget::coupledScrolling()
     auto page = makePage(dataset);
     page->resize(500, 400);
     page->show();
-    QVERIFY(QTest::qWaitForWindowExposed(page.data()));
+    QVERIFY(QTest::qWaitForWindowExposed(page.data(), HangGuard::ms));
     QTabWidget *tabs = page->findChild<QTabWidget *>("tabWidget");
     // Lay out every tab once so that each table knows its scroll range.
     for (int tab : { 1, 2, 0 }) {

@@ -1,4 +1,5 @@
 #include "baseworkerclass.h"
+#include "hangguard.h"
 #include "loglistmodel.h"
 #include "logsortfilterproxymodel.h"
 #include "logwidget.h"
@@ -42,6 +43,8 @@ private slots:
     void clearDropsQueuedLines();
     void workerFloodReachesTheLogInFewInsertions();
     void longLineIsShownInPartAndExportedWhole();
+    void cutKeepsACharacterWhole_data();
+    void cutKeepsACharacterWhole();
 
 private:
     static QStringList displayTexts(const QAbstractItemModel &model);
@@ -266,20 +269,20 @@ void TestLog::scrollFollowsOnlyAtBottom()
     LogWidget widget;
     widget.resize(400, 150);
     widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QVERIFY(QTest::qWaitForWindowExposed(&widget, HangGuard::ms));
     auto *view = widget.findChild<QListView *>(QStringLiteral("listView_log"));
     QScrollBar *scrollBar = view->verticalScrollBar();
 
     for (int i = 0; i < 50; ++i)
         widget.appendLogItem(LogListModel::Message, QStringLiteral("line %1").arg(i));
-    QTRY_VERIFY(scrollBar->maximum() > 0);
-    QTRY_COMPARE(scrollBar->value(), scrollBar->maximum());
+    QTRY_VERIFY_WITH_TIMEOUT(scrollBar->maximum() > 0, HangGuard::ms);
+    QTRY_COMPARE_WITH_TIMEOUT(scrollBar->value(), scrollBar->maximum(), HangGuard::ms);
 
     scrollBar->setValue(0);
     const int maximumBefore = scrollBar->maximum();
     widget.appendLogItem(LogListModel::Message, QStringLiteral("while scrolled up"));
     // Once the view has taken the line in, a follow would have moved the bar.
-    QTRY_VERIFY(scrollBar->maximum() > maximumBefore);
+    QTRY_VERIFY_WITH_TIMEOUT(scrollBar->maximum() > maximumBefore, HangGuard::ms);
     QCoreApplication::processEvents();
     QCOMPARE(scrollBar->value(), 0);
 
@@ -287,8 +290,8 @@ void TestLog::scrollFollowsOnlyAtBottom()
     const int oldMaximum = scrollBar->maximum();
     for (int i = 0; i < 5; ++i)
         widget.appendLogItem(LogListModel::Message, QStringLiteral("more %1").arg(i));
-    QTRY_VERIFY(scrollBar->maximum() > oldMaximum);
-    QTRY_COMPARE(scrollBar->value(), scrollBar->maximum());
+    QTRY_VERIFY_WITH_TIMEOUT(scrollBar->maximum() > oldMaximum, HangGuard::ms);
+    QTRY_COMPARE_WITH_TIMEOUT(scrollBar->value(), scrollBar->maximum(), HangGuard::ms);
 }
 
 void TestLog::followsAgainAfterAnInterlude_data()
@@ -312,13 +315,13 @@ void TestLog::followsAgainAfterAnInterlude()
     LogWidget widget;
     widget.resize(400, 150);
     widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QVERIFY(QTest::qWaitForWindowExposed(&widget, HangGuard::ms));
     auto *view = widget.findChild<QListView *>(QStringLiteral("listView_log"));
     QScrollBar *scrollBar = view->verticalScrollBar();
     for (int i = 0; i < 50; ++i)
         widget.appendLogItem(LogListModel::Message, QStringLiteral("line %1").arg(i));
-    QTRY_VERIFY(scrollBar->maximum() > 0);
-    QTRY_COMPARE(scrollBar->value(), scrollBar->maximum());
+    QTRY_VERIFY_WITH_TIMEOUT(scrollBar->maximum() > 0, HangGuard::ms);
+    QTRY_COMPARE_WITH_TIMEOUT(scrollBar->value(), scrollBar->maximum(), HangGuard::ms);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -350,15 +353,17 @@ void TestLog::followsAgainAfterAnInterlude()
             widget.appendLogItem(LogListModel::Process, text);
     }
     const QAbstractItemModel *shown = view->model();
-    QTRY_VERIFY(shown->rowCount() > 30
-        && shown->index(shown->rowCount() - 1, 0)
-               .data()
-               .toString()
-               .endsWith(QLatin1String("\tafter 29")));
-    QTRY_VERIFY2(
+    QTRY_VERIFY_WITH_TIMEOUT(shown->rowCount() > 30
+            && shown->index(shown->rowCount() - 1, 0)
+                   .data()
+                   .toString()
+                   .endsWith(QLatin1String("\tafter 29")),
+        HangGuard::ms);
+    QTRY_VERIFY2_WITH_TIMEOUT(
         view->viewport()->rect().contains(view->visualRect(shown->index(shown->rowCount() - 1, 0))),
         qPrintable(
-            QStringLiteral("bar at %1 of %2").arg(scrollBar->value()).arg(scrollBar->maximum())));
+            QStringLiteral("bar at %1 of %2").arg(scrollBar->value()).arg(scrollBar->maximum())),
+        HangGuard::ms);
 }
 
 void TestLog::queuedLinesArriveTogetherAndInOrder()
@@ -370,7 +375,7 @@ void TestLog::queuedLinesArriveTogetherAndInOrder()
         widget.queueLogItem(LogListModel::Warning, QStringLiteral("w%1").arg(i));
     // Nothing reaches the model until the short timer flushes the lot in one insertion.
     QCOMPARE(model->rowCount(), 4);
-    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 1004, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 1004, HangGuard::ms);
     QCOMPARE(insertions.count(), 1);
     QCOMPARE(insertions.at(0).at(1).toInt(), 4);
     QCOMPARE(insertions.at(0).at(2).toInt(), 1003);
@@ -412,7 +417,7 @@ void TestLog::largeQueueGoesInBoundedInsertions()
     for (int i = 0; i < lines; ++i)
         widget.queueLogItem(LogListModel::Warning, QString::number(i));
     widget.appendLogItem(LogListModel::Process, QStringLiteral("stop"));
-    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 4 + lines + 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 4 + lines + 1, HangGuard::ms);
     // Several insertions, none of them the whole queue, in order.
     QVERIFY(insertions.count() > 1);
     for (const QList<QVariant> &insertion : insertions)
@@ -427,20 +432,20 @@ void TestLog::queuedLinesFollowTheViewOnlyAtBottom()
     LogWidget widget;
     widget.resize(400, 150);
     widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QVERIFY(QTest::qWaitForWindowExposed(&widget, HangGuard::ms));
     auto *view = widget.findChild<QListView *>(QStringLiteral("listView_log"));
     QScrollBar *scrollBar = view->verticalScrollBar();
 
     for (int i = 0; i < 200; ++i)
         widget.queueLogItem(LogListModel::Warning, QStringLiteral("line %1").arg(i));
-    QTRY_VERIFY(scrollBar->maximum() > 0);
-    QTRY_COMPARE(scrollBar->value(), scrollBar->maximum());
+    QTRY_VERIFY_WITH_TIMEOUT(scrollBar->maximum() > 0, HangGuard::ms);
+    QTRY_COMPARE_WITH_TIMEOUT(scrollBar->value(), scrollBar->maximum(), HangGuard::ms);
 
     scrollBar->setValue(0);
     const int maximumBefore = scrollBar->maximum();
     for (int i = 0; i < 50; ++i)
         widget.queueLogItem(LogListModel::Warning, QStringLiteral("scrolled up %1").arg(i));
-    QTRY_VERIFY(scrollBar->maximum() > maximumBefore);
+    QTRY_VERIFY_WITH_TIMEOUT(scrollBar->maximum() > maximumBefore, HangGuard::ms);
     QCoreApplication::processEvents();
     QCOMPARE(scrollBar->value(), 0);
 }
@@ -488,10 +493,10 @@ void TestLog::workerFloodReachesTheLogInFewInsertions()
     QObject::connect(
         &controller, &ProcessControler::appendLogItem, &widget, &LogWidget::queueLogItem);
     widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QVERIFY(QTest::qWaitForWindowExposed(&widget, HangGuard::ms));
     QSignalSpy insertions(widget.logListModel(), &QAbstractItemModel::rowsInserted);
     controller.startProcess(new FloodWorker(lines));
-    QTRY_VERIFY_WITH_TIMEOUT(!controller.processRunning(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!controller.processRunning(), HangGuard::ms);
     LogListModel *model = widget.logListModel();
     QCOMPARE(model->rowCount(), 4 + lines);
     bool inOrder = true;
@@ -509,7 +514,7 @@ void TestLog::longLineIsShownInPartAndExportedWhole()
     LogWidget widget;
     widget.resize(800, 300);
     widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QVERIFY(QTest::qWaitForWindowExposed(&widget, HangGuard::ms));
     const QString message = QStringLiteral("at line 2 ") + QString(10000000, QLatin1Char('x'));
 
     const double start = threadSeconds();
@@ -537,6 +542,34 @@ void TestLog::longLineIsShownInPartAndExportedWhole()
     QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
     const QStringList written = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     QVERIFY(written.contains(stamp + QLatin1Char('\t') + message));
+}
+
+void TestLog::cutKeepsACharacterWhole_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    // U+1F600 is a surrogate pair of two UTF-16 units; the bound is 1000 units.
+    const QString face = QString::fromUcs4(U"\U0001F600");
+    const QString tail = QString(10, QLatin1Char('b'));
+    const QString note = QStringLiteral(" (%1 characters; the export holds the whole line)");
+    // Units 999 and 1000 are the pair: the cut falls inside it and drops it whole.
+    QTest::newRow("pair across the bound")
+        << QString(999, QLatin1Char('a')) + face + tail
+        << QString(999, QLatin1Char('a')) + QChar(0x2026) + note.arg(1011);
+    // Units 998 and 999: the pair ends at the bound and stays.
+    QTest::newRow("pair ending at the bound")
+        << QString(998, QLatin1Char('a')) + face + tail
+        << QString(998, QLatin1Char('a')) + face + QChar(0x2026) + note.arg(1010);
+}
+
+void TestLog::cutKeepsACharacterWhole()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    LogListModel model;
+    model.appendLogItem(LogListModel::Warning, message);
+    const QString text = model.index(model.rowCount() - 1, 0).data().toString();
+    QCOMPARE(text.section(QLatin1Char('\t'), 1), shown);
 }
 
 QTEST_MAIN(TestLog)

@@ -1,4 +1,5 @@
 #include "dataset.h"
+#include "hangguard.h"
 #include "plotresultitem.h"
 #include "projectlistmodel.h"
 #include "projectsandresultsoverviewwidget.h"
@@ -462,7 +463,7 @@ void TestOverview::renameInTree()
     QSignalSpy dataChanged(model, &QAbstractItemModel::dataChanged);
 
     d_overview->show();
-    QVERIFY(QTest::qWaitForWindowExposed(d_overview.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(d_overview.get(), HangGuard::ms));
     tree->edit(index);
     auto *editor = tree->findChild<QLineEdit *>();
     QVERIFY(editor);
@@ -470,7 +471,7 @@ void TestOverview::renameInTree()
     QTest::keyClick(editor, Qt::Key_Return);
 
     // The delegate commits from the event loop.
-    QTRY_COMPARE(spy->count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(spy->count(), 1, HangGuard::ms);
     QCOMPARE(spy->at(0).at(1).toString(), name);
     QCOMPARE(
         projectName.count() + datasetName.count() + resultName.count() + resultItemName.count(), 1);

@@ -1,3 +1,4 @@
+#include "hangguard.h"
 #include "processcontroler.h"
 #include "scriptedworker.h"
 
@@ -20,7 +21,7 @@ namespace {
 // whether it was asked.
 bool spinUntilInterrupted(const std::function<void()> &step)
 {
-    const QDeadlineTimer deadline(20000);
+    const QDeadlineTimer deadline(HangGuard::ms);
     while (!deadline.hasExpired()) {
         if (QThread::currentThread()->isInterruptionRequested())
             return true;
@@ -90,7 +91,7 @@ void TestProcessControler::secondStartIsRefused()
     QVERIFY(!firstPointer.isNull());
 
     release.release();
-    QTRY_COMPARE(running.count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(running.count(), 2, HangGuard::ms);
     QCOMPARE(running.at(0).at(0).toBool(), true);
     QCOMPARE(running.at(1).at(0).toBool(), false);
     QCOMPARE(stopped.count(), 1);
@@ -107,9 +108,9 @@ void TestProcessControler::restartRunsDoWorkOnce()
     std::atomic<int> firstRuns { 0 }, secondRuns { 0 };
 
     controller.startProcess(new ScriptedWorker([&](ScriptedWorker *) { ++firstRuns; }));
-    QTRY_VERIFY(!controller.processRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!controller.processRunning(), HangGuard::ms);
     controller.startProcess(new ScriptedWorker([&](ScriptedWorker *) { ++secondRuns; }));
-    QTRY_VERIFY(!controller.processRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!controller.processRunning(), HangGuard::ms);
     QCOMPARE(stopped.count(), 2);
     QCOMPARE(firstRuns.load(), 1);
     QCOMPARE(secondRuns.load(), 1);
@@ -138,7 +139,7 @@ void TestProcessControler::signalsArriveInOrder()
                 emit worker->updateProgress(0, i);
         }
     }));
-    QTRY_VERIFY(!controller.processRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!controller.processRunning(), HangGuard::ms);
 
     QStringList expected { QStringLiteral("started T") };
     for (int i = 0; i < 200; ++i) {
@@ -193,7 +194,7 @@ void TestProcessControler::beginChangeHoldsWorker()
             emit worker->annotationsBeginChange(uuid, BaseMatrix::column);
         written = true;
     }));
-    QTRY_VERIFY(!controller.processRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!controller.processRunning(), HangGuard::ms);
     QCOMPARE(calls, 1);
     QCOMPARE(received, uuid);
     QVERIFY(inGuiThread);
@@ -237,7 +238,7 @@ void TestProcessControler::announcedObjectsLiveInGuiThread()
         worker->announceProject(newProject);
         worker->announceDataset(new BaseDataset(nullptr));
     }));
-    QTRY_VERIFY(!controller.processRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!controller.processRunning(), HangGuard::ms);
 
     QCOMPARE(received.count(), 4);
     for (QObject *object : received)
@@ -285,7 +286,7 @@ void TestProcessControler::exceptionEndsProcess()
             throw 42;
         },
         &destroyed));
-    QTRY_VERIFY(!controller.processRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!controller.processRunning(), HangGuard::ms);
     QCOMPARE(stopped.count(), 1);
     QCOMPARE(destroyed.loadRelaxed(), 1);
     QCOMPARE(lines.count(), 1);
@@ -294,7 +295,7 @@ void TestProcessControler::exceptionEndsProcess()
 
     std::atomic<bool> ran { false };
     controller.startProcess(new ScriptedWorker([&](ScriptedWorker *) { ran = true; }));
-    QTRY_VERIFY(!controller.processRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!controller.processRunning(), HangGuard::ms);
     QVERIFY(ran.load());
     QCOMPARE(stopped.count(), 2);
 }
@@ -310,7 +311,7 @@ void TestProcessControler::runningUntilCleanup()
     // Without event processing the queued cleanup cannot run yet.
     QElapsedTimer timer;
     timer.start();
-    while (!thread->isFinished() && timer.elapsed() < 5000)
+    while (!thread->isFinished() && timer.elapsed() < HangGuard::ms)
         QThread::msleep(5);
     QVERIFY(thread->isFinished());
     QVERIFY(controller.processRunning());
@@ -319,11 +320,11 @@ void TestProcessControler::runningUntilCleanup()
     QCOMPARE(refusedDestroyed.loadRelaxed(), 1);
     QCOMPARE(lines.count(), 1);
 
-    QTRY_VERIFY(!controller.processRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!controller.processRunning(), HangGuard::ms);
     std::atomic<bool> ran { false };
     controller.startProcess(new ScriptedWorker([&](ScriptedWorker *) { ran = true; }));
     QVERIFY(controller.processRunning());
-    QTRY_VERIFY(!controller.processRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!controller.processRunning(), HangGuard::ms);
     QVERIFY(ran.load());
     QCOMPARE(lines.count(), 1);
 }

@@ -1,3 +1,4 @@
+#include "hangguard.h"
 #include "progresswidget.h"
 
 #include <QElapsedTimer>
@@ -95,7 +96,7 @@ void TestProgressWidget::etaWithFixedClock()
 {
     ProgressWidget widget;
     widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QVERIFY(QTest::qWaitForWindowExposed(&widget, HangGuard::ms));
     widget.startProcess(QStringLiteral("T"));
     widget.startProgress(0, QStringLiteral("row"), 0.0, 100.0);
     // Taken after the row opened, so whole seconds from here never undercount the row's age.
@@ -134,7 +135,7 @@ void TestProgressWidget::busyBarNeverGetsEta()
 {
     ProgressWidget widget;
     widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QVERIFY(QTest::qWaitForWindowExposed(&widget, HangGuard::ms));
     widget.startProcess(QStringLiteral("T"));
     const QDateTime start = QDateTime::currentDateTime();
     widget.startProgress(1, QStringLiteral("busy"), 0.0, 0.0);
@@ -156,7 +157,7 @@ void TestProgressWidget::badIndexesAreIgnored()
 {
     ProgressWidget widget;
     widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QVERIFY(QTest::qWaitForWindowExposed(&widget, HangGuard::ms));
     const int rows = widget.numberOfProgressRows();
     QCOMPARE(rows, QThread::idealThreadCount() + 4);
     QCOMPARE(widget.findChildren<QProgressBar *>().count(), rows);
@@ -211,7 +212,7 @@ void TestProgressWidget::processLinesAndStates()
 {
     ProgressWidget widget;
     widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QVERIFY(QTest::qWaitForWindowExposed(&widget, HangGuard::ms));
     QSignalSpy lines(&widget, &ProgressWidget::appendLogItem);
     auto *spinBox = widget.findChild<QSpinBox *>(QStringLiteral("spinBox_maxThreadCount"));
     auto *stop = widget.findChild<QPushButton *>(QStringLiteral("pushButton"));
@@ -276,7 +277,7 @@ void TestProgressWidget::stopButton()
 {
     ProgressWidget widget;
     widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QVERIFY(QTest::qWaitForWindowExposed(&widget, HangGuard::ms));
     QSignalSpy cancel(&widget, &ProgressWidget::cancelWorkerThread);
     QSignalSpy lines(&widget, &ProgressWidget::appendLogItem);
     widget.startProcess(QStringLiteral("T"));
@@ -325,7 +326,7 @@ void TestProgressWidget::storedColumnWidths()
         ProgressWidget widget;
         widget.resize(1000, 400);
         widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QVERIFY(QTest::qWaitForWindowExposed(&widget, HangGuard::ms));
         widget.startProcess(QStringLiteral("T"));
         for (int i = 0; i < widget.numberOfProgressRows(); ++i)
             widget.startProgress(i, title, 0.0, 1.0);
@@ -352,7 +353,7 @@ void TestProgressWidget::saneColumnWidthsAreRestored()
         ProgressWidget widget;
         widget.resize(1200, 400);
         widget.show();
-        if (!QTest::qWaitForWindowExposed(&widget))
+        if (!QTest::qWaitForWindowExposed(&widget, HangGuard::ms))
             return -1;
         auto *left = widget.findChild<QSplitter *>(QStringLiteral("splitter_left"));
         auto *right = widget.findChild<QSplitter *>(QStringLiteral("splitter_right"));

@@ -1,6 +1,7 @@
 #include "annotationsmodel.h"
 #include "datasetfixture.h"
 #include "datasetwidget.h"
+#include "hangguard.h"
 #include "matrixmodel.h"
 #include "plotresultitem.h"
 #include "plotresultitemwidget.h"
@@ -279,7 +280,7 @@ void TestStackedWidget::tableShowsNoSortUntilClicked()
     stack.setCurrentWidget(item->universallyUniqueIdentifier());
     stack.resize(400, 300);
     stack.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&stack));
+    QVERIFY(QTest::qWaitForWindowExposed(&stack, HangGuard::ms));
     auto *view = qobject_cast<QTableView *>(stack.currentTableView());
     QVERIFY(view);
     QHeaderView *header = view->horizontalHeader();
