@@ -128,6 +128,8 @@ private slots:
     void animatedTwinsGetOneVerdict_data();
     void animatedTwinsGetOneVerdict();
     void animatedChartExportsItsSeries();
+    void probeLaysOutAgain_data();
+    void probeLaysOutAgain();
     void laterLayoutsWithinWhatIsProbed_data();
     void laterLayoutsWithinWhatIsProbed();
 };
@@ -229,6 +231,36 @@ void TestChartShowing::animatedChartExportsItsSeries()
     }
     QVERIFY(pixelsOf(images.at(0), seriesColor) > 0);
     QCOMPARE(images.at(1), images.at(0));
+}
+
+void TestChartShowing::probeLaysOutAgain_data()
+{
+    QTest::addColumn<QSize>("page");
+    QTest::addColumn<bool>("legend");
+    QTest::addColumn<QSize>("resized");
+    // Three quarters of each side, rounded down.
+    QTest::newRow("budget's page, legend shown") << QSize(1200, 800) << true << QSize(900, 600);
+    QTest::newRow("budget's page, legend hidden") << QSize(1200, 800) << false << QSize(900, 600);
+    QTest::newRow("odd sides") << QSize(1001, 703) << true << QSize(750, 527);
+}
+
+void TestChartShowing::probeLaysOutAgain()
+{
+    QFETCH(QSize, page);
+    QFETCH(bool, legend);
+    QFETCH(QSize, resized);
+    std::unique_ptr<QChart> made(oneSeriesPerPoint(3, legend));
+    made->setAnimationOptions(QChart::AllAnimations);
+    QByteArray bytes = PlotFile::bytes(*made);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QChart chart;
+    QString refusal;
+    QVERIFY(OpenPlotFromFile::readChecked(buffer, chart, &refusal, PlotCheck::Page(page), false));
+    // Left as the last layout measured it: at the smaller page, its legend as stored.
+    QCOMPARE(chart.size().toSize(), resized);
+    QCOMPARE(chart.legend()->isVisible(), legend);
+    QCOMPARE(chart.animationOptions(), QChart::AnimationOptions(QChart::NoAnimation));
 }
 
 void TestChartShowing::laterLayoutsWithinWhatIsProbed_data()
