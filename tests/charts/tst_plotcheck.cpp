@@ -364,6 +364,9 @@ void TestPlotCheck::refusedBeyondALimit()
     PlotCheck::Limits limits = PlotCheck::limits();
     limits.timesReference = timesReference;
     limits.addressSpaceMiB = addressSpaceMiB;
+    // The wall-clock deadline only against a hang: on a loaded machine the probe reaches its
+    // processor-time limit long after half a minute. Within the guard of the step that waits.
+    limits.wallSeconds = 2 * HangGuard::ms / 1000;
     const LimitsScope scope(limits);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("costly.plot"));

@@ -10,6 +10,7 @@
 #include "mainwindowmetatypes.h"
 #include "openplotfromfile.h"
 #include "openplotworkerclass.h"
+#include "plotcheck.h"
 #include "plotlayoutbudget.h"
 #include "plotresultitem.h"
 #include "plotvaluebounds.h"
@@ -21,6 +22,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
@@ -357,6 +359,13 @@ void TestPlotFiles::savedOnlyWhatOpensAgain()
 {
     QFETCH(int, points);
     QFETCH(bool, saved);
+    // The wall-clock deadline only against a hang: on a loaded machine the probe reaches its
+    // processor-time limit long after half a minute. Within the guard of the step that waits.
+    const PlotCheck::Limits defaults = PlotCheck::limits();
+    PlotCheck::Limits limits = defaults;
+    limits.wallSeconds = 2 * HangGuard::ms / 1000;
+    PlotCheck::setLimits(limits);
+    const auto restore = qScopeGuard([defaults] { PlotCheck::setLimits(defaults); });
     auto *chart = new QChart;
     chart->setTitle(QStringLiteral("dashed"));
     chart->addSeries(dashedJaggedSeries(points));
