@@ -38,7 +38,7 @@ bool PrincipalComponentAnalysisWorkerClass::checkInputParameters()
     QString error;
     const QFileInfo directory(p.d_exportDirectory);
     if (!p.d_exportDirectory.isEmpty() && !(directory.exists() && directory.isDir()))
-        error = QStringLiteral("no valid export directory : ") + quoted(p.d_exportDirectory);
+        error = QStringLiteral("no valid export directory : ") + LogText::quotedPath(p.d_exportDirectory);
     else if (p.d_selectedVariableIdentifiersAndIndexes.first.isEmpty())
         error = QStringLiteral("no variables selected");
     else if (p.d_selectedItemIdentifiersAndIndexes.first.isEmpty())
@@ -88,7 +88,7 @@ void PrincipalComponentAnalysisWorkerClass::doWork()
         QStringLiteral("number of components to extract: ") + QString::number(k));
     if (!p.d_exportDirectory.isEmpty())
         emit appendLogItem(LogListModel::Parameter,
-            QStringLiteral("export directory: ") + quoted(p.d_exportDirectory));
+            QStringLiteral("export directory: ") + LogText::quotedPath(p.d_exportDirectory));
 
     WorkerEngineOutput output(this, p.d_exportDirectory);
     PrincipalComponentAnalysisEngine(p, d_tridiagonalEigenSolver, output).run();
