@@ -42,7 +42,8 @@ bool CalculateDistanceMatrixWorkerClass::checkInputParameters()
         return false;
     };
     if (!p.d_exportDirectory.isEmpty() && !QDir(p.d_exportDirectory).exists())
-        return fail(QStringLiteral("no valid export directory : ") + LogText::quotedPath(p.d_exportDirectory));
+        return fail(QStringLiteral("no valid export directory : ")
+            + LogText::quotedPath(p.d_exportDirectory));
     if (p.d_variables1.second.isEmpty())
         return fail(QStringLiteral("no variables selected for dataset 1"));
     if (p.d_items1.second.isEmpty())

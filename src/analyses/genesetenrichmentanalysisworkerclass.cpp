@@ -675,7 +675,8 @@ void GeneSetEnrichmentAnalysisWorkerClass::doWork()
     parameter(QStringLiteral("number of ranked gene lists selected: ") + QString::number(lists));
     parameter(QStringLiteral("number of probes/genes selected: ") + QString::number(n));
     for (const QString &file : p.d_geneSetFiles)
-        parameter(QStringLiteral("gene set definitions file selected: ") + LogText::quotedPath(file));
+        parameter(
+            QStringLiteral("gene set definitions file selected: ") + LogText::quotedPath(file));
     parameter(QStringLiteral("annotation label used to match between members of genesets and the "
                              "ranked gene lists data: ")
         + quoted(p.d_annotationLabelUsedToMatch));

@@ -38,7 +38,8 @@ bool PrincipalComponentAnalysisWorkerClass::checkInputParameters()
     QString error;
     const QFileInfo directory(p.d_exportDirectory);
     if (!p.d_exportDirectory.isEmpty() && !(directory.exists() && directory.isDir()))
-        error = QStringLiteral("no valid export directory : ") + LogText::quotedPath(p.d_exportDirectory);
+        error = QStringLiteral("no valid export directory : ")
+            + LogText::quotedPath(p.d_exportDirectory);
     else if (p.d_selectedVariableIdentifiersAndIndexes.first.isEmpty())
         error = QStringLiteral("no variables selected");
     else if (p.d_selectedItemIdentifiersAndIndexes.first.isEmpty())
