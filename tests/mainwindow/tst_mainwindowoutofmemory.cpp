@@ -1,3 +1,4 @@
+#include "hangguard.h"
 #include "logwidget.h"
 #include "mainwindow.h"
 #include "mainwindowapplication.h"
@@ -107,7 +108,7 @@ void TestMainWindowOutOfMemory::failedPaintIsALine()
     }
 
     // Hang guards only: a paint and a queued close on a loaded machine.
-    QTRY_VERIFY_WITH_TIMEOUT(!outOfMemoryLinesFrom(log, firstLine).isEmpty(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!outOfMemoryLinesFrom(log, firstLine).isEmpty(), HangGuard::ms);
     const QString line = outOfMemoryLinesFrom(log, firstLine).first();
     QVERIFY2(line.contains(QLatin1String("the Paint event of ThrowingWidget \"thrower\"")),
         qPrintable(line));
@@ -116,9 +117,9 @@ void TestMainWindowOutOfMemory::failedPaintIsALine()
         qPrintable(line));
     QVERIFY2(line.contains(closedWhat), qPrintable(line));
     if (placement == 2) {
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), HangGuard::ms);
     } else {
-        QTRY_VERIFY_WITH_TIMEOUT(closing.isNull(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(closing.isNull(), HangGuard::ms);
         QCOMPARE(viewer->count(), pagesBefore);
         QCOMPARE(viewer->currentIndex(), 0);
     }
@@ -128,7 +129,7 @@ void TestMainWindowOutOfMemory::failedPaintIsALine()
     window.repaint();
     bool served = false;
     QTimer::singleShot(0, &window, [&served] { served = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(served, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(served, HangGuard::ms);
     QVERIFY(window.isVisible());
 }
 

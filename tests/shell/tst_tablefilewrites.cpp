@@ -1,3 +1,4 @@
+#include "hangguard.h"
 #include "processcontroler.h"
 #include "scriptedworker.h"
 #include "tablecellsource.h"
@@ -141,7 +142,7 @@ TestTableFileWrites::Run TestTableFileWrites::run(const ScriptedWorker::Script &
     QSignalSpy stopped(&controller, &ProcessControler::processStopped);
     controller.startProcess(new ScriptedWorker(script));
     // A hang guard for a loaded machine, not a speed.
-    record.ended = stopped.wait(120000);
+    record.ended = stopped.wait(2 * HangGuard::ms);
     QTest::qWait(0);
     for (const QList<QVariant> &line : qAsConst(lines))
         record.lines.append({ line.at(0).value<LogListModel::Type>(), line.at(1).toString() });
