@@ -96,19 +96,32 @@ void CreateHistogramPlotsWorkerClass::doWork()
             bounds.second, p.scaleToFrequencies);
     };
 
+    // A bar set of a bar per bin for every series the chart draws.
+    const auto countOf = [&](qint64 barSets) {
+        DrawnCounts counts;
+        for (qint64 set = 0; set < barSets; ++set)
+            counts.addBarSet(p.numberOfBins);
+        return counts;
+    };
+
     if (d_frame.isSinglePlotMode(p.plotMode)) {
-        d_frame.makeSinglePlot([&]() -> BaseChart * {
-            QStringList names;
-            QVector<QVector<double>> vectors;
-            for (int variable = 0; variable < variableIdentifiers.size(); ++variable) {
-                const QString &identifier = variableIdentifiers.at(variable);
-                for (const QString &subset : p.subsetIdentifiers)
-                    names.append(subset.isEmpty() ? identifier
-                                                  : identifier + QStringLiteral(" - ") + subset);
-                vectors += valueVectors(variable);
-            }
-            return histogram(QString(), names, vectors);
-        });
+        d_frame.makeSinglePlot(
+            [&]() -> BaseChart * {
+                QStringList names;
+                QVector<QVector<double>> vectors;
+                for (int variable = 0; variable < variableIdentifiers.size(); ++variable) {
+                    const QString &identifier = variableIdentifiers.at(variable);
+                    for (const QString &subset : p.subsetIdentifiers)
+                        names.append(subset.isEmpty()
+                                ? identifier
+                                : identifier + QStringLiteral(" - ") + subset);
+                    vectors += valueVectors(variable);
+                }
+                return histogram(QString(), names, vectors);
+            },
+            [&] {
+                return countOf(qint64(variableIdentifiers.size()) * p.subsetIdentifiers.size());
+            });
     } else {
         const auto titleOf = [&](int variable) {
             return PlotCommandFrame::titleOfVariable(
@@ -120,7 +133,7 @@ void CreateHistogramPlotsWorkerClass::doWork()
                     return histogram(
                         titleOf(variable), p.subsetIdentifiers, valueVectors(variable));
                 },
-                titleOf))
+                titleOf, [&](int) { return countOf(p.subsetIdentifiers.size()); }))
             return;
     }
     d_frame.quit();

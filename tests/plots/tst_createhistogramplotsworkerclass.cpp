@@ -1,11 +1,13 @@
 #include "createhistogramplotsworkerclass.h"
 #include "mainwindowmetatypes.h"
+#include "plotcheck.h"
 #include "plotfixture.h"
 #include "plotresultitem.h"
 #include "plotworkerrun.h"
 
 #include <QDir>
 #include <QImage>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtCharts/QBarSeries>
@@ -131,6 +133,8 @@ class TestCreateHistogramPlotsWorkerClass : public QObject
 
 private slots:
     void initTestCase();
+    void refusedByItsCountsBeforeTheCheck_data();
+    void refusedByItsCountsBeforeTheCheck();
 
     void parameterLinesAndProgress();
     void automaticNumberOfBins_data();
@@ -408,6 +412,61 @@ void TestCreateHistogramPlotsWorkerClass::degenerateValues()
     if (total > 0.0) {
         QCOMPARE(bars, QVector<double>({ 1, 3 }));
         QCOMPARE(axisOf(chart, Qt::Horizontal)->max(), maximum);
+    }
+}
+
+void TestCreateHistogramPlotsWorkerClass::refusedByItsCountsBeforeTheCheck_data()
+{
+    QTest::addColumn<QString>("plotMode");
+    QTest::addColumn<QStringList>("plots");
+    QTest::addColumn<QStringList>("costs");
+    // A bar set of 3 bins for each of subsets A and B of each variable.
+    QTest::newRow("single plot") << single << QStringList { "histogram plot" }
+                                 << QStringList { "12 bars in 4 bar sets" };
+    QTest::newRow("per variable")
+        << perVariable << QStringList { "histogram plot - v1", "histogram plot - v2" }
+        << QStringList { "6 bars in 2 bar sets", "6 bars in 2 bar sets" };
+}
+
+// With the check's limit far below what any chart takes, each chart is refused by the bars its
+// bins and subsets make, counted before it is built: no chart comes back and the probe, which is
+// not there, never runs.
+void TestCreateHistogramPlotsWorkerClass::refusedByItsCountsBeforeTheCheck()
+{
+    QFETCH(QString, plotMode);
+    QFETCH(QStringList, plots);
+    QFETCH(QStringList, costs);
+    const PlotCheck::Limits limits = PlotCheck::limits();
+    const QString probe = PlotCheck::probePath();
+    const auto restore = qScopeGuard([&] {
+        PlotCheck::setLimits(limits);
+        PlotCheck::setProbePath(probe);
+    });
+    PlotCheck::Limits tiny = limits;
+    tiny.timesReference = 1e-12;
+    PlotCheck::setLimits(tiny);
+    QTemporaryDir directory;
+    PlotCheck::setProbePath(directory.filePath("no probe here"));
+    Parameters p = fixtureParameters();
+    p.variableIdentifiersAndIndexes = pick("v", { 0, 1 });
+    p.annotationLabelDefiningSubsets = "group";
+    p.subsetIdentifiers = QStringList { "A", "B" };
+    p.plotMode = plotMode;
+    p.numberOfBins = 3;
+
+    const PlotRun r = run(p);
+    QVERIFY(r.finished);
+    QCOMPARE(r.resultItems.size(), 0);
+    const QStringList errors = r.linesOfType(LogListModel::Error);
+    QCOMPARE(errors.size(), plots.size());
+    for (int i = 0; i < plots.size(); ++i) {
+        const QString head = QStringLiteral("plot \"") + plots.at(i)
+            + QStringLiteral("\" is not shown: by its counts alone the chart takes at least ");
+        const QString tail = QStringLiteral(" times what the check's plain chart takes, past the "
+                                            "1e-12 times it allows; it draws ")
+            + costs.at(i);
+        QVERIFY2(errors.at(i).startsWith(head) && errors.at(i).contains(tail),
+            qPrintable(errors.at(i)));
     }
 }
 
