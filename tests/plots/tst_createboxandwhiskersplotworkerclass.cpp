@@ -1,4 +1,5 @@
 #include "charts/chartimage.h"
+#include "countsrefusal.h"
 #include "createboxandwhiskersplotworkerclass.h"
 #include "mainwindowmetatypes.h"
 #include "plotcheck.h"
@@ -11,7 +12,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtCharts/QBarCategoryAxis>
@@ -503,17 +503,7 @@ void TestCreateBoxAndWhiskersPlotWorkerClass::refusedByItsCountsBeforeTheCheck()
     QFETCH(QString, plotMode);
     QFETCH(QStringList, plots);
     QFETCH(QStringList, costs);
-    const PlotCheck::Limits limits = PlotCheck::limits();
-    const QString probe = PlotCheck::probePath();
-    const auto restore = qScopeGuard([&] {
-        PlotCheck::setLimits(limits);
-        PlotCheck::setProbePath(probe);
-    });
-    PlotCheck::Limits tiny = limits;
-    tiny.timesReference = 1e-12;
-    PlotCheck::setLimits(tiny);
-    QTemporaryDir directory;
-    PlotCheck::setProbePath(directory.filePath("no probe here"));
+    const CountsOnlyScope countsOnly;
     Parameters p;
     p.baseDataset
         = makeSubsetDataset({ { 1, 2, 3, 4, 100 }, { 1, 2, 3, 4, 9 }, { 1, 2, 3, 4, 5 } }, {});
@@ -526,17 +516,8 @@ void TestCreateBoxAndWhiskersPlotWorkerClass::refusedByItsCountsBeforeTheCheck()
     QCOMPARE(r.resultItems.size(), 0);
     const QStringList errors = r.linesOfType(LogListModel::Error);
     QCOMPARE(errors.size(), plots.size());
-    for (int i = 0; i < plots.size(); ++i) {
-        const QString head = QStringLiteral("plot \"") + plots.at(i)
-            + QStringLiteral("\" is not shown: by its counts alone the chart takes at least ");
-        const QString tail = QStringLiteral(" times what the check's plain chart takes, past the "
-                                            "1e-12 times it allows; it draws ")
-            + costs.at(i)
-            + QStringLiteral("; choose fewer variables, one plot per variable, or export the "
-                             "plots to a file");
-        QVERIFY2(
-            errors.at(i).startsWith(head) && errors.at(i).endsWith(tail), qPrintable(errors.at(i)));
-    }
+    for (int i = 0; i < plots.size(); ++i)
+        QVERIFY2(isCountsRefusal(errors.at(i), plots.at(i), costs.at(i)), qPrintable(errors.at(i)));
 }
 
 QTEST_MAIN(TestCreateBoxAndWhiskersPlotWorkerClass)

@@ -1,3 +1,4 @@
+#include "countsrefusal.h"
 #include "createhistogramplotsworkerclass.h"
 #include "mainwindowmetatypes.h"
 #include "plotcheck.h"
@@ -7,7 +8,6 @@
 
 #include <QDir>
 #include <QImage>
-#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtCharts/QBarSeries>
@@ -436,17 +436,7 @@ void TestCreateHistogramPlotsWorkerClass::refusedByItsCountsBeforeTheCheck()
     QFETCH(QString, plotMode);
     QFETCH(QStringList, plots);
     QFETCH(QStringList, costs);
-    const PlotCheck::Limits limits = PlotCheck::limits();
-    const QString probe = PlotCheck::probePath();
-    const auto restore = qScopeGuard([&] {
-        PlotCheck::setLimits(limits);
-        PlotCheck::setProbePath(probe);
-    });
-    PlotCheck::Limits tiny = limits;
-    tiny.timesReference = 1e-12;
-    PlotCheck::setLimits(tiny);
-    QTemporaryDir directory;
-    PlotCheck::setProbePath(directory.filePath("no probe here"));
+    const CountsOnlyScope countsOnly;
     Parameters p = fixtureParameters();
     p.variableIdentifiersAndIndexes = pick("v", { 0, 1 });
     p.annotationLabelDefiningSubsets = "group";
@@ -459,15 +449,8 @@ void TestCreateHistogramPlotsWorkerClass::refusedByItsCountsBeforeTheCheck()
     QCOMPARE(r.resultItems.size(), 0);
     const QStringList errors = r.linesOfType(LogListModel::Error);
     QCOMPARE(errors.size(), plots.size());
-    for (int i = 0; i < plots.size(); ++i) {
-        const QString head = QStringLiteral("plot \"") + plots.at(i)
-            + QStringLiteral("\" is not shown: by its counts alone the chart takes at least ");
-        const QString tail = QStringLiteral(" times what the check's plain chart takes, past the "
-                                            "1e-12 times it allows; it draws ")
-            + costs.at(i);
-        QVERIFY2(errors.at(i).startsWith(head) && errors.at(i).contains(tail),
-            qPrintable(errors.at(i)));
-    }
+    for (int i = 0; i < plots.size(); ++i)
+        QVERIFY2(isCountsRefusal(errors.at(i), plots.at(i), costs.at(i)), qPrintable(errors.at(i)));
 }
 
 QTEST_MAIN(TestCreateHistogramPlotsWorkerClass)
