@@ -5,6 +5,8 @@
 #include "vectoroperations.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -105,7 +107,16 @@ double meanOfSquaredValues(const QVector<double> &x)
 
 double l2Norm(const QVector<double> &x)
 {
-    return x.isEmpty() ? NaN : std::sqrt(static_cast<double>(extendedSumOfSquares(x)));
+    if (x.isEmpty())
+        return NaN;
+    const long double squares = extendedSumOfSquares(x);
+    const double rounded = static_cast<double>(squares);
+    // The sum of squares of values beyond about 1e154 or below 1e-154 is no normal double, but
+    // its root is: take that one in the extended format.
+    if (squares == 0.0L
+        || (rounded >= std::numeric_limits<double>::min() && std::isfinite(rounded)))
+        return std::sqrt(rounded);
+    return static_cast<double>(std::sqrt(squares));
 }
 
 double median(QVector<double> x)
