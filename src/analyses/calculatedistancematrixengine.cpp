@@ -137,13 +137,15 @@ public:
             double largest = 0.0;
             for (const double value : raw)
                 largest = std::max(largest, std::fabs(value));
-            const int exponent
-                = largest >= 0x1p-128 && largest <= 0x1p128 ? 0 : std::ilogb(largest);
-            // The mean as the test forms it: a sum in item order, then one division.
-            v.values.resize(n);
+            v.values = raw;
             double *values = v.values.data();
-            for (int i = 0; i < n; ++i)
-                values[i] = std::ldexp(raw.at(i), -exponent);
+            if (largest < 0x1p-128 || largest > 0x1p128) {
+                // A power of two at least 2^-1023 (for a subnormal largest value): exact.
+                const double factor = std::ldexp(1.0, -std::max(-1022, std::ilogb(largest)));
+                for (int i = 0; i < n; ++i)
+                    values[i] *= factor;
+            }
+            // The mean as the test forms it: a sum in item order, then one division.
             double sum = 0.0;
             for (int i = 0; i < n; ++i)
                 sum += values[i];

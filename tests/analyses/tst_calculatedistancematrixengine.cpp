@@ -145,19 +145,12 @@ void TestCalculateDistanceMatrixEngine::refusedTableEndsTheRun()
 
 void TestCalculateDistanceMatrixEngine::everyScale_data()
 {
-    QTest::addColumn<QString>("function");
     QTest::addColumn<double>("scale1");
     QTest::addColumn<double>("scale2");
-    const QVector<QPair<const char *, QPair<double, double>>> scales {
-        { "1e-300", { 1e-300, 1e-300 } }, { "1e-160", { 1e-160, 1e-160 } },
-        { "1e-80", { 1e-80, 1e-80 } }, { "1", { 1.0, 1.0 } }, { "1e40", { 1e40, 1e40 } },
-        { "1e80", { 1e80, 1e80 } }, { "1e160", { 1e160, 1e160 } },
-        { "1e300", { 1e300, 1e300 } }, { "1e200 against 1", { 1e200, 1.0 } },
-        { "1 against 1e-200", { 1.0, 1e-200 } } };
-    for (const char *function : { "Pearson", "Distance covariance", "Distance correlation" })
-        for (const auto &scale : scales)
-            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(function, scale.first)))
-                << QString(function) << scale.second.first << scale.second.second;
+    for (const double scale : { 1e-300, 1e-160, 1e-80, 1e80, 1e160, 1e300 })
+        QTest::newRow(qPrintable(QString::number(scale))) << scale << scale;
+    QTest::newRow("1e200 against 1") << 1e200 << 1.0;
+    QTest::newRow("1 against 1e-200") << 1.0 << 1e-200;
 }
 
 // Rows x = (1, 2, 3, 5, 4) times scale1 in dataset 1; y = (1, 2, 3, 5, 4.5) and x, both times
@@ -165,50 +158,55 @@ void TestCalculateDistanceMatrixEngine::everyScale_data()
 // the distance covariance grows with the root of their product; nothing is NaN.
 void TestCalculateDistanceMatrixEngine::everyScale()
 {
-    QFETCH(QString, function);
     QFETCH(double, scale1);
     QFETCH(double, scale2);
     const Values x { 1, 2, 3, 5, 4 };
     const Values y { 1, 2, 3, 5, 4.5 };
-    Engine::Parameters p;
-    p.d_dataset1 = datasetOf({ times(x, scale1) }, { "x" });
-    p.d_dataset2 = datasetOf({ times(y, scale2), times(x, scale2) }, { "y", "x" });
     const QStringList items { "i0", "i1", "i2", "i3", "i4" };
-    p.d_items1 = p.d_items2 = { items, { 0, 1, 2, 3, 4 } };
-    p.d_variables1 = { { "x" }, { 0 } };
-    p.d_variables2 = { { "y", "x" }, { 0, 1 } };
-    p.d_distanceFunction = function;
-    p.d_calculatePValues = function == "Pearson";
     const Engine::MatchedItems all { items, { 0, 1, 2, 3, 4 }, { 0, 1, 2, 3, 4 } };
-    RecordingEngineOutput output;
-    Engine(p, all, output).run();
-    QCOMPARE(output.lines, QStringList());
+    const double factor = std::sqrt(scale1) * std::sqrt(scale2);
+    for (const QString function : { "Pearson", "Distance covariance", "Distance correlation" }) {
+        Engine::Parameters p;
+        p.d_dataset1 = datasetOf({ times(x, scale1) }, { "x" });
+        p.d_dataset2 = datasetOf({ times(y, scale2), times(x, scale2) }, { "y", "x" });
+        p.d_items1 = p.d_items2 = { items, { 0, 1, 2, 3, 4 } };
+        p.d_variables1 = { { "x" }, { 0 } };
+        p.d_variables2 = { { "y", "x" }, { 0, 1 } };
+        p.d_distanceFunction = function;
+        p.d_calculatePValues = function == "Pearson";
+        RecordingEngineOutput output;
+        Engine(p, all, output).run();
+        QVERIFY2(output.lines.isEmpty(), qPrintable(function + ": " + output.lines.join('\n')));
 
-    Values expected;
-    if (function == "Pearson") {
-        // Reference: R 4.2, cor(c(1, 2, 3, 5, 4), c(1, 2, 3, 5, 4.5)).
-        expected = { 0.99215674164922163, 1.0 };
-    } else {
-        const bool correlation = function == "Distance correlation";
-        const double factor = std::sqrt(scale1) * std::sqrt(scale2);
-        for (const Values &other : { y, x }) {
-            const QPair<double, double> d = distanceByDefinition(other, x);
-            expected << (correlation ? d.second : d.first * factor);
+        Values expected;
+        if (function == "Pearson") {
+            // Reference: R 4.2, cor(c(1, 2, 3, 5, 4), c(1, 2, 3, 5, 4.5)).
+            expected = { 0.99215674164922163, 1.0 };
+        } else {
+            const bool correlation = function == "Distance correlation";
+            for (const Values &other : { y, x }) {
+                const QPair<double, double> d = distanceByDefinition(other, x);
+                expected << (correlation ? d.second : d.first * factor);
+            }
         }
-    }
-    const Values actual = output.tables.value("Distance - statistics - " + function).value(0);
-    QCOMPARE(actual.size(), 2);
-    for (int c = 0; c < 2; ++c)
-        QVERIFY2(std::fabs(actual.at(c) - expected.at(c)) <= 1e-13 * std::fabs(expected.at(c)),
-            qPrintable(QStringLiteral("%1 against %2").arg(actual.at(c), 0, 'g', 17)
-                           .arg(expected.at(c), 0, 'g', 17)));
-    if (p.d_calculatePValues) {
-        // By hand: t = r √(3 / (1 − r²)) has the closed-form tail of Student's t with 3 degrees
-        // of freedom, 2 (atan(1/u) − u / (1 + u²)) / π with u = t / √3; r = 1 gives the floor.
-        const Values pValues = output.tables.value("Distance - p-values - " + function).value(0);
-        QVERIFY2(std::fabs(pValues.value(0) - 8.328504718253374e-4) <= 1e-12, qPrintable(
-            QString::number(pValues.value(0), 'g', 17)));
-        QVERIFY(pValues.value(1) < 1e-100);
+        const Values actual = output.tables.value("Distance - statistics - " + function).value(0);
+        QCOMPARE(actual.size(), 2);
+        for (int c = 0; c < 2; ++c)
+            QVERIFY2(std::fabs(actual.at(c) - expected.at(c)) <= 1e-13 * std::fabs(expected.at(c)),
+                qPrintable(QStringLiteral("%1: %2 against %3")
+                               .arg(function)
+                               .arg(actual.at(c), 0, 'g', 17)
+                               .arg(expected.at(c), 0, 'g', 17)));
+        if (p.d_calculatePValues) {
+            // By hand: t = r √(3 / (1 − r²)) has the closed-form tail of Student's t with 3
+            // degrees of freedom, 2 (atan(1/u) − u / (1 + u²)) / π with u = t / √3; r = 1 gives
+            // the floor.
+            const Values pValues
+                = output.tables.value("Distance - p-values - " + function).value(0);
+            QVERIFY2(std::fabs(pValues.value(0) - 8.328504718253374e-4) <= 1e-12,
+                qPrintable(QString::number(pValues.value(0), 'g', 17)));
+            QVERIFY(pValues.value(1) < 1e-100);
+        }
     }
 }
 

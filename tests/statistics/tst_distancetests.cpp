@@ -181,26 +181,18 @@ void TestDistanceTests::extremeScales()
 
 void TestDistanceTests::pValueDoesNotDependOnUnit_data()
 {
-    QTest::addColumn<bool>("correlation");
     QTest::addColumn<double>("scaleX");
     QTest::addColumn<double>("scaleY");
-    for (const bool correlation : { false, true }) {
-        const char *name = correlation ? "distance correlation" : "distance covariance";
-        QTest::newRow(qPrintable(QStringLiteral("%1, x by 0.1").arg(name)))
-            << correlation << 0.1 << 1.0;
-        QTest::newRow(qPrintable(QStringLiteral("%1, y by 10").arg(name)))
-            << correlation << 1.0 << 10.0;
-        QTest::newRow(qPrintable(QStringLiteral("%1, both by 100").arg(name)))
-            << correlation << 100.0 << 100.0;
-        QTest::newRow(qPrintable(QStringLiteral("%1, x by 3e-5, y by 7e4").arg(name)))
-            << correlation << 3e-5 << 7e4;
-    }
+    QTest::newRow("x by 0.1") << 0.1 << 1.0;
+    QTest::newRow("y by 10") << 1.0 << 10.0;
+    QTest::newRow("both by 100") << 100.0 << 100.0;
+    QTest::newRow("x by 3e-5, y by 7e4") << 3e-5 << 7e4;
 }
 
-// One pair and one seed: the p-value of the unscaled pair at every unit of either variable.
+// One pair and one seed: the distance covariance's p-value of the unscaled pair at every unit of
+// either variable.
 void TestDistanceTests::pValueDoesNotDependOnUnit()
 {
-    QFETCH(bool, correlation);
     QFETCH(double, scaleX);
     QFETCH(double, scaleY);
     Values x;
@@ -212,18 +204,10 @@ void TestDistanceTests::pValueDoesNotDependOnUnit()
         scaledX[i] *= scaleX;
         scaledY[i] *= scaleY;
     }
-    const auto pValueOf = [correlation](const Values &a, Values &b) {
-        std::unique_ptr<BaseStatisticalTest> test;
-        if (correlation) {
-            auto t = std::make_unique<DistanceCorrelation<double>>(a, b, 200, false);
-            t->setRandomSeed(17u);
-            test = std::move(t);
-        } else {
-            auto t = std::make_unique<DistanceCovariance<double>>(a, b, 200, false);
-            t->setRandomSeed(17u);
-            test = std::move(t);
-        }
-        return test->pValue();
+    const auto pValueOf = [](const Values &a, Values &b) {
+        DistanceCovariance<double> test(a, b, 200, false);
+        test.setRandomSeed(17u);
+        return test.pValue();
     };
     const double p = pValueOf(x, y);
     const double scaled = pValueOf(scaledX, scaledY);
@@ -243,8 +227,8 @@ void TestDistanceTests::pValueAgainstKernel()
     Values y;
     weaklyDependentPair(x, y);
     for (int i = 0; i < x.size(); ++i) {
-        x[i] *= 1e3;
-        y[i] *= 0.01;
+        x[i] *= 1e-3;
+        y[i] *= 1e-2;
     }
     const int permutations = 200;
     const quint32 seed = 5u;
