@@ -140,7 +140,7 @@ public:
             v.values = raw;
             double *values = v.values.data();
             if (largest < 0x1p-128 || largest > 0x1p128) {
-                // A power of two at least 2^-1023 (for a subnormal largest value): exact.
+                // 2^-e for the largest magnitude's exponent e, kept within the doubles: exact.
                 const double factor = std::ldexp(1.0, -std::max(-1022, std::ilogb(largest)));
                 for (int i = 0; i < n; ++i)
                     values[i] *= factor;

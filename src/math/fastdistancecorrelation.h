@@ -25,8 +25,8 @@ QVector<double> fastDistanceCovarianceSums(
 // The moments of fastDistanceCovariance taken on x / 2^exponentX and y / 2^exponentY, powers of
 // two that bring a vector's largest finite magnitude near 1 when it lies far from it (and 0
 // otherwise, so that ordinary data are computed as they are). Dividing by a power of two is
-// exact, so the moments are those of x and y times 2^(-2 exponentX - 2 exponentY) and so on,
-// without leaving the range of doubles on the way.
+// exact, so each moment is that of x and y times a power of two (2^-(exponentX + exponentY) for
+// dCov², 2^(-2 exponentX) for dVar²x), without leaving the range of doubles on the way.
 struct ScaledDistanceMoments
 {
     QVector<double> moments; // [dCov²] or [dCov², dVar²x, dVar²y] of the scaled vectors
