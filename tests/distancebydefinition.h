@@ -9,7 +9,8 @@
 // The biased distance covariance and distance correlation of two equally long vectors from
 // their definition, in long double: the means of the products of the double-centred matrices
 // of the distances. O(n²), a reference for small tests only.
-inline QPair<double, double> distanceByDefinition(const QVector<double> &x, const QVector<double> &y)
+inline QPair<double, double> distanceByDefinition(
+    const QVector<double> &x, const QVector<double> &y)
 {
     const int n = x.size();
     const auto centred = [n](const QVector<double> &v) {
