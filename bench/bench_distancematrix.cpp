@@ -381,6 +381,7 @@ BENCHMARK(BM_reference_numpyCorrcoefSelf)
     ->Iterations(1);
 BENCHMARK(BM_distanceMatrix_pearsonLarge)
     ->Arg(1)
+    ->Arg(8)
     ->Arg(QThread::idealThreadCount())
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

@@ -4,6 +4,7 @@
 #include "correlationfunctions.h"
 #include "distancecorrelation.h"
 #include "distancecovariance.h"
+#include "fastdistancecorrelation.h"
 #include "matrixoperations.h"
 #include "notanumbertally.h"
 #include "pearsonr.h"
@@ -30,15 +31,14 @@ void addToCounter(std::atomic<double> &counter, double amount)
 // x: a dataset-2 variable; y: the dataset-1 variable, which Spearman may rank in place.
 using Measure = std::function<QPair<double, double>(const QVector<double> &, QVector<double> &)>;
 
+// From the moments of the variables scaled to unit size: the same at every scale of the data.
 template <typename Test> double distanceStatistic(Test &test, bool correlation)
 {
     test.statistic();
-    const QVector<double> &moments = test.d_squaredDistanceCovarianceAndVariances;
-    if (moments.count() < 3)
+    const FastDistanceCorrelation::ScaledDistanceMoments &moments = test.d_scaledMoments;
+    if (moments.moments.count() < 3)
         return std::nan("");
-    if (correlation)
-        return std::sqrt(moments.at(0) / std::sqrt(moments.at(1) * moments.at(2)));
-    return std::sqrt(moments.at(0));
+    return correlation ? moments.distanceCorrelation() : moments.distanceCovariance();
 }
 
 template <typename Test>
@@ -131,14 +131,27 @@ public:
                 }
             if (CorrelationFunctions::isConstant(raw))
                 return undefined(n);
+            // r does not depend on the scale of a variable, but its sums leave the range of
+            // doubles far from 1: a variable far from it is divided by the power of two of its
+            // largest magnitude first, which is exact and leaves ordinary data as they are.
+            double largest = 0.0;
+            for (const double value : raw)
+                largest = std::max(largest, std::fabs(value));
+            v.values = raw;
+            double *values = v.values.data();
+            if (largest < 0x1p-128 || largest > 0x1p128) {
+                // 2^-e for the largest magnitude's exponent e, kept within the doubles: exact.
+                const double factor = std::ldexp(1.0, -std::max(-1022, std::ilogb(largest)));
+                for (int i = 0; i < n; ++i)
+                    values[i] *= factor;
+            }
             // The mean as the test forms it: a sum in item order, then one division.
             double sum = 0.0;
-            for (const double value : raw)
-                sum += value;
-            const double mean = sum / n;
-            v.values.resize(n);
             for (int i = 0; i < n; ++i)
-                v.values[i] = raw.at(i) - mean;
+                sum += values[i];
+            const double mean = sum / n;
+            for (int i = 0; i < n; ++i)
+                values[i] -= mean;
         }
         double squares = 0.0;
         for (const double value : qAsConst(v.values))
@@ -167,8 +180,9 @@ public:
             return CorrelationFunctions::clampCoefficient(r);
         }
         const double r = crossSum / std::sqrt(x.sumOfSquares * y.sumOfSquares);
-        // Near |r| = 1 the test settles r in extended precision.
-        if (std::fabs(r) > 1.0 - 1e-12) {
+        // Near |r| = 1 the test settles r in extended precision; it also settles any r that
+        // the sums here could not.
+        if (!(std::fabs(r) <= 1.0 - 1e-12)) {
             perPair = true;
             return r;
         }

@@ -13,9 +13,9 @@ namespace ComponentAnalysisFunctions {
 double DistanceCovarianceFunction::operator()(
     const QVector<double> &x, const QVector<double> &y) const
 {
-    const QVector<double> moments
-        = FastDistanceCorrelation::fastDistanceCovariance(x, y, false, false);
-    return moments.isEmpty() ? std::nan("") : std::sqrt(moments.at(0));
+    // On the rows scaled to unit size: NaN, not inf or 0, where dCov leaves the range of doubles.
+    return FastDistanceCorrelation::scaledDistanceMoments(x, y, false, false)
+        .distanceCovariance();
 }
 
 double ComponentDistanceCorrelation::operator()(

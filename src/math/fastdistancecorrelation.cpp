@@ -494,6 +494,44 @@ double fillOrderTable(const double *v, int n, OrderTable &table, bool centre = f
     return location;
 }
 
+// Vectors whose largest finite magnitude lies within 2^-128 ... 2^128 keep every distance sum
+// and moment well inside the range of doubles (their spread is at least that magnitude times
+// 2^-52); others are divided by the power of two of that magnitude.
+int scaleExponent(const QVector<double> &v)
+{
+    double largest = 0.0;
+    for (const double value : v)
+        if (std::isfinite(value))
+            largest = std::max(largest, std::fabs(value));
+    if (largest == 0.0 || (largest >= 0x1p-128 && largest <= 0x1p128))
+        return 0;
+    return std::ilogb(largest);
+}
+
+QVector<double> scaled(const QVector<double> &v, int exponent)
+{
+    if (exponent == 0)
+        return v;
+    QVector<double> result = largeVector<double>(v.size());
+    double *out = result.data();
+    const double *in = v.constData();
+    for (int i = 0; i < v.size(); ++i)
+        out[i] = std::ldexp(in[i], -exponent);
+    return result;
+}
+
+// scaledValue · 2^exponent, or NaN where that is no normal double: beyond the largest double,
+// or below the smallest normal one, where digits would be lost or the value would be a silent 0.
+double representable(double scaledValue, int exponent)
+{
+    if (scaledValue == 0.0 || std::isnan(scaledValue))
+        return scaledValue;
+    const double value = std::ldexp(scaledValue, exponent);
+    return std::isfinite(value) && std::fabs(value) >= std::numeric_limits<double>::min()
+        ? value
+        : notANumber;
+}
+
 } // namespace
 
 namespace FastDistanceCorrelation {
@@ -654,17 +692,66 @@ QVector<double> fastDistanceCovariance(
     return result;
 }
 
-double fastDistanceCorrelation(const QVector<double> &x, const QVector<double> &y, bool unbiased)
+double ScaledDistanceMoments::distanceCovariance() const
 {
-    const QVector<double> v = fastDistanceCovariance(x, y, unbiased, true);
-    // Vx·Vy grows with the fourth power of the profiles' scale and leaves the range of doubles
-    // beyond about 1e77 or below 1e-77; the product of the roots does not.
-    const double product = v[1] * v[2];
+    if (moments.isEmpty())
+        return notANumber;
+    // dCov scales with the square root of 2^(exponentX + exponentY): an odd sum leaves one
+    // factor of 2 under the root, which is exact.
+    const int exponent = exponentX + exponentY;
+    const int odd = exponent & 1;
+    return representable(std::sqrt(std::ldexp(moments.at(0), odd)), (exponent - odd) / 2);
+}
+
+QVector<double> ScaledDistanceMoments::unscaledMoments() const
+{
+    QVector<double> values;
+    if (moments.isEmpty())
+        return values;
+    values.append(representable(moments.at(0), exponentX + exponentY));
+    if (moments.size() >= 3) {
+        values.append(representable(moments.at(1), 2 * exponentX));
+        values.append(representable(moments.at(2), 2 * exponentY));
+    }
+    return values;
+}
+
+double ScaledDistanceMoments::distanceCorrelation() const
+{
+    if (moments.size() < 3)
+        return notANumber;
+    // Vx·Vy of scaled vectors stays in range unless a variance is tiny against its vector's
+    // largest value; the product of the roots does not leave it.
+    const double product = moments.at(1) * moments.at(2);
     const double root = product >= std::numeric_limits<double>::min()
             && product <= std::numeric_limits<double>::max()
         ? std::sqrt(product)
-        : std::sqrt(v[1]) * std::sqrt(v[2]);
-    return std::sqrt(v[0] / root);
+        : std::sqrt(moments.at(1)) * std::sqrt(moments.at(2));
+    return std::sqrt(moments.at(0) / root);
+}
+
+ScaledDistanceMoments scaledDistanceMoments(
+    const QVector<double> &x, const QVector<double> &y, bool unbiased, bool allParameters)
+{
+    ScaledDistanceMoments result;
+    if (x.size() != y.size()) {
+        result.moments = fastDistanceCovariance(x, y, unbiased, allParameters);
+        return result;
+    }
+    result.exponentX = scaleExponent(x);
+    result.exponentY = scaleExponent(y);
+    if (result.exponentX == 0 && result.exponentY == 0) {
+        result.moments = fastDistanceCovariance(x, y, unbiased, allParameters);
+        return result;
+    }
+    result.moments = fastDistanceCovariance(scaled(x, result.exponentX),
+        scaled(y, result.exponentY), unbiased, allParameters);
+    return result;
+}
+
+double fastDistanceCorrelation(const QVector<double> &x, const QVector<double> &y, bool unbiased)
+{
+    return scaledDistanceMoments(x, y, unbiased, true).distanceCorrelation();
 }
 
 } // namespace FastDistanceCorrelation

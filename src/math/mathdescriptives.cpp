@@ -5,6 +5,8 @@
 #include "vectoroperations.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -105,7 +107,16 @@ double meanOfSquaredValues(const QVector<double> &x)
 
 double l2Norm(const QVector<double> &x)
 {
-    return x.isEmpty() ? NaN : std::sqrt(static_cast<double>(extendedSumOfSquares(x)));
+    if (x.isEmpty())
+        return NaN;
+    const long double squares = extendedSumOfSquares(x);
+    const double rounded = static_cast<double>(squares);
+    // The sum of squares of values beyond about 1e154 or below 1e-154 is no normal double, but
+    // its root is: take that one in the extended format.
+    if (squares == 0.0L
+        || (rounded >= std::numeric_limits<double>::min() && std::isfinite(rounded)))
+        return std::sqrt(rounded);
+    return static_cast<double>(std::sqrt(squares));
 }
 
 double median(QVector<double> x)
@@ -127,7 +138,25 @@ double variance(const QVector<double> &x)
 
 double standardDeviation(const QVector<double> &x)
 {
-    return x.size() < 2 ? NaN : std::sqrt(meanAndVarianceOf(x).second);
+    if (x.size() < 2)
+        return NaN;
+    const double variance = meanAndVarianceOf(x).second;
+    if (std::isnan(variance)
+        || (variance >= std::numeric_limits<double>::min() && std::isfinite(variance)))
+        return std::sqrt(variance);
+    // The squared deviations of values beyond about 1e154 or below 1e-154 leave the range of
+    // doubles, the deviation itself does not: divide by the power of two of the largest value,
+    // which is exact, and multiply the root back.
+    double largest = 0.0;
+    for (const double v : x)
+        largest = std::max(largest, std::fabs(v));
+    if (largest == 0.0 || !std::isfinite(largest))
+        return std::sqrt(variance);
+    const int exponent = std::ilogb(largest);
+    QVector<double> scaled(x.size());
+    for (int i = 0; i < x.size(); ++i)
+        scaled[i] = std::ldexp(x.at(i), -exponent);
+    return std::ldexp(std::sqrt(meanAndVarianceOf(scaled).second), exponent);
 }
 
 QPair<double, double> meanAndVariance(const QVector<double> &x)

@@ -3,7 +3,6 @@
 #include "correlationfunctions.h"
 #include "distancetestfunctions.h"
 #include "fastdistancecorrelation.h"
-#include "statfunctions.h"
 
 #include <cmath>
 #include <limits>
@@ -65,49 +64,34 @@ template <typename T> QVector<QVariant> DistanceCorrelation<T>::calculateSamples
 
 template <typename T> void DistanceCorrelation<T>::calculateStatistic()
 {
-    d_squaredDistanceCovarianceAndVariances
-        = FastDistanceCorrelation::fastDistanceCovariance(d_x, *d_y, false, true);
-    d_statistic = d_x.size() * d_squaredDistanceCovarianceAndVariances.at(0);
+    d_scaledMoments = FastDistanceCorrelation::scaledDistanceMoments(d_x, *d_y, false, true);
+    d_squaredDistanceCovarianceAndVariances = d_scaledMoments.unscaledMoments();
+    d_statistic = DistanceTestFunctions::statisticOf(d_x.size(), d_scaledMoments);
+}
+
+template <typename T> double DistanceCorrelation<T>::distanceCovariance() const
+{
+    return d_scaledMoments.distanceCovariance();
 }
 
 template <typename T> double DistanceCorrelation<T>::distanceCorrelation() const
 {
-    if (d_squaredDistanceCovarianceAndVariances.size() < 3)
-        return std::numeric_limits<double>::quiet_NaN();
-    const double d = d_squaredDistanceCovarianceAndVariances.at(0);
-    const double vx = d_squaredDistanceCovarianceAndVariances.at(1);
-    const double vy = d_squaredDistanceCovarianceAndVariances.at(2);
-    // Vx Vy grows with the fourth power of the profiles' scale and leaves the range of doubles
-    // beyond about 1e77 or below 1e-77; the product of the roots does not.
-    const double product = vx * vy;
-    const double root = product >= std::numeric_limits<double>::min()
-            && product <= std::numeric_limits<double>::max()
-        ? std::sqrt(product)
-        : std::sqrt(vx) * std::sqrt(vy);
-    // The fast sums can leave D a few ulps above sqrt(Vx Vy) for identical profiles; above 1,
-    // Fisher's z' would be NaN.
-    const double r = std::sqrt(d / root);
-    return r > 1.0 ? 1.0 : r;
+    return DistanceTestFunctions::correlationOf(d_scaledMoments);
+}
+
+template <typename T> void DistanceCorrelation<T>::setRandomSeed(quint32 seed)
+{
+    d_randomSeed = seed;
 }
 
 template <typename T> void DistanceCorrelation<T>::calculatePValue()
 {
-    const double observed = distanceCorrelation();
-    if (std::isnan(d_statistic) || std::isnan(observed)) {
+    if (d_scaledMoments.moments.isEmpty()) {
         d_pValue = std::numeric_limits<double>::quiet_NaN();
         return;
     }
-    const QVector<double> values
-        = DistanceTestFunctions::permutationValues(d_x, *d_y, d_numberOfPermutations, true);
-    if (values.isEmpty()) {
-        d_pValue = std::numeric_limits<double>::quiet_NaN();
-        return;
-    }
-    // The density of the null distance correlations, integrated from the observed one up to 1.
-    const auto density = [&values](const double &t) {
-        return StatFunctions::gaussianKernelDensityEstimator(t, values, 0.01);
-    };
-    d_pValue = floorPValue(StatFunctions::qromb(density, observed, 1.0, 1e-5));
+    d_pValue = floorPValue(DistanceTestFunctions::permutationPValue(
+        d_x, *d_y, distanceCorrelation(), d_numberOfPermutations, d_randomSeed));
 }
 
 template <typename T> void DistanceCorrelation<T>::calculateEffectSize()

@@ -54,24 +54,37 @@ template <typename T> QVector<QVariant> DistanceCovariance<T>::calculateSamplesD
 
 template <typename T> void DistanceCovariance<T>::calculateStatistic()
 {
-    d_squaredDistanceCovarianceAndVariances
-        = FastDistanceCorrelation::fastDistanceCovariance(d_x, *d_y, false, true);
-    d_statistic = d_x.size() * d_squaredDistanceCovarianceAndVariances.at(0);
+    d_scaledMoments = FastDistanceCorrelation::scaledDistanceMoments(d_x, *d_y, false, true);
+    d_squaredDistanceCovarianceAndVariances = d_scaledMoments.unscaledMoments();
+    d_statistic = DistanceTestFunctions::statisticOf(d_x.size(), d_scaledMoments);
+}
+
+template <typename T> double DistanceCovariance<T>::distanceCovariance() const
+{
+    return d_scaledMoments.distanceCovariance();
+}
+
+template <typename T> double DistanceCovariance<T>::distanceCorrelation() const
+{
+    return DistanceTestFunctions::correlationOf(d_scaledMoments);
+}
+
+template <typename T> void DistanceCovariance<T>::setRandomSeed(quint32 seed)
+{
+    d_randomSeed = seed;
 }
 
 template <typename T> void DistanceCovariance<T>::calculatePValue()
 {
-    const double observed = std::sqrt(
-        d_squaredDistanceCovarianceAndVariances.value(0, std::numeric_limits<double>::quiet_NaN()));
-    if (std::isnan(d_statistic) || std::isnan(observed)) {
+    if (d_scaledMoments.moments.isEmpty()) {
         d_pValue = std::numeric_limits<double>::quiet_NaN();
         return;
     }
-    // The kernel density's upper tail in closed form: a distance covariance is not bounded by 1,
-    // so an integral up to 1 would miss the null values above it.
-    const QVector<double> values
-        = DistanceTestFunctions::permutationValues(d_x, *d_y, d_numberOfPermutations, false);
-    d_pValue = floorPValue(DistanceTestFunctions::kernelDensityUpperTail(observed, values, 0.01));
+    // A kernel of fixed bandwidth on the covariance itself, which has the unit of the data,
+    // would give another p for the same data in another unit; the shuffles leave the distance
+    // variances alone, so the test of the scale-free distance correlation is the same test.
+    d_pValue = floorPValue(DistanceTestFunctions::permutationPValue(
+        d_x, *d_y, distanceCorrelation(), d_numberOfPermutations, d_randomSeed));
 }
 
 template <typename T> void DistanceCovariance<T>::calculateEffectSize()
@@ -86,7 +99,7 @@ template <typename T> void DistanceCovariance<T>::calculateStandardErrorOfEffect
 
 template <typename T> QVector<QVariant> DistanceCovariance<T>::calculateTestDescriptivesValues()
 {
-    return { std::sqrt(d_squaredDistanceCovarianceAndVariances.at(0)), d_statistic, d_pValue };
+    return { distanceCovariance(), d_statistic, d_pValue };
 }
 
 template class DistanceCovariance<double>;

@@ -2,8 +2,11 @@
 #define DISTANCECOVARIANCE_H
 
 #include "describedstatisticaltest.h"
+#include "fastdistancecorrelation.h"
 
 #include <QVector>
+
+#include <optional>
 
 // The values of the static descriptors of DistanceCovariance.
 struct DistanceCovarianceDescriptors
@@ -27,8 +30,19 @@ public:
     ~DistanceCovariance() override;
 
     // Empty until the statistic is computed, then the biased squared distance covariance D and
-    // the squared distance variances Vx and Vy.
+    // the squared distance variances Vx and Vy, each NaN where it leaves the range of doubles.
     QVector<double> d_squaredDistanceCovarianceAndVariances;
+
+    // The same moments on the variables scaled to unit size, from which the two below come.
+    FastDistanceCorrelation::ScaledDistanceMoments d_scaledMoments;
+
+    // sqrt(D), NaN before the statistic and where it is not a normal double.
+    double distanceCovariance() const;
+    // sqrt(D / sqrt(Vx Vy)); NaN before the statistic.
+    double distanceCorrelation() const;
+
+    // Permutations drawn from this seed instead of the random device: the same p-value again.
+    void setRandomSeed(quint32 seed);
 
 protected:
     void _reset() override;
@@ -44,6 +58,7 @@ private:
     const QVector<T> *d_y;
     QVector<T> d_ownY;
     int d_numberOfPermutations;
+    std::optional<quint32> d_randomSeed;
 };
 
 extern template class DescribedStatisticalTest<DistanceCovarianceDescriptors>;

@@ -1,7 +1,7 @@
 #include "distancetestfunctions.h"
 
 #include "distributions.h"
-#include "fastdistancecorrelation.h"
+#include "statfunctions.h"
 
 #include <cmath>
 #include <limits>
@@ -69,16 +69,19 @@ TestDescriptors descriptors(const QString &name, const QStringList &testDescript
     return d;
 }
 
-QVector<double> permutationValues(
-    const QVector<double> &x, const QVector<double> &y, int numberOfPermutations, bool correlation)
+QVector<double> permutationValues(const QVector<double> &x, const QVector<double> &y,
+    int numberOfPermutations, bool correlation, std::optional<quint32> seed)
 {
     QVector<double> values;
     if (numberOfPermutations < 1 || !hasPermutationNull(y))
         return values;
     values.reserve(numberOfPermutations);
 
-    std::random_device device;
-    std::mt19937 generator(static_cast<std::mt19937::result_type>(device()));
+    if (!seed) {
+        std::random_device device;
+        seed = static_cast<quint32>(device());
+    }
+    std::mt19937 generator(static_cast<std::mt19937::result_type>(*seed));
     // Each permutation shuffles the previous order further.
     QVector<double> permuted = y;
     permuted.detach();
@@ -97,14 +100,31 @@ QVector<double> permutationValues(
     return values;
 }
 
-double kernelDensityUpperTail(double observed, const QVector<double> &values, double h)
+double permutationPValue(const QVector<double> &x, const QVector<double> &y,
+    double observedCorrelation, int numberOfPermutations, std::optional<quint32> seed)
 {
+    if (std::isnan(observedCorrelation))
+        return std::numeric_limits<double>::quiet_NaN();
+    const QVector<double> values = permutationValues(x, y, numberOfPermutations, true, seed);
     if (values.isEmpty())
         return std::numeric_limits<double>::quiet_NaN();
-    double sum = 0.0;
-    for (const double value : values)
-        sum += Distributions::normalUpperTail((observed - value) / h);
-    return sum / values.size();
+    const auto density = [&values](const double &t) {
+        return StatFunctions::gaussianKernelDensityEstimator(t, values, 0.01);
+    };
+    return StatFunctions::qromb(density, observedCorrelation, 1.0, 1e-5);
+}
+
+double correlationOf(const FastDistanceCorrelation::ScaledDistanceMoments &moments)
+{
+    const double r = moments.distanceCorrelation();
+    return r > 1.0 ? 1.0 : r;
+}
+
+double statisticOf(int n, const FastDistanceCorrelation::ScaledDistanceMoments &moments)
+{
+    const QVector<double> unscaled = moments.unscaledMoments();
+    const double statistic = n * unscaled.value(0, std::numeric_limits<double>::quiet_NaN());
+    return std::isfinite(statistic) ? statistic : std::numeric_limits<double>::quiet_NaN();
 }
 
 } // namespace DistanceTestFunctions

@@ -1,10 +1,13 @@
 #include "calculatedistancematrixengine.h"
 #include "dataset.h"
 
+#include "distancebydefinition.h"
 #include "nearrows.h"
 #include "recordingengineoutput.h"
 
 #include <QtTest>
+
+#include <cmath>
 
 using Rows = QVector<QVector<double>>;
 using Engine = CalculateDistanceMatrixEngine;
@@ -43,6 +46,28 @@ bool equal(const Rows &actual, const Rows &expected)
     return NearRows::equal(actual, expected, 1e-12);
 }
 
+using Values = QVector<double>;
+
+QSharedPointer<BaseDataset> datasetOf(const QVector<Values> &rows, const QStringList &names)
+{
+    auto dataset = QSharedPointer<BaseDataset>(new Dataset<double>());
+    QStringList items;
+    for (int i = 0; i < rows.first().size(); ++i)
+        items << QStringLiteral("i%1").arg(i);
+    dataset->header(BaseMatrix::column).append(items);
+    for (int r = 0; r < rows.size(); ++r)
+        dataset->appendVector<double>(names.at(r), rows.at(r), BaseMatrix::row);
+    return dataset;
+}
+
+Values times(const Values &values, double scale)
+{
+    Values result = values;
+    for (double &value : result)
+        value *= scale;
+    return result;
+}
+
 } // namespace
 
 class TestCalculateDistanceMatrixEngine : public QObject
@@ -54,6 +79,8 @@ private slots:
     void correlationsWithoutAWorker();
     void refusedTableEndsTheRun_data();
     void refusedTableEndsTheRun();
+    void everyScale_data();
+    void everyScale();
 };
 
 void TestCalculateDistanceMatrixEngine::correlationsWithoutAWorker_data()
@@ -114,6 +141,73 @@ void TestCalculateDistanceMatrixEngine::refusedTableEndsTheRun()
     const QStringList titles { "Distance - statistics - Pearson", "Distance - p-values - Pearson" };
     QCOMPARE(output.titles, titles.mid(0, kept + 1));
     QCOMPARE(output.tables.size(), kept);
+}
+
+void TestCalculateDistanceMatrixEngine::everyScale_data()
+{
+    QTest::addColumn<double>("scale1");
+    QTest::addColumn<double>("scale2");
+    for (const double scale : { 1e-300, 1e-160, 1e-80, 1e80, 1e160, 1e300 })
+        QTest::newRow(qPrintable(QString::number(scale))) << scale << scale;
+    QTest::newRow("1e200 against 1") << 1e200 << 1.0;
+    QTest::newRow("1 against 1e-200") << 1.0 << 1e-200;
+}
+
+// Rows x = (1, 2, 3, 5, 4) times scale1 in dataset 1; y = (1, 2, 3, 5, 4.5) and x, both times
+// scale2, in dataset 2. Pearson's r and the distance correlation do not depend on the scales,
+// the distance covariance grows with the root of their product; nothing is NaN.
+void TestCalculateDistanceMatrixEngine::everyScale()
+{
+    QFETCH(double, scale1);
+    QFETCH(double, scale2);
+    const Values x { 1, 2, 3, 5, 4 };
+    const Values y { 1, 2, 3, 5, 4.5 };
+    const QStringList items { "i0", "i1", "i2", "i3", "i4" };
+    const Engine::MatchedItems all { items, { 0, 1, 2, 3, 4 }, { 0, 1, 2, 3, 4 } };
+    const double factor = std::sqrt(scale1) * std::sqrt(scale2);
+    for (const QString function : { "Pearson", "Distance covariance", "Distance correlation" }) {
+        Engine::Parameters p;
+        p.d_dataset1 = datasetOf({ times(x, scale1) }, { "x" });
+        p.d_dataset2 = datasetOf({ times(y, scale2), times(x, scale2) }, { "y", "x" });
+        p.d_items1 = p.d_items2 = { items, { 0, 1, 2, 3, 4 } };
+        p.d_variables1 = { { "x" }, { 0 } };
+        p.d_variables2 = { { "y", "x" }, { 0, 1 } };
+        p.d_distanceFunction = function;
+        p.d_calculatePValues = function == "Pearson";
+        RecordingEngineOutput output;
+        Engine(p, all, output).run();
+        QVERIFY2(output.lines.isEmpty(), qPrintable(function + ": " + output.lines.join('\n')));
+
+        Values expected;
+        if (function == "Pearson") {
+            // Reference: R 4.2, cor(c(1, 2, 3, 5, 4), c(1, 2, 3, 5, 4.5)).
+            expected = { 0.99215674164922163, 1.0 };
+        } else {
+            const bool correlation = function == "Distance correlation";
+            for (const Values &other : { y, x }) {
+                const QPair<double, double> d = distanceByDefinition(other, x);
+                expected << (correlation ? d.second : d.first * factor);
+            }
+        }
+        const Values actual = output.tables.value("Distance - statistics - " + function).value(0);
+        QCOMPARE(actual.size(), 2);
+        for (int c = 0; c < 2; ++c)
+            QVERIFY2(std::fabs(actual.at(c) - expected.at(c)) <= 1e-13 * std::fabs(expected.at(c)),
+                qPrintable(QStringLiteral("%1: %2 against %3")
+                               .arg(function)
+                               .arg(actual.at(c), 0, 'g', 17)
+                               .arg(expected.at(c), 0, 'g', 17)));
+        if (p.d_calculatePValues) {
+            // By hand: t = r √(3 / (1 − r²)) has the closed-form tail of Student's t with 3
+            // degrees of freedom, 2 (atan(1/u) − u / (1 + u²)) / π with u = t / √3; r = 1 gives
+            // the floor.
+            const Values pValues
+                = output.tables.value("Distance - p-values - " + function).value(0);
+            QVERIFY2(std::fabs(pValues.value(0) - 8.328504718253374e-4) <= 1e-12,
+                qPrintable(QString::number(pValues.value(0), 'g', 17)));
+            QVERIFY(pValues.value(1) < 1e-100);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCalculateDistanceMatrixEngine)

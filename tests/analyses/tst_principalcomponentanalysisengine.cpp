@@ -15,20 +15,23 @@ using Engine = PrincipalComponentAnalysisEngine;
 
 namespace {
 
-// Variables x = (1, 2, 3, 4) and y = (1, 3, 2, 4) over items i1..i4, as rows.
-QSharedPointer<BaseDataset> makeFixture()
+// Variables x = (1, 2, 3, 4) and y = (1, 3, 2, 4) times scaleOfY over items i1..i4, as rows.
+QSharedPointer<BaseDataset> makeFixture(double scaleOfY = 1.0)
 {
     auto dataset = QSharedPointer<BaseDataset>(new Dataset<double>());
     dataset->header(BaseMatrix::column).append(QStringList { "i1", "i2", "i3", "i4" });
     dataset->appendVector<double>("x", QVector<double> { 1, 2, 3, 4 }, BaseMatrix::row);
-    dataset->appendVector<double>("y", QVector<double> { 1, 3, 2, 4 }, BaseMatrix::row);
+    QVector<double> y { 1, 3, 2, 4 };
+    for (double &value : y)
+        value *= scaleOfY;
+    dataset->appendVector<double>("y", y, BaseMatrix::row);
     return dataset;
 }
 
-Engine::Parameters parametersFor(int mode)
+Engine::Parameters parametersFor(int mode, double scaleOfY = 1.0)
 {
     Engine::Parameters p;
-    p.d_dataset = makeFixture();
+    p.d_dataset = makeFixture(scaleOfY);
     p.d_mode = mode;
     p.d_numberOfComponentsToExtract = 2;
     p.d_selectedVariableIdentifiersAndIndexes = { { "x", "y" }, { 0, 1 } };
@@ -75,6 +78,8 @@ private slots:
     void refusedTableEndsTheRun_data();
     void refusedTableEndsTheRun();
     void summaryCountsAbsoluteEigenvalues();
+    void variableFarOutOfScale_data();
+    void variableFarOutOfScale();
 };
 
 void TestPrincipalComponentAnalysisEngine::fixtureWithoutAWorker_data()
@@ -161,6 +166,64 @@ void TestPrincipalComponentAnalysisEngine::summaryCountsAbsoluteEigenvalues()
         values.append({ row.at(0).toDouble(), row.at(1).toDouble(), row.at(2).toDouble() });
     QVERIFY(
         equal(values, { { 3, 100, 100 }, { 1, 100.0 / 3, 400.0 / 3 }, { -0.5, 50.0 / 3, 150 } }));
+}
+
+void TestPrincipalComponentAnalysisEngine::variableFarOutOfScale_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<double>("scale");
+    for (const double scale : { 1e200, 1e-200 }) {
+        const QString name = QString::number(scale);
+        QTest::newRow(qPrintable("correlation, y by " + name)) << 1 << scale;
+        QTest::newRow(qPrintable("distance covariance, y by " + name)) << 2 << scale;
+        QTest::newRow(qPrintable("distance correlation, y by " + name)) << 3 << scale;
+    }
+}
+
+// y far out of the scale of x: the correlations stay those of the fixture, the distance
+// covariances grow with the root of the scale of each variable (of y's twice on the diagonal).
+void TestPrincipalComponentAnalysisEngine::variableFarOutOfScale()
+{
+    QFETCH(int, mode);
+    QFETCH(double, scale);
+    RecordingEngineOutput output;
+    run(parametersFor(mode, scale), output);
+    const QPair<LogListModel::Type, QString> solved
+        = ComponentAnalysisFunctions::eigenSolverOutcome(0);
+    QCOMPARE(output.lines,
+        QStringList { QString::number(int(solved.first)) + QLatin1Char('|') + solved.second });
+    // By hand as above for the correlation 0.8; the distance moments of the fixture's
+    // pair by hand from the double-centred distance matrices: dCov² = 0.5625 and
+    // dVar² = 0.8125 for both, so dCor = √(9/13).
+    const QString title = mode == 1 ? "Correlation matrix"
+        : mode == 2                 ? "Distance covariance matrix"
+                                    : "Distance correlation matrix";
+    const Rows association = output.tables.value(title);
+    Rows expected;
+    if (mode == 1) {
+        expected = { { 1, 0.8 }, { 0.8, 1 } };
+        QVERIFY(equal(output.tables.value("Eigenvalue summary"),
+            { { 1.8, 90, 90 }, { 0.2, 10, 100 } }));
+        const double s = std::sqrt(0.3);
+        QVERIFY(equalUpToColumnSign(output.tables.value("principal component scores"),
+            { { -3 * s, 0 }, { 0, -s }, { 0, s }, { 3 * s, 0 } }));
+    } else if (mode == 2) {
+        const double root = std::sqrt(scale);
+        const double v = std::sqrt(0.8125);
+        expected = { { v, 0.75 * root }, { 0.75 * root, v * scale } };
+    } else {
+        const double r = std::sqrt(9.0 / 13.0);
+        expected = { { 1, r }, { r, 1 } };
+        QVERIFY(equal(output.tables.value("Eigenvalue summary"),
+            { { 1 + r, 50 * (1 + r), 50 * (1 + r) }, { 1 - r, 50 * (1 - r), 100 } }));
+    }
+    QCOMPARE(association.size(), 2);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            QVERIFY2(std::fabs(association.at(i).value(j) - expected.at(i).at(j))
+                    <= 1e-13 * std::fabs(expected.at(i).at(j)),
+                qPrintable(QStringLiteral("(%1, %2): %3").arg(i).arg(j).arg(
+                    association.at(i).value(j), 0, 'g', 17)));
 }
 
 QTEST_GUILESS_MAIN(TestPrincipalComponentAnalysisEngine)

@@ -141,6 +141,11 @@ void TestMathDescriptives::vectorFunctions_data()
     QTest::newRow("meanOfAbsoluteValues") << fMeanAbs << x << 2.5;
     QTest::newRow("meanOfSquaredValues") << fMeanSq << x << 7.5;
     QTest::newRow("l2Norm") << fNorm << Vec { 3.0, -4.0 } << 5.0;
+    // The squares leave the range of doubles, the norm does not; (3, 4, 5) times powers of two
+    // are exact.
+    for (const int e : { 600, 1000, -600 })
+        QTest::newRow(qPrintable(QStringLiteral("l2Norm 2^%1").arg(e)))
+            << fNorm << Vec { std::ldexp(3.0, e), std::ldexp(-4.0, e) } << std::ldexp(5.0, e);
     QTest::newRow("median even") << fMedian << Vec { 1.0, 2.0, 3.0, 4.0 } << 2.5;
     QTest::newRow("median odd") << fMedian << Vec { 3.0, 1.0, 2.0 } << 2.0;
     QTest::newRow("median one") << fMedian << Vec { -7.0 } << -7.0;
@@ -150,6 +155,11 @@ void TestMathDescriptives::vectorFunctions_data()
                                          << 30.0;
     QTest::newRow("variance one") << fVar << Vec { 5.0 } << NaN;
     QTest::newRow("standardDeviation") << fSd << Vec { 2.0, 4.0, 6.0 } << 2.0;
+    // Squared deviations beyond the range of doubles, or below its normal numbers.
+    for (const int e : { 600, -600 })
+        QTest::newRow(qPrintable(QStringLiteral("standardDeviation 2^%1").arg(e)))
+            << fSd << Vec { std::ldexp(2.0, e), std::ldexp(4.0, e), std::ldexp(6.0, e) }
+            << std::ldexp(2.0, e);
     QTest::newRow("standardDeviation one") << fSd << Vec { 5.0 } << NaN;
     QTest::newRow("minimum one") << fMin << Vec { 5.0 } << 5.0;
     QTest::newRow("maximum one") << fMax << Vec { 5.0 } << 5.0;

@@ -1,6 +1,8 @@
 #include "distancecorrelation.h"
 #include "distancecovariance.h"
 
+#include "distancebydefinition.h"
+
 #include <QtTest>
 
 #include <cmath>
@@ -26,6 +28,20 @@ bool isPValue(double p)
     return p >= Floor && p <= 1.0;
 }
 
+// 40 pairs whose dependence is weak: y is x plus noise twice its size, from a fixed seed.
+void weaklyDependentPair(Values &x, Values &y)
+{
+    std::mt19937 generator(11u);
+    std::normal_distribution<double> normal;
+    x.clear();
+    y.clear();
+    for (int i = 0; i < 40; ++i) {
+        const double value = normal(generator);
+        x << value;
+        y << value + 2.0 * normal(generator);
+    }
+}
+
 } // namespace
 
 class TestDistanceTests : public QObject
@@ -37,6 +53,9 @@ private slots:
     void identicalVectors();
     void extremeScales_data();
     void extremeScales();
+    void pValueDoesNotDependOnUnit_data();
+    void pValueDoesNotDependOnUnit();
+    void pValueAgainstKernel();
     void noPermutationNull_data();
     void noPermutationNull();
     void pairRemoval();
@@ -117,6 +136,11 @@ void TestDistanceTests::extremeScales_data()
     QTest::newRow("1e150") << 1e150;
     QTest::newRow("1e-90") << 1e-90;
     QTest::newRow("1e-150") << 1e-150;
+    // D, Vx and Vy themselves leave it; dCov and R do not.
+    QTest::newRow("1e160") << 1e160;
+    QTest::newRow("1e300") << 1e300;
+    QTest::newRow("1e-160") << 1e-160;
+    QTest::newRow("1e-300") << 1e-300;
 }
 
 void TestDistanceTests::extremeScales()
@@ -140,6 +164,100 @@ void TestDistanceTests::extremeScales()
         qPrintable(QString::number(correlation.distanceCorrelation(), 'g', 17)));
     QVERIFY(close(correlation.distanceCorrelation(), 0.8320503));
     QVERIFY(std::fabs(correlation.effectSize() - unscaled.effectSize()) <= 1e-13);
+
+    // dCov scales with the data: 0.75 times the scale. The statistic n D = 2.25 scale² is NaN
+    // where it is no normal double, never infinite or 0.
+    DistanceCovariance<double> covariance(scaledX, scaledY, 10, false);
+    const double dCov = covariance.testDescriptiveValues().at(0).toDouble();
+    QVERIFY2(std::fabs(dCov - 0.75 * scale) <= 1e-14 * 0.75 * scale,
+        qPrintable(QString::number(dCov, 'g', 17)));
+    const double statistic = covariance.statistic();
+    const double expected = 2.25 * scale * scale;
+    if (std::isfinite(expected) && expected >= Floor)
+        QVERIFY(close(statistic, expected));
+    else
+        QVERIFY2(std::isnan(statistic), qPrintable(QString::number(statistic)));
+}
+
+void TestDistanceTests::pValueDoesNotDependOnUnit_data()
+{
+    QTest::addColumn<double>("scaleX");
+    QTest::addColumn<double>("scaleY");
+    QTest::newRow("x by 0.1") << 0.1 << 1.0;
+    QTest::newRow("y by 10") << 1.0 << 10.0;
+    QTest::newRow("both by 100") << 100.0 << 100.0;
+    QTest::newRow("x by 3e-5, y by 7e4") << 3e-5 << 7e4;
+}
+
+// One pair and one seed: the distance covariance's p-value of the unscaled pair at every unit of
+// either variable.
+void TestDistanceTests::pValueDoesNotDependOnUnit()
+{
+    QFETCH(double, scaleX);
+    QFETCH(double, scaleY);
+    Values x;
+    Values y;
+    weaklyDependentPair(x, y);
+    Values scaledX = x;
+    Values scaledY = y;
+    for (int i = 0; i < x.size(); ++i) {
+        scaledX[i] *= scaleX;
+        scaledY[i] *= scaleY;
+    }
+    const auto pValueOf = [](const Values &a, Values &b) {
+        DistanceCovariance<double> test(a, b, 200, false);
+        test.setRandomSeed(17u);
+        return test.pValue();
+    };
+    const double p = pValueOf(x, y);
+    const double scaled = pValueOf(scaledX, scaledY);
+    QVERIFY2(p > 0.05 && p < 0.95, qPrintable(QString::number(p)));
+    QVERIFY2(std::fabs(scaled - p) <= 1e-9, qPrintable(QStringLiteral("%1 against %2")
+                                                    .arg(scaled, 0, 'g', 17)
+                                                    .arg(p, 0, 'g', 17)));
+}
+
+// The p-value of the distance covariance against the kernel written out here: the same
+// shuffles (MT19937 from the seed, Fisher-Yates as the tests draw them), the distance
+// correlation of each from the double-centred distance matrices, and the Gaussian kernel of
+// bandwidth 0.01 integrated in closed form from the observed correlation up to 1.
+void TestDistanceTests::pValueAgainstKernel()
+{
+    Values x;
+    Values y;
+    weaklyDependentPair(x, y);
+    for (int i = 0; i < x.size(); ++i) {
+        x[i] *= 1e-3;
+        y[i] *= 1e-2;
+    }
+    const int permutations = 200;
+    const quint32 seed = 5u;
+    DistanceCovariance<double> covariance(x, y, permutations, false);
+    covariance.setRandomSeed(seed);
+    const double p = covariance.pValue();
+
+    const int n = x.size();
+    std::mt19937 generator(seed);
+    Values shuffled = y;
+    const double observed = distanceByDefinition(x, y).second;
+    const double h = 0.01;
+    const auto lower = [](double z) { return 0.5 * std::erfc(-z / std::sqrt(2.0)); };
+    double expected = 0.0;
+    for (int permutation = 0; permutation < permutations; ++permutation) {
+        do {
+            for (int k = 0; k + 1 < n; ++k) {
+                const int j = std::uniform_int_distribution<int>(0, n - 1 - k)(generator);
+                std::swap(shuffled[k], shuffled[k + j]);
+            }
+        } while (shuffled == y);
+        const double value = distanceByDefinition(x, shuffled).second;
+        expected += lower((1.0 - value) / h) - lower((observed - value) / h);
+    }
+    expected /= permutations;
+    QVERIFY2(expected > 0.05 && expected < 0.95, qPrintable(QString::number(expected)));
+    // Romberg's rule is asked for a relative accuracy of 1e-5.
+    QVERIFY2(std::fabs(p - expected) <= 1e-4 * expected,
+        qPrintable(QStringLiteral("%1 against %2").arg(p, 0, 'g', 17).arg(expected, 0, 'g', 17)));
 }
 
 void TestDistanceTests::noPermutationNull_data()
