@@ -238,10 +238,15 @@ void TestChartShowing::probeLaysOutAgain_data()
     QTest::addColumn<QSize>("page");
     QTest::addColumn<bool>("legend");
     QTest::addColumn<QSize>("resized");
+    // The legend's visibility changes: switched off and on, or on and off, and once more when a
+    // hidden one is read over the shown one a chart starts with.
+    QTest::addColumn<int>("switches");
     // Three quarters of each side, rounded down.
-    QTest::newRow("budget's page, legend shown") << QSize(1200, 800) << true << QSize(900, 600);
-    QTest::newRow("budget's page, legend hidden") << QSize(1200, 800) << false << QSize(900, 600);
-    QTest::newRow("odd sides") << QSize(1001, 703) << true << QSize(750, 527);
+    QTest::newRow("budget's page, legend shown")
+        << QSize(1200, 800) << true << QSize(900, 600) << 2;
+    QTest::newRow("budget's page, legend hidden")
+        << QSize(1200, 800) << false << QSize(900, 600) << 3;
+    QTest::newRow("odd sides") << QSize(1001, 703) << true << QSize(750, 527) << 2;
 }
 
 void TestChartShowing::probeLaysOutAgain()
@@ -249,14 +254,17 @@ void TestChartShowing::probeLaysOutAgain()
     QFETCH(QSize, page);
     QFETCH(bool, legend);
     QFETCH(QSize, resized);
+    QFETCH(int, switches);
     std::unique_ptr<QChart> made(oneSeriesPerPoint(3, legend));
     made->setAnimationOptions(QChart::AllAnimations);
     QByteArray bytes = PlotFile::bytes(*made);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QChart chart;
+    const QSignalSpy visibility(chart.legend(), &QGraphicsObject::visibleChanged);
     QString refusal;
     QVERIFY(OpenPlotFromFile::readChecked(buffer, chart, &refusal, PlotCheck::Page(page), false));
+    QCOMPARE(visibility.count(), switches);
     // Left as the last layout measured it: at the smaller page, its legend as stored.
     QCOMPARE(chart.size().toSize(), resized);
     QCOMPARE(chart.legend()->isVisible(), legend);
