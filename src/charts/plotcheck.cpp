@@ -150,14 +150,22 @@ void setProbePath(const QString &path)
 
 Page largestPage()
 {
-    // A window across screens side by side draws them all; never less than the page the layout
-    // budget was chosen at.
     QList<QRect> geometries;
-    double ratio = 1.0;
+    QList<double> ratios;
     for (const QScreen *screen : QGuiApplication::screens()) {
         geometries.append(screen->geometry());
-        ratio = std::max(ratio, double(screen->devicePixelRatio()));
+        ratios.append(screen->devicePixelRatio());
     }
+    return largestPage(geometries, ratios);
+}
+
+Page largestPage(const QList<QRect> &geometries, const QList<double> &pixelRatios)
+{
+    // A window across screens side by side draws them all; never less than the page the layout
+    // budget was chosen at.
+    double ratio = 1.0;
+    for (const double each : pixelRatios)
+        ratio = std::max(ratio, each);
     const QSize largest
         = ChartShowing::screensBound(geometries).size().expandedTo(QSize(1200, 800));
     return Page(largest, ratio, firstShowingPaints);

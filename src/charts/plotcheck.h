@@ -2,6 +2,8 @@
 #define PLOTCHECK_H
 
 #include <QByteArray>
+#include <QList>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -74,6 +76,8 @@ void setProbePath(const QString &path);
 // page the layout budget was chosen at) at the largest device pixel ratio of any screen. GUI
 // thread.
 Page largestPage();
+// The same for screens of these geometries and device pixel ratios; the ratio is never below 1.
+Page largestPage(const QList<QRect> &geometries, const QList<double> &pixelRatios);
 
 // The plot file of the chart the probe measures the file's chart against: a titled rank scatter
 // of 400 points over two titled value axes and a line of 400 more, with its legend, as the plot

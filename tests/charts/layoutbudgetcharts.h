@@ -404,12 +404,15 @@ inline QVector<LayoutKind> layoutKinds()
                 }
             },
             [](int n, int) { return QStringLiteral("series: %1").arg(n); } },
+        // A line as the plot commands draw one, of values in rank order: each segment a few
+        // pixels. A segment across the plot fills a span on every row it crosses, which no
+        // count of points tells; the probe measures that.
         { "points", pastBudget(PlotLayoutBudget::perPoint),
             [](ChartParts &parts, int n) {
                 auto *line = new QLineSeries;
                 QVector<QPointF> points(n);
                 for (int i = 0; i < n; ++i)
-                    points[i] = QPointF(i, (qint64(i) * 7919) % 1000);
+                    points[i] = QPointF(i, 1000.0 * i / n + (qint64(i) * 7919) % 10);
                 line->replace(points);
                 parts.series.append(line);
             },

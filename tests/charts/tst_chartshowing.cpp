@@ -123,6 +123,8 @@ private slots:
     void initTestCase();
     void screensBound_data();
     void screensBound();
+    void largestPageOfScreens_data();
+    void largestPageOfScreens();
     void largestPage_data();
     void largestPage();
     void animatedTwinsGetOneVerdict_data();
@@ -163,6 +165,48 @@ void TestChartShowing::screensBound()
     QFETCH(QList<QRect>, screens);
     QFETCH(QRect, bound);
     QCOMPARE(ChartShowing::screensBound(screens), bound);
+}
+
+void TestChartShowing::largestPageOfScreens_data()
+{
+    QTest::addColumn<QList<QRect>>("screens");
+    QTest::addColumn<QList<double>>("ratios");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("ratio");
+    QTest::newRow("none") << QList<QRect>() << QList<double>() << QSize(1200, 800) << 1.0;
+    // Never below the budget's page, nor below a ratio of 1.
+    QTest::newRow("one small") << QList<QRect> { QRect(0, 0, 800, 600) } << QList<double> { 1.0 }
+                               << QSize(1200, 800) << 1.0;
+    QTest::newRow("one at ratio 2") << QList<QRect> { QRect(0, 0, 1920, 1080) }
+                                    << QList<double> { 2.0 } << QSize(1920, 1080) << 2.0;
+    QTest::newRow("ratio below 1") << QList<QRect> { QRect(0, 0, 1600, 1200) }
+                                   << QList<double> { 0.5 } << QSize(1600, 1200) << 1.0;
+    // 1920 + 2560 wide, as high as the higher; the ratio of the finer, the second.
+    QTest::newRow("side by side, the second finer")
+        << QList<QRect> { QRect(0, 0, 1920, 1080), QRect(1920, 0, 2560, 1440) }
+        << QList<double> { 1.0, 2.0 } << QSize(4480, 1440) << 2.0;
+    // From x -1280 to 1920 and y -900 to 1080; the ratio of the finest, the first.
+    QTest::newRow("left and above, the first finest")
+        << QList<QRect> { QRect(0, 0, 1920, 1080), QRect(-1280, 0, 1280, 1024),
+               QRect(0, -900, 1600, 900) }
+        << QList<double> { 2.0, 1.0, 1.5 } << QSize(3200, 1980) << 2.0;
+    // Two screens one above the other, each narrower than the budget's page: its width, their
+    // height.
+    QTest::newRow("stacked, narrow")
+        << QList<QRect> { QRect(0, 0, 1000, 700), QRect(0, 700, 1000, 700) }
+        << QList<double> { 1.0, 1.0 } << QSize(1200, 1400) << 1.0;
+}
+
+void TestChartShowing::largestPageOfScreens()
+{
+    QFETCH(QList<QRect>, screens);
+    QFETCH(QList<double>, ratios);
+    QFETCH(QSize, size);
+    QFETCH(double, ratio);
+    const PlotCheck::Page page = PlotCheck::largestPage(screens, ratios);
+    QCOMPARE(page.size, size);
+    QCOMPARE(page.pixelRatio, ratio);
+    QCOMPARE(page.paints, PlotCheck::firstShowingPaints);
 }
 
 void TestChartShowing::largestPage_data()
@@ -238,10 +282,15 @@ void TestChartShowing::probeLaysOutAgain_data()
     QTest::addColumn<QSize>("page");
     QTest::addColumn<bool>("legend");
     QTest::addColumn<QSize>("resized");
+    // The legend's visibility changes: switched off and on, or on and off, and once more when a
+    // hidden one is read over the shown one a chart starts with.
+    QTest::addColumn<int>("switches");
     // Three quarters of each side, rounded down.
-    QTest::newRow("budget's page, legend shown") << QSize(1200, 800) << true << QSize(900, 600);
-    QTest::newRow("budget's page, legend hidden") << QSize(1200, 800) << false << QSize(900, 600);
-    QTest::newRow("odd sides") << QSize(1001, 703) << true << QSize(750, 527);
+    QTest::newRow("budget's page, legend shown")
+        << QSize(1200, 800) << true << QSize(900, 600) << 2;
+    QTest::newRow("budget's page, legend hidden")
+        << QSize(1200, 800) << false << QSize(900, 600) << 3;
+    QTest::newRow("odd sides") << QSize(1001, 703) << true << QSize(750, 527) << 2;
 }
 
 void TestChartShowing::probeLaysOutAgain()
@@ -249,14 +298,17 @@ void TestChartShowing::probeLaysOutAgain()
     QFETCH(QSize, page);
     QFETCH(bool, legend);
     QFETCH(QSize, resized);
+    QFETCH(int, switches);
     std::unique_ptr<QChart> made(oneSeriesPerPoint(3, legend));
     made->setAnimationOptions(QChart::AllAnimations);
     QByteArray bytes = PlotFile::bytes(*made);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QChart chart;
+    const QSignalSpy visibility(chart.legend(), &QGraphicsObject::visibleChanged);
     QString refusal;
     QVERIFY(OpenPlotFromFile::readChecked(buffer, chart, &refusal, PlotCheck::Page(page), false));
+    QCOMPARE(visibility.count(), switches);
     // Left as the last layout measured it: at the smaller page, its legend as stored.
     QCOMPARE(chart.size().toSize(), resized);
     QCOMPARE(chart.legend()->isVisible(), legend);

@@ -21,6 +21,7 @@
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtCharts/QBarSeries>
@@ -34,6 +35,7 @@
 
 #include <functional>
 
+#include <sched.h>
 #include <sys/stat.h>
 
 using namespace QtCharts;
@@ -260,6 +262,28 @@ protected:
     }
 };
 
+// A child process that runs on one core only.
+class PinnedProcess : public QProcess
+{
+public:
+    explicit PinnedProcess(int cpu)
+        : d_cpu(cpu)
+    {
+    }
+
+protected:
+    void setupChildProcess() override
+    {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(d_cpu, &set);
+        sched_setaffinity(0, sizeof set, &set);
+    }
+
+private:
+    int d_cpu;
+};
+
 const char inheritedLimitVariable[] = "CORVALA_TEST_INHERITED_ADDRESS_SPACE";
 
 // The child's side: an address-space limit of that many bytes, hard and soft as a login node's
@@ -311,6 +335,10 @@ private slots:
     void probeFailuresEndWithALine();
     void loadedWallClockKeepsTheVerdict_data();
     void loadedWallClockKeepsTheVerdict();
+    void loadStretchIsCapped();
+    void probeOnABusyCoreReportsItsLoad();
+    void chartAfterOneThatEndsTheProbeIsCheckedAgain();
+    void eachChartOfAStartHasItsOwnLimit();
     void swappedInFileEndsWithALine_data();
     void swappedInFileEndsWithALine();
     void attachmentsBeyondTheAxes_data();
@@ -644,6 +672,122 @@ void TestPlotCheck::loadedWallClockKeepsTheVerdict()
     QCOMPARE(verdict.accepted, accepted);
     if (!accepted)
         QCOMPARE(verdict.line, QStringLiteral("plot file \"p.plot\": the chart's check took more than 2 s"));
+}
+
+void TestPlotCheck::loadStretchIsCapped()
+{
+    // In place of the probe: a reference that took a thousand times its processor time on the
+    // wall clock, then a wait of a minute in steps of a second (so that nothing of it outlives
+    // the script for long) before an answer. The deadline of 1 s stretches twenty times at
+    // most: the check ends it at 20 s with its line, not after the minute with the answer.
+    const QByteArray plot = titled(QStringLiteral("T"));
+    QTemporaryDir dir;
+    const StandInProbe standIn(dir.filePath(QStringLiteral("probe.sh")),
+        QStringLiteral("cat >/dev/null; echo 'limits 1.000 2048 0 1000.000'\n"
+                       "i=0; while [ $i -lt 60 ]; do sleep 1; i=$((i + 1)); done\n"
+                       "echo 'accepted %1'")
+            .arg(QString::fromLatin1(PlotCheck::digestOf(plot))));
+    QVERIFY(standIn.written());
+    PlotCheck::Limits limits = PlotCheck::limits();
+    limits.wallSeconds = 1;
+    const LimitsScope scope(limits);
+    const PlotCheck::Verdict verdict
+        = PlotCheck::run(plot, QStringLiteral("p.plot"), PlotCheck::Page(QSize(1200, 800)));
+    QVERIFY(!verdict.accepted);
+    QCOMPARE(verdict.line,
+        QStringLiteral("plot file \"p.plot\": the chart's check took more than %1 s")
+            .arg(qRound(PlotCheck::largestWallStretch)));
+}
+
+void TestPlotCheck::probeOnABusyCoreReportsItsLoad()
+{
+    // The probe and a busy loop share one core: the probe gets about half of its wall clock,
+    // and its reference's wall time over its processor time says so.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    QCOMPARE(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    int cpu = 0;
+    while (cpu < CPU_SETSIZE && !CPU_ISSET(cpu, &allowed))
+        ++cpu;
+    QVERIFY(cpu < CPU_SETSIZE);
+    PinnedProcess busy(cpu);
+    busy.start(QStringLiteral("/bin/sh"),
+        { QStringLiteral("-c"), QStringLiteral("while :; do :; done") });
+    QVERIFY(busy.waitForStarted(HangGuard::ms));
+    const auto stopBusy = qScopeGuard([&busy] {
+        busy.kill();
+        busy.waitForFinished(HangGuard::ms);
+    });
+    const QByteArray plot = titled(QStringLiteral("T"));
+    const PlotCheck::Limits limits = PlotCheck::limits();
+    PinnedProcess probe(cpu);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    probe.setProcessEnvironment(environment);
+    probe.start(PlotCheck::probePath(),
+        PlotCheck::probeArguments({ QStringLiteral("p.plot") }, { plot.size() },
+            PlotCheck::Page(QSize(1200, 800)), limits));
+    QVERIFY(probe.waitForStarted(HangGuard::ms));
+    probe.write(plot);
+    probe.closeWriteChannel();
+    // Against a hang only.
+    QVERIFY(probe.waitForFinished(HangGuard::childMs));
+    const QList<QByteArray> lines = probe.readAllStandardOutput().split('\n');
+    const QList<QByteArray> words = lines.value(0).split(' ');
+    QCOMPARE(words.size(), 5);
+    QCOMPARE(words.at(0), QByteArray("limits"));
+    bool ok = false;
+    const double wallPerCpu = words.at(4).toDouble(&ok);
+    QVERIFY(ok);
+    qInfo("the reference took %.2f times its processor time on the wall clock", wallPerCpu);
+    QVERIFY2(wallPerCpu >= 1.5, lines.value(0).constData());
+    QVERIFY2(lines.value(1).startsWith("accepted "), lines.value(1).constData());
+}
+
+void TestPlotCheck::chartAfterOneThatEndsTheProbeIsCheckedAgain()
+{
+    // In place of the probe: handed two charts, it reaches its processor time on the first;
+    // handed one, it accepts it.
+    const QByteArray first = titled(QStringLiteral("first"));
+    const QByteArray second = titled(QStringLiteral("second"));
+    QTemporaryDir dir;
+    const StandInProbe standIn(dir.filePath(QStringLiteral("probe.sh")),
+        QStringLiteral("case \"$*\" in\n"
+                       "*' --sizes '*,*) cat >/dev/null; echo 'limits 1.000 2048 0'; echo cpu; "
+                       "kill -s XCPU $$ ;;\n"
+                       "*) echo 'limits 1.000 2048 0'; "
+                       "echo \"accepted $(sha256sum | cut -d ' ' -f 1)\" ;;\n"
+                       "esac"));
+    QVERIFY(standIn.written());
+    const QVector<PlotCheck::Verdict> verdicts
+        = PlotCheck::run(QVector<QByteArray> { first, second },
+            { QStringLiteral("first.plot"), QStringLiteral("second.plot") },
+            PlotCheck::Page(QSize(1200, 800)));
+    QCOMPARE(verdicts.size(), 2);
+    QVERIFY(!verdicts.at(0).accepted);
+    QCOMPARE(verdicts.at(0).line,
+        QStringLiteral("plot file \"first.plot\": the chart takes more than %1 times as long as "
+                       "a plain chart to lay out, draw and close (1.0 s here)")
+            .arg(PlotCheck::limits().timesReference));
+    QVERIFY2(verdicts.at(1).accepted, qPrintable(verdicts.at(1).line));
+    QCOMPARE(verdicts.at(1).digest, PlotCheck::digestOf(second));
+}
+
+void TestPlotCheck::eachChartOfAStartHasItsOwnLimit()
+{
+    // Four charts that each cost what the probe's reference costs, in one start, under two and a
+    // half times it: each is within its own limit, all four together are not.
+    PlotCheck::Limits limits = PlotCheck::limits();
+    limits.timesReference = 2.5;
+    const LimitsScope scope(limits);
+    const QVector<QByteArray> charts(4, PlotCheck::referencePlot());
+    const QStringList names { QStringLiteral("1.plot"), QStringLiteral("2.plot"),
+        QStringLiteral("3.plot"), QStringLiteral("4.plot") };
+    const QVector<PlotCheck::Verdict> verdicts
+        = PlotCheck::run(charts, names, PlotCheck::Page(QSize(1200, 800)));
+    QCOMPARE(verdicts.size(), 4);
+    for (const PlotCheck::Verdict &verdict : verdicts)
+        QVERIFY2(verdict.accepted, qPrintable(verdict.line));
 }
 
 void TestPlotCheck::swappedInFileEndsWithALine_data()

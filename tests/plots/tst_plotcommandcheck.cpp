@@ -128,6 +128,7 @@ private slots:
     void costlyTemplateLeavesTheChartsOwnLook_data();
     void costlyTemplateLeavesTheChartsOwnLook();
     void chartsOfACommandAreCheckedInOneProbeStart();
+    void eachChartOfACommandHasItsOwnVerdict();
     void refusalWithoutAProbeGivesNoAdvice_data();
     void refusalWithoutAProbeGivesNoAdvice();
     void chartPastTheLimitByItsCountsIsNotBuilt_data();
@@ -215,6 +216,34 @@ void TestPlotCommandCheck::chartsOfACommandAreCheckedInOneProbeStart()
         QCOMPARE(scatter->count(), 50);
         QCOMPARE(scatter->at(0).y(), double(k));
     }
+}
+
+// One plot per variable of two, in one probe start: the first accepted, the second refused. Only
+// the first is shown, and the line names the second.
+void TestPlotCommandCheck::eachChartOfACommandHasItsOwnVerdict()
+{
+    QTemporaryDir directory;
+    // In place of the probe: the digest of the first chart's bytes, of the size its arguments
+    // give, then a refusal of the second.
+    const StandInProbe standIn(directory.filePath(QStringLiteral("probe.sh")),
+        QStringLiteral("for word; do [ \"$last\" = --sizes ] && sizes=$word; last=$word; done\n"
+                       "echo 'limits 1.000 2048 0'\n"
+                       "first=$(head -c \"${sizes%%,*}\" | sha256sum | cut -d ' ' -f 1)\n"
+                       "echo \"accepted $first\"\n"
+                       "cat >/dev/null\n"
+                       "printf 'refused\\nthe stand-in refuses it\\n'"));
+    QVERIFY(standIn.written());
+    Parameters p = parametersFor(makeDataset(2, 50), 2);
+    p.plotMode = perVariable;
+    const PlotRun result = run(p);
+    QVERIFY(result.finished);
+    QCOMPARE(itemEvents(result), QStringList("item scatter plot - rank on x-axis - v1"));
+    QCOMPARE(scatterOf(result, 0)->at(0).y(), 1.0);
+    QCOMPARE(result.linesOfType(LogListModel::Error),
+        QStringList(QStringLiteral("plot \"scatter plot - rank on x-axis - v2\" is not shown: the "
+                                   "stand-in refuses it; it draws 50 points, markers of 10 px; "
+                                   "choose fewer variables, one plot per variable, or export the "
+                                   "plots to a file")));
 }
 
 void TestPlotCommandCheck::refusalWithoutAProbeGivesNoAdvice_data()
@@ -363,10 +392,21 @@ void TestPlotCommandCheck::costlyTemplateLeavesTheChartsOwnLook()
 void TestPlotCommandCheck::chartPastTheLimitByItsCountsIsNotBuilt_data()
 {
     QTest::addColumn<qint64>("points");
+    QTest::addColumn<qint64>("boxes");
     QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("cost");
     // A thousand million scatter points are past any limit; ten are a small box plot's share.
-    QTest::newRow("past the limit") << qint64(1000000000) << true;
-    QTest::newRow("within it") << qint64(10) << false;
+    QTest::newRow("past the limit") << qint64(1000000000) << qint64(0) << true
+                                    << "1000000000 points, markers of 5 px";
+    QTest::newRow("within it") << qint64(10) << qint64(0) << false << QString();
+    // Where the weights decide at the default limit of 120 times the plain chart, by the least
+    // cost measured of each, a tenth of it taken (0.0016 times the plain chart a scatter point,
+    // 0.0028 a box): 2,000,000 points take at least 320 times, 700,000 at least 112, 1,000,000
+    // boxes at least 280.
+    QTest::newRow("two million outliers")
+        << qint64(2000000) << qint64(0) << true << "2000000 points, markers of 5 px";
+    QTest::newRow("700,000 outliers") << qint64(700000) << qint64(0) << false << QString();
+    QTest::newRow("a million boxes") << qint64(0) << qint64(1000000) << true << "1000000 boxes";
 }
 
 // The counts are asked for first, in the worker thread; only a chart they let through is built,
@@ -374,7 +414,9 @@ void TestPlotCommandCheck::chartPastTheLimitByItsCountsIsNotBuilt_data()
 void TestPlotCommandCheck::chartPastTheLimitByItsCountsIsNotBuilt()
 {
     QFETCH(qint64, points);
+    QFETCH(qint64, boxes);
     QFETCH(bool, refused);
+    QFETCH(QString, cost);
     const PlotCommandTexts texts { QStringLiteral("create counted plot"),
         QStringLiteral("Counted plots"), single, QStringLiteral("Creating counted plot"),
         QStringLiteral("counted plot"), QStringLiteral("countedPlot"), QString(), QString(),
@@ -390,7 +432,9 @@ void TestPlotCommandCheck::chartPastTheLimitByItsCountsIsNotBuilt()
             },
             [&] {
                 DrawnCounts counts;
-                counts.addPointSeries(points, BoxAndWhiskersChart::markerSize);
+                if (points > 0)
+                    counts.addPointSeries(points, BoxAndWhiskersChart::markerSize);
+                counts.addBoxes(boxes);
                 return counts;
             });
     });
@@ -409,9 +453,10 @@ void TestPlotCommandCheck::chartPastTheLimitByItsCountsIsNotBuilt()
     const QString head = QStringLiteral("plot \"counted plot\" is not shown: by its counts alone "
                                         "the chart takes at least ");
     const QString tail = QStringLiteral(" times what the check's plain chart takes, past the 120 "
-                                        "times it allows; it draws 1000000000 points, markers of "
-                                        "5 px; choose fewer variables, one plot per variable, or "
-                                        "export the plots to a file");
+                                        "times it allows; it draws ")
+        + cost
+        + QStringLiteral("; choose fewer variables, one plot per variable, or export the plots "
+                         "to a file");
     QVERIFY2(probeReasonBetween(errors.first(), head, tail), qPrintable(errors.first()));
 }
 
