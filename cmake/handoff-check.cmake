@@ -1,33 +1,33 @@
 # Keeps the hand-offs between threads where the thread sanitizer sees them. With the runner's
 # options it cannot see an order that Qt makes inside itself: a task started by QThreadPool::start
 # or tryStart (QtConcurrent's calls start theirs so), or a call made through a blocking queued
-# connection, orders nothing for it, and a race behind one is not reported. So src/ hands work to
-# the pool through FunctionsForMultiThreading::TaskHandOff and calls into the GUI thread through
-# GuiThreadHandOff::callInGuiThread, which hand over with atomics it sees, and tests start their
-# threads as a TestThread: a function QThread::create runs is called where it sees none of its
-# accesses.
+# connection, orders nothing for it, and a race behind one is not reported. So src/ and tests/
+# hand work to the pool through FunctionsForMultiThreading::TaskHandOff and call into the GUI
+# thread through GuiThreadHandOff::callInGuiThread, which hand over with atomics it sees, and tests
+# start their threads as a TestThread: a function QThread::create runs is called where it sees
+# none of its accesses.
 # cmake -DSOURCE_DIR=... -P handoff-check.cmake
 cmake_minimum_required(VERSION 3.15)
 
-# Each rule: a name, the folder it covers, a regular expression (CMake's: no \s or \b) that finds
+# Each rule: a name, the folders it covers, a regular expression (CMake's: no \s or \b) that finds
 # the call in code with its comments taken out, and a sample line it must find.
 set(rules poolStart blockingConnection concurrentCall threadCreate)
 
-set(poolStart_folder src)
+set(poolStart_folders src tests)
 set(poolStart_regex
     "((globalInstance\\(\\)|[Pp]ool(\\(\\))?)[ \t]*(\\.|->)[ \t]*(start|tryStart|startOnReservedThread)|(^|[^A-Za-z0-9_])(tryStart|QThreadPool::start))[ \t]*\\(")
 set(poolStart_sample "    QThreadPool::globalInstance()->start(task)")
 
-set(blockingConnection_folder src)
+set(blockingConnection_folders src tests)
 set(blockingConnection_regex "BlockingQueuedConnection")
 set(blockingConnection_sample
     "    QMetaObject::invokeMethod(receiver, call, Qt::BlockingQueuedConnection)")
 
-set(concurrentCall_folder src)
+set(concurrentCall_folders src tests)
 set(concurrentCall_regex "QtConcurrent::[A-Za-z]+[ \t]*(<[^>]*>)?[ \t]*\\(")
 set(concurrentCall_sample "    const QFuture<void> future = QtConcurrent::run([&] { work(); })")
 
-set(threadCreate_folder tests)
+set(threadCreate_folders tests)
 set(threadCreate_regex "QThread::create[ \t]*\\(")
 set(threadCreate_sample "    QThread *thread = QThread::create([&] { work(); })")
 
@@ -47,7 +47,9 @@ set(allowed
     # The worker's begin-change signals wait until the views have reset, which only a blocking
     # connection gives; the relay hands over once the slot has run (BaseWorkerClass::handOver)
     # and the worker takes over in a direct connection made after it.
-    src/shell/processcontroler.cpp blockingConnection)
+    src/shell/processcontroler.cpp blockingConnection
+    # A deliberate race for the sanitizer to report, whose other access is in QtConcurrent's code.
+    tests/threadsanitizer/deliberaterace.cpp concurrentCall)
 
 set(exemptions "")
 while(allowed)
@@ -77,13 +79,16 @@ string(ASCII 1 semicolon)
 set(found "")
 set(used "")
 foreach(rule IN LISTS rules)
-    set(folder ${${rule}_folder})
-    file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${folder}/*.h
-        ${SOURCE_DIR}/${folder}/*.cpp)
+    set(files "")
+    foreach(folder IN LISTS ${rule}_folders)
+        file(GLOB_RECURSE folderFiles RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${folder}/*.h
+            ${SOURCE_DIR}/${folder}/*.cpp)
+        if(NOT folderFiles)
+            message(FATAL_ERROR "no sources in ${SOURCE_DIR}/${folder}")
+        endif()
+        list(APPEND files ${folderFiles})
+    endforeach()
     list(SORT files)
-    if(NOT files)
-        message(FATAL_ERROR "no sources in ${SOURCE_DIR}/${folder}")
-    endif()
     foreach(file IN LISTS files)
         file(READ ${SOURCE_DIR}/${file} text)
         # Semicolons would split the lines of a CMake list: a control character stands for them.

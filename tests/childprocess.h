@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <csignal>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -43,12 +45,23 @@ inline bool limitAddressSpaceGrowth(rlim_t margin)
     _exit(written ? 0 : 4);
 }
 
+// A child that gets SIGINT at its default, as from a terminal: a script's background job ignores
+// it, and so would hide a library that raises it under a limit.
+class ChildProcess : public QProcess
+{
+protected:
+    void setupChildProcess() override
+    {
+        std::signal(SIGINT, SIG_DFL);
+    }
+};
+
 // Runs this test program again with the variable set to the margin and these arguments: what the
 // child says, or how it ended otherwise.
 inline QString runChildWithin(const char *variable, rlim_t margin, const QStringList &arguments,
     int timeoutSeconds, QProcessEnvironment environment = QProcessEnvironment::systemEnvironment())
 {
-    QProcess child;
+    ChildProcess child;
     environment.insert(QLatin1String(variable), QString::number(margin));
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), arguments);

@@ -56,17 +56,17 @@ inline bool workerThreadFinishes(QThread &thread, int milliseconds = HangGuard::
     return false;
 }
 
-// The same for a worker that hands objects to this thread and waits for it: this thread spins its
-// event loop meanwhile, as QThread::wait would deadlock.
-inline bool workerThreadFinishesSpinning(QThread &thread, int milliseconds = HangGuard::childMs)
+namespace FinishesWithinDetail {
+
+// Spins until the thread has finished, taking this thread's events as spinOnce does.
+inline bool finishesSpinning(QThread &thread, int milliseconds, void (*spinOnce)())
 {
-    const auto spinUntilFinished = [&thread](int timeout) {
+    const auto spinUntilFinished = [&thread, spinOnce](int timeout) {
         const QDeadlineTimer deadline(timeout);
         while (!thread.isFinished()) {
             if (deadline.hasExpired())
                 return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(1);
+            spinOnce();
         }
         return thread.wait(1000);
     };
@@ -80,10 +80,35 @@ inline bool workerThreadFinishesSpinning(QThread &thread, int milliseconds = Han
     return false;
 }
 
+} // namespace FinishesWithinDetail
+
+// The same for a worker that hands objects to this thread and waits for it: this thread spins its
+// event loop meanwhile, as QThread::wait would deadlock.
+inline bool workerThreadFinishesSpinning(QThread &thread, int milliseconds = HangGuard::childMs)
+{
+    return FinishesWithinDetail::finishesSpinning(thread, milliseconds, [] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    });
+}
+
 // For a test's own thread, what its function wrote is then ordered before the caller's reads.
 inline bool workerThreadFinishesSpinning(TestThread &thread, int milliseconds = HangGuard::childMs)
 {
     return workerThreadFinishesSpinning(static_cast<QThread &>(thread), milliseconds)
+        && thread.join();
+}
+
+// The same, taking only the events posted to this thread and never waiting for one: the wake-up
+// a poster writes is then never read here, and orders nothing a worker wrote before this
+// thread's reads.
+inline bool workerThreadFinishesTakingPostedEvents(
+    TestThread &thread, int milliseconds = HangGuard::childMs)
+{
+    return FinishesWithinDetail::finishesSpinning(thread, milliseconds, [] {
+        QCoreApplication::sendPostedEvents();
+        QThread::yieldCurrentThread();
+    })
         && thread.join();
 }
 

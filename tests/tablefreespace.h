@@ -50,14 +50,18 @@ inline bool writeFile(const QString &path, const QByteArray &bytes)
 
 // Columns "columns", "cells" (one row "r"), "free", "refusal" (what follows the quoted path in
 // the error line; empty when the table fits) and "written" (the file's bytes when it fits).
-inline void addCases()
+inline void addColumns()
 {
     QTest::addColumn<QStringList>("columns");
     QTest::addColumn<QVariantList>("cells");
     QTest::addColumn<qint64>("free");
     QTest::addColumn<QString>("refusal");
     QTest::addColumn<QByteArray>("written");
+}
 
+// The cases of a table of doubles alone.
+inline void addDoubleCases()
+{
     // By hand: "\tA\n" is 3 bytes, "r\t" 2, the longest double text 24 and the line feed 1.
     const QVariantList longest { -2.2250738585072014e-308 };
     QTest::newRow("longest double, exactly room")
@@ -67,6 +71,13 @@ inline void addCases()
         << QStringList { "A" } << longest << qint64(29)
         << QStringLiteral(" : it needs up to 30 bytes, its file system has 29 bytes free")
         << QByteArray();
+}
+
+// The columns and every case.
+inline void addCases()
+{
+    addColumns();
+    addDoubleCases();
     // "\tA\tB\n" 5, "r" 1, two tabs, "abc" 3, an integer at most 20, the line feed: 32.
     const QVariantList textAndInteger { QStringLiteral("abc"), 7 };
     QTest::newRow("text and integer, room for their longest") << QStringList { "A",

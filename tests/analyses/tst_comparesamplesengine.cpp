@@ -3,6 +3,7 @@
 #include "comparesamplesnames.h"
 #include "comparesamplesworkerclass.h"
 #include "descriptivesfixtures.h"
+#include "functionsformultithreading.h"
 #include "hangguard.h"
 
 #include "basemetaanalysistest.h"
@@ -1146,14 +1147,18 @@ void TestCompareSamplesEngine::poolSizeAndBusyPoolGiveIdenticalTables()
     // Every pool thread held until the run is over; runRecorded fails the test on its deadline.
     QSemaphore release;
     std::atomic<int> started { 0 };
+    FunctionsForMultiThreading::TaskHandOff handOff;
     for (int t = 0; t < pool->maxThreadCount(); ++t)
-        pool->start([&release, &started] {
-            ++started;
-            release.acquire();
-        });
-    const auto releasePool = qScopeGuard([&release, pool] {
+        handOff.run(
+            [&release, &started] {
+                ++started;
+                release.acquire();
+            },
+            pool);
+    const auto releasePool = qScopeGuard([&release, &handOff, pool] {
         release.release(pool->maxThreadCount());
         pool->waitForDone();
+        handOff.collect();
     });
     QTRY_COMPARE_WITH_TIMEOUT(started.load(), pool->maxThreadCount(), HangGuard::ms);
     const RecordedRun busy = run(p);

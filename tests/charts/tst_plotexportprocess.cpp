@@ -1,9 +1,12 @@
+#include "childprocess.h"
+#include "hangguard.h"
 #include "mainwindowmetatypes.h"
 #include "plotcheck.h"
 #include "plotexportprocess.h"
 #include "plotexportrun.h"
 #include "standinprobe.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -49,6 +52,24 @@ qint64 fittingPixels(const QString &message)
     return match.captured(1).toLongLong() * match.captured(2).toLongLong();
 }
 
+const char softLimitVariable[] = "CORVALA_TEST_EXPORT_SOFT_ADDRESS_SPACE";
+
+// The child's side: a soft address-space limit of that many bytes over the hard one it inherited,
+// as ulimit -S -v sets it; says the limits of an export of that many pixels.
+[[noreturn]] void sayLimitsUnderSoftLimit(rlim_t bytes, double pixels)
+{
+    rlimit limit {};
+    if (getrlimit(RLIMIT_AS, &limit) != 0)
+        _exit(3);
+    limit.rlim_cur = bytes;
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+        _exit(3);
+    const PlotExportProcess::Limits limits = PlotExportProcess::limitsFor(pixels);
+    sayAndExit(QByteArray::number(limits.cpuSeconds) + ' ' + QByteArray::number(limits.wallSeconds)
+        + ' ' + QByteArray::number(limits.addressSpaceMiB) + ' '
+        + (limits.inherited ? "inherited" : "own"));
+}
+
 } // namespace
 
 // An export is drawn in a process of its own: one over that process's limits is refused with a
@@ -86,38 +107,62 @@ void TestPlotExportProcess::cleanup()
 void TestPlotExportProcess::limitsGrowWithThePixels_data()
 {
     QTest::addColumn<double>("pixels");
+    QTest::addColumn<qint64>("softLimitMiB"); // 0: in this process, under no limit of its own
     QTest::addColumn<int>("cpuSeconds");
     QTest::addColumn<int>("wallSeconds");
     QTest::addColumn<qint64>("addressSpaceMiB");
+    QTest::addColumn<bool>("inherited");
     // By hand from the default costs: processor 10 s + 1 s a megapixel, the wall three times
     // that and at least 60 s, address space 2048 MiB + ceil(8 bytes a pixel / 2^20).
-    QTest::newRow("PDF page") << 0.0 << 10 << 60 << qint64(2048);
+    QTest::newRow("PDF page") << 0.0 << qint64(0) << 10 << 60 << qint64(2048) << false;
     // 8e6 / 2^20 = 7.63 MiB.
-    QTest::newRow("1 megapixel") << 1e6 << 11 << 60 << qint64(2056);
+    QTest::newRow("1 megapixel") << 1e6 << qint64(0) << 11 << 60 << qint64(2056) << false;
     // 2e8 / 2^20 = 190.7 MiB.
-    QTest::newRow("25 megapixels") << 25e6 << 35 << 105 << qint64(2239);
+    QTest::newRow("25 megapixels") << 25e6 << qint64(0) << 35 << 105 << qint64(2239) << false;
     // 1.6e9 / 2^20 = 1525.9 MiB.
-    QTest::newRow("200 megapixels") << 200e6 << 210 << 630 << qint64(3574);
+    QTest::newRow("200 megapixels") << 200e6 << qint64(0) << 210 << 630 << qint64(3574) << false;
+    // In a child under a soft limit alone (ulimit -S -v), below the 2056 MiB asked for: the
+    // export takes no more, though no hard limit would keep it from raising the soft one.
+    QTest::newRow("1 megapixel, a soft limit of 1536 MiB and no hard one")
+        << 1e6 << qint64(1536) << 11 << 60 << qint64(1536) << true;
 }
 
 void TestPlotExportProcess::limitsGrowWithThePixels()
 {
     QFETCH(double, pixels);
+    QFETCH(qint64, softLimitMiB);
     QFETCH(int, cpuSeconds);
     QFETCH(int, wallSeconds);
     QFETCH(qint64, addressSpaceMiB);
+    QFETCH(bool, inherited);
     rlimit cpu {};
     rlimit space {};
     if (getrlimit(RLIMIT_CPU, &cpu) != 0 || cpu.rlim_max != RLIM_INFINITY
         || getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_max != RLIM_INFINITY)
         QSKIP("the limits of this run are lowered to those it inherited");
-    const PlotExportProcess::Limits limits = PlotExportProcess::limitsFor(pixels);
+    PlotExportProcess::Limits limits;
+    if (softLimitMiB == 0) {
+        if (space.rlim_cur != RLIM_INFINITY)
+            QSKIP("the address space of this run is lowered to what it inherited");
+        limits = PlotExportProcess::limitsFor(pixels);
+    } else {
+        if (PlotCheck::underSanitizer)
+            QSKIP("a sanitizer's allocator leaves no address-space limit to test with");
+        const QString said = runChildWithin(softLimitVariable, rlim_t(softLimitMiB) << 20,
+            { QString::number(pixels, 'g', 17) }, HangGuard::childMs / 1000);
+        const QStringList words = said.split(QLatin1Char(' '));
+        QVERIFY2(words.size() == 4, qPrintable(said));
+        limits.cpuSeconds = words.at(0).toInt();
+        limits.wallSeconds = words.at(1).toInt();
+        limits.addressSpaceMiB = words.at(2).toLongLong();
+        limits.inherited = words.at(3) == QLatin1String("inherited");
+    }
     // A sanitizer's slowdown scales the processor time, and no address space is limited there.
     const int slowdown = int(PlotCheck::sanitizerSlowdown);
     QCOMPARE(limits.cpuSeconds, cpuSeconds * slowdown);
     QCOMPARE(limits.wallSeconds, slowdown == 1 ? wallSeconds : 3 * cpuSeconds * slowdown);
     QCOMPARE(limits.addressSpaceMiB, PlotCheck::underSanitizer ? 0 : addressSpaceMiB);
-    QVERIFY(!limits.inherited);
+    QCOMPARE(limits.inherited, inherited);
 }
 
 void TestPlotExportProcess::overItsLimits_data()
@@ -244,6 +289,17 @@ void TestPlotExportProcess::failureLineSaysItsCause_data()
     // The default costs: 10 s and 1 s a megapixel, ceil(10 + 0.124110) = 11 s; 2048 MiB and 8
     // bytes a pixel, 2048 + ceil(992880 / 2^20) = 2049 MiB.
     const int seconds = int(std::ceil((10.0 + 394.0 * 315.0 * 1e-6) * PlotCheck::sanitizerSlowdown));
+    // A lower limit this run inherited (ulimit -v, soft or hard) is the export's, and its line says
+    // it is all the program may take.
+    rlimit space {};
+    const qint64 inheritedMiB = getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY
+        ? qint64(space.rlim_cur >> 20)
+        : 0;
+    const QString memory = inheritedMiB > 0 && inheritedMiB < 2049
+        ? QStringLiteral(" needs more than %1 MiB of address space to draw, all this program may "
+                         "take")
+              .arg(inheritedMiB)
+        : QStringLiteral(" needs more than 2049 MiB of address space to draw");
     // Each in place of the probe: a limit is named only when the probe said it reached it.
     QTest::newRow("killed") << "cat >/dev/null; kill -9 $$" << true
                             << QStringLiteral("the export ended with signal 9 (Killed)");
@@ -258,7 +314,7 @@ void TestPlotExportProcess::failureLineSaysItsCause_data()
         << asked + QStringLiteral(" takes more than %1 s of processor time to draw").arg(seconds);
     QTest::newRow("crashed after an allocation failed")
         << "cat >/dev/null; echo 'drawing 0.500 100'; echo memory; kill -s SEGV $$" << true
-        << asked + QStringLiteral(" needs more than 2049 MiB of address space to draw");
+        << asked + memory;
     QTest::newRow("without its run bit") << "echo written" << false << QString();
 }
 
@@ -321,5 +377,16 @@ void TestPlotExportProcess::exportOntoALinkWritesItsTarget()
         QStringList(QStringLiteral("figure.png")));
 }
 
-QTEST_MAIN(TestPlotExportProcess)
+int main(int argc, char *argv[])
+{
+    const QByteArray softLimit = qgetenv(softLimitVariable);
+    if (!softLimit.isEmpty())
+        sayLimitsUnderSoftLimit(
+            rlim_t(softLimit.toULongLong()), argc > 1 ? QByteArray(argv[1]).toDouble() : 0.0);
+    QApplication application(argc, argv);
+    application.setAttribute(Qt::AA_Use96Dpi, true);
+    TestPlotExportProcess test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_plotexportprocess.moc"

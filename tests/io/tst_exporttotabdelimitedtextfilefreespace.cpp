@@ -1,3 +1,5 @@
+#include "dataset.h"
+#include "datasetwidget.h"
 #include "exporttotabdelimitedtextfileworkerclass.h"
 #include "recordedworkerrun.h"
 #include "tablefreespace.h"
@@ -11,7 +13,7 @@
 
 using Worker = ExportToTabDelimitedTextFileWorkerClass;
 
-// The export of the table on show against the free space of the file system it goes to.
+// The export of the table or dataset on show against the free space of the file system it goes to.
 class TestExportToTabDelimitedTextFileFreeSpace : public QObject
 {
     Q_OBJECT
@@ -19,6 +21,8 @@ class TestExportToTabDelimitedTextFileFreeSpace : public QObject
 private slots:
     void tableThatWouldNotFitIsRefused_data();
     void tableThatWouldNotFitIsRefused();
+    void datasetOfDoublesThatWouldNotFitIsRefused_data();
+    void datasetOfDoublesThatWouldNotFitIsRefused();
 };
 
 namespace {
@@ -27,6 +31,34 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Exports the model on show over an earlier file while the file system has that many bytes free.
+void exportAgainstFreeSpace(
+    const QAbstractItemModel *model, qint64 free, const QString &refusal, const QByteArray &written)
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("out.txt"));
+    const QByteArray earlier("earlier\tfile\n");
+    QVERIFY(TableFreeSpace::writeFile(path, earlier));
+    const TableFreeSpace::StandIn standIn(free);
+    Worker::Parameters parameters;
+    parameters.pathToFile = path;
+    parameters.table = Worker::snapshotOfModel(model);
+    const RecordedRun run = runRecorded(new Worker(nullptr, &parameters));
+    QVERIFY(run.finished);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList("out.txt"));
+    if (refusal.isEmpty()) {
+        QCOMPARE(readFile(path), written);
+        QVERIFY(run.linesOfType(LogListModel::Error).isEmpty());
+        return;
+    }
+    QCOMPARE(readFile(path), earlier);
+    QCOMPARE(run.linesOfType(LogListModel::Error),
+        QStringList("could not write file \"" + path + "\"" + refusal));
+    // Refused before the progress row opens.
+    QVERIFY(run.progress.isEmpty());
 }
 
 } // namespace
@@ -48,28 +80,32 @@ void TestExportToTabDelimitedTextFileFreeSpace::tableThatWouldNotFitIsRefused()
     item->setTableData(
         columns, QStringList { "r" }, QVector<QVector<QVariant>> { cells.toVector() });
     TableResultItemWidget page(nullptr, item);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("out.txt"));
-    const QByteArray earlier("earlier\tfile\n");
-    QVERIFY(TableFreeSpace::writeFile(path, earlier));
-    const TableFreeSpace::StandIn standIn(free);
-    Worker::Parameters parameters;
-    parameters.pathToFile = path;
-    parameters.table = Worker::snapshotOfModel(page.currentTableModel());
-    const RecordedRun run = runRecorded(new Worker(nullptr, &parameters));
-    QVERIFY(run.finished);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList("out.txt"));
-    if (refusal.isEmpty()) {
-        QCOMPARE(readFile(path), written);
-        QVERIFY(run.linesOfType(LogListModel::Error).isEmpty());
-        return;
-    }
-    QCOMPARE(readFile(path), earlier);
-    QCOMPARE(run.linesOfType(LogListModel::Error),
-        QStringList("could not write file \"" + path + "\"" + refusal));
-    // Refused before the progress row opens.
-    QVERIFY(run.progress.isEmpty());
+    exportAgainstFreeSpace(page.currentTableModel(), free, refusal, written);
+}
+
+void TestExportToTabDelimitedTextFileFreeSpace::datasetOfDoublesThatWouldNotFitIsRefused_data()
+{
+    TableFreeSpace::addColumns();
+    TableFreeSpace::addDoubleCases();
+}
+
+// The data matrix of a dataset, as its page shows it first.
+void TestExportToTabDelimitedTextFileFreeSpace::datasetOfDoublesThatWouldNotFitIsRefused()
+{
+    QFETCH(QStringList, columns);
+    QFETCH(QVariantList, cells);
+    QFETCH(qint64, free);
+    QFETCH(QString, refusal);
+    QFETCH(QByteArray, written);
+
+    auto dataset = QSharedPointer<BaseDataset>(new Dataset<double>());
+    dataset->header(BaseMatrix::column).append(columns);
+    QVector<double> values;
+    for (const QVariant &cell : qAsConst(cells))
+        values.append(cell.toDouble());
+    dataset->appendVector<double>(QStringLiteral("r"), values, BaseMatrix::row);
+    DatasetWidget page(nullptr, dataset);
+    exportAgainstFreeSpace(page.currentTableModel(), free, refusal, written);
 }
 
 QTEST_MAIN(TestExportToTabDelimitedTextFileFreeSpace)

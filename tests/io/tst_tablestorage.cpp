@@ -1,6 +1,7 @@
 // A table item's cells held as rows of QVariant, as a dense matrix of doubles or computed when
 // read: every form shows, sorts and exports what the rows of QVariant do.
 #include "exporttotabdelimitedtextfileworkerclass.h"
+#include "functionsformultithreading.h"
 #include "recordedworkerrun.h"
 #include "tableresultitem.h"
 #include "tableresultitemmodel.h"
@@ -181,14 +182,16 @@ int runWithin(const QStringList &arguments, rlim_t margin)
         // Every pool thread started before the limit, so that their stacks are counted in it.
         QSemaphore started;
         QSemaphore go;
+        FunctionsForMultiThreading::TaskHandOff handOff;
         for (int t = 0; t < childThreads; ++t)
-            QThreadPool::globalInstance()->start([&started, &go] {
+            handOff.run([&started, &go] {
                 started.release();
                 go.acquire();
             });
         started.acquire(childThreads);
         go.release(childThreads);
         QThreadPool::globalInstance()->waitForDone();
+        handOff.collect();
     }
     auto item = QSharedPointer<TableResultItem>::create(nullptr, QStringLiteral("wide"));
     item->setTableData(labels(QStringLiteral("c"), wideCells),
