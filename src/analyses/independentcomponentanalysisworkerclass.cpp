@@ -536,10 +536,12 @@ bool IndependentComponentAnalysisWorkerClass::whiten(QVector<QVector<double>> &S
     emit startProgress(0, QStringLiteral("Performing Householder transformation"), 0.0,
         (7.0 * n * n * n - 918.0 * n * n + 93605.0 * n - 182388.0) * 0.16666666666666666);
     std::atomic<double> &counter = d_progressCounters[0];
-    runCounted(0, [&S, &centred, throughItems, m, &d, &e, &counter] {
+    QThread *thread = QThread::currentThread();
+    runCounted(0, [&S, &centred, throughItems, m, &d, &e, &counter, thread] {
         if (throughItems)
             S = MatrixOperations::gramMatrixOfColumns_multiThreaded(centred, m - 1.0);
-        MatrixOperations::tred2_multiThreaded(S, d, e, counter);
+        MatrixOperations::tred2_multiThreaded(
+            S, d, e, counter, [thread] { return thread->isInterruptionRequested(); });
     });
     emit stopProgress(0);
     if (stopAsked())
