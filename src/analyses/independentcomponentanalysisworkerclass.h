@@ -159,9 +159,9 @@ public:
     using PairFunction = std::function<double(const QVector<double> &, const QVector<double> &)>;
     PairFunction d_componentDistanceCorrelation;
 
-    // A table that a complete run writes into its export directory, in the order it is written,
-    // with the bytes its text may take at most: known from the parameters alone, as the number of
-    // components kept and of consensus components is bounded by them.
+    // A table that a complete run writes into its export directory (in the order of runs made one
+    // after another) with the bytes its text may take at most: known from the parameters alone,
+    // which bound the number of components kept and of consensus components.
     struct PlannedTable
     {
         QString title;
@@ -177,7 +177,7 @@ public slots:
 
 private:
     void logParameters();
-    // Every step after the parameter echo; a false return or an early end quits the thread.
+    // Every step after the parameter echo; a step that ends the command early quits the thread.
     void runSteps();
     // Hands a table to processTableResult with the export directory and notes it when written.
     template <typename Values>
