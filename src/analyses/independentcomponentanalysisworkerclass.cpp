@@ -9,6 +9,7 @@
 #include "result.h"
 #include "vectoroperations.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QThread>
 #include <QThreadPool>
@@ -33,7 +34,92 @@ QString enabledText(bool enabled)
 // 2^−52: eigenvalues at or below it are numerically zero.
 constexpr double smallestEigenvalue = std::numeric_limits<double>::epsilon();
 
+// A pair function that, once Stop was pressed, returns NaN at once instead: the symmetric
+// builder then runs out over the pairs left, and the matrix is not used.
+template <typename F> auto skippedOnceStopped(QThread *thread, const F &f)
+{
+    return [thread, f](const QVector<double> &x, const QVector<double> &y) {
+        if (thread->isInterruptionRequested())
+            return std::numeric_limits<double>::quiet_NaN();
+        return static_cast<double>(f(x, y));
+    };
+}
+
+// The labels along one side of a table as a bound counts them.
+struct LabelsBound
+{
+    long double count = 0.0L;
+    long double bytes = 0.0L;
+    long double longest = 0.0L;
+};
+
+LabelsBound boundOf(const QStringList &labels)
+{
+    LabelsBound bound;
+    bound.count = labels.size();
+    for (const QString &label : labels) {
+        const qint64 bytes = ExportToFileFunctions::textBytesBound(label);
+        bound.bytes += bytes;
+        bound.longest = std::max<long double>(bound.longest, bytes);
+    }
+    return bound;
+}
+
+// "<prefix>1" … "<prefix><count>", counted without being made: there may be many.
+LabelsBound numberedLabels(const QString &prefix, qint64 count)
+{
+    LabelsBound bound;
+    bound.count = count;
+    const qint64 prefixBytes = ExportToFileFunctions::textBytesBound(prefix);
+    qint64 digits = 1;
+    for (qint64 first = 1; first <= count; first *= 10, ++digits)
+        bound.bytes
+            += (long double)(std::min(count, first * 10 - 1) - first + 1) * (prefixBytes + digits);
+    if (count > 0)
+        bound.longest = prefixBytes + QString::number(count).size();
+    return bound;
+}
+
+// As ExportToFileFunctions::layoutBytesBound counts a table's labels, tabs and line feeds.
+long double layoutBound(const LabelsBound &columns, const LabelsBound &rows)
+{
+    return 1.0L + columns.count * (1.0L + rows.count) + columns.bytes + rows.bytes + rows.count;
+}
+
+long double doublesBound(const LabelsBound &columns, const LabelsBound &rows)
+{
+    return layoutBound(columns, rows)
+        + columns.count * rows.count * ExportToFileFunctions::longestDoubleText;
+}
+
+qint64 saturated(long double bytes)
+{
+    const long double largest = (long double)std::numeric_limits<qint64>::max() / 2;
+    return bytes < largest ? qint64(bytes) : qint64(largest);
+}
+
+QString quotedList(const QStringList &values)
+{
+    QStringList quoted;
+    quoted.reserve(values.size());
+    for (const QString &value : values)
+        quoted.append(LogText::quoted(value));
+    return quoted.join(QStringLiteral(", "));
+}
+
 } // namespace
+
+template <typename Values>
+bool IndependentComponentAnalysisWorkerClass::exportTable(const QString &title,
+    const QStringList &columnLabels, const QStringList &rowLabels, Values &&values)
+{
+    if (!processTableResult(title, columnLabels, rowLabels, std::forward<Values>(values),
+            d_parameters.d_exportDirectory))
+        return false;
+    const std::lock_guard<std::mutex> locker(d_writtenTablesMutex);
+    d_writtenTables.insert(title);
+    return true;
+}
 
 IndependentComponentAnalysisWorkerClass::IndependentComponentAnalysisWorkerClass(
     QObject *parent, void *parameters)
@@ -63,6 +149,7 @@ IndependentComponentAnalysisWorkerClass::IndependentComponentAnalysisWorkerClass
             p.d_proportionOfSamplesToUseInAnIteration);
     };
     d_scalarProductInverse = &ICAConsensus::invert_inplace;
+    d_componentDistanceCorrelation = ComponentAnalysisFunctions::componentDistanceCorrelation;
 }
 
 IndependentComponentAnalysisWorkerClass::~IndependentComponentAnalysisWorkerClass() = default;
@@ -354,6 +441,8 @@ bool IndependentComponentAnalysisWorkerClass::associationMatrix(
 
     S = fetchData(0);
     centreData(S, 0);
+    if (stopAsked())
+        return false;
     // The covariance's eigenpairs come through the m × m Gram matrix of the items when they are
     // fewer than the variables.
     centred = QVector<QVector<double>>();
@@ -383,21 +472,25 @@ bool IndependentComponentAnalysisWorkerClass::associationMatrix(
         emit updateProgress(0, (n * n - n) * 0.5);
         emit stopProgress(0);
         emit startProgress(0, exportingLabel, 0.0, 0.0);
-        if (!processTableResult(
-                title, variableIdentifiers, variableIdentifiers, cells, p.d_exportDirectory))
+        if (!exportTable(title, variableIdentifiers, variableIdentifiers, cells))
             return false;
     } else {
         emit startProgress(0, calculatingLabel, 0.0, (n * n - n) * 0.5);
         std::atomic<double> &counter = d_progressCounters[0];
-        runCounted(0, [&S, &counter, distance] {
+        QThread *thread = QThread::currentThread();
+        runCounted(0, [&S, &counter, distance, thread] {
             if (distance)
-                MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(
-                    S, ComponentAnalysisFunctions::distanceCovarianceFunction, counter);
+                MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(S,
+                    skippedOnceStopped(
+                        thread, ComponentAnalysisFunctions::distanceCovarianceFunction),
+                    counter);
             else
                 MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(
                     S, ComponentAnalysisFunctions::covarianceFunction, counter);
         });
         emit stopProgress(0);
+        if (stopAsked())
+            return false;
 
         trace = 0.0L;
         for (int i = 0; i < S.size(); ++i)
@@ -408,8 +501,7 @@ bool IndependentComponentAnalysisWorkerClass::associationMatrix(
             S, variableIdentifiers, association, p);
 
         emit startProgress(0, exportingLabel, 0.0, 0.0);
-        if (!processTableResult<double>(
-                title, variableIdentifiers, variableIdentifiers, S, p.d_exportDirectory))
+        if (!exportTable(title, variableIdentifiers, variableIdentifiers, S))
             return false;
     }
     emit stopProgress(0);
@@ -430,6 +522,9 @@ bool IndependentComponentAnalysisWorkerClass::whiten(QVector<QVector<double>> &S
     const QStringList &variableIdentifiers = p.d_selectedVariableIdentifiersAndIndexes.first;
     const QStringList &itemIdentifiers = p.d_selectedItemIdentifiersAndIndexes.first;
     const int k = p.d_thresholdMaximumNumberOfComponents;
+    // Without a directory the association matrix was handed over without a write to poll Stop.
+    if (stopAsked())
+        return false;
 
     QVector<double> d;
     QVector<double> e;
@@ -441,12 +536,16 @@ bool IndependentComponentAnalysisWorkerClass::whiten(QVector<QVector<double>> &S
     emit startProgress(0, QStringLiteral("Performing Householder transformation"), 0.0,
         (7.0 * n * n * n - 918.0 * n * n + 93605.0 * n - 182388.0) * 0.16666666666666666);
     std::atomic<double> &counter = d_progressCounters[0];
-    runCounted(0, [&S, &centred, throughItems, m, &d, &e, &counter] {
+    QThread *thread = QThread::currentThread();
+    runCounted(0, [&S, &centred, throughItems, m, &d, &e, &counter, thread] {
         if (throughItems)
             S = MatrixOperations::gramMatrixOfColumns_multiThreaded(centred, m - 1.0);
-        MatrixOperations::tred2_multiThreaded(S, d, e, counter);
+        MatrixOperations::tred2_multiThreaded(
+            S, d, e, counter, [thread] { return thread->isInterruptionRequested(); });
     });
     emit stopProgress(0);
+    if (stopAsked())
+        return false;
 
     emit startProgress(0,
         QStringLiteral("Calculating eigenvalues and eigenvectors of real tridiagonal matrix"), 0.0,
@@ -473,6 +572,8 @@ bool IndependentComponentAnalysisWorkerClass::whiten(QVector<QVector<double>> &S
         QThread::currentThread()->quit();
         return false;
     }
+    if (stopAsked())
+        return false;
     // The centred data of m items have rank m − 1 at most; the distance covariance has no such
     // bound.
     const int variables = variableIdentifiers.count();
@@ -498,23 +599,21 @@ bool IndependentComponentAnalysisWorkerClass::whiten(QVector<QVector<double>> &S
         componentLabels.append(QStringLiteral("Component ") + QString::number(i + 1));
 
     emit startProgress(0, QStringLiteral("Exporting eigenvalue summary"), 0.0, 0.0);
-    if (!processTableResult<QVariant>(QStringLiteral("Eigenvalue summary"),
+    if (!exportTable(QStringLiteral("Eigenvalue summary"),
             { QStringLiteral("Eigenvalue"), QStringLiteral("Explained variance"),
                 QStringLiteral("Cumulative explained variance") },
-            componentLabels, filter.d_summary, p.d_exportDirectory))
+            componentLabels, filter.d_summary))
         return false;
     emit stopProgress(0);
 
     emit startProgress(0, QStringLiteral("Exporting eigenvectors"), 0.0, 0.0);
     const std::shared_ptr<const MatrixOperations::GramEigenvectors> vectors = E;
     if (vectors->completion) {
-        if (!processTableResult(QStringLiteral("Eigenvectors"), componentLabels,
-                variableIdentifiers,
-                std::make_shared<const ComponentAnalysisTables::EigenvectorCells>(vectors),
-                p.d_exportDirectory))
+        if (!exportTable(QStringLiteral("Eigenvectors"), componentLabels, variableIdentifiers,
+                std::make_shared<const ComponentAnalysisTables::EigenvectorCells>(vectors)))
             return false;
-    } else if (!processTableResult<double>(QStringLiteral("Eigenvectors"), componentLabels,
-                   variableIdentifiers, vectors->leading, p.d_exportDirectory)) {
+    } else if (!exportTable(QStringLiteral("Eigenvectors"), componentLabels, variableIdentifiers,
+                   vectors->leading)) {
         return false;
     }
     emit stopProgress(0);
@@ -556,12 +655,16 @@ bool IndependentComponentAnalysisWorkerClass::whiten(QVector<QVector<double>> &S
 
     QVector<QVector<double>> X = fetchData(1);
     centreData(X, 1);
+    if (stopAsked())
+        return false;
     emit startProgress(
         1, QStringLiteral("Multiplying whitening matrix with scaled data"), 0.0, 0.0);
     whitened.d_whitenedMatrix
         = MatrixOperations::matrix1_x_matrix2_multiThreaded(whitened.d_whiteningMatrix, X);
     emit stopProgress(1);
     emit stopProgress(0);
+    if (stopAsked())
+        return false;
 
     struct Export
     {
@@ -581,8 +684,7 @@ bool IndependentComponentAnalysisWorkerClass::whiten(QVector<QVector<double>> &S
     };
     for (const Export &table : exports) {
         emit startProgress(0, QString::fromLatin1(table.label), 0.0, 0.0);
-        if (!processTableResult<double>(
-                table.title, table.columns, table.rows, table.values, p.d_exportDirectory))
+        if (!exportTable(table.title, table.columns, table.rows, table.values))
             return false;
         emit stopProgress(0);
     }
@@ -641,19 +743,19 @@ void IndependentComponentAnalysisWorkerClass::singleRun(
         thread->quit();
         return;
     }
-    if (!processTableResult<double>(QStringLiteral("ICA - Mixing matrix"), componentLabels,
-            variableLabels, A, p.d_exportDirectory))
+    if (!exportTable(QStringLiteral("ICA - Mixing matrix"), componentLabels, variableLabels, A))
         return;
-    if (!processTableResult<double>(QStringLiteral("ICA - Seperating matrix"), variableLabels,
-            componentLabels, S, p.d_exportDirectory))
+    if (!exportTable(QStringLiteral("ICA - Seperating matrix"), variableLabels, componentLabels, S))
         return;
     const QVector<QVector<double>> X = fetchData(1);
     emit startProgress(1, QStringLiteral("Calculating independent components"), 0.0, 0.0);
     MatrixOperations::matrix1_x_matrix2_inplace_multiThreaded(S, X);
     MatrixOperations::transpose_inplace_multiThreaded(S);
     emit stopProgress(1);
-    if (!processTableResult<double>(QStringLiteral("ICA - Independent components"),
-            componentLabels, itemLabels, S, p.d_exportDirectory))
+    if (stopAsked())
+        return;
+    if (!exportTable(
+            QStringLiteral("ICA - Independent components"), componentLabels, itemLabels, S))
         return;
     emit stopProgress(0);
     thread->quit();
@@ -683,16 +785,15 @@ QVector<QVector<double>> IndependentComponentAnalysisWorkerClass::runBlockTask(Q
             return result;
         // A failed export here quits only this pool thread, which has no event loop: the task
         // goes on, and the worker thread's next failing export ends the command.
-        processTableResult<double>(title + QStringLiteral(" - Mixing matrix"), componentLabels,
-            variableLabels, A, p.d_exportDirectory);
-        processTableResult<double>(title + QStringLiteral(" - Seperating matrix"),
-            variableLabels, componentLabels, S, p.d_exportDirectory);
+        exportTable(title + QStringLiteral(" - Mixing matrix"), componentLabels, variableLabels, A);
+        exportTable(
+            title + QStringLiteral(" - Seperating matrix"), variableLabels, componentLabels, S);
         emit startProgress(row, QStringLiteral("Calculating independent components"), 0.0, 0.0);
         MatrixOperations::matrix1_x_matrix2_inplace_multiThreaded(S, X);
         result += S;
         MatrixOperations::transpose_inplace_multiThreaded(S);
-        processTableResult<double>(title + QStringLiteral(" - Independent components"),
-            componentLabels, itemLabels, S, p.d_exportDirectory);
+        exportTable(
+            title + QStringLiteral(" - Independent components"), componentLabels, itemLabels, S);
         emit stopProgress(row);
         const std::lock_guard<std::mutex> locker(mutex);
         finishedRuns += 1.0;
@@ -746,19 +847,19 @@ bool IndependentComponentAnalysisWorkerClass::runs(
                 thread->quit();
                 return false;
             }
-            if (!processTableResult<double>(title + QStringLiteral(" - Mixing matrix"),
-                    componentLabels, variableLabels, A, p.d_exportDirectory))
+            if (!exportTable(
+                    title + QStringLiteral(" - Mixing matrix"), componentLabels, variableLabels, A))
                 return false;
-            if (!processTableResult<double>(title + QStringLiteral(" - Seperating matrix"),
-                    variableLabels, componentLabels, S, p.d_exportDirectory))
+            if (!exportTable(title + QStringLiteral(" - Seperating matrix"), variableLabels,
+                    componentLabels, S))
                 return false;
             emit startProgress(1, QStringLiteral("Calculating independent components"), 0.0, 0.0);
             MatrixOperations::matrix1_x_matrix2_inplace_multiThreaded(S, X);
             stacked += S;
             MatrixOperations::transpose_inplace_multiThreaded(S);
             emit stopProgress(1);
-            if (!processTableResult<double>(title + QStringLiteral(" - Independent components"),
-                    componentLabels, itemLabels, S, p.d_exportDirectory))
+            if (!exportTable(title + QStringLiteral(" - Independent components"), componentLabels,
+                    itemLabels, S))
                 return false;
             if (ended(thread)) {
                 thread->quit();
@@ -794,6 +895,8 @@ void IndependentComponentAnalysisWorkerClass::consensus(const QVector<QVector<do
             stacked, p.d_clusteringCorrelationThreshold, counter, showStep);
     });
     emit stopProgress(1);
+    if (stopAsked())
+        return;
 
     emit startProgress(1, QStringLiteral("Calculating consensus independent components"), 0.0, 0.0);
     ICAConsensus::Consensus consensus = ICAConsensus::cluster(C, stacked,
@@ -809,10 +912,10 @@ void IndependentComponentAnalysisWorkerClass::consensus(const QVector<QVector<do
     const int q = labels.size();
 
     emit startProgress(1, QStringLiteral("Exporting credibility summary"), 0.0, 0.0);
-    if (!processTableResult<QVariant>(QStringLiteral("Credibility summary"),
+    if (!exportTable(QStringLiteral("Credibility summary"),
             { QStringLiteral("Number of clustered independent components"),
                 QStringLiteral("Credibility index") },
-            labels, consensus.credibility, p.d_exportDirectory))
+            labels, consensus.credibility))
         return;
     emit stopProgress(1);
 
@@ -820,12 +923,14 @@ void IndependentComponentAnalysisWorkerClass::consensus(const QVector<QVector<do
     QVector<QVector<double>> itemsByComponent(itemLabels.size());
     if (q > 0)
         itemsByComponent = MatrixOperations::transpose_multiThreaded(consensus.components);
-    if (!processTableResult<double>(QStringLiteral("Consensus independent components"), labels,
-            itemLabels, itemsByComponent, p.d_exportDirectory))
+    if (!exportTable(QStringLiteral("Consensus independent components"), labels, itemLabels,
+            itemsByComponent))
         return;
     itemsByComponent = QVector<QVector<double>>();
     emit stopProgress(1);
     emit stopProgress(0);
+    if (stopAsked())
+        return;
 
     emit startProgress(
         0, QStringLiteral("Calculating correlations between consensus independent components"),
@@ -837,15 +942,17 @@ void IndependentComponentAnalysisWorkerClass::consensus(const QVector<QVector<do
     if (q > 0)
         runCounted(1, [&] {
             MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(
-                D, ComponentAnalysisFunctions::componentDistanceCorrelation, counter);
+                D, skippedOnceStopped(thread, d_componentDistanceCorrelation), counter);
         });
     emit stopProgress(1);
+    if (stopAsked())
+        return;
     emit startProgress(1,
         QStringLiteral("Exporting correlations between consensus independent components"), 0.0,
         0.0);
-    if (!processTableResult<double>(
-            QStringLiteral("Distance correlations between consensus independent component"),
-            labels, labels, D, p.d_exportDirectory))
+    if (!exportTable(
+            QStringLiteral("Distance correlations between consensus independent component"), labels,
+            labels, D))
         return;
     emit stopProgress(1);
 
@@ -854,21 +961,22 @@ void IndependentComponentAnalysisWorkerClass::consensus(const QVector<QVector<do
         0.0);
     const ICAConsensus::DependencyFilter filter = ICAConsensus::dependencyFilter(
         D, labels, consensus.credibility, p.d_distanceCorrelationThreshold);
-    if (!processTableResult<QVariant>(
-            QStringLiteral("Filtering results based on independency and CI"),
+    if (!exportTable(QStringLiteral("Filtering results based on independency and CI"),
             { QStringLiteral("IC label"), QStringLiteral("IC label of winner"),
                 QStringLiteral("CI of winner"), QStringLiteral("Summary [label, dCor, CI") },
-            labels, filter.rows, p.d_exportDirectory))
+            labels, filter.rows))
         return;
     emit stopProgress(1);
     QVector<QVector<QVariant>> winners;
     for (const QString &winner : filter.winners)
         winners.append({ QVariant(winner) });
-    if (!processTableResult<QVariant>(QStringLiteral("Final set of sources"),
-            { QStringLiteral("IC label") }, filter.winners, winners, p.d_exportDirectory))
+    if (!exportTable(QStringLiteral("Final set of sources"), { QStringLiteral("IC label") },
+            filter.winners, winners))
         return;
     emit stopProgress(0);
 
+    if (stopAsked())
+        return;
     emit startProgress(0, QStringLiteral("Calculating consensus mixing matrix"), 0.0, 0.0);
     QVector<QVector<double>> A(variableLabels.size());
     if (q > 0) {
@@ -879,6 +987,8 @@ void IndependentComponentAnalysisWorkerClass::consensus(const QVector<QVector<do
         runCounted(
             1, [&] { G = ICAConsensus::scalarProductMatrix(consensus.components, counter); });
         emit stopProgress(1);
+        if (stopAsked())
+            return;
         emit startProgress(1,
             QStringLiteral(
                 "Calculating inverse of consensus independent components scalar product matrix"),
@@ -898,28 +1008,159 @@ void IndependentComponentAnalysisWorkerClass::consensus(const QVector<QVector<do
         emit startProgress(1, QStringLiteral("Matrix multiplication"), 0.0, 0.0);
         A = ICAConsensus::mixingMatrixOfInverse(std::move(G), consensus.components, X);
         emit stopProgress(1);
+        if (stopAsked())
+            return;
     }
     emit startProgress(1, QStringLiteral("Exporting consensus mixing matrix"), 0.0, 0.0);
-    if (!processTableResult<double>(QStringLiteral("Consensus mixing matrix"), labels,
-            variableLabels, A, p.d_exportDirectory))
+    if (!exportTable(QStringLiteral("Consensus mixing matrix"), labels, variableLabels, A))
         return;
     emit stopProgress(1);
     emit stopProgress(0);
     thread->quit();
 }
 
-void IndependentComponentAnalysisWorkerClass::doWork()
+QVector<IndependentComponentAnalysisWorkerClass::PlannedTable>
+IndependentComponentAnalysisWorkerClass::plannedTables(const Parameters &p)
+{
+    const LabelsBound variables = boundOf(p.d_selectedVariableIdentifiersAndIndexes.first);
+    const LabelsBound items = boundOf(p.d_selectedItemIdentifiersAndIndexes.first);
+    const qint64 n = p.d_selectedVariableIdentifiersAndIndexes.first.size();
+    const qint64 m = p.d_selectedItemIdentifiersAndIndexes.first.size();
+    const qint64 k = std::max(0, p.d_thresholdMaximumNumberOfComponents);
+    // The components kept: at most k, and no more than the rank the eigenvalue filter lets
+    // through (the centred data of m items have rank m − 1 at most).
+    const qint64 rank = p.d_whiteningMode == 1 ? n : std::max<qint64>(m - 1, 0);
+    const qint64 c = std::min({ k, n, rank });
+    const QString componentPrefix = QStringLiteral("Component ");
+    const LabelsBound computed = numberedLabels(componentPrefix, k);
+    const LabelsBound kept = numberedLabels(componentPrefix, c);
+
+    QVector<PlannedTable> plan;
+    const auto add = [&plan](const QString &title, long double bytes) {
+        plan.append({ title, saturated(bytes) });
+    };
+    add(p.d_whiteningMode == 1 ? QStringLiteral("Distance covariance matrix")
+                               : QStringLiteral("Covariance matrix"),
+        doublesBound(variables, variables));
+    add(QStringLiteral("Eigenvalue summary"),
+        doublesBound(boundOf({ QStringLiteral("Eigenvalue"), QStringLiteral("Explained variance"),
+                         QStringLiteral("Cumulative explained variance") }),
+            computed));
+    add(QStringLiteral("Eigenvectors"), doublesBound(computed, variables));
+    add(QStringLiteral("whitening matrix"), doublesBound(variables, kept));
+    add(QStringLiteral("Dewhitening matrix"), doublesBound(kept, variables));
+    add(QStringLiteral("Whitened matrix"), doublesBound(items, kept));
+    const auto addRun = [&](const QString &prefix) {
+        add(prefix + QStringLiteral("Mixing matrix"), doublesBound(kept, variables));
+        add(prefix + QStringLiteral("Seperating matrix"), doublesBound(variables, kept));
+        add(prefix + QStringLiteral("Independent components"), doublesBound(kept, items));
+    };
+    const qint64 runs = p.d_numberOfRunsToPerform;
+    if (runs == 1) {
+        addRun(QStringLiteral("ICA - "));
+        return plan;
+    }
+    for (qint64 r = 1; r <= runs; ++r)
+        addRun(QStringLiteral("ICA run %1 - ").arg(r));
+
+    // Every cluster holds at least threshold · N of the N·c components of the runs, and one.
+    const qint64 stacked = runs * c;
+    const long double least = p.d_credibilityIndexThreshold > 0.0
+        ? std::floor((long double)p.d_credibilityIndexThreshold * runs)
+        : 1.0L;
+    const qint64 q = least > stacked ? 0 : stacked / std::max<qint64>(1, qint64(least));
+    const LabelsBound consensus = numberedLabels(QStringLiteral("Consensus IC "), q);
+    const long double dq = q;
+    add(QStringLiteral("Credibility summary"),
+        doublesBound(boundOf({ QStringLiteral("Number of clustered independent components"),
+                         QStringLiteral("Credibility index") }),
+            consensus));
+    add(QStringLiteral("Consensus independent components"), doublesBound(consensus, items));
+    add(QStringLiteral("Distance correlations between consensus independent component"),
+        doublesBound(consensus, consensus));
+    // A row: its label, the winner's, the winner's index and a summary of up to q entries
+    // "[label; dCor; CI]" (both numbers at most a double's longest text) joined by ", ".
+    const long double longest = ExportToFileFunctions::longestDoubleText;
+    const long double summary
+        = q > 0 ? consensus.bytes + dq * (6.0L + 2.0L * longest) + 2.0L * (dq - 1.0L) : 0.0L;
+    add(QStringLiteral("Filtering results based on independency and CI"),
+        layoutBound(
+            boundOf({ QStringLiteral("IC label"), QStringLiteral("IC label of winner"),
+                QStringLiteral("CI of winner"), QStringLiteral("Summary [label, dCor, CI") }),
+            consensus)
+            + consensus.bytes + dq * (consensus.longest + longest + summary));
+    add(QStringLiteral("Final set of sources"),
+        layoutBound(boundOf({ QStringLiteral("IC label") }), consensus) + consensus.bytes);
+    add(QStringLiteral("Consensus mixing matrix"), doublesBound(consensus, variables));
+    return plan;
+}
+
+bool IndependentComponentAnalysisWorkerClass::plannedTablesFit()
+{
+    const QString &directory = d_parameters.d_exportDirectory;
+    long double bytes = 0.0L;
+    for (const PlannedTable &table : qAsConst(d_plannedTables))
+        bytes += table.bytesBound;
+    const qint64 bound = saturated(bytes);
+    // Tables that fit one by one could still fill the disk between them, leaving the run half
+    // written over an earlier one.
+    const qint64 free
+        = ExportToFileFunctions::freeSpaceFunction()(QFileInfo(directory).absoluteFilePath());
+    if (free < 0 || bound <= free)
+        return true;
+    emit appendLogItem(LogListModel::Error,
+        QStringLiteral("could not write the tables of this run into ")
+            + LogText::quotedPath(directory) + QStringLiteral(" : they need up to ")
+            + ExportToFileFunctions::dataSizeText(bound) + QStringLiteral(", its file system has ")
+            + ExportToFileFunctions::dataSizeText(free) + QStringLiteral(" free"));
+    return false;
+}
+
+void IndependentComponentAnalysisWorkerClass::reportUnwrittenTables()
+{
+    QStringList written;
+    QStringList notWritten;
+    {
+        const std::lock_guard<std::mutex> locker(d_writtenTablesMutex);
+        for (const PlannedTable &table : qAsConst(d_plannedTables))
+            (d_writtenTables.contains(table.title) ? written : notWritten).append(table.title);
+    }
+    if (notWritten.isEmpty())
+        return;
+    // Files of the same names that this run did not write are another run's: a reader must not
+    // take them with the tables of this one.
+    const QString &directory = d_parameters.d_exportDirectory;
+    const QDir folder(directory);
+    QStringList older;
+    for (const QString &title : qAsConst(notWritten))
+        if (QFileInfo(folder.filePath(title + QStringLiteral(".txt"))).isFile())
+            older.append(title);
+    QString line = written.isEmpty()
+        ? QStringLiteral("no table of this run was written to ") + LogText::quotedPath(directory)
+        : QStringLiteral("tables of this run written to ") + LogText::quotedPath(directory)
+            + QStringLiteral(": ") + quotedList(written);
+    line += QStringLiteral("; not written: ") + quotedList(notWritten);
+    if (older.size() == notWritten.size())
+        line += QStringLiteral("; the files of these in the directory are older, from before "
+                               "this run");
+    else if (!older.isEmpty())
+        line += QStringLiteral("; the files of ") + quotedList(older)
+            + QStringLiteral(" in the directory are older, from before this run");
+    emit appendLogItem(LogListModel::Warning, line);
+}
+
+bool IndependentComponentAnalysisWorkerClass::stopAsked()
+{
+    QThread *thread = QThread::currentThread();
+    if (!thread->isInterruptionRequested())
+        return false;
+    thread->quit();
+    return true;
+}
+
+void IndependentComponentAnalysisWorkerClass::runSteps()
 {
     const Parameters &p = d_parameters;
-    emit processStarted(QStringLiteral("independent component analysis"));
-    if (!checkInputParameters()) {
-        QThread::currentThread()->quit();
-        return;
-    }
-    if (p.d_exportDirectory.isEmpty())
-        announceResult(new Result(nullptr, QStringLiteral("Independent component analysis")));
-    logParameters();
-
     QVector<QVector<double>> S;
     QVector<QVector<double>> centred;
     long double trace = 0.0L;
@@ -938,4 +1179,27 @@ void IndependentComponentAnalysisWorkerClass::doWork()
     if (!runs(whitened, code, stacked))
         return;
     consensus(stacked);
+}
+
+void IndependentComponentAnalysisWorkerClass::doWork()
+{
+    const Parameters &p = d_parameters;
+    emit processStarted(QStringLiteral("independent component analysis"));
+    if (!checkInputParameters()) {
+        QThread::currentThread()->quit();
+        return;
+    }
+    if (p.d_exportDirectory.isEmpty()) {
+        announceResult(new Result(nullptr, QStringLiteral("Independent component analysis")));
+        logParameters();
+        runSteps();
+        return;
+    }
+    logParameters();
+    d_plannedTables = plannedTables(p);
+    if (plannedTablesFit())
+        runSteps();
+    else
+        QThread::currentThread()->quit();
+    reportUnwrittenTables();
 }

@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -153,6 +154,21 @@ public:
         const QPair<int, int> &range, const WhitenedData &whitened, int contrastCode,
         const QVector<QVector<double>> &X, std::mutex &mutex, double &finishedRuns);
 
+    // The distance correlation of two consensus components; replaceable so that its calls can
+    // be counted.
+    using PairFunction = std::function<double(const QVector<double> &, const QVector<double> &)>;
+    PairFunction d_componentDistanceCorrelation;
+
+    // A table that a complete run writes into its export directory (in the order of runs made one
+    // after another) with the bytes its text may take at most: known from the parameters alone,
+    // which bound the number of components kept and of consensus components.
+    struct PlannedTable
+    {
+        QString title;
+        qint64 bytesBound = 0;
+    };
+    static QVector<PlannedTable> plannedTables(const Parameters &parameters);
+
 public slots:
     void doWork() override;
 
@@ -161,6 +177,18 @@ public slots:
 
 private:
     void logParameters();
+    // Every step after the parameter echo; a step that ends the command early quits the thread.
+    void runSteps();
+    // Hands a table to processTableResult with the export directory and notes it when written.
+    template <typename Values>
+    bool exportTable(const QString &title, const QStringList &columnLabels,
+        const QStringList &rowLabels, Values &&values);
+    // Whether the free space of the export directory holds every planned table; else the error.
+    bool plannedTablesFit();
+    // The line of a run that ended with tables of its plan not written.
+    void reportUnwrittenTables();
+    // Stop polled between steps: true, with the thread quit, once it was pressed.
+    bool stopAsked();
     QVector<QVector<double>> fetchData(int progressIndex);
     void centreData(QVector<QVector<double>> &X, int progressIndex);
     // Runs step in this thread while the progress thread ticks counterProgressRelay for the row.
@@ -189,6 +217,10 @@ private:
     std::atomic<double> d_progressCounters[2];
     std::atomic<int> d_countedProgressIndex { 0 };
     std::atomic<bool> d_solverFailed { false };
+    QVector<PlannedTable> d_plannedTables;
+    // A lock the thread sanitizer sees; simultaneous runs write their tables from pool threads.
+    std::mutex d_writtenTablesMutex;
+    QSet<QString> d_writtenTables;
 
     FastICAEstimation::Estimation::Context estimationContext(
         FastICAEstimation::ControlForm form, int progressIndex);

@@ -462,6 +462,10 @@ void tred2(Matrix &A, QVector<double> &d, QVector<double> &e);
 // Double precision, inner loops on the global pool; A's rows must share no storage.
 void tred2_multiThreaded(Matrix &A, QVector<double> &d, QVector<double> &e,
                          std::atomic<double> &counter);
+// The same, asking stopRequested once a panel of rows: when it answers true the reduction ends
+// at once and leaves A, d and e unfinished, for a caller that discards them.
+void tred2_multiThreaded(Matrix &A, QVector<double> &d, QVector<double> &e,
+    std::atomic<double> &counter, const std::function<bool()> &stopRequested);
 void tred2_multiThreaded(Matrix &A, QVector<double> &d, QVector<double> &e);
 
 // --- Eigen-decomposition. The k largest eigenpairs of the tridiagonal (d, e) by LAPACK dstegr,

@@ -540,7 +540,14 @@ public:
     void run(Matrix &A)
     {
         reduceOnly();
-        accumulate(A);
+        if (!stopped())
+            accumulate(A);
+    }
+
+    // Asked once a panel; true leaves A, d and e unfinished.
+    void setStopRequest(std::function<bool()> stopRequested)
+    {
+        d_stopRequested = std::move(stopRequested);
     }
 
     // d and e of T; the rows keep the reflectors.
@@ -570,6 +577,11 @@ private:
     double *row(int i) const
     {
         return d_rows[static_cast<size_t>(i)];
+    }
+
+    bool stopped() const
+    {
+        return d_stopRequested && d_stopRequested();
     }
 
     // p[0..m) = A[0..m)[0..m)·u from the stored lower triangle.
@@ -630,7 +642,7 @@ private:
         d_diagonal.assign(sn, 0.0);
 
         int i = n - 1;
-        while (i >= 0) {
+        while (i >= 0 && !stopped()) {
             const int bottom = std::max(0, i - PanelWidth + 1);
             int steps = 0;
             bool reflected = false;
@@ -751,6 +763,8 @@ private:
         int m = 1; // Q so far fills rows and columns [0, m)
         row(0)[0] = 1.0;
         for (int b0 = 2; b0 < n; b0 += PanelWidth) {
+            if (stopped())
+                return;
             const int b1 = std::min(n, b0 + PanelWidth);
             const int m1 = b1 - 1;
             const bool any = loadReflectors(b0, b1 - b0, m1);
@@ -901,6 +915,7 @@ private:
     std::vector<const double *> d_vRows;
     std::vector<double> d_packedV;
     std::vector<double> d_packedVt;
+    std::function<bool()> d_stopRequested;
 };
 
 } // namespace
@@ -927,6 +942,20 @@ void tred2_multiThreaded(
         return;
     }
     Tridiagonaliser(A, d, e, counter).run(A);
+}
+
+void tred2_multiThreaded(Matrix &A, QVector<double> &d, QVector<double> &e,
+    std::atomic<double> &counter, const std::function<bool()> &stopRequested)
+{
+    counter.store(0.0);
+    if (A.isEmpty()) {
+        d.clear();
+        e.clear();
+        return;
+    }
+    Tridiagonaliser reduction(A, d, e, counter);
+    reduction.setStopRequest(stopRequested);
+    reduction.run(A);
 }
 
 void tred2_multiThreaded(Matrix &A, QVector<double> &d, QVector<double> &e)

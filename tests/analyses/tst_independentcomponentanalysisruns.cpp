@@ -7,6 +7,7 @@
 #include "fasticafixture.h"
 #include "finisheswithin.h"
 #include "functionsformultithreading.h"
+#include "tablefreespace.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -241,6 +242,46 @@ QList<double> finishedRunCounts(const QStringList &progress)
     return counts;
 }
 
+// The tables a run of the fixture writes before its runs' tables.
+const QStringList whiteningTitles { "Covariance matrix", "Eigenvalue summary", "Eigenvectors",
+    "whitening matrix", "Dewhitening matrix", "Whitened matrix" };
+
+QStringList planOf(int runs)
+{
+    QStringList titles = whiteningTitles;
+    if (runs == 1)
+        return titles
+            + QStringList { "ICA - Mixing matrix", "ICA - Seperating matrix",
+                  "ICA - Independent components" };
+    for (int r = 1; r <= runs; ++r)
+        titles += runTitles(r);
+    return titles + consensusTitles;
+}
+
+QString quotedList(const QStringList &titles)
+{
+    QStringList quoted;
+    for (const QString &title : titles)
+        quoted.append(QLatin1Char('"') + title + QLatin1Char('"'));
+    return quoted.join(QStringLiteral(", "));
+}
+
+QStringList filesIn(const QString &directory)
+{
+    QStringList files = QDir(directory).entryList(QDir::Files);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+QStringList fileNames(const QStringList &titles)
+{
+    QStringList names;
+    for (const QString &title : titles)
+        names.append(title + QStringLiteral(".txt"));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 QList<double> oneTo(int n)
 {
     QList<double> values;
@@ -324,6 +365,12 @@ private slots:
     void failedExport();
     void consensusByHand_data();
     void consensusByHand();
+    void stoppedRunNamesItsTables_data();
+    void stoppedRunNamesItsTables();
+    void runTablesNeedTheirRoomBeforeTheFirst_data();
+    void runTablesNeedTheirRoomBeforeTheFirst();
+    void stopBeforeDistanceCorrelationsSkipsThem();
+    void stopDuringDistanceCorrelationsEndsThem();
 };
 
 void TestIndependentComponentAnalysisRuns::contrastCodes_data()
@@ -812,6 +859,186 @@ void TestIndependentComponentAnalysisRuns::consensusByHand()
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j)
             QVERIFY(std::abs(A.at(i).value(j, 9.0) - (i == j ? 1.0 : 0.0)) < 1e-12);
+}
+
+void TestIndependentComponentAnalysisRuns::stoppedRunNamesItsTables_data()
+{
+    QTest::addColumn<int>("earlierRuns");
+    QTest::addColumn<int>("runs");
+    // The estimation call (from 0) during which Stop is pressed; -1 for none.
+    QTest::addColumn<int>("stopAt");
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<QStringList>("older");
+    const QStringList consensus = consensusTitles;
+    QTest::newRow("empty directory")
+        << 0 << 2 << 1 << whiteningTitles + runTitles(1) << QStringList {};
+    QTest::newRow("an earlier run of the same tables")
+        << 2 << 2 << 1 << whiteningTitles + runTitles(1) << runTitles(2) + consensus;
+    QTest::newRow("an earlier run of fewer runs")
+        << 2 << 3 << 2 << whiteningTitles + runTitles(1) + runTitles(2) << consensus;
+    QTest::newRow("stopped during the first run")
+        << 2 << 2 << 0 << whiteningTitles << runTitles(1) + runTitles(2) + consensus;
+    QTest::newRow("not stopped") << 2 << 2 << -1 << planOf(2) << QStringList {};
+}
+
+void TestIndependentComponentAnalysisRuns::stoppedRunNamesItsTables()
+{
+    QFETCH(int, earlierRuns);
+    QFETCH(int, runs);
+    QFETCH(int, stopAt);
+    QFETCH(QStringList, written);
+    QFETCH(QStringList, older);
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    if (earlierRuns > 0) {
+        Parameters earlier = parametersFor(earlierRuns, sequential);
+        earlier.d_exportDirectory = directory.path();
+        Record record;
+        run(record, earlier, [&record](Worker *w) { stub(w, record); });
+        QVERIFY(record.finished);
+        QCOMPARE(filesIn(directory.path()), fileNames(planOf(earlierRuns)));
+    }
+
+    Parameters p = parametersFor(runs, sequential);
+    p.d_exportDirectory = directory.path();
+    Record record;
+    run(record, p, [&record, stopAt](Worker *w) {
+        stub(w, record, [stopAt](int n, const Worker::EstimationCall &call) {
+            if (n == stopAt)
+                call.thread->requestInterruption();
+            return true;
+        });
+    });
+    QVERIFY(record.finished);
+    const QStringList warnings = record.lines.filter(QRegularExpression(QStringLiteral("^1\\|")));
+    if (stopAt < 0) {
+        QCOMPARE(warnings, QStringList {});
+        return;
+    }
+    QStringList notWritten = planOf(runs);
+    for (const QString &title : written)
+        notWritten.removeOne(title);
+    QString line = QStringLiteral("1|tables of this run written to \"") + directory.path()
+        + QStringLiteral("\": ") + quotedList(written) + QStringLiteral("; not written: ")
+        + quotedList(notWritten);
+    if (older == notWritten)
+        line += QStringLiteral("; the files of these in the directory are older, from before "
+                               "this run");
+    else if (!older.isEmpty())
+        line += QStringLiteral("; the files of ") + quotedList(older)
+            + QStringLiteral(" in the directory are older, from before this run");
+    QCOMPARE(warnings, QStringList { line });
+    // This run's tables beside the earlier run's files.
+    QStringList expectedFiles = written;
+    if (earlierRuns > 0)
+        expectedFiles += planOf(earlierRuns);
+    expectedFiles.removeDuplicates();
+    QCOMPARE(filesIn(directory.path()), fileNames(expectedFiles));
+}
+
+void TestIndependentComponentAnalysisRuns::runTablesNeedTheirRoomBeforeTheFirst_data()
+{
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<qint64>("free");
+    QTest::addColumn<bool>("fits");
+    // By hand, with "\t", "\n" and labels counted as the table writer does (one tab before each
+    // column label, a line feed per line, a double's text 24 bytes at most), n = 2 variables
+    // ("x", "y"), m = 5 items ("i1" … "i5"), k = 2 components ("Component 1", 11 bytes):
+    // "Covariance matrix" 13 + 4·24 = 109; "Eigenvalue summary" 91 + 6·24 = 235;
+    // "Eigenvectors", "whitening matrix", "Dewhitening matrix" 33 + 4·24 = 129 each;
+    // "Whitened matrix" 50 + 10·24 = 290; a run's mixing and separating matrix 129 each and its
+    // independent components 290: 1021 + 548 = 1569 for one run.
+    QTest::newRow("one run, a byte short") << 1 << qint64(1568) << false;
+    QTest::newRow("one run, exactly room") << 1 << qint64(1569) << true;
+    // Two runs, a credibility threshold of 0.5: at most 2·2 / 1 = 4 consensus components
+    // ("Consensus IC 1", 14 bytes). "Credibility summary" 130 + 8·24 = 322; "Consensus
+    // independent components" 96 + 20·24 = 576; "Distance correlations …" 137 + 16·24 = 521;
+    // "Filtering results …" 143 + 56 + 4·(14 + 24 + 56 + 4·54 + 6) = 1463; "Final set of
+    // sources" 74 + 56 = 130; "Consensus mixing matrix" 73 + 8·24 = 265: 3277, and
+    // 1021 + 2·548 + 3277 = 5394.
+    QTest::newRow("two runs, a byte short") << 2 << qint64(5393) << false;
+    QTest::newRow("two runs, exactly room") << 2 << qint64(5394) << true;
+}
+
+void TestIndependentComponentAnalysisRuns::runTablesNeedTheirRoomBeforeTheFirst()
+{
+    QFETCH(int, runs);
+    QFETCH(qint64, free);
+    QFETCH(bool, fits);
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    const TableFreeSpace::StandIn standIn(free);
+    Parameters p = parametersFor(runs, sequential);
+    p.d_exportDirectory = directory.path();
+    Record record;
+    run(record, p, [&record](Worker *w) { stub(w, record); });
+    QVERIFY(record.finished);
+    const QStringList problems
+        = record.lines.filter(QRegularExpression(QStringLiteral("^[12]\\|")));
+    if (fits) {
+        QCOMPARE(problems, QStringList {});
+        QCOMPARE(filesIn(directory.path()), fileNames(planOf(runs)));
+        return;
+    }
+    const QString size = ExportToFileFunctions::dataSizeText(free + 1);
+    QCOMPARE(problems,
+        (QStringList { QStringLiteral("2|could not write the tables of this run into \"")
+                + directory.path() + QStringLiteral("\" : they need up to ") + size
+                + QStringLiteral(", its file system has ")
+                + ExportToFileFunctions::dataSizeText(free) + QStringLiteral(" free"),
+            QStringLiteral("1|no table of this run was written to \"") + directory.path()
+                + QStringLiteral("\"; not written: ") + quotedList(planOf(runs)) }));
+    // Refused before anything is computed or written.
+    QCOMPARE(record.calls.size(), 0);
+    QCOMPARE(filesIn(directory.path()), QStringList {});
+}
+
+void TestIndependentComponentAnalysisRuns::stopBeforeDistanceCorrelationsSkipsThem()
+{
+    std::atomic<int> calls { 0 };
+    Record record;
+    run(record, parametersFor(3, sequential), [&record, &calls](Worker *w) {
+        stub(w, record);
+        w->d_componentDistanceCorrelation
+            = [&calls](const QVector<double> &, const QVector<double> &) {
+                  ++calls;
+                  return 0.0;
+              };
+        // Stop pressed as the consensus components are handed over, in the worker thread.
+        QObject::connect(
+            w, &BaseWorkerClass::resultItemAvailable, w,
+            [](BaseResultItem *item) {
+                if (item->name() == QLatin1String("Consensus independent components"))
+                    QThread::currentThread()->requestInterruption();
+            },
+            Qt::DirectConnection);
+    });
+    QVERIFY(record.finished);
+    QCOMPARE(calls.load(), 0);
+    QVERIFY(!record.progress.contains(
+        QStringLiteral("start 1 Calculating distance correlation matrix 1")));
+    QCOMPARE(record.names().mid(15), consensusTitles.mid(0, 2));
+}
+
+void TestIndependentComponentAnalysisRuns::stopDuringDistanceCorrelationsEndsThem()
+{
+    // One pool thread: the pairs are taken one after another, so none is begun after Stop.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    std::atomic<int> calls { 0 };
+    Record record;
+    run(record, parametersFor(3, sequential), [&record, &calls](Worker *w) {
+        stub(w, record);
+        w->d_componentDistanceCorrelation
+            = [&calls, w](const QVector<double> &x, const QVector<double> &y) {
+                  if (calls++ == 0)
+                      w->thread()->requestInterruption();
+                  return ComponentAnalysisFunctions::componentDistanceCorrelation(x, y);
+              };
+    });
+    QVERIFY(record.finished);
+    // Two consensus components have three pairs; the first call pressed Stop.
+    QCOMPARE(calls.load(), 1);
+    QCOMPARE(record.names().mid(15), consensusTitles.mid(0, 2));
 }
 
 QTEST_MAIN(TestIndependentComponentAnalysisRuns)

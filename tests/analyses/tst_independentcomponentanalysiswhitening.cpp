@@ -1067,8 +1067,18 @@ void TestIndependentComponentAnalysisWhitening::blockedExportFileEndsTheRun()
 
     const Outcome outcome = runWorker(p);
     QVERIFY(outcome.run.finished);
-    QVERIFY(outcome.run.lines.last().startsWith(
-        QStringLiteral("2|could not open file \"") + directory.filePath("whitening matrix.txt")));
+    const QStringList &lines = outcome.run.lines;
+    QVERIFY(lines.size() >= 2);
+    QVERIFY(lines.at(lines.size() - 2)
+                .startsWith(QStringLiteral("2|could not open file \"")
+                    + directory.filePath("whitening matrix.txt")));
+    // Then the run names the tables it wrote and those it did not.
+    QVERIFY2(lines.last().startsWith(QStringLiteral("1|tables of this run written to \"")
+                 + directory.path()
+                 + QStringLiteral("\": \"Covariance matrix\", \"Eigenvalue "
+                                  "summary\", \"Eigenvectors\"; not written: "
+                                  "\"whitening matrix\", ")),
+        qPrintable(lines.last()));
     QCOMPARE(QDir(directory.path()).entryList(QDir::Files, QDir::Name),
         QStringList({ "Covariance matrix.txt", "Eigenvalue summary.txt", "Eigenvectors.txt" }));
 }

@@ -165,6 +165,7 @@ private slots:
     void tred2FormsAgree();
     void tred2LongSteps();
     void tred2Counter();
+    void tred2Stops();
     void tred2SpecialInputs();
     void tridiagonalTilesAreFusedSums_data();
     void tridiagonalTilesAreFusedSums();
@@ -300,6 +301,37 @@ void TestDecompositions::tred2Counter()
             QCOMPARE(counter.load(), expectedCounter(n));
         }
     }
+}
+
+void TestDecompositions::tred2Stops()
+{
+    // 70 rows span three panels. A request that never stops changes no bit; one that stops at
+    // once leaves all the work undone.
+    const Matrix A = randomSymmetric(70, 5u);
+    Matrix plain = A;
+    QVector<double> d0, e0;
+    std::atomic<double> counter0 { 0.0 };
+    MatrixOperations::tred2_multiThreaded(plain, d0, e0, counter0);
+
+    Matrix asked = A;
+    QVector<double> d1, e1;
+    std::atomic<double> counter1 { 0.0 };
+    int asks = 0;
+    MatrixOperations::tred2_multiThreaded(asked, d1, e1, counter1, [&asks] {
+        ++asks;
+        return false;
+    });
+    QVERIFY(asked == plain);
+    QVERIFY(d1 == d0);
+    QVERIFY(e1 == e0);
+    QVERIFY(asks >= 3);
+
+    Matrix stopped = A;
+    QVector<double> d2, e2;
+    std::atomic<double> counter2 { 0.0 };
+    MatrixOperations::tred2_multiThreaded(stopped, d2, e2, counter2, [] { return true; });
+    QCOMPARE(counter0.load(), expectedCounter(70));
+    QCOMPARE(counter2.load(), 0.0);
 }
 
 void TestDecompositions::tred2SpecialInputs()
