@@ -27,6 +27,7 @@
 #include <QtCharts/QScatterSeries>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace QtCharts;
@@ -408,11 +409,18 @@ void TestChartShowing::limitBoundsTheReferencesFirstShowing()
     const PlotCheck::Page page(QSize(1200, 800), 1.0, PlotCheck::firstShowingPaints);
     // Both in the same run: the reference read, shown once and closed in this thread, and the
     // limit the probe sets from its own measure of it, which the charts' later layouts, measured
-    // too, must not raise. Room for the spread of two processes' measures: a half either way.
-    const double first = firstShowingSeconds(PlotCheck::referencePlot(), page);
-    QVERIFY(first > 0.0);
-    const double limit = probeLimitSeconds(page);
-    QVERIFY(limit > 0.0);
+    // too, must not raise. Taken in turns and the least of each, as a busy machine's spread lies
+    // above; room for what is left of it between two processes: a half either way.
+    double first = 0.0;
+    double limit = 0.0;
+    for (int round = 0; round < 5; ++round) {
+        const double shown = firstShowingSeconds(PlotCheck::referencePlot(), page);
+        QVERIFY(shown > 0.0);
+        const double set = probeLimitSeconds(page);
+        QVERIFY(set > 0.0);
+        first = round == 0 ? shown : std::min(first, shown);
+        limit = round == 0 ? set : std::min(limit, set);
+    }
     const double times = PlotCheck::limits().timesReference;
     QVERIFY2(limit <= 1.5 * times * first && limit >= times * first / 1.5,
         qPrintable(QStringLiteral("first showing %1 s, limit %2 s (%3 times it)")
