@@ -298,10 +298,14 @@ QVector<Verdict> run(
     if (sessionLimited)
         limits.headroomMiB = int(headroom);
     const QString probe = probePath();
+    // Every chart left unchecked for what the probe is or did, said after its name.
+    const auto cannotCheck = [&](const QString &what) {
+        return allFailed(
+            QStringLiteral("the chart cannot be checked: ") + LogText::quotedPath(probe) + what);
+    };
     const QString unusable = PlotChildProtocol::unusable(probe);
     if (!unusable.isEmpty())
-        return allFailed(QStringLiteral("the chart cannot be checked: ") + LogText::quotedPath(probe)
-            + QStringLiteral(" is ") + unusable);
+        return cannotCheck(QStringLiteral(" is ") + unusable);
 
     QByteArray input;
     QVector<qint64> sizes;
@@ -323,8 +327,7 @@ QVector<Verdict> run(
         stretched);
     input.clear();
     if (!child.started)
-        return allFailed(QStringLiteral("the chart cannot be checked: ") + LogText::quotedPath(probe)
-            + QStringLiteral(" does not start"));
+        return cannotCheck(QStringLiteral(" does not start"));
 
     QByteArray output = child.output;
     SetLimits set = takeSetLimits(&output);
@@ -333,8 +336,11 @@ QVector<Verdict> run(
     // says nothing of the chart.
     const bool outOfMemory = output.startsWith(PlotChildProtocol::memoryAnswer);
     if (!set.known && (outOfMemory || output.startsWith(PlotChildProtocol::processorTimeAnswer)))
-        return allFailed(QStringLiteral("the chart cannot be checked: ")
-            + LogText::quotedPath(probe) + startFailure(limits, outOfMemory));
+        return cannotCheck(startFailure(limits, outOfMemory));
+    // The loader's own exit, before main: its libraries did not map (a tight ulimit -v) or are
+    // missing.
+    if (!set.known && !child.signalled && child.exitCode == 127 && output.isEmpty())
+        return cannotCheck(QStringLiteral(" could not load its libraries (exit code 127)"));
     // The answers, one a chart; a reason is whole once the line after it has begun.
     const QList<QByteArray> lines = output.split('\n');
     const QByteArray memory = QByteArray(PlotChildProtocol::memoryAnswer).trimmed();

@@ -679,6 +679,10 @@ void TestPlotCheck::probeFailuresEndWithALine_data()
         << "cat >/dev/null; echo cpu; kill -s XCPU $$"
         << QStringLiteral("the chart cannot be checked: PROBE ran out of processor time as it "
                           "started");
+    QTest::newRow("its libraries did not load")
+        << "cat >/dev/null; exit 127"
+        << QStringLiteral("the chart cannot be checked: PROBE could not load its libraries (exit "
+                          "code 127)");
     QTest::newRow("inherited address space runs out")
         << "cat >/dev/null; echo 'limits 1.000 1536 1'; echo memory"
         << QStringLiteral("the chart needs more than 1536 MiB to lay out, the address space this "
