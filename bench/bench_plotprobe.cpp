@@ -361,7 +361,8 @@ void reportAgainstTheReference()
     const QByteArray reference = PlotCheck::referencePlot();
     QVector<double> references;
     for (const PlotCheck::Page &page : pages) {
-        references.append(LayoutBudgetCharts::probeSeconds(reference, page));
+        // As the probe measures it: its first showing alone.
+        references.append(LayoutBudgetCharts::probeSeconds(reference, page, nullptr, false));
         std::printf("reference chart at %dx%d, pixel ratio %.0f, %d paints: %.3f s of processor "
                     "time (the probe's limit: %.0f times it, %.2f s)\n",
             page.size.width(), page.size.height(), page.pixelRatio, page.paints, references.last(),

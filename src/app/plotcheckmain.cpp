@@ -74,14 +74,15 @@ bool endAfterProcessorTime(double seconds)
     return timer_settime(timer, 0, &when, nullptr) == 0;
 }
 
-// Reads, lays out, draws and closes the chart of the bytes as the opener would; its refusal, and
-// whether it was accepted.
-bool show(QByteArray bytes, const PlotCheck::Page &page, QString *refusal)
+// Reads, lays out, draws and closes the chart of the bytes as the opener would, and as the
+// window's later layouts do unless told not to; its refusal, and whether it was accepted.
+bool show(QByteArray bytes, const PlotCheck::Page &page, QString *refusal, bool laterLayouts = true)
 {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     auto *chart = new QtCharts::QChart(nullptr, Qt::WindowFlags());
-    const bool accepted = OpenPlotFromFile::readChecked(buffer, *chart, refusal, page, false);
+    const bool accepted
+        = OpenPlotFromFile::readChecked(buffer, *chart, refusal, page, false, laterLayouts);
     // Closing counts: the window closes what it opened.
     deleteChart(chart);
     return accepted;
@@ -178,8 +179,10 @@ int main(int argc, char *argv[])
             answer += PlotChildProtocol::refusedAnswer(
                 QStringLiteral("the file is larger than any plot file"));
     } else {
-        // The reference the same way, on this machine under its load of the moment: once for
-        // what is set up once (fonts, glyphs), then the cheaper of two.
+        // The reference read, shown once and closed, on this machine under its load of the
+        // moment: once for what is set up once (fonts, glyphs), then the cheaper of two. Its
+        // first showing alone, so that the limit bounds what it bounded before a chart's later
+        // layouts were measured too: they come within it.
         const QByteArray reference = PlotCheck::referencePlot();
         QString ignored;
         double referenceSeconds = 0.0;
@@ -187,12 +190,28 @@ int main(int argc, char *argv[])
         for (int run = 0; run < 3; ++run) {
             const double start = processSeconds();
             const double wallStart = wallSeconds();
-            show(reference, request.page, &ignored);
+            const bool shown = show(reference, request.page, &ignored, false);
+            // A reference it could not show leaves no limit to set: the probe itself ran out.
+            if (PlotChildProtocol::allocationFailed()) {
+                PlotChildProtocol::writeOut(PlotChildProtocol::memoryAnswer);
+                _exit(0);
+            }
+            if (!shown)
+                return 4;
             const double seconds = processSeconds() - start;
             if (run == 1 || (run == 2 && seconds < referenceSeconds)) {
                 referenceSeconds = seconds;
                 referenceWallSeconds = wallSeconds() - wallStart;
             }
+        }
+        // What a chart may add to the probe as it stands now, started and its reference shown:
+        // the window's own room under the session's limit.
+        if (request.limits.headroomMiB > 0) {
+            qint64 roomMiB = 0;
+            if (!PlotChildProtocol::limitGrowth(request.limits.headroomMiB, &roomMiB))
+                return 3;
+            set.addressSpaceMiB = int(roomMiB);
+            set.inherited = true;
         }
         set.cpuSeconds = request.limits.timesReference * referenceSeconds;
         // How much the machine's load stretches the wall clock against this process's own time.

@@ -1,5 +1,6 @@
 #include "chartrecords.h"
 
+#include "chartanimation.h"
 #include "plotlayoutbudget.h"
 #include "plotrecordvalues.h"
 #include "recordvalues.h"
@@ -582,7 +583,7 @@ QDataStream &operator<<(QDataStream &out, const QChart &chart)
     writeKey(out, "animationDuration") << qint32(chart.animationDuration());
     writeKey(out, "animationEasingCurve");
     writeEasingCurve(out, chart.animationEasingCurve());
-    writeKey(out, "animationOptions") << qint32(chart.animationOptions());
+    writeKey(out, "animationOptions") << qint32(ChartAnimation::setting(chart));
 
     const QList<QAbstractAxis *> axes = chart.axes();
     writeKey(out, "axes") << qint32(axes.size());

@@ -1,5 +1,7 @@
 #include "chartshowing.h"
 
+#include "chartanimation.h"
+
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QImage>
@@ -26,7 +28,7 @@ void layOutAndDraw(QtCharts::QChart &chart, QGraphicsScene &scene, QImage &image
 
 void toFinalFrame(QtCharts::QChart &chart)
 {
-    chart.setAnimationOptions(QtCharts::QChart::NoAnimation);
+    ChartAnimation::toFinalFrame(chart);
 }
 
 QSize resizedPage(const QSize &page)

@@ -18,7 +18,8 @@ class QChart;
 namespace ChartShowing {
 
 // Turns the chart's animations off, so that a layout and a drawing give the frame an animation
-// ends on at once: the first frame of an animated series draws none of its points.
+// ends on at once: the first frame of an animated series draws none of its points. The setting
+// stays the chart's, for its file (ChartAnimation).
 void toFinalFrame(QtCharts::QChart &chart);
 
 // The page the window's later layouts are measured at: three quarters of the first page in each

@@ -1,5 +1,7 @@
 #include "copyparametersettingsfunctions.h"
 
+#include "chartanimation.h"
+
 #include <QtCharts/QAbstractBarSeries>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
@@ -127,7 +129,7 @@ void copyParameterSettings(QChart &to, const QChart &from)
 {
     to.setAnimationDuration(from.animationDuration());
     to.setAnimationEasingCurve(from.animationEasingCurve());
-    to.setAnimationOptions(from.animationOptions());
+    ChartAnimation::setSetting(to, ChartAnimation::setting(from));
 
     copyMatched(to.axes(), from.axes(), copyAxis);
 

@@ -41,9 +41,11 @@ std::unique_ptr<char[]> addressSpace(std::size_t bytes)
 }
 
 // Lays the chart out and draws it as its page will on its first showing, its final frame, and as
-// the window's later layouts will, so that what that allocates (labels, titles, markers) is
-// allocated here, where running out refuses the file, and what it costs is spent here.
-void showOn(QtCharts::QChart &chart, const PlotCheck::Page &page, bool askForHeadroom)
+// the window's later layouts will (unless told not to), so that what that allocates (labels,
+// titles, markers) is allocated here, where running out refuses the file, and what it costs is
+// spent here.
+void showOn(
+    QtCharts::QChart &chart, const PlotCheck::Page &page, bool askForHeadroom, bool laterLayouts)
 {
     const QSize &size = page.size;
     if (askForLayoutHeadroom && askForHeadroom)
@@ -74,12 +76,13 @@ void showOn(QtCharts::QChart &chart, const PlotCheck::Page &page, bool askForHea
         QPainter painter(&image);
         scene.render(&painter, QRectF(QPointF(0, 0), size), chart.geometry());
     }
-    ChartShowing::showLaterLayouts(chart, scene, image, size);
+    if (laterLayouts)
+        ChartShowing::showLaterLayouts(chart, scene, image, size);
 }
 
 // Reads the file, and shows the chart once when a size is given. False when the file is refused.
 bool readInto(QIODevice &device, QtCharts::QChart &chart, QString *refusal,
-    const PlotCheck::Page *shownAt, bool askForHeadroom = true)
+    const PlotCheck::Page *shownAt, bool askForHeadroom = true, bool laterLayouts = true)
 {
     bool whole = false;
     // Qt's readers of pens, brushes and easing curves reserve what a count claims unchecked; a
@@ -88,7 +91,7 @@ bool readInto(QIODevice &device, QtCharts::QChart &chart, QString *refusal,
     try {
         whole = PlotFile::read(device, chart, refusal);
         if (whole && shownAt)
-            showOn(chart, *shownAt, askForHeadroom);
+            showOn(chart, *shownAt, askForHeadroom, laterLayouts);
     } catch (const std::bad_alloc &) {
         whole = false;
         if (refusal->isEmpty())
@@ -149,9 +152,9 @@ QSharedPointer<QtCharts::QChart> &OpenPlotFromFile::chart()
 }
 
 bool OpenPlotFromFile::readChecked(QIODevice &device, QtCharts::QChart &chart, QString *refusal,
-    const PlotCheck::Page &shownAt, bool askForHeadroom)
+    const PlotCheck::Page &shownAt, bool askForHeadroom, bool laterLayouts)
 {
-    return readInto(device, chart, refusal, &shownAt, askForHeadroom);
+    return readInto(device, chart, refusal, &shownAt, askForHeadroom, laterLayouts);
 }
 
 void OpenPlotFromFile::_startOpeningPlotFromFile(const QString &path)

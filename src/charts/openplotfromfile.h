@@ -43,10 +43,11 @@ public:
     // *refusal then holds why, and is empty for a damaged or incomplete record. Runs in the GUI
     // thread. Unless told otherwise it first asks for the room a chart within the budget may
     // take, and refuses the file when that is not there; the probe, whose address space is
-    // limited, does not.
+    // limited, does not. Without later layouts it shows the first page alone, as the probe
+    // measures its reference.
     static bool readChecked(QIODevice &device, QtCharts::QChart &chart, QString *refusal,
         const PlotCheck::Page &shownAt = PlotCheck::Page(QSize(800, 600), 1.0, 1),
-        bool askForHeadroom = true);
+        bool askForHeadroom = true, bool laterLayouts = true);
 
 signals:
     void startOpeningPlotFromFile(const QString &path);

@@ -104,6 +104,21 @@ SetLimits takeSetLimits(QByteArray *output)
     return set;
 }
 
+// Why a probe ended before it had measured the reference, after its name.
+QString startFailure(const Limits &limits, bool memory)
+{
+    if (!memory)
+        return QStringLiteral(" ran out of processor time as it started");
+    const qint64 session = PlotChildProtocol::addressSpaceLimitMiB();
+    if (session > 0 && session < limits.addressSpaceMiB)
+        return QStringLiteral(" ran out of memory as it started, within the %1 of address space "
+                              "this session allows (ulimit -v)")
+            .arg(sizeText(int(session)));
+    return QStringLiteral(" ran out of memory as it started, within the %1 of address space it "
+                          "may take")
+        .arg(sizeText(limits.addressSpaceMiB));
+}
+
 // An answer of acceptance, taken only when it is about these very bytes.
 Verdict acceptedOrChanged(const QString &name, const QByteArray &bytes, const QByteArray &digest)
 {
@@ -282,19 +297,23 @@ QVector<Verdict> run(
         return verdicts;
     };
     Limits limits = PlotCheck::limits();
-    // Under a limit of the session's, the probe may take only what the window has left of it: a
-    // chart the window itself could not draw is refused with a line, not drawn until it aborts.
+    // Under a limit of the session's, a chart may add to the probe only what the window has left
+    // of it: a chart the window itself could not draw is refused with a line, not drawn until it
+    // aborts. The probe starts within the session's limit, as the window did.
     const qint64 headroom = PlotChildProtocol::addressSpaceHeadroomMiB();
     const bool sessionLimited = limits.addressSpaceMiB > 0 && !underSanitizer && headroom > 0
         && headroom < limits.addressSpaceMiB;
-    const int askedMiB = limits.addressSpaceMiB;
     if (sessionLimited)
-        limits.addressSpaceMiB = int(headroom);
+        limits.headroomMiB = int(headroom);
     const QString probe = probePath();
+    // Every chart left unchecked for what the probe is or did, said after its name.
+    const auto cannotCheck = [&](const QString &what) {
+        return allFailed(
+            QStringLiteral("the chart cannot be checked: ") + LogText::quotedPath(probe) + what);
+    };
     const QString unusable = PlotChildProtocol::unusable(probe);
     if (!unusable.isEmpty())
-        return allFailed(QStringLiteral("the chart cannot be checked: ") + LogText::quotedPath(probe)
-            + QStringLiteral(" is ") + unusable);
+        return cannotCheck(QStringLiteral(" is ") + unusable);
 
     QByteArray input;
     QVector<qint64> sizes;
@@ -316,13 +335,20 @@ QVector<Verdict> run(
         stretched);
     input.clear();
     if (!child.started)
-        return allFailed(QStringLiteral("the chart cannot be checked: ") + LogText::quotedPath(probe)
-            + QStringLiteral(" does not start"));
+        return cannotCheck(QStringLiteral(" does not start"));
 
     QByteArray output = child.output;
     SetLimits set = takeSetLimits(&output);
     set.inherited = set.inherited || sessionLimited;
-    limits.addressSpaceMiB = askedMiB;
+    // Out of memory or time before it had measured the reference: the probe's own end, which
+    // says nothing of the chart.
+    const bool outOfMemory = output.startsWith(PlotChildProtocol::memoryAnswer);
+    if (!set.known && (outOfMemory || output.startsWith(PlotChildProtocol::processorTimeAnswer)))
+        return cannotCheck(startFailure(limits, outOfMemory));
+    // The loader's own exit, before main: its libraries did not map (a tight ulimit -v) or are
+    // missing.
+    if (!set.known && !child.signalled && child.exitCode == 127 && output.isEmpty())
+        return cannotCheck(QStringLiteral(" could not load its libraries (exit code 127)"));
     // The answers, one a chart; a reason is whole once the line after it has begun.
     const QList<QByteArray> lines = output.split('\n');
     const QByteArray memory = QByteArray(PlotChildProtocol::memoryAnswer).trimmed();
@@ -387,6 +413,7 @@ QStringList probeArguments(const QStringList &names, const QVector<qint64> &size
         sizeTexts.append(QString::number(size));
     return QStringList { QStringLiteral("--times-reference"), QString::number(limits.timesReference),
         QStringLiteral("--address-space-mib"), QString::number(limits.addressSpaceMiB),
+        QStringLiteral("--headroom-mib"), QString::number(limits.headroomMiB),
         QStringLiteral("--wall-seconds"), QString::number(limits.wallSeconds),
         QStringLiteral("--page"),
         QString::number(page.size.width()) + QLatin1Char('x') + QString::number(page.size.height()),
@@ -415,6 +442,11 @@ ProbeRequest parseProbeArguments(const QStringList &arguments)
         } else if (name == QLatin1String("--address-space-mib")) {
             request.limits.addressSpaceMiB = value.toInt(&ok);
             given[1] = ok && request.limits.addressSpaceMiB >= 0;
+        } else if (name == QLatin1String("--headroom-mib")) {
+            // Not required: 0 sets none.
+            request.limits.headroomMiB = value.toInt(&ok);
+            if (!ok || request.limits.headroomMiB < 0)
+                return request;
         } else if (name == QLatin1String("--wall-seconds")) {
             request.limits.wallSeconds = value.toInt(&ok);
             given[2] = ok && request.limits.wallSeconds > 0;

@@ -27,17 +27,24 @@ inline constexpr const char *probeName = PlotChildProtocol::probeName;
 
 struct Limits
 {
-    // Processor time of the chart's reading, layout, drawing and close, in times what the same
-    // takes for a plain chart of the program's own (referencePlot), measured in the same probe
-    // run: a machine three times slower, or a busy one, accepts and refuses the same files.
-    // Chosen by measurement (bench_plotprobe): the program's own plots of a whole expression
-    // study (57 x 22,283) take up to 40 times the reference (the rank scatter of two variables;
-    // the box plot of all samples 10 to 19 times), so they open with room for a measurement's
-    // spread; a dashed line of 20,000 points takes hundreds of times.
+    // Processor time of the chart's reading, layout, drawing, later layouts (ChartShowing) and
+    // close, in times what a plain chart of the program's own (referencePlot) takes to be read,
+    // shown once and closed, measured in the same probe run: a machine three times slower, or a
+    // busy one, accepts and refuses the same files, and the later layouts, which cost the
+    // reference 70 to 80 % of its first showing again, do not raise the limit itself.
+    // Chosen by measurement (bench_plotprobe), counting first showings alone: the program's own
+    // plots of a whole expression study (57 x 22,283) take up to 40 times the reference (the rank
+    // scatter of two variables; the box plot of all samples 10 to 19 times), so they open with
+    // room for a measurement's spread and their later layouts; a dashed line of 20,000 points
+    // takes hundreds of times.
     double timesReference = 120.0;
     // Address space of the probe; 0 sets none (the default under a sanitizer). A hard limit the
     // program inherited (ulimit -v) is taken instead when it is lower.
     int addressSpaceMiB = 2048;
+    // The address space a chart may add to what the probe holds once it has started and measured
+    // the reference; 0 sets none. The opener sets it to what the window has left under a limit
+    // of the session's, the growth the window itself could take.
+    int headroomMiB = 0;
     // The opener's own deadline on the wall clock, for a probe that waits rather than works,
     // stretched by the wall time the probe's reference took over its processor time (a loaded
     // machine); also the most processor time the probe may take in all.

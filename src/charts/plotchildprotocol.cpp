@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -85,6 +86,19 @@ bool limitProcess(int cpuSeconds, qint64 addressSpaceMiB, qint64 *setMiB, bool *
     return done;
 }
 
+bool limitGrowth(qint64 roomMiB, qint64 *setMiB)
+{
+    const qint64 held = addressSpaceHeldMiB();
+    rlimit own {};
+    if (held <= 0 || getrlimit(RLIMIT_AS, &own) != 0)
+        return false;
+    rlim_t bytes = rlim_t(held + roomMiB) * rlim_t(mebibyte);
+    if (own.rlim_cur != RLIM_INFINITY)
+        bytes = std::min(bytes, own.rlim_cur);
+    *setMiB = std::max<qint64>(0, qint64(bytes / rlim_t(mebibyte)) - held);
+    return setLimit(RLIMIT_AS, bytes, bytes);
+}
+
 void answerOnSignals()
 {
     // Qt goes on after many an allocation that failed and crashes further on.
@@ -145,11 +159,8 @@ qint64 addressSpaceLimitMiB()
     return qint64(limit.rlim_cur / rlim_t(mebibyte));
 }
 
-qint64 addressSpaceHeadroomMiB()
+qint64 addressSpaceHeldMiB()
 {
-    const qint64 limit = addressSpaceLimitMiB();
-    if (limit == 0)
-        return 0;
     qint64 held = 0;
     QFile status(QStringLiteral("/proc/self/status"));
     if (status.open(QIODevice::ReadOnly)) {
@@ -157,8 +168,16 @@ qint64 addressSpaceHeadroomMiB()
             if (line.startsWith("VmSize:"))
                 held = line.mid(7).trimmed().split(' ').value(0).toLongLong() / 1024;
     }
+    return held;
+}
+
+qint64 addressSpaceHeadroomMiB()
+{
+    const qint64 limit = addressSpaceLimitMiB();
+    if (limit == 0)
+        return 0;
     // Never none at all: the child's own line then says it cannot lay the chart out.
-    return std::max<qint64>(1, limit - held);
+    return std::max<qint64>(1, limit - addressSpaceHeldMiB());
 }
 
 QString unusable(const QString &probe)

@@ -29,8 +29,9 @@
 // window free while Qt spends seconds on a chart. The child has two modes.
 //
 // Check mode (PlotCheck): the window asks whether its chart may be shown.
-//   corvala-plotcheck --times-reference <n> --address-space-mib <MiB> --wall-seconds <s>
-//       --page <w>x<h> --pixel-ratio <r> --paints <n> --sizes <bytes>,<bytes>,... -- <name> ...
+//   corvala-plotcheck --times-reference <n> --address-space-mib <MiB> [--headroom-mib <MiB>]
+//       --wall-seconds <s> --page <w>x<h> --pixel-ratio <r> --paints <n>
+//       --sizes <bytes>,<bytes>,... -- <name> ...
 //   Standard input: the plot files one after another, of the sizes given; a name for each.
 //   Answers, one line each, one answer a chart in their order:
 //     limits <cpu seconds> <address-space MiB> <inherited 0|1> <wall seconds per cpu second>
@@ -40,7 +41,10 @@
 //     refused, then the reason on the next line (empty for a damaged record)
 //     memory                               an allocation failed under the address-space limit
 //     cpu                                  the chart reached its processor time
-//   After "memory" or "cpu" the child ends; the charts after it are left unanswered.
+//   After "memory" or "cpu" the child ends; the charts after it are left unanswered. Either one
+//   before the limits line is the child's own: it ran out as it started or measured the reference.
+//   With --headroom-mib <MiB>, once started and measured it holds to what it has and that much more
+//   (the window's headroom under a session's limit), and the limits line gives that room.
 //
 // Export mode (PlotExportProcess): the window has the child draw its chart into a file.
 //   corvala-plotcheck --export --logical <x>,<y>,<w>,<h> --pixels <w>x<h> --millimeters <w>x<h>
@@ -53,7 +57,7 @@
 //   "memory" or "cpu" as in check mode.
 //
 // Exit codes of both modes: 0 with an answer, 2 for arguments it does not take, 3 when it could
-// not set its limits.
+// not set its limits; in check mode 4 when its own reference chart was refused.
 namespace PlotChildProtocol {
 
 inline constexpr bool underSanitizer = CORVALA_UNDER_SANITIZER != 0;
@@ -80,6 +84,9 @@ bool allocationFailed();
 // soft one holds as well as the hard one. setMiB is what was set, inherited whether the inherited
 // limit was the lower. false when a limit could not be set.
 bool limitProcess(int cpuSeconds, qint64 addressSpaceMiB, qint64 *setMiB, bool *inherited);
+// Lowers the address space to what the child holds now and that much more: what a chart may add
+// to a child that has started. Never above the limit set already; setMiB is the room it got.
+bool limitGrowth(qint64 roomMiB, qint64 *setMiB);
 // Says "cpu" when the processor time runs out and "memory" when the child crashes after an
 // allocation failed, then ends as the signal would have.
 void answerOnSignals();
@@ -99,6 +106,8 @@ QByteArray readStandardInput(qint64 most, bool *tooMany = nullptr);
 qint64 addressSpaceHeadroomMiB();
 // The soft address-space limit this process runs under in MiB; 0 when there is none.
 qint64 addressSpaceLimitMiB();
+// The address space this process holds, in MiB (either side).
+qint64 addressSpaceHeldMiB();
 
 // The probe at that path, or why it cannot be started: empty, "missing" or "not executable".
 QString unusable(const QString &probe);

@@ -1,5 +1,7 @@
 #include "plotresultitemwidget.h"
 
+#include "chartanimation.h"
+
 #include <QGraphicsScene>
 #include <QVBoxLayout>
 #include <QtCharts/QChart>
@@ -27,6 +29,10 @@ PlotResultItemWidget::PlotResultItemWidget(
     layout->setContentsMargins(0, 0, 0, 0);
     if (d_plotResultItem)
         d_chart = d_plotResultItem->chart();
+    // The chart check measured the final frame, not the frames an animation draws on the way:
+    // the page shows that frame, and the chart keeps its setting for its file.
+    if (d_chart)
+        ChartAnimation::toFinalFrame(*d_chart);
     // Built with the item's chart: setChart would only disown, not delete, a default chart.
     d_chartView
         = d_chart ? new QtCharts::QChartView(d_chart.data(), this) : new QtCharts::QChartView(this);

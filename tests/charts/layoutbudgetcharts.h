@@ -130,9 +130,10 @@ inline ShownOutcome openAndShow(
 
 // Processor seconds of this thread to read, lay out, draw and close the chart of the bytes as
 // the probe does, on its page: the cheaper of two runs after one that sets up fonts and glyphs.
-// The reader's refusal, when it refused them, in *refusal.
-inline double probeSeconds(
-    const QByteArray &bytes, const PlotCheck::Page &page, QString *refusal = nullptr)
+// The reader's refusal, when it refused them, in *refusal. Without later layouts, the first
+// showing alone, as the probe measures its reference.
+inline double probeSeconds(const QByteArray &bytes, const PlotCheck::Page &page,
+    QString *refusal = nullptr, bool laterLayouts = true)
 {
     double best = 0.0;
     for (int run = 0; run < 3; ++run) {
@@ -142,7 +143,8 @@ inline double probeSeconds(
         const double start = threadSeconds();
         auto *chart = new QtCharts::QChart;
         QString why;
-        if (!OpenPlotFromFile::readChecked(buffer, *chart, &why, page, false) && refusal)
+        if (!OpenPlotFromFile::readChecked(buffer, *chart, &why, page, false, laterLayouts)
+            && refusal)
             *refusal = why.isEmpty() ? QStringLiteral("damaged or incomplete record") : why;
         deleteChart(chart);
         const double seconds = threadSeconds() - start;

@@ -3,6 +3,7 @@
 #include "childprocess.h"
 #include "dashedjaggedseries.h"
 #include "guithreadhandoff.h"
+#include "hangguard.h"
 #include "mainwindowmetatypes.h"
 #include "openplotfromfile.h"
 #include "plotcheck.h"
@@ -13,7 +14,10 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 #include <QTemporaryDir>
 #include <QtCharts/QChart>
@@ -23,6 +27,7 @@
 #include <QtCharts/QScatterSeries>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace QtCharts;
@@ -104,6 +109,54 @@ void settle()
         QTest::qWait(20);
 }
 
+// Processor seconds of this thread for the chart of the bytes read, laid out and painted on the
+// page as often as a first showing paints, and closed; nothing after: the cheaper of two runs
+// after one that sets up fonts and glyphs.
+double firstShowingSeconds(const QByteArray &bytes, const PlotCheck::Page &page)
+{
+    double best = -1.0;
+    for (int run = 0; run < 3; ++run) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        const double start = threadSeconds();
+        auto *chart = new QChart;
+        if (!PlotFile::read(buffer, *chart))
+            return -1.0;
+        {
+            QGraphicsScene scene;
+            scene.addItem(chart);
+            chart->resize(page.size);
+            chart->layout()->activate();
+            QImage image(page.size, QImage::Format_ARGB32_Premultiplied);
+            for (int paint = 0; paint < page.paints; ++paint) {
+                image.fill(Qt::white);
+                QPainter painter(&image);
+                scene.render(&painter, QRectF(QPointF(0, 0), page.size), chart->geometry());
+            }
+            scene.removeItem(chart);
+        }
+        deleteChart(chart);
+        const double seconds = threadSeconds() - start;
+        if (run == 1 || (run == 2 && seconds < best))
+            best = seconds;
+    }
+    return best;
+}
+
+// The processor time the probe sets for each chart, from the line it says first.
+double probeLimitSeconds(const PlotCheck::Page &page)
+{
+    const QByteArray chart = PlotCheck::referencePlot();
+    const PlotChildProtocol::ChildRun run = PlotChildProtocol::runChild(PlotCheck::probePath(),
+        PlotCheck::probeArguments(
+            { QStringLiteral("reference") }, { chart.size() }, page, PlotCheck::limits()),
+        chart, HangGuard::childMs / 1000);
+    if (!run.output.startsWith("limits "))
+        return -1.0;
+    return run.output.split(' ').value(1).toDouble();
+}
+
 int pixelsOf(const QImage &image, const QColor &color)
 {
     int count = 0;
@@ -134,6 +187,8 @@ private slots:
     void probeLaysOutAgain();
     void laterLayoutsWithinWhatIsProbed_data();
     void laterLayoutsWithinWhatIsProbed();
+    void pageShowsTheFinalFrameAndKeepsTheSetting();
+    void limitBoundsTheReferencesFirstShowing();
 };
 
 void TestChartShowing::initTestCase()
@@ -367,6 +422,63 @@ void TestChartShowing::laterLayoutsWithinWhatIsProbed()
         qPrintable(QStringLiteral("probed %1 s, six resizes and two legend switches %2 s")
                        .arg(probed)
                        .arg(later)));
+}
+
+void TestChartShowing::pageShowsTheFinalFrameAndKeepsTheSetting()
+{
+    // An animation of a minute has barely begun when the page is first painted: the animated
+    // twin shows the same pixels as the plain one only when the page draws its final frame.
+    QList<QImage> images;
+    for (const QChart::AnimationOptions options : twins) {
+        QSharedPointer<QChart> chart = makeSharedChart(plainLine());
+        chart->setAnimationOptions(options);
+        chart->setAnimationDuration(60000);
+        QSharedPointer<PlotResultItem> item(
+            new PlotResultItem(nullptr, QStringLiteral("line"), chart));
+        PlotResultItemWidget widget(nullptr, item);
+        widget.resize(800, 600);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget, HangGuard::ms));
+        settle();
+        images.append(widget.chartView()->grab().toImage().convertToFormat(QImage::Format_ARGB32));
+        // Its file, as the window saves it, keeps the animations it was given.
+        QBuffer buffer;
+        buffer.setData(PlotFile::bytes(*chart));
+        buffer.open(QIODevice::ReadOnly);
+        QChart read;
+        QVERIFY(PlotFile::read(buffer, read));
+        QCOMPARE(read.animationOptions(), options);
+        QCOMPARE(read.animationDuration(), 60000);
+    }
+    QVERIFY(pixelsOf(images.at(0), seriesColor) > 0);
+    QCOMPARE(images.at(1), images.at(0));
+}
+
+void TestChartShowing::limitBoundsTheReferencesFirstShowing()
+{
+    if (PlotCheck::underSanitizer)
+        QSKIP("a sanitizer slows the program's own code in the reference chart, not Qt's drawing");
+    const PlotCheck::Page page(QSize(1200, 800), 1.0, PlotCheck::firstShowingPaints);
+    // Both in the same run: the reference read, shown once and closed in this thread, and the
+    // limit the probe sets from its own measure of it, which the charts' later layouts, measured
+    // too, must not raise. Taken in turns and the least of each, as a busy machine's spread lies
+    // above; room for what is left of it between two processes: a half either way.
+    double first = 0.0;
+    double limit = 0.0;
+    for (int round = 0; round < 5; ++round) {
+        const double shown = firstShowingSeconds(PlotCheck::referencePlot(), page);
+        QVERIFY(shown > 0.0);
+        const double set = probeLimitSeconds(page);
+        QVERIFY(set > 0.0);
+        first = round == 0 ? shown : std::min(first, shown);
+        limit = round == 0 ? set : std::min(limit, set);
+    }
+    const double times = PlotCheck::limits().timesReference;
+    QVERIFY2(limit <= 1.5 * times * first && limit >= times * first / 1.5,
+        qPrintable(QStringLiteral("first showing %1 s, limit %2 s (%3 times it)")
+                       .arg(first)
+                       .arg(limit)
+                       .arg(limit / first)));
 }
 
 int main(int argc, char *argv[])

@@ -36,6 +36,7 @@
 #include <functional>
 
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 using namespace QtCharts;
@@ -314,6 +315,67 @@ int checkUnderInheritedLimit(rlim_t bytes, bool dashes, bool softOnly)
         + (verdict.accepted ? QByteArrayLiteral("accepted") : verdict.line.toUtf8()));
 }
 
+// What a child under a limit said: the headroom it had, and its line with the address space it
+// names ("more than 600 MiB") written "more than N MiB"; namedMiB is -1 when it names none.
+struct RoomAnswer
+{
+    qint64 headroom = 0;
+    qint64 namedMiB = -1;
+    QString line;
+};
+
+RoomAnswer roomAnswer(const QString &answer)
+{
+    RoomAnswer room;
+    const int space = answer.indexOf(QLatin1Char(' '));
+    room.headroom = answer.left(space).toLongLong();
+    room.line = answer.mid(space + 1);
+    const QRegularExpressionMatch match
+        = QRegularExpression(QStringLiteral("more than (\\d+) MiB")).match(room.line);
+    if (match.hasMatch()) {
+        room.namedMiB = match.captured(1).toLongLong();
+        room.line.replace(match.captured(0), QStringLiteral("more than N MiB"));
+    }
+    return room;
+}
+
+// The address space the probe is asked to keep within, as the lines write it.
+QString askedSpaceText()
+{
+    const int mebibytes = PlotCheck::limits().addressSpaceMiB;
+    return mebibytes % 1024 == 0 ? QString::number(mebibytes / 1024) + " GiB"
+                                 : QString::number(mebibytes) + " MiB";
+}
+
+const char roomLeftVariable[] = "CORVALA_TEST_ROOM_LEFT";
+
+// The child's side: holds 512 MiB of address space that a window with data open holds and a
+// probe starting does not, then a session's limit that leaves it that many bytes more, inherited
+// by the probe; says the address space it had left before the check, then "accepted" or the
+// refusal's line. Unless the kind is "plain", the chart is the wide half-pixel dashes; for
+// "unstartable" the probe may take 32 MiB in all.
+int checkWithRoomLeft(rlim_t room, const QString &kind)
+{
+    void *held = mmap(
+        nullptr, size_t(512) << 20, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (held == MAP_FAILED || !limitAddressSpaceGrowth(room))
+        return 3;
+    PlotCheck::Limits limits = PlotCheck::limits();
+    // Nothing but the address space may refuse the dashes.
+    limits.timesReference = 10000.0;
+    limits.wallSeconds = 600;
+    if (kind == QLatin1String("unstartable"))
+        limits.addressSpaceMiB = 32;
+    PlotCheck::setLimits(limits);
+    const QByteArray plot = kind == QLatin1String("plain") ? titled(QStringLiteral("plain"))
+                                                           : wideHalfPixelDashes(10000);
+    const QByteArray headroom = QByteArray::number(PlotChildProtocol::addressSpaceHeadroomMiB());
+    const PlotCheck::Verdict verdict = PlotCheck::run(plot, QStringLiteral("p.plot"),
+        PlotCheck::Page(QSize(1200, 800), 1.0, PlotCheck::firstShowingPaints));
+    sayAndExit(headroom + ' '
+        + (verdict.accepted ? QByteArrayLiteral("accepted") : verdict.line.toUtf8()));
+}
+
 } // namespace
 
 class TestPlotCheck : public QObject
@@ -328,6 +390,8 @@ private slots:
     void stopEndsTheProbe();
     void inheritedAddressSpaceLimit_data();
     void inheritedAddressSpaceLimit();
+    void probeStartsWithinTheSessionsLimit_data();
+    void probeStartsWithinTheSessionsLimit();
     void missingProbeIsNamed_data();
     void missingProbeIsNamed();
     void probePaintsAsOftenAsAFirstShowing();
@@ -488,20 +552,52 @@ void TestPlotCheck::inheritedAddressSpaceLimit()
         { dashes ? QStringLiteral("dashes") : QStringLiteral("plain"),
             softOnly ? QStringLiteral("soft") : QStringLiteral("hard") },
         600);
-    const int space = answer.indexOf(QLatin1Char(' '));
-    const qint64 headroom = answer.left(space).toLongLong();
+    const RoomAnswer room = roomAnswer(answer);
     // What the child held of the 1536 MiB before the check, and some of it, is not the probe's.
-    QVERIFY2(headroom > 0 && headroom < 1536, qPrintable(answer));
-    const QRegularExpression number(QStringLiteral("more than (\\d+) MiB"));
-    const QRegularExpressionMatch match = number.match(answer);
-    QString line = answer.mid(space + 1);
-    if (match.hasMatch()) {
-        const qint64 probeMiB = match.captured(1).toLongLong();
-        // Only what QProcess took between the two readings lies in between.
-        QVERIFY2(probeMiB <= headroom && probeMiB > headroom - 64, qPrintable(answer));
-        line.replace(match.captured(0), QStringLiteral("more than N MiB"));
-    }
-    QCOMPARE(line, said);
+    QVERIFY2(room.headroom > 0 && room.headroom < 1536, qPrintable(answer));
+    // Only what QProcess took between the two readings lies in between.
+    if (room.namedMiB >= 0)
+        QVERIFY2(room.namedMiB <= room.headroom && room.namedMiB > room.headroom - 64,
+            qPrintable(answer));
+    QCOMPARE(room.line, said);
+}
+
+void TestPlotCheck::probeStartsWithinTheSessionsLimit_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("said");
+    // Less room than the probe needs to start: the probe starts within the session's limit all
+    // the same, and a chart may add to it what the window has left (written N here).
+    QTest::newRow("plain chart") << "plain"
+                                 << "accepted";
+    QTest::newRow("wide half-pixel dashes")
+        << "dashes"
+        << QStringLiteral("plot file \"p.plot\": the chart needs more than N MiB to lay out, the "
+                          "address space this session allows (ulimit -v; charts may take 2 GiB)");
+    // A probe that cannot start says nothing of the chart, and the line says so.
+    QTest::newRow("probe cannot start")
+        << "unstartable"
+        << QStringLiteral("plot file \"p.plot\": the chart cannot be checked: PROBE ran out of "
+                          "memory as it started, within the 32 MiB of address space it may take");
+}
+
+void TestPlotCheck::probeStartsWithinTheSessionsLimit()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, said);
+    if (PlotCheck::underSanitizer)
+        QSKIP("a sanitizer's allocator leaves no address-space limit to test with");
+    // Against a hang only.
+    const QString answer
+        = runChildWithin(roomLeftVariable, rlim_t(64) << 20, { kind }, HangGuard::childMs / 1000);
+    const RoomAnswer room = roomAnswer(answer);
+    QVERIFY2(room.headroom > 0 && room.headroom <= 64, qPrintable(answer));
+    // What the window has left, less what QProcess took between the two readings.
+    if (room.namedMiB >= 0)
+        QVERIFY2(room.namedMiB <= room.headroom && room.namedMiB > room.headroom - 32,
+            qPrintable(answer));
+    QCOMPARE(
+        room.line, QString(said).replace(QStringLiteral("PROBE"), quoted(PlotCheck::probePath())));
 }
 
 void TestPlotCheck::probePaintsAsOftenAsAFirstShowing()
@@ -596,20 +692,30 @@ void TestPlotCheck::probeFailuresEndWithALine_data()
         << slow + " (1.2 s here)";
     QTest::newRow("crashed after an allocation failed")
         << "cat >/dev/null; echo 'limits 1.000 1536 0'; echo memory; kill -s SEGV $$"
-        << QStringLiteral("the chart needs more than %1 to lay out")
-               .arg(PlotCheck::limits().addressSpaceMiB % 1024 == 0
-                       ? QString::number(PlotCheck::limits().addressSpaceMiB / 1024) + " GiB"
-                       : QString::number(PlotCheck::limits().addressSpaceMiB) + " MiB");
+        << QStringLiteral("the chart needs more than %1 to lay out").arg(askedSpaceText());
     QTest::newRow("another file's digest")
         << "cat >/dev/null; echo 'accepted " + QString(64, QLatin1Char('0')) + "'"
         << QStringLiteral("the file changed while its chart was checked");
+    // Out of memory or processor time before its limits: it ran out as it started, whatever
+    // the chart (PROBE is its path).
+    QTest::newRow("ran out of memory as it started")
+        << "cat >/dev/null; echo memory; kill -s ABRT $$"
+        << QStringLiteral("the chart cannot be checked: PROBE ran out of memory as it started, "
+                          "within the %1 of address space it may take")
+               .arg(askedSpaceText());
+    QTest::newRow("ran out of processor time as it started")
+        << "cat >/dev/null; echo cpu; kill -s XCPU $$"
+        << QStringLiteral("the chart cannot be checked: PROBE ran out of processor time as it "
+                          "started");
+    QTest::newRow("its libraries did not load")
+        << "cat >/dev/null; exit 127"
+        << QStringLiteral("the chart cannot be checked: PROBE could not load its libraries (exit "
+                          "code 127)");
     QTest::newRow("inherited address space runs out")
         << "cat >/dev/null; echo 'limits 1.000 1536 1'; echo memory"
         << QStringLiteral("the chart needs more than 1536 MiB to lay out, the address space this "
                           "session allows (ulimit -v; charts may take %1)")
-               .arg(PlotCheck::limits().addressSpaceMiB % 1024 == 0
-                       ? QString::number(PlotCheck::limits().addressSpaceMiB / 1024) + " GiB"
-                       : QString::number(PlotCheck::limits().addressSpaceMiB) + " MiB");
+               .arg(askedSpaceText());
 }
 
 void TestPlotCheck::probeFailuresEndWithALine()
@@ -621,6 +727,7 @@ void TestPlotCheck::probeFailuresEndWithALine()
     QTemporaryDir dir;
     const StandInProbe standIn(dir.filePath(QStringLiteral("probe.sh")), script);
     QVERIFY(standIn.written());
+    reason.replace(QStringLiteral("PROBE"), quoted(dir.filePath(QStringLiteral("probe.sh"))));
     const QString path = dir.filePath(QStringLiteral("p.plot"));
     QVERIFY(writeFile(path, titled(QStringLiteral("T"))));
     PlotCheck::Limits limits = PlotCheck::limits();
@@ -883,6 +990,9 @@ void TestPlotCheck::closeCostsNoMoreThanOpen()
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    const QByteArray room = qgetenv(roomLeftVariable);
+    if (!room.isEmpty())
+        return checkWithRoomLeft(rlim_t(room.toULongLong()), application.arguments().value(1));
     const QByteArray limit = qgetenv(inheritedLimitVariable);
     if (!limit.isEmpty())
         return checkUnderInheritedLimit(rlim_t(limit.toULongLong()),
