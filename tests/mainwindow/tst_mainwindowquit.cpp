@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -21,12 +22,13 @@ namespace {
 // under it too, as under "ulimit -v"; then the growth its window may add before the open.
 const char underLimitVariable[] = "CORVALA_TEST_QUIT_UNDER_BYTES";
 const char withinVariable[] = "CORVALA_TEST_QUIT_WITHIN_BYTES";
-// What the report ran under: ulimit -v 600000, in KiB. OpenBLAS's server threads then
-// find no room for their buffers, and spin in its allocator from the start.
+// ulimit -v 600000, in KiB, a shared server's usual limit: far below what OpenBLAS's server
+// threads would take, a core each, had they started with the libraries.
 const rlim_t reportedLimit = rlim_t(600000) * 1024;
 const rlim_t windowGrowth = rlim_t(32) << 20;
 
-// Starts this program again under the limit, with the growth for the window set.
+// Starts this program again under the limit, with the growth for the window set, and SIGINT at
+// its default as from a terminal: a library that raises it ends the child as it ends the program.
 [[noreturn]] void startAgainUnder(char **argv, rlim_t limit)
 {
     rlimit current {};
@@ -34,6 +36,7 @@ const rlim_t windowGrowth = rlim_t(32) << 20;
     current.rlim_cur = qMin(limit, current.rlim_max);
     if (setrlimit(RLIMIT_AS, &current) != 0)
         sayAndExit("no limit");
+    signal(SIGINT, SIG_DFL);
     unsetenv(underLimitVariable);
     setenv(withinVariable, QByteArray::number(qulonglong(windowGrowth)).constData(), 1);
     execv("/proc/self/exe", argv);
