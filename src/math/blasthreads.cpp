@@ -153,8 +153,9 @@ void prepare()
     static int started = 0;
     if (!getThreads || !setThreads)
         return;
-    const int wanted
-        = std::max(1, std::min(asked, QThreadPool::globalInstance()->maxThreadCount()));
+    // No pool once the program's statics are gone: the count asked for alone.
+    const QThreadPool *pool = QThreadPool::globalInstance();
+    const int wanted = std::max(1, pool ? std::min(asked, pool->maxThreadCount()) : asked);
     if (given.load(std::memory_order_acquire) == wanted)
         return;
     std::lock_guard<std::mutex> lock(mutex);

@@ -13,7 +13,6 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <csignal>
 #include <memory>
 
 namespace {
@@ -26,22 +25,6 @@ const char withinVariable[] = "CORVALA_TEST_QUIT_WITHIN_BYTES";
 // threads would take, a core each, had they started with the libraries.
 const rlim_t reportedLimit = rlim_t(600000) * 1024;
 const rlim_t windowGrowth = rlim_t(32) << 20;
-
-// Starts this program again under the limit, with the growth for the window set, and SIGINT at
-// its default as from a terminal: a library that raises it ends the child as it ends the program.
-[[noreturn]] void startAgainUnder(char **argv, rlim_t limit)
-{
-    rlimit current {};
-    getrlimit(RLIMIT_AS, &current);
-    current.rlim_cur = qMin(limit, current.rlim_max);
-    if (setrlimit(RLIMIT_AS, &current) != 0)
-        sayAndExit("no limit");
-    signal(SIGINT, SIG_DFL);
-    unsetenv(underLimitVariable);
-    setenv(withinVariable, QByteArray::number(qulonglong(windowGrowth)).constData(), 1);
-    execv("/proc/self/exe", argv);
-    sayAndExit("not started again");
-}
 
 // A dataset file far larger than the room the child leaves itself: 2,000 rows of 5,000 doubles.
 bool writeLargeDatasetFile(const QString &path)
@@ -130,8 +113,10 @@ void TestMainWindowQuit::quitsAfterAFailedAllocation()
 int main(int argc, char *argv[])
 {
     const QByteArray limit = qgetenv(underLimitVariable);
-    if (!limit.isEmpty())
-        startAgainUnder(argv, rlim_t(limit.toULongLong()));
+    if (!limit.isEmpty()) {
+        setenv(withinVariable, QByteArray::number(qulonglong(windowGrowth)).constData(), 1);
+        startAgainUnder(argv, rlim_t(limit.toULongLong()), underLimitVariable);
+    }
     const QByteArray margin = qgetenv(withinVariable);
     if (!margin.isEmpty())
         runWithin(argc, argv, rlim_t(margin.toULongLong()));

@@ -2,7 +2,6 @@
 #include "blasthreads.h"
 #include "dataset.h"
 #include "hangguard.h"
-#include "itemselectormodel.h"
 #include "itemsselectorbuildingblockwidget.h"
 #include "mainwindow.h"
 #include "mainwindowapplication.h"
@@ -11,16 +10,15 @@
 #include "progresswidget.h"
 #include "projectsandresultsoverviewwidget.h"
 #include "result.h"
+#include "selectallitems.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QMimeData>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
 
-#include <csignal>
 #include <dlfcn.h>
 #include <memory>
 
@@ -44,37 +42,20 @@ int openBlasThreads()
     return getThreads ? getThreads() : -1;
 }
 
-// Starts this program again under the limit, with SIGINT at its default as from a terminal: a
-// library that raises it then ends the child, as it would end the program.
-[[noreturn]] void startAgainUnder(char **argv, rlim_t limit)
+// Whether BLAS's threads can all have their buffers (128 MiB each beside the first thread's, as
+// Debian builds OpenBLAS) within the address-space limit at all: a thread without one leaves
+// the next call that needs it waiting for ever.
+bool blasThreadsFit()
 {
-    rlimit current {};
-    getrlimit(RLIMIT_AS, &current);
-    current.rlim_cur = qMin(limit, current.rlim_max);
-    if (setrlimit(RLIMIT_AS, &current) != 0)
-        sayAndExit("no limit");
-    signal(SIGINT, SIG_DFL);
-    unsetenv(underLimitVariable);
-    setenv(runVariable, "window", 1);
-    execv("/proc/self/exe", argv);
-    sayAndExit("not started again");
-}
-
-// Moves every item of the selector to its selected side, as a user's drag of all of them does.
-void selectAll(ItemsSelectorBuildingBlockWidget *selector)
-{
-    ItemSelectorModel *from = selector->notSelectedModel();
-    QModelIndexList indexes;
-    for (int row = 0; row < from->rowCount(); ++row)
-        indexes.append(from->index(row));
-    std::unique_ptr<QMimeData> data(from->mimeData(indexes));
-    selector->selectedModel()->dropMimeData(data.get(), Qt::MoveAction, -1, 0, QModelIndex());
-    from->removeRows(0, from->rowCount());
+    rlimit limit {};
+    getrlimit(RLIMIT_AS, &limit);
+    const rlim_t buffers = rlim_t(qMax(0, openBlasThreads() - 1)) * (rlim_t(128) << 20);
+    return limit.rlim_cur == RLIM_INFINITY || buffers <= limit.rlim_cur;
 }
 
 // The child as main runs the program: once the window is shown, a principal component analysis
-// of a 3 × 4 matrix with every variable and item; it says the result's name and items, and the
-// window is closed as the window system closes it.
+// of a 3 × 4 matrix with every variable and item; it says the result's name and items and whether
+// BLAS's threads fit, and the window is closed as the window system closes it.
 [[noreturn]] void runWindow(int &argc, char **argv)
 {
     MainWindowApplication::run(argc, argv, [](MainWindow &window) {
@@ -96,8 +77,8 @@ void selectAll(ItemsSelectorBuildingBlockWidget *selector)
                 QApplication::activeModalWidget());
             if (!dialog)
                 sayAndExit("no analysis dialog");
-            selectAll(dialog->variablesSelector());
-            selectAll(dialog->itemsSelector());
+            selectAllItems(dialog->variablesSelector());
+            selectAllItems(dialog->itemsSelector());
             dialog->accept();
         });
         window.findChild<QAction *>(QStringLiteral("actionPrincipal_component_analysis"))
@@ -117,6 +98,8 @@ void selectAll(ItemsSelectorBuildingBlockWidget *selector)
                     names.append(result->baseResultItemAt(i)->name());
                 said = result->name() + QStringLiteral(": ") + names.join(QStringLiteral(", "));
             }
+            said += blasThreadsFit() ? QStringLiteral("; BLAS threads fit")
+                                     : QStringLiteral("; %1 BLAS threads").arg(openBlasThreads());
             const QByteArray text = said.toUtf8();
             if (write(STDOUT_FILENO, text.constData(), size_t(text.size())) != text.size())
                 _exit(4);
@@ -208,7 +191,7 @@ void TestMainWindowStart::startsUnderALimit()
         underLimitVariable, serverLimit, {}, HangGuard::childMs / 1000, environment);
     QCOMPARE(said,
         QStringLiteral("Principal component analysis: Covariance matrix, Eigenvalue summary, "
-                       "Eigenvectors, principal component scores"));
+                       "Eigenvectors, principal component scores; BLAS threads fit"));
 }
 
 // Fifteen threads asked where one further fits: LAPACK runs with two, and right.
@@ -231,8 +214,10 @@ void TestMainWindowStart::lapackGetsTheThreadsThatFit()
 int main(int argc, char *argv[])
 {
     const QByteArray limit = qgetenv(underLimitVariable);
-    if (!limit.isEmpty())
-        startAgainUnder(argv, rlim_t(limit.toULongLong()));
+    if (!limit.isEmpty()) {
+        setenv(runVariable, "window", 1);
+        startAgainUnder(argv, rlim_t(limit.toULongLong()), underLimitVariable);
+    }
     if (qgetenv(runVariable) == "window")
         runWindow(argc, argv);
     const QByteArray growth = qgetenv(growthVariable);
