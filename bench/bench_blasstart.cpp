@@ -3,8 +3,10 @@
 //   main began (VmPeak), with OPENBLAS_NUM_THREADS at 1, 15 and 64, and again after the first
 //   LAPACK call gave BLAS its threads; against the same at one thread asked (ratio).
 // - BM_eigenSym1000 and BM_pca200x20000, at 8 threads: the work timed from its first LAPACK
-//   call, which starts BLAS's threads now, against the same work in a child whose BLAS threads
-//   all started before it, one a core, as OpenBLAS starts them when nothing holds it (ratio).
+//   call, which starts BLAS's threads now, against the same work where that call started one a
+//   core, as the window program did after starting itself again with one thread (ratio), and
+//   where they all started before the work, as OpenBLAS starts them when nothing holds it
+//   ("ratio to threads at load").
 #include "benchprocessstatus.h"
 #include "benchreference.h"
 #include "benchworkerrun.h"
@@ -23,7 +25,13 @@ namespace {
 
 const double mib = 1024.0 * 1024.0;
 
-double seconds(const char *work)
+// One a core, as OpenBLAS chooses unheld.
+void startEveryThread()
+{
+    openblas_set_num_threads(QThread::idealThreadCount());
+}
+
+double seconds(const char *work, bool startingEveryThread)
 {
     if (std::strcmp(work, "eigen") == 0) {
         auto s = BenchReference::randomMatrix(1000, 1000, 3u);
@@ -31,7 +39,11 @@ double seconds(const char *work)
             for (int j = 0; j < i; ++j)
                 s[j][i] = s[i][j];
         QVector<double> lambda;
-        return BenchReference::seconds([&] { MatrixOperations::eigenSym_multiThreaded(s, lambda); });
+        return BenchReference::seconds([&] {
+            if (startingEveryThread)
+                startEveryThread();
+            MatrixOperations::eigenSym_multiThreaded(s, lambda);
+        });
     }
     // 20,000 variables (rows) over 200 items, covariance, every component the items allow.
     const auto values = BenchReference::randomMatrix(20000, 200, 5u);
@@ -52,12 +64,16 @@ double seconds(const char *work)
         = dataset->header(BaseMatrix::row).identifiersAndIndexes(false);
     p.d_selectedItemIdentifiersAndIndexes
         = dataset->header(BaseMatrix::column).identifiersAndIndexes(false);
-    return BenchReference::seconds(
-        [&] { runWorkerInThread(new PrincipalComponentAnalysisWorkerClass(nullptr, &p)); });
+    return BenchReference::seconds([&] {
+        if (startingEveryThread)
+            startEveryThread();
+        runWorkerInThread(new PrincipalComponentAnalysisWorkerClass(nullptr, &p));
+    });
 }
 
 // The child: "start" prints VmPeak as main began and after a first LAPACK call; "eigen" or
-// "pca" with "load" or "first" prints the seconds of the work.
+// "pca" with "first", "every" (one a core started by the first call) or "load" prints the
+// seconds of the work.
 int child(int argc, char **argv, double atStart)
 {
     if (std::strcmp(argv[2], "start") == 0) {
@@ -72,9 +88,9 @@ int child(int argc, char **argv, double atStart)
     if (argc < 4)
         return 2;
     if (std::strcmp(argv[3], "load") == 0)
-        openblas_set_num_threads(QThread::idealThreadCount());
+        startEveryThread();
     QThreadPool::globalInstance()->setMaxThreadCount(8);
-    std::printf("%.9f\n", seconds(argv[2]));
+    std::printf("%.9f\n", seconds(argv[2], std::strcmp(argv[3], "every") == 0));
     return 0;
 }
 
@@ -112,14 +128,17 @@ BENCHMARK(BM_addressSpaceAtStart)->Arg(1)->Arg(15)->Arg(64)->Iterations(1);
 void compareStarts(benchmark::State &state, const char *work)
 {
     double now = 0.0;
+    double every = 0.0;
     double atLoad = 0.0;
     for (auto _ : state) {
         const double t = childSays({ work, "first" }).value(0);
+        every += childSays({ work, "every" }).value(0);
         atLoad += childSays({ work, "load" }).value(0);
         now += t;
         state.SetIterationTime(t);
     }
-    state.counters["ratio"] = now / atLoad;
+    state.counters["ratio"] = now / every;
+    state.counters["ratio to threads at load"] = now / atLoad;
     state.counters["threads"] = 8;
 }
 
@@ -127,13 +146,13 @@ void BM_eigenSym1000(benchmark::State &state)
 {
     compareStarts(state, "eigen");
 }
-BENCHMARK(BM_eigenSym1000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_eigenSym1000)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_pca200x20000(benchmark::State &state)
 {
     compareStarts(state, "pca");
 }
-BENCHMARK(BM_pca200x20000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_pca200x20000)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

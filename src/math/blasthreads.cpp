@@ -166,8 +166,11 @@ void prepare()
     int threads = wanted;
     if (wanted > started) {
         const quint64 perThread = addressSpacePerThread();
-        int further = threadsThatFit(wanted - started + 1, addressSpaceLeft(), perThread) - 1;
-        while (further > 0 && !roomFor(2 * quint64(further) * perThread))
+        const quint64 left = addressSpaceLeft();
+        int further = threadsThatFit(wanted - started + 1, left, perThread) - 1;
+        // Under a limit the kernel's own count has the last word.
+        while (left != std::numeric_limits<quint64>::max() && further > 0
+            && !roomFor(2 * quint64(further) * perThread))
             further /= 2;
         threads = started + further;
         started = threads;
