@@ -5,7 +5,6 @@
 #include <QThreadPool>
 
 #include <algorithm>
-#include <atomic>
 #include <dlfcn.h>
 #include <limits>
 #include <mutex>
@@ -139,44 +138,36 @@ int threadsThatFit(int wanted, quint64 addressSpaceLeft, quint64 perThread)
 
 void prepare()
 {
-    // Looked up, not linked: another BLAS behind the LAPACK library has no such calls.
-    using GetThreads = int (*)();
-    using SetThreads = void (*)(int);
-    static const auto getThreads
-        = reinterpret_cast<GetThreads>(dlsym(RTLD_DEFAULT, "openblas_get_num_threads"));
-    static const auto setThreads
-        = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads"));
-    static const int asked = askedByEnvironment();
-    static std::atomic<int> given { 0 };
-    static std::mutex mutex;
-    // Threads OpenBLAS has started stay, and a count up to theirs costs nothing more.
-    static int started = 0;
-    if (!getThreads || !setThreads)
-        return;
-    // No pool once the program's statics are gone: the count asked for alone.
-    const QThreadPool *pool = QThreadPool::globalInstance();
-    const int wanted = std::max(1, pool ? std::min(asked, pool->maxThreadCount()) : asked);
-    if (given.load(std::memory_order_acquire) == wanted)
-        return;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (given.load(std::memory_order_relaxed) == wanted)
-        return;
-    if (started == 0)
-        started = std::max(1, getThreads());
-    int threads = wanted;
-    if (wanted > started) {
-        const quint64 perThread = addressSpacePerThread();
-        const quint64 left = addressSpaceLeft();
-        int further = threadsThatFit(wanted - started + 1, left, perThread) - 1;
-        // Under a limit the kernel's own count has the last word.
-        while (left != std::numeric_limits<quint64>::max() && further > 0
-            && !roomFor(2 * quint64(further) * perThread))
-            further /= 2;
-        threads = started + further;
-        started = threads;
-    }
-    setThreads(threads);
-    given.store(wanted, std::memory_order_release);
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Looked up, not linked: another BLAS behind the LAPACK library has no such calls.
+        using GetThreads = int (*)();
+        using SetThreads = void (*)(int);
+        const auto getThreads
+            = reinterpret_cast<GetThreads>(dlsym(RTLD_DEFAULT, "openblas_get_num_threads"));
+        const auto setThreads
+            = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads"));
+        if (!getThreads || !setThreads)
+            return;
+        // No pool once the program's statics are gone: the count asked for alone.
+        const QThreadPool *pool = QThreadPool::globalInstance();
+        const int asked = askedByEnvironment();
+        const int wanted = std::max(1, pool ? std::min(asked, pool->maxThreadCount()) : asked);
+        // Threads OpenBLAS has started already cost nothing more.
+        const int started = std::max(1, getThreads());
+        int threads = wanted;
+        if (wanted > started) {
+            const quint64 perThread = addressSpacePerThread();
+            const quint64 left = addressSpaceLeft();
+            int further = threadsThatFit(wanted - started + 1, left, perThread) - 1;
+            // Under a limit the kernel's own count has the last word.
+            while (left != std::numeric_limits<quint64>::max() && further > 0
+                && !roomFor(2 * quint64(further) * perThread))
+                further /= 2;
+            threads = started + further;
+        }
+        setThreads(threads);
+    });
 }
 
 } // namespace BlasThreads

@@ -23,9 +23,10 @@ quint64 addressSpacePerThread();
 // window); at least one.
 int threadsThatFit(int wanted, quint64 addressSpaceLeft, quint64 perThread);
 
-// Called before every LAPACK call: gives BLAS the threads asked for by OPENBLAS_NUM_THREADS, no
-// more than the global thread pool's count (the Progress tab's), of which further ones start
-// only as far as they fit; does nothing while that count stays the same.
+// Called before every LAPACK call. The first gives BLAS the threads OPENBLAS_NUM_THREADS asks
+// for, no more than the global thread pool's count then (the Progress tab's), of which further
+// ones start only as far as they fit; later calls do nothing, since LAPACK's results can differ
+// with its thread count and the results of one run must not depend on when the count changed.
 void prepare();
 
 } // namespace BlasThreads

@@ -15,7 +15,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
 
@@ -124,23 +123,14 @@ bool onesDecomposeRight()
 }
 
 // The child that started unlimited and now has room for one further BLAS thread only: its BLAS
-// threads after a decomposition with the pool at one thread, then after one with the pool at
-// fifteen, as a change of the Progress tab's count asks; and whether both came out right.
+// threads after a decomposition, and whether it came out right.
 [[noreturn]] void runWithRoomForOneFurtherThread(rlim_t growth)
 {
-    QThreadPool::globalInstance()->setMaxThreadCount(1);
     if (!limitAddressSpaceGrowth(growth))
         sayAndExit("no limit");
-    const bool firstRight = onesDecomposeRight();
-    const int first = openBlasThreads();
-    QThreadPool::globalInstance()->setMaxThreadCount(15);
-    const bool secondRight = onesDecomposeRight();
-    sayAndExit(QStringLiteral("%1 %2 %3 %4")
-                   .arg(first)
-                   .arg(openBlasThreads())
-                   .arg(firstRight ? "right" : "wrong")
-                   .arg(secondRight ? "right" : "wrong")
-                   .toUtf8());
+    const bool right = onesDecomposeRight();
+    const char *came = right ? "right" : "wrong";
+    sayAndExit(QStringLiteral("%1 %2").arg(openBlasThreads()).arg(came).toUtf8());
 }
 
 } // namespace
@@ -208,7 +198,7 @@ void TestMainWindowStart::lapackGetsTheThreadsThatFit()
     const rlim_t growth = rlim_t(3 * BlasThreads::addressSpacePerThread());
     const QString said
         = runChildWithin(growthVariable, growth, {}, HangGuard::childMs / 1000, environment);
-    QCOMPARE(said, QStringLiteral("1 2 right right"));
+    QCOMPARE(said, QStringLiteral("2 right"));
 }
 
 int main(int argc, char *argv[])
