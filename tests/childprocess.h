@@ -14,7 +14,7 @@
 #include <QStringList>
 
 #include <csignal>
-
+#include <cstdlib>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -75,6 +75,23 @@ inline QString runChildWithin(const char *variable, rlim_t margin, const QString
     if (child.exitCode() != 0)
         return QStringLiteral("exited with ") + QString::number(child.exitCode());
     return QString::fromUtf8(child.readAllStandardOutput());
+}
+
+// The child's first step where the case needs the whole process under an address-space limit, as
+// under "ulimit -v": starts this program again under it (so that its libraries load under it too),
+// without the variable that asked for it, and with SIGINT at its default as from a terminal, so
+// that a library that raises it ends the child as it would end the program.
+[[noreturn]] inline void startAgainUnder(char **argv, rlim_t limit, const char *variable)
+{
+    rlimit current {};
+    getrlimit(RLIMIT_AS, &current);
+    current.rlim_cur = limit < current.rlim_max ? limit : current.rlim_max;
+    if (setrlimit(RLIMIT_AS, &current) != 0)
+        sayAndExit("no limit");
+    signal(SIGINT, SIG_DFL);
+    unsetenv(variable);
+    execv("/proc/self/exe", argv);
+    sayAndExit("not started again");
 }
 
 #endif // CHILDPROCESS_H

@@ -2,6 +2,5 @@
 
 int main(int argc, char *argv[])
 {
-    MainWindowApplication::startWithOneBlasThread(argv);
     MainWindowApplication::run(argc, argv);
 }

@@ -1,6 +1,5 @@
 #include "mainwindowapplication.h"
 
-#include "blasthreads.h"
 #include "mainwindow.h"
 #include "mainwindowmetatypes.h"
 #include "stackedwidget.h"
@@ -15,7 +14,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <new>
 #include <unistd.h>
 
@@ -99,31 +97,6 @@ void Application::eventFailed(QObject *receiver, QEvent *event)
         emit appendLogItem(LogListModel::Error, text);
     } catch (...) {
     }
-}
-
-void startWithOneBlasThread(char **argv)
-{
-    if (qEnvironmentVariableIsSet(BlasThreads::threadsVariable))
-        return;
-    using GetThreads = int (*)();
-    const auto getThreads
-        = reinterpret_cast<GetThreads>(dlsym(RTLD_DEFAULT, "openblas_get_num_threads"));
-    const int threads = getThreads ? getThreads() : 1;
-    if (threads <= 1)
-        return;
-    // OpenBLAS reads its thread count once, as it loads: only a new start changes it.
-    const char blasVariable[] = "OPENBLAS_NUM_THREADS";
-    const QByteArray given = qgetenv(blasVariable);
-    const bool wasGiven = qEnvironmentVariableIsSet(blasVariable);
-    setenv(BlasThreads::threadsVariable, QByteArray::number(threads).constData(), 1);
-    setenv(blasVariable, "1", 1);
-    execv("/proc/self/exe", argv);
-    // Not started again: on as before, with the threads OpenBLAS has.
-    unsetenv(BlasThreads::threadsVariable);
-    if (wasGiven)
-        setenv(blasVariable, given.constData(), 1);
-    else
-        unsetenv(blasVariable);
 }
 
 void run(int &argc, char **argv, const std::function<void(MainWindow &)> &shown)

@@ -35,10 +35,6 @@ private:
     void eventFailed(QObject *receiver, QEvent *event);
 };
 
-// Starts the program again with one BLAS thread, when OpenBLAS started more, and the count it
-// chose kept for the first numeric call (BlasThreads). Returns only when it did not.
-void startWithOneBlasThread(char **argv);
-
 // Runs the program and ends the process with the event loop's exit code. shown, when given, is
 // called once the window is shown, before the event loop starts.
 [[noreturn]] void run(int &argc, char **argv, const std::function<void(MainWindow &)> &shown = {});

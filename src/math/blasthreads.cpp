@@ -1,22 +1,51 @@
 #include "blasthreads.h"
 
-#include <QByteArray>
 #include <QFile>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <dlfcn.h>
 #include <limits>
 #include <mutex>
+#include <sched.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 
 namespace BlasThreads {
-
-const char threadsVariable[] = "CORVALA_BLAS_THREADS";
 
 namespace {
 
 // The buffer OpenBLAS's threads reserve as Debian builds it (BUFFER_SIZE, 32 << 22 bytes).
 constexpr quint64 serverBufferBytes = quint64(128) << 20;
+
+// The cores the process may run on, as the program was started; set before the libraries load.
+cpu_set_t startMask;
+bool heldToOneCore = false;
+
+// Runs before the initialiser of any library, OpenBLAS's among them, which counts the cores it
+// may run on to choose its threads: no environment is readable yet, only system calls work.
+void holdToOneCore(int, char **, char **)
+{
+    if (sched_getaffinity(0, sizeof startMask, &startMask) != 0)
+        return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &startMask)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    heldToOneCore = sched_setaffinity(0, sizeof one, &one) == 0;
+}
+
+// Runs once every library is initialised, first of the program's own initialisers.
+__attribute__((constructor(101))) void releaseTheCores()
+{
+    if (heldToOneCore)
+        sched_setaffinity(0, sizeof startMask, &startMask);
+}
 
 // Address space the process holds now, from /proc; zero when unknown.
 quint64 addressSpaceHeld()
@@ -41,7 +70,52 @@ quint64 addressSpaceLeft()
     return quint64(limit.rlim_cur) > held ? quint64(limit.rlim_cur) - held : 0;
 }
 
+// Whether the kernel grants that much address space now: a thread OpenBLAS cannot give a stack
+// or a buffer leaves its pool waiting for it for ever.
+bool roomFor(quint64 bytes)
+{
+    void *reserved = mmap(nullptr, size_t(bytes), PROT_NONE,
+        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (reserved == MAP_FAILED)
+        return false;
+    munmap(reserved, size_t(bytes));
+    return true;
+}
+
+int cores()
+{
+    cpu_set_t mask;
+    if (sched_getaffinity(0, sizeof mask, &mask) == 0)
+        return std::max(1, CPU_COUNT(&mask));
+    return std::max(1, QThread::idealThreadCount());
+}
+
+// The count the environment asks for, in the variables OpenBLAS itself reads, in its order.
+int askedByEnvironment()
+{
+    for (const char *name : { "OPENBLAS_NUM_THREADS", "GOTO_NUM_THREADS", "OMP_NUM_THREADS" }) {
+        if (qEnvironmentVariableIsSet(name))
+            return askedThreads(qgetenv(name), cores());
+    }
+    return askedThreads(QByteArray(), cores());
+}
+
 } // namespace
+
+// Named by the link of every program that uses this library, so that each starts as above.
+extern "C" {
+__attribute__((used, section(".preinit_array"))) void (*corvala_blasStart)(int, char **, char **)
+    = holdToOneCore;
+}
+
+int askedThreads(const QByteArray &setting, int cores)
+{
+    bool isNumber = false;
+    const int asked = setting.trimmed().toInt(&isNumber);
+    if (!isNumber || asked <= 0)
+        return cores;
+    return std::min(asked, cores);
+}
 
 quint64 addressSpacePerThread()
 {
@@ -66,15 +140,33 @@ void prepare()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        const int wanted = qEnvironmentVariableIntValue(threadsVariable);
-        if (wanted <= 1)
-            return;
-        // Looked up, not linked: another BLAS behind the LAPACK library has no such call.
+        // Looked up, not linked: another BLAS behind the LAPACK library has no such calls.
+        using GetThreads = int (*)();
         using SetThreads = void (*)(int);
+        const auto getThreads
+            = reinterpret_cast<GetThreads>(dlsym(RTLD_DEFAULT, "openblas_get_num_threads"));
         const auto setThreads
             = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads"));
-        if (setThreads)
-            setThreads(threadsThatFit(wanted, addressSpaceLeft(), addressSpacePerThread()));
+        if (!getThreads || !setThreads)
+            return;
+        // No pool once the program's statics are gone: the count asked for alone.
+        const QThreadPool *pool = QThreadPool::globalInstance();
+        const int asked = askedByEnvironment();
+        const int wanted = std::max(1, pool ? std::min(asked, pool->maxThreadCount()) : asked);
+        // Threads OpenBLAS has started already cost nothing more.
+        const int started = std::max(1, getThreads());
+        int threads = wanted;
+        if (wanted > started) {
+            const quint64 perThread = addressSpacePerThread();
+            const quint64 left = addressSpaceLeft();
+            int further = threadsThatFit(wanted - started + 1, left, perThread) - 1;
+            // Under a limit the kernel's own count has the last word.
+            while (left != std::numeric_limits<quint64>::max() && further > 0
+                && !roomFor(2 * quint64(further) * perThread))
+                further /= 2;
+            threads = started + further;
+        }
+        setThreads(threads);
     });
 }
 

@@ -1,13 +1,13 @@
 #include "creategenenetworkdialog.h"
 #include "dataset.h"
 #include "hangguard.h"
-#include "itemselectormodel.h"
 #include "itemsselectorbuildingblockwidget.h"
 #include "mainwindow.h"
 #include "mainwindowmetatypes.h"
 #include "processstartwatch.h"
 #include "progresswidget.h"
 #include "projectsandresultsoverviewwidget.h"
+#include "selectallitems.h"
 #include "selectdirectorybuildingblockwidget.h"
 #include "selectmultiplefilesbuildingblockwidget.h"
 
@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QSignalSpy>
@@ -24,20 +23,7 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <memory>
-
 namespace {
-
-void selectAll(ItemsSelectorBuildingBlockWidget *selector)
-{
-    ItemSelectorModel *from = selector->notSelectedModel();
-    QModelIndexList indexes;
-    for (int row = 0; row < from->rowCount(); ++row)
-        indexes.append(from->index(row));
-    std::unique_ptr<QMimeData> data(from->mimeData(indexes));
-    selector->selectedModel()->dropMimeData(data.get(), Qt::MoveAction, -1, 0, QModelIndex());
-    from->removeRows(0, from->rowCount());
-}
 
 // Once the next modal dialog runs: records its title, and accepts the gene network dialog with
 // everything selected, the given file and directory, or rejects it when directory is empty.
@@ -53,9 +39,9 @@ void answerNextDialog(QString *title, const QString &file, const QString &direct
             dialog->reject();
             return;
         }
-        selectAll(network->componentsSelector());
-        selectAll(network->probesSelector());
-        selectAll(network->searchableKeysSelector());
+        selectAllItems(network->componentsSelector());
+        selectAllItems(network->probesSelector());
+        selectAllItems(network->searchableKeysSelector());
         network->geneSetFilesBlock()->pointerToInternalPlainTextEdit()->setPlainText(file);
         network->outputDirectoryBlock()->pointerToInternalLineEdit()->setText(directory);
         dialog->accept();

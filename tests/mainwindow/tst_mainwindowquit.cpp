@@ -21,24 +21,10 @@ namespace {
 // under it too, as under "ulimit -v"; then the growth its window may add before the open.
 const char underLimitVariable[] = "CORVALA_TEST_QUIT_UNDER_BYTES";
 const char withinVariable[] = "CORVALA_TEST_QUIT_WITHIN_BYTES";
-// What the report ran under: ulimit -v 600000, in KiB. OpenBLAS's server threads then
-// find no room for their buffers, and spin in its allocator from the start.
+// ulimit -v 600000, in KiB, a shared server's usual limit: far below what OpenBLAS's server
+// threads would take, a core each, had they started with the libraries.
 const rlim_t reportedLimit = rlim_t(600000) * 1024;
 const rlim_t windowGrowth = rlim_t(32) << 20;
-
-// Starts this program again under the limit, with the growth for the window set.
-[[noreturn]] void startAgainUnder(char **argv, rlim_t limit)
-{
-    rlimit current {};
-    getrlimit(RLIMIT_AS, &current);
-    current.rlim_cur = qMin(limit, current.rlim_max);
-    if (setrlimit(RLIMIT_AS, &current) != 0)
-        sayAndExit("no limit");
-    unsetenv(underLimitVariable);
-    setenv(withinVariable, QByteArray::number(qulonglong(windowGrowth)).constData(), 1);
-    execv("/proc/self/exe", argv);
-    sayAndExit("not started again");
-}
 
 // A dataset file far larger than the room the child leaves itself: 2,000 rows of 5,000 doubles.
 bool writeLargeDatasetFile(const QString &path)
@@ -127,8 +113,10 @@ void TestMainWindowQuit::quitsAfterAFailedAllocation()
 int main(int argc, char *argv[])
 {
     const QByteArray limit = qgetenv(underLimitVariable);
-    if (!limit.isEmpty())
-        startAgainUnder(argv, rlim_t(limit.toULongLong()));
+    if (!limit.isEmpty()) {
+        setenv(withinVariable, QByteArray::number(qulonglong(windowGrowth)).constData(), 1);
+        startAgainUnder(argv, rlim_t(limit.toULongLong()), underLimitVariable);
+    }
     const QByteArray margin = qgetenv(withinVariable);
     if (!margin.isEmpty())
         runWithin(argc, argv, rlim_t(margin.toULongLong()));

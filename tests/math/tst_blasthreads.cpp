@@ -9,7 +9,8 @@
 
 namespace {
 
-// Set in the child that starts with one BLAS thread: the count the first LAPACK call gives.
+// Set in the child, which starts with one BLAS thread whatever it asks for: the count the first
+// LAPACK call gives.
 const char childVariable[] = "CORVALA_TEST_BLAS_CHILD";
 
 int openBlasThreads()
@@ -50,10 +51,38 @@ class TestBlasThreads : public QObject
     Q_OBJECT
 
 private slots:
+    void askedThreads_data();
+    void askedThreads();
     void threadsThatFit_data();
     void threadsThatFit();
     void firstLapackCallGivesTheThreads();
 };
+
+void TestBlasThreads::askedThreads_data()
+{
+    QTest::addColumn<QByteArray>("setting");
+    QTest::addColumn<int>("threads");
+
+    // On 15 cores: a whole number from 1 to 15 as it stands, anything else one a core.
+    QTest::newRow("unset") << QByteArray() << 15;
+    QTest::newRow("4") << QByteArray("4") << 4;
+    QTest::newRow("1") << QByteArray("1") << 1;
+    QTest::newRow("15") << QByteArray("15") << 15;
+    QTest::newRow("64, past the cores") << QByteArray("64") << 15;
+    QTest::newRow("1000") << QByteArray("1000") << 15;
+    QTest::newRow("0") << QByteArray("0") << 15;
+    QTest::newRow("-1") << QByteArray("-1") << 15;
+    QTest::newRow("text") << QByteArray("many") << 15;
+    QTest::newRow("a fraction") << QByteArray("2.5") << 15;
+    QTest::newRow("past int") << QByteArray("99999999999") << 15;
+}
+
+void TestBlasThreads::askedThreads()
+{
+    QFETCH(QByteArray, setting);
+    QFETCH(int, threads);
+    QCOMPARE(BlasThreads::askedThreads(setting, 15), threads);
+}
 
 void TestBlasThreads::threadsThatFit_data()
 {
@@ -87,11 +116,11 @@ void TestBlasThreads::firstLapackCallGivesTheThreads()
     if (openBlasThreads() < 0)
         QSKIP("the LAPACK library is not OpenBLAS");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("OPENBLAS_NUM_THREADS"), QStringLiteral("1"));
-    environment.insert(QLatin1String(BlasThreads::threadsVariable), QStringLiteral("3"));
+    // Two fit any machine the suite runs on.
+    environment.insert(QStringLiteral("OPENBLAS_NUM_THREADS"), QStringLiteral("2"));
     // Starts, decomposes a 2 x 2 matrix and ends; the deadline is one against a hang.
     const QString said = runChildWithin(childVariable, 1, {}, 120, environment);
-    QCOMPARE(said, QStringLiteral("1 3 0 right"));
+    QCOMPARE(said, QStringLiteral("1 2 0 right"));
 }
 
 int main(int argc, char *argv[])
