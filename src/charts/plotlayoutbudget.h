@@ -62,7 +62,10 @@ constexpr double perBar = 1500.0;
 constexpr double perBox = 7500.0;
 constexpr double perItem = 750.0;
 constexpr double perGridLine = 200.0;
-constexpr double perMarkerPixel = 0.7;
+// A marker's pixels are filled at every paint; how fast against the reference's text and lines
+// differs between processors (2.9 times the median kind at 0.7 on one with AVX-512): weighed to
+// sit between them.
+constexpr double perMarkerPixel = 1.0;
 
 struct Part
 {
