@@ -67,8 +67,7 @@ void DeferredRowsWatcher::noteExpanded(QTreeWidgetItem *item)
     if (d_expansionsQueued)
         return;
     d_expansionsQueued = true;
-    QMetaObject::invokeMethod(
-        this, &DeferredRowsWatcher::buildExpandedAlone, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &DeferredRowsWatcher::buildShownRows, Qt::QueuedConnection);
 }
 
 void DeferredRowsWatcher::buildExpandedAlone()
@@ -104,7 +103,6 @@ void DeferredRowsWatcher::buildExpandedAlone()
         if (expanded.size() > onPath)
             expandRows(item);
     }
-    buildShownRows();
 }
 
 void DeferredRowsWatcher::expandRows(QTreeWidgetItem *item)

@@ -22,8 +22,9 @@ public:
     // The tree's watcher, made on first use.
     static DeferredRowsWatcher *watch(QTreeWidget *tree);
 
-    // Of the rows that the viewport shows now, builds the deferred rows of those expanded and
-    // places the deferred editors.
+    // Builds the items expanded alone since the event loop last ran; then, of the rows that the
+    // viewport shows now, builds the deferred rows of those expanded and places the deferred
+    // editors.
     void buildShownRows();
 
 protected:
@@ -34,7 +35,7 @@ private:
 
     void noteExpanded(QTreeWidgetItem *item);
     // Of the items expanded since the event loop last ran, builds each that no sibling was
-    // expanded with, then the rows in view.
+    // expanded with.
     void buildExpandedAlone();
     // Expands every row below the item that has rows or waits for them, as a sweep over the tree
     // would have; the items among them wait until shown.
