@@ -315,8 +315,8 @@ void SetSeriesParametersTreeWidgetItem::initialize(const QString &label)
         QTreeWidgetItem *slices = addGroupRow(this, QStringLiteral("Pie slices"));
         const QList<QPieSlice *> members = pie->slices();
         addItemsBuiltWhenShown(slices, members.size(), [&members](QTreeWidgetItem *parent, int i) {
-            return new SetPieSliceParametersWidget(parent, QStringLiteral("Pie slice %1").arg(i + 1),
-                QList<QPieSlice *> { members.at(i) });
+            return new SetPieSliceParametersWidget(parent,
+                QStringLiteral("Pie slice %1").arg(i + 1), QList<QPieSlice *> { members.at(i) });
         });
     }
 

@@ -270,7 +270,8 @@ bool PlotCommandFrame::refusedByCounts(
     ChartCheck::Verdict verdict;
     verdict.reason = countsRefusalReason(times, limit);
     verdict.cost = counts.text();
-    emit d_worker->appendLogItem(LogListModel::Error, refusalLine(itemName, false, verdict, onePlotPerVariable));
+    emit d_worker->appendLogItem(
+        LogListModel::Error, refusalLine(itemName, false, verdict, onePlotPerVariable));
     return true;
 }
 
@@ -316,7 +317,8 @@ void PlotCommandFrame::finishChart(const BuildChart &build, BuiltChart built,
                 LogListModel::Warning, templateRefusalLine(d_templatePlot, itemName, styled));
     }
     if (!verdict.accepted) {
-        emit d_worker->appendLogItem(LogListModel::Error, refusalLine(itemName, false, verdict, onePlotPerVariable));
+        emit d_worker->appendLogItem(
+            LogListModel::Error, refusalLine(itemName, false, verdict, onePlotPerVariable));
         // The builder's reference goes last, so the chart is deleted before the memory is given
         // back.
         chart.reset();
