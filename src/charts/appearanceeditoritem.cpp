@@ -12,7 +12,24 @@
 namespace {
 // Long enough to type a few digits, short enough to see the chart follow without pressing Enter.
 const int typingPauseMs = 500;
+// Items are made in the GUI thread only.
+int joiningScopes = 0;
 } // namespace
+
+JoiningWatchedTree::JoiningWatchedTree()
+{
+    ++joiningScopes;
+}
+
+JoiningWatchedTree::~JoiningWatchedTree()
+{
+    --joiningScopes;
+}
+
+bool JoiningWatchedTree::active()
+{
+    return joiningScopes > 0;
+}
 
 AppearanceEditorItem::AppearanceEditorItem(QTreeWidget *parent)
     : QObject(nullptr)

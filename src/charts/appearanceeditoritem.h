@@ -111,6 +111,39 @@ QDoubleSpinBox *addDoubleSpinBoxRow(QTreeWidgetItem *parent, const QString &labe
 // without a tree.
 bool watchDeferredRows(QTreeWidget *tree);
 
+// While one lives, the items built when shown that are made without a parent wait as in a watched
+// tree: they are about to join one.
+class JoiningWatchedTree
+{
+public:
+    JoiningWatchedTree();
+    ~JoiningWatchedTree();
+    JoiningWatchedTree(const JoiningWatchedTree &) = delete;
+    JoiningWatchedTree &operator=(const JoiningWatchedTree &) = delete;
+
+    static bool active();
+};
+
+// Thousands of series, sets or slices: made by make(parent, i) for i from 0, then added under the
+// parent in one insertion when its tree is watched, so that the tree lays itself out once, not
+// once a row. Outside a tree each is made under the parent and built at once.
+template <typename Make> void addItemsBuiltWhenShown(QTreeWidgetItem *parent, int count, Make make)
+{
+    if (!watchDeferredRows(parent->treeWidget())) {
+        for (int i = 0; i < count; ++i)
+            make(parent, i);
+        return;
+    }
+    QList<QTreeWidgetItem *> items;
+    items.reserve(count);
+    {
+        const JoiningWatchedTree joining;
+        for (int i = 0; i < count; ++i)
+            items.append(make(nullptr, i));
+    }
+    parent->addChildren(items);
+}
+
 inline bool hasTarget(const QObject *target)
 {
     return target != nullptr;
@@ -187,7 +220,7 @@ protected:
     {
         if (!hasTarget(d_target))
             return;
-        if (!watchDeferredRows(treeWidget())) {
+        if (!watchDeferredRows(treeWidget()) && !JoiningWatchedTree::active()) {
             build(label);
             return;
         }

@@ -1,13 +1,11 @@
 #include "editplotappearancedialog.h"
 
-#include "appearanceeditoritem.h"
 #include "setchartparameterstreewidgetitem.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QSettings>
-#include <QSignalBlocker>
 #include <QSpacerItem>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -80,34 +78,11 @@ EditPlotAppearanceDialog::EditPlotAppearanceDialog(QWidget *parent, QtCharts::QC
         restoreGeometry(settings.value(geometryKey).toByteArray());
     settings.endGroup();
 
-    connect(ui->toolButton_expandAll, &QToolButton::clicked, this,
-        &EditPlotAppearanceDialog::expandAll);
+    // Series, sets and slices that Expand all opens are built as they come into view.
+    connect(ui->toolButton_expandAll, &QToolButton::clicked, ui->treeWidget,
+        &QTreeWidget::expandAll);
     connect(ui->toolButton_collapsAll, &QToolButton::clicked, ui->treeWidget,
         &QTreeWidget::collapseAll);
-}
-
-void EditPlotAppearanceDialog::expandAll()
-{
-    // The first items that wait are built now, from the top down, so that a chart of ordinary
-    // size is whole at once; the tree builds the others as they come into view.
-    QTreeWidget *tree = ui->treeWidget;
-    int builds = 0;
-    QVector<QTreeWidgetItem *> stack;
-    for (int i = tree->topLevelItemCount(); i-- > 0;)
-        stack.append(tree->topLevelItem(i));
-    while (!stack.isEmpty() && builds < expandAllBuilds) {
-        QTreeWidgetItem *item = stack.takeLast();
-        auto *editorItem = dynamic_cast<AppearanceEditorItem *>(item);
-        if (editorItem && editorItem->rowsDeferred()) {
-            editorItem->buildDeferredRows();
-            ++builds;
-        }
-        for (int i = item->childCount(); i-- > 0;)
-            stack.append(item->child(i));
-    }
-    // Expanding emits a signal per row, which would build every item that waits.
-    const QSignalBlocker blocker(tree);
-    tree->expandAll();
 }
 
 EditPlotAppearanceDialog::~EditPlotAppearanceDialog()

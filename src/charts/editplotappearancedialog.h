@@ -20,13 +20,6 @@ public:
     EditPlotAppearanceDialog(QWidget *parent, QtCharts::QChart *chart);
     ~EditPlotAppearanceDialog() override;
 
-    // How many series, sets and slices Expand all builds at once; the others are built when
-    // they come into view.
-    static const int expandAllBuilds = 200;
-
-private slots:
-    void expandAll();
-
 private:
     Ui_EditPlotAppearanceDialog *ui;
 };

@@ -194,9 +194,10 @@ void SetChartParametersTreeWidgetItem::initialize(const QString &label)
 
     QTreeWidgetItem *seriesRow = addGroupRow(this, QStringLiteral("Series"));
     const QList<QAbstractSeries *> series = chart->series();
-    for (int i = 0; i < series.size(); ++i)
-        new SetSeriesParametersTreeWidgetItem(
-            seriesRow, QStringLiteral("Serie ") + QString::number(i + 1), series.at(i));
+    addItemsBuiltWhenShown(seriesRow, series.size(), [&series](QTreeWidgetItem *parent, int i) {
+        return new SetSeriesParametersTreeWidgetItem(
+            parent, QStringLiteral("Serie ") + QString::number(i + 1), series.at(i));
+    });
 
     QTreeWidgetItem *title = addGroupRow(this, QStringLiteral("Title"));
     d_titleLineEdit

@@ -240,9 +240,11 @@ void SetSeriesParametersTreeWidgetItem::initialize(const QString &label)
 
     if (bars) {
         QTreeWidgetItem *barSets = addGroupRow(this, QStringLiteral("Bar sets"));
-        int n = 0;
-        for (QBarSet *set : bars->barSets())
-            new SetBarSetParametersWidget(barSets, QStringLiteral("Bar set %1").arg(++n), set);
+        const QList<QBarSet *> sets = bars->barSets();
+        addItemsBuiltWhenShown(barSets, sets.size(), [&sets](QTreeWidgetItem *parent, int i) {
+            return new SetBarSetParametersWidget(
+                parent, QStringLiteral("Bar set %1").arg(i + 1), sets.at(i));
+        });
         d_barWidthSpinBox = addDoubleSpinBoxRow(
             this, QStringLiteral("Bar width"), 0, 1, bars->barWidth(), this, &Item::setBarWidth);
     }
@@ -254,9 +256,11 @@ void SetSeriesParametersTreeWidgetItem::initialize(const QString &label)
         d_boxWidthSpinBox = addDoubleSpinBoxRow(
             box, QStringLiteral("Width"), 0, 1000, boxes->boxWidth(), this, &Item::setBoxWidth);
         QTreeWidgetItem *boxSets = addGroupRow(this, QStringLiteral("Box sets"));
-        int n = 0;
-        for (QBoxSet *set : boxes->boxSets())
-            new SetBoxSetParametersWidget(boxSets, QStringLiteral("Box set %1").arg(++n), set);
+        const QList<QBoxSet *> sets = boxes->boxSets();
+        addItemsBuiltWhenShown(boxSets, sets.size(), [&sets](QTreeWidgetItem *parent, int i) {
+            return new SetBoxSetParametersWidget(
+                parent, QStringLiteral("Box set %1").arg(i + 1), sets.at(i));
+        });
     }
 
     if (xy || boxes)
@@ -309,10 +313,11 @@ void SetSeriesParametersTreeWidgetItem::initialize(const QString &label)
         new SetPieSliceParametersWidget(
             this, QStringLiteral("Settings for all pie slices in this series"), pie->slices());
         QTreeWidgetItem *slices = addGroupRow(this, QStringLiteral("Pie slices"));
-        int n = 0;
-        for (QPieSlice *slice : pie->slices())
-            new SetPieSliceParametersWidget(
-                slices, QStringLiteral("Pie slice %1").arg(++n), QList<QPieSlice *> { slice });
+        const QList<QPieSlice *> members = pie->slices();
+        addItemsBuiltWhenShown(slices, members.size(), [&members](QTreeWidgetItem *parent, int i) {
+            return new SetPieSliceParametersWidget(parent,
+                QStringLiteral("Pie slice %1").arg(i + 1), QList<QPieSlice *> { members.at(i) });
+        });
     }
 
     if (xy) {

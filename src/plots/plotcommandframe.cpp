@@ -153,10 +153,10 @@ void PlotCommandFrame::makeSinglePlot(const BuildChart &build, const CountChart 
     emit d_worker->startProgress(0, d_texts.singlePlotProgressText, 0.0, 0.0);
     if (!d_exportSettings.exportDirectory.isEmpty()) {
         exportPlot(build, QString(), d_texts.singlePlotFilePiece);
-    } else if (!refusedByCounts(count, d_texts.singlePlotItemName)) {
+    } else if (!refusedByCounts(count, d_texts.singlePlotItemName, false)) {
         BuiltChart built = buildChart(build);
         const ChartCheck::Verdict verdict = ChartCheck::check(built.chart);
-        finishChart(build, std::move(built), verdict, d_texts.singlePlotItemName);
+        finishChart(build, std::move(built), verdict, d_texts.singlePlotItemName, false);
     } else {
         giveMemoryBack();
     }
@@ -193,7 +193,7 @@ bool PlotCommandFrame::makePerPlot(
     for (int plot = 0; plot < numberOfPlots; ++plot) {
         const CountChart countPlot
             = count ? CountChart([&count, plot] { return count(plot); }) : CountChart();
-        if (refusedByCounts(countPlot, d_texts.perPlotItemNamePrefix + title(plot))) {
+        if (refusedByCounts(countPlot, d_texts.perPlotItemNamePrefix + title(plot), true)) {
             giveMemoryBack();
         } else {
             plots.append(plot);
@@ -209,7 +209,7 @@ bool PlotCommandFrame::makePerPlot(
     for (int i = 0; i < plots.size(); ++i) {
         const int plot = plots.at(i);
         finishChart([&build, plot] { return build(plot); }, std::move(built[i]),
-            verdicts.value(i), d_texts.perPlotItemNamePrefix + title(plot));
+            verdicts.value(i), d_texts.perPlotItemNamePrefix + title(plot), true);
         if (stopped())
             return false;
         emit d_worker->updateProgress(0, double(plot + 1));
@@ -218,8 +218,8 @@ bool PlotCommandFrame::makePerPlot(
     return true;
 }
 
-QString PlotCommandFrame::refusalLine(
-    const QString &plot, bool exporting, const ChartCheck::Verdict &verdict)
+QString PlotCommandFrame::refusalLine(const QString &plot, bool exporting,
+    const ChartCheck::Verdict &verdict, bool onePlotPerVariable)
 {
     QString line = QStringLiteral("plot ") + quoted(plot)
         + (exporting ? QStringLiteral(" is not exported: ") : QStringLiteral(" is not shown: "))
@@ -227,9 +227,12 @@ QString PlotCommandFrame::refusalLine(
     if (verdict.stopped || verdict.probeFailed)
         return line;
     // Only a shown chart is refused for its cost: an export draws under limits of its own.
+    // Splitting a plot that holds one variable is no way out.
     return line + QStringLiteral("; it draws ") + verdict.cost
-        + QStringLiteral("; choose fewer variables, one plot per variable, or export the plots to "
-                         "a file");
+        + (onePlotPerVariable
+                ? QStringLiteral("; choose fewer variables or export the plots to a file")
+                : QStringLiteral("; choose fewer variables, one plot per variable, or export the "
+                                 "plots to a file"));
 }
 
 QString PlotCommandFrame::templateRefusalLine(
@@ -253,7 +256,8 @@ QString PlotCommandFrame::countsRefusalReason(double timesReference, double limi
         .arg(times(timesReference), times(limit));
 }
 
-bool PlotCommandFrame::refusedByCounts(const CountChart &count, const QString &itemName) const
+bool PlotCommandFrame::refusedByCounts(
+    const CountChart &count, const QString &itemName, bool onePlotPerVariable) const
 {
     // A template's styling may make a chart cheaper than its counts say.
     if (!count || d_templateChart)
@@ -266,7 +270,8 @@ bool PlotCommandFrame::refusedByCounts(const CountChart &count, const QString &i
     ChartCheck::Verdict verdict;
     verdict.reason = countsRefusalReason(times, limit);
     verdict.cost = counts.text();
-    emit d_worker->appendLogItem(LogListModel::Error, refusalLine(itemName, false, verdict));
+    emit d_worker->appendLogItem(
+        LogListModel::Error, refusalLine(itemName, false, verdict, onePlotPerVariable));
     return true;
 }
 
@@ -294,7 +299,7 @@ void PlotCommandFrame::exportPlot(
 }
 
 void PlotCommandFrame::finishChart(const BuildChart &build, BuiltChart built,
-    ChartCheck::Verdict verdict, const QString &itemName)
+    ChartCheck::Verdict verdict, const QString &itemName, bool onePlotPerVariable)
 {
     QSharedPointer<BaseChart> chartBuilder = std::move(built.builder);
     QSharedPointer<QtCharts::QChart> chart = std::move(built.chart);
@@ -312,7 +317,8 @@ void PlotCommandFrame::finishChart(const BuildChart &build, BuiltChart built,
                 LogListModel::Warning, templateRefusalLine(d_templatePlot, itemName, styled));
     }
     if (!verdict.accepted) {
-        emit d_worker->appendLogItem(LogListModel::Error, refusalLine(itemName, false, verdict));
+        emit d_worker->appendLogItem(
+            LogListModel::Error, refusalLine(itemName, false, verdict, onePlotPerVariable));
         // The builder's reference goes last, so the chart is deleted before the memory is given
         // back.
         chart.reset();

@@ -119,9 +119,10 @@ public:
     static QString suffixOfTypeOfPlot(const QString &typeOfPlot);
 
     // The error line of a chart the check refused, and the warning line of a template whose
-    // styling it refused; plot is the item's name or the export's path.
-    static QString refusalLine(
-        const QString &plot, bool exporting, const ChartCheck::Verdict &verdict);
+    // styling it refused; plot is the item's name or the export's path. The advice of a chart
+    // refused for its cost leaves out one plot per variable where each plot is one already.
+    static QString refusalLine(const QString &plot, bool exporting,
+        const ChartCheck::Verdict &verdict, bool onePlotPerVariable);
     static QString templateRefusalLine(
         const QString &templatePlot, const QString &plot, const ChartCheck::Verdict &styled);
     // The reason of a chart refused by its counts: they alone take that many times the check's
@@ -139,11 +140,12 @@ private:
     // Hands a checked chart over as a plot item; build runs again for the chart's own look when
     // the template's styling is refused.
     void finishChart(const BuildChart &build, BuiltChart built, ChartCheck::Verdict verdict,
-        const QString &itemName);
+        const QString &itemName, bool onePlotPerVariable);
     // Builds the chart with its template and draws it into its file, unchecked.
     void exportPlot(const BuildChart &build, const QString &title, const QString &filePiece);
     // Refuses a chart to be shown whose counts alone go past the check's limit; true when it did.
-    bool refusedByCounts(const CountChart &count, const QString &itemName) const;
+    bool refusedByCounts(
+        const CountChart &count, const QString &itemName, bool onePlotPerVariable) const;
     // Draws the chart into the file in the export's own process; a failure is an error line.
     void exportChart(QtCharts::QChart &chart, const QString &path) const;
 

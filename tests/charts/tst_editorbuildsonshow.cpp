@@ -30,6 +30,10 @@ QT_CHARTS_USE_NAMESPACE
 typedef std::function<void(QChart *)> FillChart;
 Q_DECLARE_METATYPE(FillChart)
 
+// The ways a user or a program opens a whole tree at once.
+enum class Sweep { StarKey, ExpandAll, Button };
+Q_DECLARE_METATYPE(Sweep)
+
 namespace {
 
 // A loaded two-core machine may take long to paint a few thousand rows; this only guards a hang.
@@ -107,6 +111,22 @@ QTreeWidgetItem *childAt(QTreeWidgetItem *item, const QString &label)
     return nullptr;
 }
 
+// Whether, once the expansions waiting for the event loop are handled, every series, set or slice
+// in view that is expanded has its rows.
+bool shownRowsBuilt(QTreeWidget *tree)
+{
+    QCoreApplication::processEvents();
+    const int height = tree->viewport()->height();
+    for (QTreeWidgetItem *item = tree->itemAt(0, 0); item; item = tree->itemBelow(item)) {
+        if (tree->visualItemRect(item).top() >= height)
+            break;
+        auto *editorItem = dynamic_cast<AppearanceEditorItem *>(item);
+        if (editorItem && editorItem->isExpanded() && editorItem->rowsDeferred())
+            return false;
+    }
+    return true;
+}
+
 // The dialog's tree once the dialog is on screen, or null.
 QTreeWidget *shownTree(EditPlotAppearanceDialog &dialog)
 {
@@ -128,6 +148,8 @@ private slots:
     void buildsWhatIsOpened();
     void editsOfALateItemReachTheChart();
     void expandAllBuildsWhatComesIntoView();
+    void sweepsBuildWhatComesIntoView_data();
+    void sweepsBuildWhatComesIntoView();
     void aTypedValueIsAppliedOnce_data();
     void aTypedValueIsAppliedOnce();
 };
@@ -183,7 +205,7 @@ void TestEditorBuildsOnShow::buildsWhatIsOpened()
     root->setExpanded(true);
     seriesGroup->setExpanded(true);
     series->setExpanded(true);
-    QVERIFY(series->childCount() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(series->childCount() > 0, hangGuardMs);
     QTreeWidgetItem *members_ = childAt(series, group);
     QVERIFY(members_);
     QCOMPARE(members_->childCount(), members);
@@ -221,6 +243,7 @@ void TestEditorBuildsOnShow::editsOfALateItemReachTheChart()
 
     QTreeWidgetItem *pieItem = seriesGroup->child(0);
     pieItem->setExpanded(true);
+    QTRY_VERIFY_WITH_TIMEOUT(pieItem->childCount() > 0, hangGuardMs);
     QTreeWidgetItem *slice
         = childAt(childAt(pieItem, QStringLiteral("Pie slices")), QStringLiteral("Pie slice 700"));
     QVERIFY(slice);
@@ -235,6 +258,7 @@ void TestEditorBuildsOnShow::editsOfALateItemReachTheChart()
 
     QTreeWidgetItem *boxItem = seriesGroup->child(1);
     boxItem->setExpanded(true);
+    QTRY_VERIFY_WITH_TIMEOUT(boxItem->childCount() > 0, hangGuardMs);
     QTreeWidgetItem *box
         = childAt(childAt(boxItem, QStringLiteral("Box sets")), QStringLiteral("Box set 4000"));
     QVERIFY(box);
@@ -256,12 +280,14 @@ void TestEditorBuildsOnShow::expandAllBuildsWhatComesIntoView()
     QTreeWidgetItem *root = tree->topLevelItem(0);
 
     dialog.findChild<QToolButton *>(QStringLiteral("toolButton_expandAll"))->click();
-    // One box series and its 5,000 sets: the first of them in tree order are built at once, and
-    // every one is expanded.
-    const int bound = EditPlotAppearanceDialog::expandAllBuilds;
+    // One box series and its 5,000 sets: every one is expanded, and no more are built than the
+    // view shows, but for the lone series.
+    QTRY_VERIFY_WITH_TIMEOUT(shownRowsBuilt(tree), hangGuardMs);
     const QList<AppearanceEditorItem *> items = deferrableItems(root);
     QCOMPARE(items.size(), 5001);
-    QCOMPARE(builtCount(items), bound);
+    const int rowsAtOnce = tree->viewport()->height() / tree->visualItemRect(root).height() + 2;
+    const int bound = builtCount(items);
+    QVERIFY2(bound <= rowsAtOnce + 1, qPrintable(QString::number(bound)));
     for (AppearanceEditorItem *item : items)
         QVERIFY(item->isExpanded());
 
@@ -281,7 +307,83 @@ void TestEditorBuildsOnShow::expandAllBuildsWhatComesIntoView()
     QTreeWidgetItem *last = sets->child(4999);
     last->setExpanded(false);
     last->setExpanded(true);
-    QCOMPARE(last->childCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(last->childCount(), 2, hangGuardMs);
+}
+
+void TestEditorBuildsOnShow::sweepsBuildWhatComesIntoView_data()
+{
+    QTest::addColumn<Sweep>("sweep");
+    QTest::addColumn<FillChart>("fill");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<int>("members");
+
+    const FillChart slices = [](QChart *chart) { pieOfSlices(chart, 1000); };
+    const FillChart boxes = [](QChart *chart) { boxesOfSets(chart, 5000); };
+    QTest::newRow("star key, 1,000 slices")
+        << Sweep::StarKey << slices << QStringLiteral("Pie slices") << 1000;
+    QTest::newRow("expandAll, 1,000 slices")
+        << Sweep::ExpandAll << slices << QStringLiteral("Pie slices") << 1000;
+    QTest::newRow("Expand all, 1,000 slices")
+        << Sweep::Button << slices << QStringLiteral("Pie slices") << 1000;
+    QTest::newRow("star key, 5,000 box sets")
+        << Sweep::StarKey << boxes << QStringLiteral("Box sets") << 5000;
+    QTest::newRow("expandAll, 5,000 box sets")
+        << Sweep::ExpandAll << boxes << QStringLiteral("Box sets") << 5000;
+}
+
+// However the whole tree is opened, its series, sets and slices are built as they come into view
+// and open as the rest did; the cost of a sweep is that of the rows it shows.
+void TestEditorBuildsOnShow::sweepsBuildWhatComesIntoView()
+{
+    QFETCH(Sweep, sweep);
+    QFETCH(FillChart, fill);
+    QFETCH(QString, group);
+    QFETCH(int, members);
+
+    QChart chart;
+    fill(&chart);
+    EditPlotAppearanceDialog dialog(nullptr, &chart);
+    QTreeWidget *tree = shownTree(dialog);
+    QVERIFY(tree);
+    QTreeWidgetItem *root = tree->topLevelItem(0);
+    const int editorsOfTheChart = placedEditors(tree);
+    const int rowsInView = tree->viewport()->height() / tree->visualItemRect(root).height() + 2;
+
+    if (sweep == Sweep::StarKey) {
+        tree->setCurrentItem(root);
+        QTest::keyClick(tree, Qt::Key_Asterisk);
+    } else if (sweep == Sweep::ExpandAll) {
+        tree->expandAll();
+    } else {
+        dialog.findChild<QToolButton *>(QStringLiteral("toolButton_expandAll"))->click();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(shownRowsBuilt(tree), hangGuardMs);
+
+    // The lone series, built as an item expanded alone is, and what is in view: at most a view's
+    // rows of items, and two views' worth of editors.
+    QList<AppearanceEditorItem *> items = deferrableItems(root);
+    QCOMPARE(items.size(), members + (group == QLatin1String("Pie slices") ? 2 : 1));
+    for (AppearanceEditorItem *item : items)
+        QVERIFY(item->isExpanded());
+    const int built = builtCount(items);
+    QVERIFY2(built <= rowsInView + 1, qPrintable(QString::number(built)));
+    const int editors = placedEditors(tree) - editorsOfTheChart;
+    QVERIFY2(editors <= 2 * rowsInView, qPrintable(QString::number(editors)));
+
+    // A member far below is built when scrolled into view, with its rows open; the last waits.
+    QTreeWidgetItem *list = childAt(childAt(root, QStringLiteral("Series"))->child(0), group);
+    QVERIFY(list);
+    QCOMPARE(list->childCount(), members);
+    QTreeWidgetItem *far = list->child(members * 3 / 5);
+    tree->scrollToItem(far, QAbstractItemView::PositionAtTop);
+    QTRY_VERIFY_WITH_TIMEOUT(far->childCount() > 0, hangGuardMs);
+    QTRY_VERIFY_WITH_TIMEOUT(shownRowsBuilt(tree), hangGuardMs);
+    QTreeWidgetItem *brush = childAt(far, QStringLiteral("Brush"));
+    QVERIFY(brush);
+    QVERIFY(brush->childCount() > 0);
+    QVERIFY(brush->isExpanded());
+    QVERIFY(dynamic_cast<AppearanceEditorItem *>(list->child(members - 1))->rowsDeferred());
+    QVERIFY(builtCount(deferrableItems(root)) <= built + rowsInView);
 }
 
 void TestEditorBuildsOnShow::aTypedValueIsAppliedOnce_data()

@@ -36,16 +36,20 @@ private:
     QTemporaryDir d_directory;
 };
 
-// Whether the line is the counts refusal of the plot that draws cost, under the scope's limit.
-inline bool isCountsRefusal(const QString &line, const QString &plot, const QString &cost)
+// Whether the line is the counts refusal of the plot that draws cost, under the scope's limit; a
+// plot of one variable is not advised to be split into one plot per variable.
+inline bool isCountsRefusal(
+    const QString &line, const QString &plot, const QString &cost, bool onePlotPerVariable)
 {
     const QString head = QStringLiteral("plot \"") + plot
         + QStringLiteral("\" is not shown: by its counts alone the chart takes at least ");
     const QString tail = QStringLiteral(" times what the check's plain chart takes, past the "
                                         "1e-12 times it allows; it draws ")
         + cost
-        + QStringLiteral("; choose fewer variables, one plot per variable, or export the plots "
-                         "to a file");
+        + (onePlotPerVariable
+                ? QStringLiteral("; choose fewer variables or export the plots to a file")
+                : QStringLiteral("; choose fewer variables, one plot per variable, or export the "
+                                 "plots to a file"));
     return line.startsWith(head) && line.endsWith(tail);
 }
 

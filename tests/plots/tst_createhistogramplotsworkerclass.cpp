@@ -450,7 +450,8 @@ void TestCreateHistogramPlotsWorkerClass::refusedByItsCountsBeforeTheCheck()
     const QStringList errors = r.linesOfType(LogListModel::Error);
     QCOMPARE(errors.size(), plots.size());
     for (int i = 0; i < plots.size(); ++i)
-        QVERIFY2(isCountsRefusal(errors.at(i), plots.at(i), costs.at(i)), qPrintable(errors.at(i)));
+        QVERIFY2(isCountsRefusal(errors.at(i), plots.at(i), costs.at(i), plotMode != single),
+            qPrintable(errors.at(i)));
 }
 
 QTEST_MAIN(TestCreateHistogramPlotsWorkerClass)

@@ -124,6 +124,7 @@ private slots:
     void cleanup();
     void singlePlotOfManyPointsIsRefused_data();
     void singlePlotOfManyPointsIsRefused();
+    void plotOfOneVariableIsRefusedWithoutSplitting();
     void oneVariableOfTheSameDataShowsSavesAndReopens();
     void costlyTemplateLeavesTheChartsOwnLook_data();
     void costlyTemplateLeavesTheChartsOwnLook();
@@ -188,6 +189,27 @@ void TestPlotCommandCheck::singlePlotOfManyPointsIsRefused()
         = QStringLiteral("; it draws 80000 points in 8 series, markers of 10 px, 8 legend entries"
                          "; choose fewer variables, one plot per variable, or export the plots to "
                          "a file");
+    QVERIFY2(probeReasonBetween(errors.first(), head, tail), qPrintable(errors.first()));
+}
+
+// One variable of 80,000 items in its own plot: refused as the eight variables in one are, but
+// without the advice of one plot per variable, which it is already.
+void TestPlotCommandCheck::plotOfOneVariableIsRefusedWithoutSplitting()
+{
+    PlotCheck::setLimits(cheapRefusals());
+    Parameters p = parametersFor(makeDataset(1, 80000), 1);
+    p.plotMode = perVariable;
+
+    const PlotRun result = run(p);
+    QVERIFY(result.finished);
+    QCOMPARE(itemEvents(result), QStringList());
+    const QStringList errors = result.linesOfType(LogListModel::Error);
+    QCOMPARE(errors.size(), 1);
+    // 80,000 points in one unnamed series, the builder's marker size 10.
+    const QString head
+        = QStringLiteral("plot \"scatter plot - rank on x-axis - v1\" is not shown: ");
+    const QString tail = QStringLiteral("; it draws 80000 points, markers of 10 px; choose fewer "
+                                        "variables or export the plots to a file");
     QVERIFY2(probeReasonBetween(errors.first(), head, tail), qPrintable(errors.first()));
 }
 
