@@ -264,8 +264,7 @@ void TestPlotCommandCheck::eachChartOfACommandHasItsOwnVerdict()
     QCOMPARE(result.linesOfType(LogListModel::Error),
         QStringList(QStringLiteral("plot \"scatter plot - rank on x-axis - v2\" is not shown: the "
                                    "stand-in refuses it; it draws 50 points, markers of 10 px; "
-                                   "choose fewer variables, one plot per variable, or export the "
-                                   "plots to a file")));
+                                   "choose fewer variables or export the plots to a file")));
 }
 
 void TestPlotCommandCheck::refusalWithoutAProbeGivesNoAdvice_data()
