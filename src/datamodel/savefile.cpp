@@ -37,9 +37,10 @@ QString kindOf(mode_t mode)
 QString kindRefusal(const QString &path, const QString &file, mode_t mode)
 {
     // A FIFO's writer waits for a reader, maybe forever; a block device is a whole disk.
-    const QString what = file == path
-        ? QStringLiteral("it is ") + kindOf(mode)
-        : QStringLiteral("it links to \"") + file + QStringLiteral("\", ") + kindOf(mode);
+    const QString named = QFileInfo(file).canonicalFilePath();
+    const QString what = file == path ? QStringLiteral("it is ") + kindOf(mode)
+                                      : QStringLiteral("it links to \"")
+            + (named.isEmpty() ? file : named) + QStringLiteral("\", ") + kindOf(mode);
     return what + QStringLiteral(", not a regular file or a character device");
 }
 
