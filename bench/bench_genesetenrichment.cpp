@@ -3,7 +3,7 @@
 // over the same shuffled labels; and its members and gene rank files against std::ofstream
 // writing the same bytes.
 //
-// The writers commit through QSaveFile, whose commit() syncs every file to disk (fdatasync)
+// The writers commit through their save file, whose commit() syncs every file to disk (fdatasync)
 // before the rename; std::ofstream does not. So each writer runs twice: in a RAM-backed directory
 // (/dev/shm, where the sync costs nothing), which shows the writer's own cost, temporary file and
 // rename included; and in the temporary directory, against both the plain std::ofstream and one
@@ -272,7 +272,7 @@ std::string fileSystemName(const QString &path)
     }
 }
 
-// What the reference does after writing when it keeps the durability of QSaveFile: the bytes
+// What the reference does after writing when it keeps the durability of the save file: the bytes
 // synced to disk, then renamed over the final name.
 void syncAndRename(const std::string &written, const std::string &path)
 {
@@ -317,7 +317,7 @@ std::string membersPath(const std::string &base, int s)
         + "_rankedGenesList_1_geneSetMembersAndValues.txt";
 }
 
-// range(1): 1 syncs and renames as QSaveFile does.
+// range(1): 1 syncs and renames as the save file does.
 void BM_MembersFilesReference(benchmark::State &state)
 {
     WriterFixture &f = writerFixture();

@@ -21,15 +21,20 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/lsan-qt.supp:print_suppressions=0}"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-suppressions=$here/tsan-qt.supp:history_size=4:ignore_noninstrumented_modules=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-# ctest names the probe; a test started by hand finds the one of its own build tree.
+# ctest names the probe; a test started by hand finds the one of its own build tree, beside the
+# first argument that is a file: the test program, also behind "gdb --args" or valgrind.
 if [ -z "${CORVALA_PLOTCHECK:-}" ]; then
-    dir=$(cd "$(dirname "$1")" && pwd)
-    for _ in 1 2 3; do
-        if [ -x "$dir/corvala-plotcheck" ]; then
-            export CORVALA_PLOTCHECK="$dir/corvala-plotcheck"
-            break
-        fi
-        dir=$(dirname "$dir")
+    for program in "$@"; do
+        [ -f "$program" ] || continue
+        dir=$(cd "$(dirname "$program")" && pwd)
+        for _ in 1 2 3; do
+            if [ -x "$dir/corvala-plotcheck" ]; then
+                export CORVALA_PLOTCHECK="$dir/corvala-plotcheck"
+                break
+            fi
+            dir=$(dirname "$dir")
+        done
+        break
     done
 fi
 cd "$home" || exit 1

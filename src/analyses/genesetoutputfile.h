@@ -1,8 +1,9 @@
 #ifndef GENESETOUTPUTFILE_H
 #define GENESETOUTPUTFILE_H
 
+#include "savefile.h"
+
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
 #include <QTextStream>
 
@@ -29,7 +30,7 @@ public:
 
 private:
     BaseWorkerClass *d_worker;
-    QSaveFile d_file;
+    SaveFile d_file;
     QTextStream d_stream;
     bool d_streamIsSet = false;
     bool d_writeFailed = false;

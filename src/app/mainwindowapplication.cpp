@@ -76,23 +76,45 @@ void Application::eventFailed(QObject *receiver, QEvent *event)
     // The failed allocation's memory is back once the handler unwound; should even the line
     // find none, the program still goes on.
     try {
+        QWidget *widget = receiver->isWidgetType() ? static_cast<QWidget *>(receiver) : nullptr;
+        StackedWidget *viewer = nullptr;
+        QWidget *page = viewerPageOf(widget, &viewer);
+        // A dialog or a tool window of the main window.
+        QWidget *window
+            = !page && widget && widget->window()->parentWidget() ? widget->window() : nullptr;
+        QWidget *closing = page ? page : window;
+        // One that keeps failing until its close has run (every paint of each of its widgets)
+        // has said so already.
+        d_closing.removeAll(QPointer<QWidget>());
+        if (closing && d_closing.contains(closing))
+            return;
+
         const char *eventName = QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type());
         QString text = QStringLiteral("std::bad_alloc: not enough memory for the %1 event of %2")
                            .arg(QString::fromLatin1(eventName ? eventName : "unnamed"),
                                describe(receiver));
-        QWidget *widget = receiver->isWidgetType() ? static_cast<QWidget *>(receiver) : nullptr;
-        StackedWidget *viewer = nullptr;
-        if (QWidget *page = viewerPageOf(widget, &viewer)) {
+        if (page)
             text += QStringLiteral("; its page (%1) is closed, its item stays in the overview")
                         .arg(QString::fromLatin1(page->metaObject()->className()));
-            // Closed once the event loop is back: the page may be in the middle of its paint.
-            QPointer<QWidget> closing(page);
-            QMetaObject::invokeMethod(
-                viewer, [viewer, closing] { viewer->closePage(closing); }, Qt::QueuedConnection);
-        } else if (widget && widget->window()->parentWidget()) {
-            // A dialog or a tool window of the main window.
+        else if (window)
             text += QStringLiteral("; its window is closed");
-            QMetaObject::invokeMethod(widget->window(), "close", Qt::QueuedConnection);
+        if (closing) {
+            // Closed once the event loop is back: the page may be in the middle of its paint.
+            const QPointer<QWidget> pending(closing);
+            const QPointer<StackedWidget> stack(viewer);
+            d_closing.append(pending);
+            QMetaObject::invokeMethod(
+                this,
+                [this, isPage = page != nullptr, stack, pending] {
+                    d_closing.removeAll(pending);
+                    if (!pending)
+                        return;
+                    if (!isPage)
+                        pending->close();
+                    else if (stack)
+                        stack->closePage(pending);
+                },
+                Qt::QueuedConnection);
         }
         emit appendLogItem(LogListModel::Error, text);
     } catch (...) {

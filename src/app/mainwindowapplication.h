@@ -4,13 +4,16 @@
 #include "loglistmodel.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QString>
+#include <QVector>
 
 #include <functional>
 
 class MainWindow;
 class QEvent;
 class QObject;
+class QWidget;
 
 // The life of the program around its window: the application and its names, the window shown
 // until the window system closes it, and an end in bounded time.
@@ -33,6 +36,10 @@ signals:
 
 private:
     void eventFailed(QObject *receiver, QEvent *event);
+
+    // The pages and windows whose close is on its way: until it has run, their paints fail
+    // again and again, and have said so once.
+    QVector<QPointer<QWidget>> d_closing;
 };
 
 // Runs the program and ends the process with the event loop's exit code. shown, when given, is

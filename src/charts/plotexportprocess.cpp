@@ -5,6 +5,7 @@
 #include "guithreadhandoff.h"
 #include "plotcheck.h"
 #include "plotchildprotocol.h"
+#include "savefile.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -17,7 +18,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QRandomGenerator>
 #include <QtCharts/QChart>
 #include <QtCharts/QPolarChart>
 
@@ -32,7 +32,6 @@
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 Q_GUI_EXPORT int qt_defaultDpiY();
@@ -111,53 +110,6 @@ private:
     int d_descriptor;
     QString d_failure;
 };
-
-// The file written aside, beside the target as QSaveFile makes it, with the permissions an
-// existing target has (a new one those the process's mask leaves). Returns the reason of a
-// failure, empty on success; a directory in the target's place is found before anything is drawn.
-QString makeAside(const QString &path, QString &aside)
-{
-    const QByteArray target = QFile::encodeName(path);
-    struct stat existing = {};
-    const bool exists = ::stat(target.constData(), &existing) == 0;
-    // QSaveFile's words for it.
-    if (exists && S_ISDIR(existing.st_mode))
-        return QStringLiteral("Filename refers to a directory");
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray name = target + '.';
-        for (int i = 0; i < 6; ++i)
-            name += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
-        const int descriptor
-            = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor < 0) {
-            if (errno == EEXIST)
-                continue;
-            return systemReason(errno);
-        }
-        if (exists)
-            ::fchmod(descriptor, existing.st_mode & 07777);
-        ::close(descriptor);
-        aside = QFile::decodeName(name);
-        return QString();
-    }
-    return systemReason(EEXIST);
-}
-
-// The file a path names through its symbolic links, the path itself when it is none; a link
-// whose target does not exist yet names that target.
-QString linkedFile(const QString &path)
-{
-    QString file = path;
-    // As many links as the system follows.
-    for (int hop = 0; hop < 40; ++hop) {
-        const QFileInfo info(file);
-        if (!info.isSymLink())
-            return file;
-        file = info.symLinkTarget();
-    }
-    return path;
-}
 
 double cpuSecondsUsed()
 {
@@ -466,13 +418,26 @@ QString run(const QString &path, const Request &asked, const QByteArray &record)
         return failure(path,
             QStringLiteral("the chart cannot be drawn: \"") + probe + QStringLiteral("\" is ")
                 + unusable);
-    // A link stays a link: its target is written, beside the target and then renamed onto it.
-    const QString target = linkedFile(path);
-    const QString unmade = makeAside(target, request.output);
-    if (!unmade.isEmpty())
-        return failure(path, unmade);
-    const QByteArray aside = QFile::encodeName(request.output);
-    const auto removeAside = [&aside] { ::unlink(aside.constData()); };
+    // A link stays a link: the file it names is written, aside and then put in its place; a
+    // device is written in place, and any other kind of file is refused before anything is drawn.
+    const SaveFile::Target target = SaveFile::targetOf(path);
+    if (target.way == SaveFile::Target::Refused)
+        return failure(path, target.refusal);
+    const bool aside = target.way == SaveFile::Target::Aside;
+    if (aside) {
+        QString unmade;
+        const int descriptor = SaveFile::makeAside(target, request.output, unmade);
+        if (descriptor < 0)
+            return failure(path, unmade);
+        ::close(descriptor);
+    } else {
+        request.output = target.file;
+    }
+    const QByteArray asideName = QFile::encodeName(request.output);
+    const auto removeAside = [aside, &asideName] {
+        if (aside)
+            ::unlink(asideName.constData());
+    };
 
     QProcessEnvironment environment;
     // Text is laid out and drawn at the font resolution of the window's screen.
@@ -520,8 +485,11 @@ QString run(const QString &path, const Request &asked, const QByteArray &record)
     } else if (std::none_of(lines.cbegin(), lines.cend(),
                    [](const QByteArray &line) { return line.startsWith("written"); })) {
         error = failure(path, QStringLiteral("the export gave no answer"));
-    } else if (::rename(aside.constData(), QFile::encodeName(target).constData()) != 0) {
-        error = failure(path, systemReason(errno));
+    } else if (aside) {
+        // A failure removes the file written aside.
+        const QString unplaced = SaveFile::putInPlace(request.output, target);
+        if (!unplaced.isEmpty())
+            error = failure(path, unplaced);
     }
     if (!error.isEmpty())
         removeAside();
@@ -596,7 +564,8 @@ int probeMain(int argc, char *argv[])
         + QByteArray::number(addressSpaceInUseMiB()) + '\n');
     DescriptorSink sink(descriptor);
     QString reason = draw(request, scene, sink);
-    if (reason.isEmpty() && ::fsync(descriptor) != 0)
+    // A device written in place may have nothing to sync.
+    if (reason.isEmpty() && ::fsync(descriptor) != 0 && errno != EINVAL && errno != EROFS)
         reason = systemReason(errno);
     if (reason.isEmpty() && ::close(descriptor) != 0)
         reason = systemReason(errno);

@@ -78,7 +78,8 @@ bool parseArguments(const QStringList &arguments, Request &request);
 
 // Writes the chart of the record to the target path through the probe, from a worker thread (or,
 // blocking it, the GUI thread): the file is written aside in the target's folder and moved into
-// place only when whole, so an existing file stays as it was on any failure. Ends the probe on the
+// place only when whole, so an existing file stays as it was on any failure; a device is written
+// in place, and what SaveFile refuses is refused before the probe starts. Ends the probe on the
 // deadline and on a request to interrupt the calling thread (Stop). Returns the error text, empty
 // on success.
 QString run(const QString &path, const Request &request, const QByteArray &record);

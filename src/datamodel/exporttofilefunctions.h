@@ -2,15 +2,14 @@
 #define EXPORTTOFILEFUNCTIONS_H
 
 #include "exportcelltext.h"
+#include "savefile.h"
 #include "tablecellsource.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStorageInfo>
 #include <QString>
 #include <QStringList>
@@ -19,8 +18,6 @@
 #include <QVariant>
 #include <QVector>
 
-#include <cerrno>
-#include <cstring>
 #include <functional>
 #include <type_traits>
 
@@ -116,7 +113,12 @@ inline QString dataSizeText(qint64 bytes)
 // text may not fit the free space is refused before anything is written.
 inline bool fitsFreeSpace(const QString &path, qint64 bytesBound, QString &errorMessage)
 {
-    const qint64 free = freeSpaceFunction()(QFileInfo(path).absolutePath());
+    // The space counts where the file written aside goes: beside the file a link names. A device
+    // written in place takes none, and a refused target is refused when it is opened.
+    const SaveFile::Target target = SaveFile::targetOf(path);
+    if (target.way != SaveFile::Target::Aside)
+        return true;
+    const qint64 free = freeSpaceFunction()(QFileInfo(target.file).absolutePath());
     if (free < 0 || bytesBound <= free)
         return true;
     errorMessage = QStringLiteral("could not write file \"") + path
@@ -147,21 +149,6 @@ inline QString cellText(double value)
 template <typename T> inline QString cellText(const T &value)
 {
     return QVariant::fromValue(value).toString();
-}
-
-// Why writing to the file failed. Qt records no reason for a write that stops short (the bytes
-// up to a full disk or a size limit) and clears the reason of a failed write at the next one, so
-// the system is asked again with one more byte, into a file that is discarded anyway.
-inline QString writeFailureReason(QFileDevice &file)
-{
-    const QString reason = file.errorString();
-    const bool known = file.error() != QFileDevice::NoError
-        && reason != QCoreApplication::translate("QIODevice", "Unknown error");
-    if (known || file.handle() < 0)
-        return reason;
-    if (::write(file.handle(), "\n", 1) < 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    return reason;
 }
 
 } // namespace detail
@@ -208,21 +195,20 @@ inline QString openFailureMessage(const QString &path, const QFileDevice &file)
         + file.errorString();
 }
 
-// Puts a file written aside in place only when all of its bytes reached the disk. QSaveFile keeps
-// up to 16 KiB in its buffer, and commit() ignores a failure of its own last flush and renames the
-// short file over the old one; so the buffer is flushed and checked first. On failure the file
+// Puts a file written aside in place only when all of its bytes reached the disk: the file keeps
+// up to 16 KiB in its buffer, so the buffer is flushed and checked first. On failure the file
 // written aside is removed, the old one stays as it was, and the reason is the device's own.
-inline bool commitWholeFileGivingReason(QSaveFile &file, bool streamOk, QString &reason)
+inline bool commitWholeFileGivingReason(SaveFile &file, bool streamOk, QString &reason)
 {
     if (streamOk && file.flush() && file.commit())
         return true;
-    reason = detail::writeFailureReason(file);
+    reason = SaveFile::writeFailureReason(file);
     file.cancelWriting();
     return false;
 }
 
 // The same, with a message that names the file.
-inline bool commitWholeFile(QSaveFile &file, bool streamOk, QString &errorMessage)
+inline bool commitWholeFile(SaveFile &file, bool streamOk, QString &errorMessage)
 {
     QString reason;
     if (commitWholeFileGivingReason(file, streamOk, reason))
@@ -306,7 +292,7 @@ WriteOutcome writeTable(const QString &path, const QStringList &columnLabels,
         return WriteOutcome::Stopped;
     if (!fitsFreeSpace(path, bytesBound, errorMessage))
         return WriteOutcome::Failed;
-    QSaveFile file(path);
+    SaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         errorMessage = openFailureMessage(path, file);
         return WriteOutcome::Failed;

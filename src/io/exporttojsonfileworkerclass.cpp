@@ -5,10 +5,10 @@
 #include "exporttofilefunctions.h"
 #include "jsontext.h"
 #include "logtext.h"
+#include "savefile.h"
 
 #include <QDir>
 #include <QHash>
-#include <QSaveFile>
 #include <QTextStream>
 #include <QThread>
 
@@ -66,7 +66,7 @@ public:
     }
 
 private:
-    QSaveFile d_file;
+    SaveFile d_file;
     QTextStream d_stream;
 };
 

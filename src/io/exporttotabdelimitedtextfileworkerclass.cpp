@@ -13,6 +13,7 @@
 #include "matrix.h"
 #include "matrixmodel.h"
 #include "matrixoperations.h"
+#include "savefile.h"
 #include "tableresultitem.h"
 #include "tableresultitemmodel.h"
 
@@ -20,7 +21,6 @@
 #include <QAbstractProxyModel>
 #include <QFuture>
 #include <QSortFilterProxyModel>
-#include <QSaveFile>
 #include <QTextCodec>
 #include <QTextStream>
 #include <QThread>
@@ -344,7 +344,7 @@ void ExportToTabDelimitedTextFileWorkerClass::doWork()
     }
 
     // Written aside and committed at the end, so that a failure never destroys the old file.
-    QSaveFile file(d_parameters.pathToFile);
+    SaveFile file(d_parameters.pathToFile);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         emit appendLogItem(LogListModel::Error,
             ExportToFileFunctions::openFailureMessage(d_parameters.pathToFile, file));

@@ -2,11 +2,11 @@
 
 #include "baseworkerclass.h"
 #include "exporttofilefunctions.h"
+#include "savefile.h"
 
 #include <QByteArray>
 #include <QDataStream>
 #include <QIODevice>
-#include <QSaveFile>
 
 namespace {
 
@@ -70,7 +70,7 @@ private:
 bool RecordFileSaver::save(BaseWorkerClass *worker, const QString &path,
     const QString &progressLabel, const std::function<void(QDataStream &out)> &write)
 {
-    QSaveFile file(path);
+    SaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         emit worker->appendLogItem(
             LogListModel::Error, ExportToFileFunctions::openFailureMessage(path, file));

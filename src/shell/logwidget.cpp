@@ -3,6 +3,7 @@
 #include "exporttofilefunctions.h"
 #include "logsortfilterproxymodel.h"
 #include "logtext.h"
+#include "savefile.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSpacerItem>
@@ -260,7 +260,7 @@ bool LogWidget::exportLogToFile(const QString &fileName)
     flushQueuedLogItems();
     const QString quotedName = LogText::quotedPath(fileName);
     // Written aside and committed only when complete, so a failed export keeps the old file.
-    QSaveFile file(fileName);
+    SaveFile file(fileName);
     if (fileName.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         d_logListModel.appendLogItem(
             LogListModel::Error, QStringLiteral("could not open file ") + quotedName);

@@ -3,6 +3,7 @@
 #include "genesetoutputfile.h"
 #include "genesetworkerfixture.h"
 #include "jsontext.h"
+#include "savefile.h"
 
 #include "io/filesizelimit.h"
 #include "io/recordedworkerrun.h"
@@ -13,7 +14,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtTest>
@@ -550,7 +550,7 @@ void TestCreateGeneNetworkWorker::failedOpenLetsTheRunGoOn()
     Run run;
     QVERIFY(QDir(run.directory.path()).mkdir("geneToIndex.txt"));
     // The reason the file device gives for that name.
-    QSaveFile probe(run.path("geneToIndex.txt"));
+    SaveFile probe(run.path("geneToIndex.txt"));
     QVERIFY(!probe.open(QIODevice::WriteOnly));
     QVERIFY(!probe.errorString().isEmpty());
     run.start();

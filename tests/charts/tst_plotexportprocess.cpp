@@ -4,6 +4,7 @@
 #include "plotcheck.h"
 #include "plotexportprocess.h"
 #include "plotexportrun.h"
+#include "specialfiles.h"
 #include "standinprobe.h"
 
 #include <QApplication>
@@ -92,6 +93,8 @@ private slots:
     void failureLineSaysItsCause();
     void exportOntoALinkWritesItsTarget_data();
     void exportOntoALinkWritesItsTarget();
+    void exportOntoALinkKeepsWhatItNames_data();
+    void exportOntoALinkKeepsWhatItNames();
 };
 
 void TestPlotExportProcess::initTestCase()
@@ -252,6 +255,66 @@ void TestPlotExportProcess::exportOverAFileKeepsItsMode()
     struct stat written {};
     QCOMPARE(::stat(name.constData(), &written), 0);
     QCOMPARE(QString::number(written.st_mode & 07777, 8), QString::number(mode, 8));
+}
+
+void TestPlotExportProcess::exportOntoALinkKeepsWhatItNames_data()
+{
+    QTest::addColumn<QString>("made");
+    // Made where the run may (mknod), else a FIFO in the device's place.
+    QTest::newRow("a device") << "device";
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a loop of links") << "loop";
+}
+
+// A link to something that is not a regular file stays a link to it: a device gets the picture
+// in place, anything else is refused before anything is drawn.
+void TestPlotExportProcess::exportOntoALinkKeepsWhatItNames()
+{
+    QFETCH(QString, made);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("nodes")));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("shown")));
+    const QString node = dir.filePath(QStringLiteral("nodes/node"));
+    const QString link = dir.filePath(QStringLiteral("shown/figure.png"));
+    const QString other = dir.filePath(QStringLiteral("shown/other.png"));
+    mode_t kind = S_IFLNK;
+    if (made == QLatin1String("loop")) {
+        QVERIFY(SpecialFiles::makeLink(QStringLiteral("other.png"), link));
+        QVERIFY(SpecialFiles::makeLink(QStringLiteral("figure.png"), other));
+    } else {
+        kind = made == QLatin1String("device")
+            ? SpecialFiles::makeDeviceOrFifo(node)
+            : (::mkfifo(QFile::encodeName(node).constData(), 0666) == 0 ? S_IFIFO : 0);
+        QVERIFY(kind != 0);
+        QVERIFY(SpecialFiles::makeLink(QStringLiteral("../nodes/node"), link));
+    }
+    std::unique_ptr<QChart> chart(lineChart(QStringLiteral("Figure")));
+    const Outcome outcome = exportChart(chart.get(), link, 100, 80, 100);
+    if (kind == S_IFCHR) {
+        QVERIFY2(!outcome.error, qPrintable(outcome.message));
+    } else {
+        QVERIFY(outcome.error);
+        // The system's reason for ELOOP, or what the link names.
+        QCOMPARE(outcome.message,
+            failure(link,
+                kind == S_IFLNK ? QStringLiteral("Too many levels of symbolic links")
+                                : "it links to \"" + QFileInfo(node).canonicalFilePath()
+                        + "\", a FIFO, not a regular file or a character device"));
+    }
+    QCOMPARE(SpecialFiles::kindAt(link), mode_t(S_IFLNK));
+    const QDir::Filters everything
+        = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+    if (kind == S_IFLNK) {
+        QCOMPARE(SpecialFiles::kindAt(other), mode_t(S_IFLNK));
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("shown"))).entryList(everything),
+            QStringList({ QStringLiteral("figure.png"), QStringLiteral("other.png") }));
+    } else {
+        QCOMPARE(SpecialFiles::kindAt(node), kind);
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("nodes"))).entryList(everything),
+            QStringList(QStringLiteral("node")));
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("shown"))).entryList(everything),
+            QStringList(QStringLiteral("figure.png")));
+    }
 }
 
 // Stop, as the progress panel asks it of the worker thread, ends the probe and writes nothing.

@@ -3,13 +3,13 @@
 #include "filesizelimit.h"
 #include "jsontext.h"
 #include "recordedworkerrun.h"
+#include "savefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
@@ -439,7 +439,7 @@ void TestExportToJSONFile::unopenableKeyFileWritesNoVariableFile()
     Parameters p
         = parametersOver(doubleDataset({ "P" }, { "A" }, { { 1 } }), dir.path(), distroChart);
     // The reason the file device gives for that name.
-    QSaveFile probe(dir.filePath("variableLabelToIndex.json"));
+    SaveFile probe(dir.filePath("variableLabelToIndex.json"));
     QVERIFY(!probe.open(QIODevice::WriteOnly));
     QVERIFY(!probe.errorString().isEmpty());
     const RecordedRun recorded = run(p);

@@ -3,11 +3,13 @@
 #include "exporttotabdelimitedtextfileworkerclass.h"
 #include "filesizelimit.h"
 #include "recordedworkerrun.h"
+#include "specialfiles.h"
 #include "tableresultitem.h"
 #include "tableresultitemwidget.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -28,6 +30,8 @@ private slots:
     void interruptionKeepsEarlierFile();
     void failureLeavesNoFileAndReports_data();
     void failureLeavesNoFileAndReports();
+    void exportOntoALinkKeepsWhatItNames_data();
+    void exportOntoALinkKeepsWhatItNames();
 };
 
 namespace {
@@ -282,6 +286,78 @@ void TestExportToTabDelimitedTextFile::failureLeavesNoFileAndReports()
     QCOMPARE(readFile(dir.filePath(QStringLiteral("plain.txt"))), oldBytes);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
         QStringList { QStringLiteral("plain.txt") });
+}
+
+void TestExportToTabDelimitedTextFile::exportOntoALinkKeepsWhatItNames_data()
+{
+    QTest::addColumn<QString>("made");
+    // Made where the run may (mknod), else a FIFO in the device's place.
+    QTest::newRow("a device") << "device";
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a full device") << "full";
+    QTest::newRow("a loop of links") << "loop";
+}
+
+// A link to something that is not a regular file stays a link to it: a device is written in
+// place, anything else is refused with a line that says what it is.
+void TestExportToTabDelimitedTextFile::exportOntoALinkKeepsWhatItNames()
+{
+    QFETCH(QString, made);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir("nodes"));
+    QVERIFY(QDir(dir.path()).mkdir("out"));
+    const QString node = dir.filePath("nodes/node");
+    const QString link = dir.filePath("out/x.tsv");
+    mode_t kind = S_IFLNK;
+    if (made == "full") {
+        if (!SpecialFiles::makeMemoryDevice(node, 7))
+            QSKIP("this run may not make a device node");
+        kind = S_IFCHR;
+    } else if (made == "device") {
+        kind = SpecialFiles::makeDeviceOrFifo(node);
+    } else if (made == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(node).constData(), 0666), 0);
+        kind = S_IFIFO;
+    }
+    if (made == "loop") {
+        QVERIFY(SpecialFiles::makeLink("y.tsv", link));
+        QVERIFY(SpecialFiles::makeLink("x.tsv", dir.filePath("out/y.tsv")));
+    } else {
+        QVERIFY(kind != 0);
+        QVERIFY(SpecialFiles::makeLink("../nodes/node", link));
+    }
+
+    TableResultItemWidget page(nullptr, makeTableItem(3));
+    const RecordedRun run
+        = runRecorded(makeWorker(link, QString(), Worker::snapshotOfModel(page.currentTableModel())));
+    QVERIFY(run.finished);
+    QStringList errors;
+    if (made == "loop")
+        // The system's reason for ELOOP.
+        errors << "could not open file \"" + link + "\" : Too many levels of symbolic links";
+    else if (made == "full")
+        // The system's reason for ENOSPC, which /dev/full gives every write.
+        errors << "could not write file \"" + link + "\" : No space left on device";
+    else if (kind == S_IFIFO)
+        errors << "could not open file \"" + link + "\" : it links to \""
+                + QFileInfo(node).canonicalFilePath()
+                + "\", a FIFO, not a regular file or a character device";
+    QCOMPARE(run.linesOfType(LogListModel::Error), errors);
+    QCOMPARE(run.progress.contains(QStringLiteral("stop 0")), errors.isEmpty());
+
+    QCOMPARE(SpecialFiles::kindAt(link), mode_t(S_IFLNK));
+    if (made == "loop") {
+        QCOMPARE(SpecialFiles::kindAt(dir.filePath("out/y.tsv")), mode_t(S_IFLNK));
+    } else {
+        QCOMPARE(SpecialFiles::kindAt(node), kind);
+        QCOMPARE(QDir(dir.filePath("nodes")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot
+                     | QDir::Hidden | QDir::System),
+            QStringList("node"));
+    }
+    QCOMPARE(QDir(dir.filePath("out")).entryList(
+                 QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+        made == "loop" ? QStringList({ "x.tsv", "y.tsv" }) : QStringList("x.tsv"));
 }
 
 QTEST_MAIN(TestExportToTabDelimitedTextFile)

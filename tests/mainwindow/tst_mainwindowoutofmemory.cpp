@@ -1,3 +1,5 @@
+#include "dataset.h"
+#include "datasetwidget.h"
 #include "hangguard.h"
 #include "logwidget.h"
 #include "mainwindow.h"
@@ -25,6 +27,28 @@ protected:
     void paintEvent(QPaintEvent *) override { throw std::bad_alloc(); }
 };
 
+// Fails every paint of the widgets inside a page, as a page whose data find no memory does.
+class FailingPaints : public QObject
+{
+public:
+    explicit FailingPaints(QWidget *page)
+        : d_page(page)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && d_page && watched->isWidgetType()
+            && (watched == d_page || d_page->isAncestorOf(static_cast<QWidget *>(watched))))
+            throw std::bad_alloc();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> d_page;
+};
+
 // Every out-of-memory line the log holds from the given row on.
 QStringList outOfMemoryLinesFrom(LogListModel *log, int first)
 {
@@ -47,6 +71,7 @@ private slots:
     void initTestCase();
     void failedPaintIsALine_data();
     void failedPaintIsALine();
+    void repeatingFailureIsOneLine();
 
 private:
     QTemporaryDir d_settingsDir;
@@ -131,6 +156,48 @@ void TestMainWindowOutOfMemory::failedPaintIsALine()
     QTimer::singleShot(0, &window, [&served] { served = true; });
     QTRY_VERIFY_WITH_TIMEOUT(served, HangGuard::ms);
     QVERIFY(window.isVisible());
+}
+
+// A dataset page whose every widget fails to paint, painted again before its close has run: the
+// page is closed once, and one line says so.
+void TestMainWindowOutOfMemory::repeatingFailureIsOneLine()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *viewer = window.findChild<StackedWidget *>(QStringLiteral("stackedWidget_viewer"));
+    QVERIFY(viewer);
+    LogListModel *log = window.findChild<LogWidget *>()->logListModel();
+    const int firstLine = log->rowCount();
+    const int pagesBefore = viewer->count();
+
+    QSharedPointer<BaseDataset> dataset(new Dataset<double>());
+    dataset->header(BaseMatrix::column).append(QStringList { "c0", "c1" });
+    dataset->appendVector<double>("r0", QVector<double> { 1, 2 }, BaseMatrix::row);
+    viewer->addDataset(dataset);
+    viewer->setCurrentWidget(dataset->universallyUniqueIdentifier());
+    QPointer<QWidget> page = viewer->currentWidget();
+    QVERIFY(qobject_cast<DatasetWidget *>(page));
+
+    FailingPaints failing(page);
+    qApp->installEventFilter(&failing);
+    // Painted again and again before the event loop is back, as the window repaints it.
+    for (int paint = 0; paint < 10; ++paint)
+        page->repaint();
+    QTRY_VERIFY_WITH_TIMEOUT(page.isNull(), HangGuard::ms);
+    qApp->removeEventFilter(&failing);
+
+    // The lines the log holds back for its view, all of them.
+    window.findChild<LogWidget *>()->flushQueuedLogItems();
+    const QStringList lines = outOfMemoryLinesFrom(log, firstLine);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains(QLatin1String(
+                 "the Paint event of DatasetWidget \"DatasetWidget\" in the window \"Corvala 5\"; "
+                 "its page (DatasetWidget) is closed")),
+        qPrintable(lines.first()));
+    // The dataset's page is gone; its stand-in is not made again until the item is shown.
+    QCOMPARE(viewer->count(), pagesBefore);
+    QCOMPARE(viewer->currentIndex(), 0);
 }
 
 int main(int argc, char *argv[])

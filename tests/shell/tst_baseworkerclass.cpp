@@ -1,6 +1,7 @@
 #include "functionsformultithreading.h"
 #include "hangguard.h"
 #include "processcontroler.h"
+#include "savefile.h"
 #include "scriptedworker.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFutureInterface>
 #include <QPointer>
-#include <QSaveFile>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -544,7 +544,7 @@ void TestBaseWorkerClass::longAndCaseFoldedNames()
         // Written twice, as a second run into the same directory does: replacing a file is
         // where a name too long for the save file's copy aside fails.
         for (int round = 0; round < 2; ++round) {
-            QSaveFile file(path);
+            SaveFile file(path);
             QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
             file.write(QByteArray::number(i));
             QVERIFY2(file.commit(), qPrintable(fileNames.at(i)));

@@ -1,0 +1,260 @@
+#include "savefile.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// As many links as the system follows in one path.
+constexpr int mostLinks = 40;
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString kindOf(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a FIFO");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    if (S_ISBLK(mode))
+        return QStringLiteral("a block device");
+    return QStringLiteral("a special file");
+}
+
+QString kindRefusal(const QString &path, const QString &file, mode_t mode)
+{
+    // A FIFO's writer waits for a reader, maybe forever; a block device is a whole disk.
+    const QString named = QFileInfo(file).canonicalFilePath();
+    const QString what = file == path ? QStringLiteral("it is ") + kindOf(mode)
+                                      : QStringLiteral("it links to \"")
+            + (named.isEmpty() ? file : named) + QStringLiteral("\", ") + kindOf(mode);
+    return what + QStringLiteral(", not a regular file or a character device");
+}
+
+} // namespace
+
+SaveFile::Target SaveFile::targetOf(const QString &path)
+{
+    Target target;
+    target.file = path;
+    for (int links = 0;; ++links) {
+        const QByteArray name = QFile::encodeName(target.file);
+        struct stat status = {};
+        // Not there yet, or not reachable: making the file says why when it cannot be made.
+        if (::lstat(name.constData(), &status) != 0)
+            return target;
+        if (S_ISLNK(status.st_mode)) {
+            if (links == mostLinks) {
+                target.way = Target::Refused;
+                target.refusal = systemReason(ELOOP);
+                return target;
+            }
+            char to[PATH_MAX];
+            const ssize_t length = ::readlink(name.constData(), to, sizeof to);
+            if (length < 0)
+                return target;
+            const QString linked = QFile::decodeName(QByteArray(to, int(length)));
+            // Relative to the link's folder, as the system reads it: not cleaned, since ".."
+            // after a link leaves the folder the link names.
+            target.file = linked.startsWith(QLatin1Char('/'))
+                ? linked
+                : QFileInfo(target.file).path() + QLatin1Char('/') + linked;
+            continue;
+        }
+        target.exists = true;
+        target.permissions = status.st_mode & 07777;
+        if (S_ISREG(status.st_mode)) {
+            // Renaming over it would replace a file its owner made read-only.
+            if (::access(name.constData(), W_OK) != 0) {
+                target.way = Target::Refused;
+                target.refusal = QStringLiteral("Existing file %1 is not writable").arg(path);
+            }
+        } else if (S_ISCHR(status.st_mode)) {
+            target.way = Target::InPlace;
+        } else {
+            target.way = Target::Refused;
+            target.refusal = S_ISDIR(status.st_mode)
+                ? QStringLiteral("Filename refers to a directory")
+                : kindRefusal(path, target.file, status.st_mode);
+        }
+        return target;
+    }
+}
+
+int SaveFile::makeAside(const Target &target, QString &aside, QString &reason)
+{
+    const QByteArray file = QFile::encodeName(target.file);
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = file + '.';
+        for (int i = 0; i < 6; ++i)
+            name += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+        const int descriptor
+            = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0) {
+            if (errno == EEXIST)
+                continue;
+            reason = systemReason(errno);
+            return -1;
+        }
+        // A new file gets what the process's mask leaves.
+        if (target.exists)
+            ::fchmod(descriptor, mode_t(target.permissions));
+        aside = QFile::decodeName(name);
+        return descriptor;
+    }
+    reason = systemReason(EEXIST);
+    return -1;
+}
+
+QString SaveFile::putInPlace(const QString &aside, const Target &target)
+{
+    const QByteArray name = QFile::encodeName(aside);
+    if (::rename(name.constData(), QFile::encodeName(target.file).constData()) == 0)
+        return QString();
+    const QString reason = systemReason(errno);
+    ::unlink(name.constData());
+    return reason;
+}
+
+QString SaveFile::writeFailureReason(QFileDevice &file)
+{
+    const QString reason = file.errorString();
+    const bool known = file.error() != QFileDevice::NoError
+        && reason != QCoreApplication::translate("QIODevice", "Unknown error");
+    if (known || file.handle() < 0)
+        return reason;
+    if (::write(file.handle(), "\n", 1) < 0)
+        return systemReason(errno);
+    return reason;
+}
+
+SaveFile::SaveFile(const QString &path)
+    : d_path(path)
+{
+}
+
+SaveFile::~SaveFile()
+{
+    cancelWriting();
+}
+
+void SaveFile::setFileName(const QString &path)
+{
+    d_path = path;
+}
+
+QString SaveFile::fileName() const
+{
+    return d_path;
+}
+
+bool SaveFile::writesInPlace() const
+{
+    return d_target.way == Target::InPlace;
+}
+
+bool SaveFile::open(OpenMode mode)
+{
+    if (isOpen())
+        return false;
+    d_writeFailed = false;
+    d_writeReason.clear();
+    if (d_path.isEmpty()) {
+        setErrorString(QStringLiteral("No file name specified"));
+        return false;
+    }
+    if (mode & (ReadOnly | Append)) {
+        setErrorString(QStringLiteral("A file to save is only written whole"));
+        return false;
+    }
+    d_target = targetOf(d_path);
+    int descriptor = -1;
+    QString reason;
+    if (d_target.way == Target::Refused) {
+        reason = d_target.refusal;
+    } else if (d_target.way == Target::InPlace) {
+        // Not waiting, should a FIFO have taken the device's place since it was looked at.
+        const QByteArray name = QFile::encodeName(d_target.file);
+        descriptor = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat status = {};
+        if (descriptor < 0) {
+            reason = systemReason(errno);
+        } else if (::fstat(descriptor, &status) != 0 || !S_ISCHR(status.st_mode)) {
+            reason = kindRefusal(d_path, d_target.file, status.st_mode);
+            ::close(descriptor);
+            descriptor = -1;
+        } else {
+            ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+        }
+    } else {
+        descriptor = makeAside(d_target, d_aside, reason);
+    }
+    if (descriptor < 0) {
+        setErrorString(reason);
+        return false;
+    }
+    if (!QFile::open(descriptor, mode, QFileDevice::AutoCloseHandle)) {
+        cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+qint64 SaveFile::writeData(const char *data, qint64 length)
+{
+    const qint64 written = QFile::writeData(data, length);
+    if (written != length && !d_writeFailed) {
+        d_writeFailed = true;
+        d_writeReason = writeFailureReason(*this);
+    }
+    return written;
+}
+
+bool SaveFile::commit()
+{
+    if (!isOpen())
+        return false;
+    QString reason;
+    if (d_writeFailed)
+        reason = d_writeReason;
+    else if (!flush())
+        reason = writeFailureReason(*this);
+    // Whole on the disk before it replaces the old file; a device has nothing to sync.
+    else if (!d_aside.isEmpty() && ::fdatasync(handle()) != 0)
+        reason = systemReason(errno);
+    QFile::close();
+    if (reason.isEmpty() && error() != QFileDevice::NoError)
+        reason = errorString();
+    if (reason.isEmpty() && !d_aside.isEmpty())
+        reason = putInPlace(d_aside, d_target);
+    else if (!d_aside.isEmpty())
+        ::unlink(QFile::encodeName(d_aside).constData());
+    d_aside.clear();
+    if (reason.isEmpty())
+        return true;
+    setErrorString(reason);
+    return false;
+}
+
+void SaveFile::cancelWriting()
+{
+    if (isOpen())
+        QFile::close();
+    if (!d_aside.isEmpty())
+        ::unlink(QFile::encodeName(d_aside).constData());
+    d_aside.clear();
+}
