@@ -5,6 +5,7 @@
 #include "distancecorrelation.h"
 #include "distancecovariance.h"
 #include "fastdistancecorrelation.h"
+#include "mathdescriptives.h"
 #include "matrixoperations.h"
 #include "notanumbertally.h"
 #include "pearsonr.h"
@@ -134,17 +135,9 @@ public:
             // r does not depend on the scale of a variable, but its sums leave the range of
             // doubles far from 1: a variable far from it is divided by the power of two of its
             // largest magnitude first, which is exact and leaves ordinary data as they are.
-            double largest = 0.0;
-            for (const double value : raw)
-                largest = std::max(largest, std::fabs(value));
-            v.values = raw;
+            v.values = MathDescriptives::dividedByPowerOfTwo(
+                raw, MathDescriptives::farScaleExponent(raw));
             double *values = v.values.data();
-            if (largest < 0x1p-128 || largest > 0x1p128) {
-                // 2^-e for the largest magnitude's exponent e, kept within the doubles: exact.
-                const double factor = std::ldexp(1.0, -std::max(-1022, std::ilogb(largest)));
-                for (int i = 0; i < n; ++i)
-                    values[i] *= factor;
-            }
             // The mean as the test forms it: a sum in item order, then one division.
             double sum = 0.0;
             for (int i = 0; i < n; ++i)

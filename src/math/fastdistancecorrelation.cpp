@@ -494,32 +494,6 @@ double fillOrderTable(const double *v, int n, OrderTable &table, bool centre = f
     return location;
 }
 
-// Vectors whose largest finite magnitude lies within 2^-128 ... 2^128 keep every distance sum
-// and moment well inside the range of doubles (their spread is at least that magnitude times
-// 2^-52); others are divided by the power of two of that magnitude.
-int scaleExponent(const QVector<double> &v)
-{
-    double largest = 0.0;
-    for (const double value : v)
-        if (std::isfinite(value))
-            largest = std::max(largest, std::fabs(value));
-    if (largest == 0.0 || (largest >= 0x1p-128 && largest <= 0x1p128))
-        return 0;
-    return std::ilogb(largest);
-}
-
-QVector<double> scaled(const QVector<double> &v, int exponent)
-{
-    if (exponent == 0)
-        return v;
-    QVector<double> result = largeVector<double>(v.size());
-    double *out = result.data();
-    const double *in = v.constData();
-    for (int i = 0; i < v.size(); ++i)
-        out[i] = std::ldexp(in[i], -exponent);
-    return result;
-}
-
 // scaledValue · 2^exponent, or NaN where that is no normal double: beyond the largest double,
 // or below the smallest normal one, where digits would be lost or the value would be a silent 0.
 double representable(double scaledValue, int exponent)
@@ -738,14 +712,13 @@ ScaledDistanceMoments scaledDistanceMoments(
         result.moments = fastDistanceCovariance(x, y, unbiased, allParameters);
         return result;
     }
-    result.exponentX = scaleExponent(x);
-    result.exponentY = scaleExponent(y);
-    if (result.exponentX == 0 && result.exponentY == 0) {
-        result.moments = fastDistanceCovariance(x, y, unbiased, allParameters);
-        return result;
-    }
-    result.moments = fastDistanceCovariance(scaled(x, result.exponentX),
-        scaled(y, result.exponentY), unbiased, allParameters);
+    // Far from 1, the distance sums and moments could leave the range of doubles; near it
+    // (their spread at least the largest magnitude times 2^-52) they stay well inside.
+    result.exponentX = MathDescriptives::farScaleExponent(x);
+    result.exponentY = MathDescriptives::farScaleExponent(y);
+    result.moments = fastDistanceCovariance(
+        MathDescriptives::dividedByPowerOfTwo(x, result.exponentX),
+        MathDescriptives::dividedByPowerOfTwo(y, result.exponentY), unbiased, allParameters);
     return result;
 }
 

@@ -119,6 +119,31 @@ double l2Norm(const QVector<double> &x)
     return static_cast<double>(std::sqrt(squares));
 }
 
+int exponentOfLargestMagnitude(const QVector<double> &x)
+{
+    double largest = 0.0;
+    for (const double value : x)
+        if (std::isfinite(value))
+            largest = std::max(largest, std::fabs(value));
+    return largest == 0.0 ? 0 : std::ilogb(largest);
+}
+
+int farScaleExponent(const QVector<double> &x)
+{
+    const int exponent = exponentOfLargestMagnitude(x);
+    return exponent < -128 || exponent > 127 ? exponent : 0;
+}
+
+QVector<double> dividedByPowerOfTwo(QVector<double> x, int exponent)
+{
+    if (exponent == 0)
+        return x;
+    double *values = x.data();
+    for (int i = 0; i < x.size(); ++i)
+        values[i] = std::ldexp(values[i], -exponent);
+    return x;
+}
+
 double median(QVector<double> x)
 {
     // NaN elements are left out; sorting with < over them would be undefined.
@@ -147,16 +172,9 @@ double standardDeviation(const QVector<double> &x)
     // The squared deviations of values beyond about 1e154 or below 1e-154 leave the range of
     // doubles, the deviation itself does not: divide by the power of two of the largest value,
     // which is exact, and multiply the root back.
-    double largest = 0.0;
-    for (const double v : x)
-        largest = std::max(largest, std::fabs(v));
-    if (largest == 0.0 || !std::isfinite(largest))
-        return std::sqrt(variance);
-    const int exponent = std::ilogb(largest);
-    QVector<double> scaled(x.size());
-    for (int i = 0; i < x.size(); ++i)
-        scaled[i] = std::ldexp(x.at(i), -exponent);
-    return std::ldexp(std::sqrt(meanAndVarianceOf(scaled).second), exponent);
+    const int exponent = exponentOfLargestMagnitude(x);
+    return std::ldexp(
+        std::sqrt(meanAndVarianceOf(dividedByPowerOfTwo(x, exponent)).second), exponent);
 }
 
 QPair<double, double> meanAndVariance(const QVector<double> &x)

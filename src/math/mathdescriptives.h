@@ -33,6 +33,14 @@ double mean(const QVector<double> &x);
 double meanOfAbsoluteValues(const QVector<double> &x);
 double meanOfSquaredValues(const QVector<double> &x);
 double l2Norm(const QVector<double> &x);
+// The exponent e of the largest finite magnitude in x (0 when there is none): x / 2^e has it in
+// [1, 2), and dividing by a power of two is exact.
+int exponentOfLargestMagnitude(const QVector<double> &x);
+// That exponent where it lies far from 0 (beyond 2^-128 ... 2^128), where sums of squares and
+// products of the values could leave the range of doubles; else 0, so that ordinary data stay
+// as they are.
+int farScaleExponent(const QVector<double> &x);
+QVector<double> dividedByPowerOfTwo(QVector<double> x, int exponent);
 double median(QVector<double> x);
 // Sample variance (divisor n - 1), corrected two-pass form.
 double variance(const QVector<double> &x);
