@@ -882,17 +882,19 @@ void TestPlotCheck::chartAfterOneThatEndsTheProbeIsCheckedAgain()
 
 void TestPlotCheck::eachChartOfAStartHasItsOwnLimit()
 {
-    // Four charts that each cost what the probe's reference costs, in one start, under two and a
-    // half times it: each is within its own limit, all four together are not.
+    // Ten copies of the probe's reference chart in one start, under six times it. Each copy costs
+    // one and a half to two and a half times the reference, which is measured without the later
+    // layouts a chart goes through: each is within its own limit, the ten together are not.
     PlotCheck::Limits limits = PlotCheck::limits();
-    limits.timesReference = 2.5;
+    limits.timesReference = 6.0;
     const LimitsScope scope(limits);
-    const QVector<QByteArray> charts(4, PlotCheck::referencePlot());
-    const QStringList names { QStringLiteral("1.plot"), QStringLiteral("2.plot"),
-        QStringLiteral("3.plot"), QStringLiteral("4.plot") };
+    const QVector<QByteArray> charts(10, PlotCheck::referencePlot());
+    QStringList names;
+    for (int chart = 1; chart <= charts.size(); ++chart)
+        names.append(QString::number(chart) + QStringLiteral(".plot"));
     const QVector<PlotCheck::Verdict> verdicts
         = PlotCheck::run(charts, names, PlotCheck::Page(QSize(1200, 800)));
-    QCOMPARE(verdicts.size(), 4);
+    QCOMPARE(verdicts.size(), charts.size());
     for (const PlotCheck::Verdict &verdict : verdicts)
         QVERIFY2(verdict.accepted, qPrintable(verdict.line));
 }

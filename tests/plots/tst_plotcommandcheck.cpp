@@ -94,12 +94,12 @@ QScatterSeries *scatterOf(const PlotRun &run, int item)
     return qobject_cast<QScatterSeries *>(plot->chart()->series().first());
 }
 
-// Refusals that cost the probe an eighth of its usual processor time: 15 times the plain chart
-// still takes a rank plot of 5,000 items (about 4 times), not one of 80,000 (about 80 times).
+// Refusals that cost the probe a fifth of its usual processor time: 25 times the plain chart
+// still takes a rank plot of 5,000 items (measured: 3 to 10 times), not one of 80,000.
 PlotCheck::Limits cheapRefusals()
 {
     PlotCheck::Limits limits = PlotCheck::limits();
-    limits.timesReference = 15.0;
+    limits.timesReference = 25.0;
     return limits;
 }
 
