@@ -182,15 +182,17 @@ int main(int argc, char *argv[])
         // The reference read, shown once and closed, on this machine under its load of the
         // moment: once for what is set up once (fonts, glyphs), then the cheaper of two. Its
         // first showing alone, so that the limit bounds what it bounded before a chart's later
-        // layouts were measured too: they come within it.
+        // layouts were measured too: they come within it. At the reference's own page, so that
+        // the limit is the same on every screen while the chart is drawn at the page asked.
         const QByteArray reference = PlotCheck::referencePlot();
+        const PlotCheck::Page referencePage(PlotCheck::referencePageSize, 1.0, request.page.paints);
         QString ignored;
         double referenceSeconds = 0.0;
         double referenceWallSeconds = 0.0;
         for (int run = 0; run < 3; ++run) {
             const double start = processSeconds();
             const double wallStart = wallSeconds();
-            const bool shown = show(reference, request.page, &ignored, false);
+            const bool shown = show(reference, referencePage, &ignored, false);
             // A reference it could not show leaves no limit to set: the probe itself ran out.
             if (PlotChildProtocol::allocationFailed()) {
                 PlotChildProtocol::writeOut(PlotChildProtocol::memoryAnswer);

@@ -182,7 +182,7 @@ Page largestPage(const QList<QRect> &geometries, const QList<double> &pixelRatio
     for (const double each : pixelRatios)
         ratio = std::max(ratio, each);
     const QSize largest
-        = ChartShowing::screensBound(geometries).size().expandedTo(QSize(1200, 800));
+        = ChartShowing::screensBound(geometries).size().expandedTo(referencePageSize);
     return Page(largest, ratio, firstShowingPaints);
 }
 

@@ -69,6 +69,11 @@ struct Page
     int paints = firstShowingPaints;
 };
 
+// The page the reference is shown at, whatever the chart's page: the limit is this machine's cost
+// of a plain chart at the page the layout budget was chosen at, so a larger screen or pixel ratio,
+// which costs the reference more, does not raise it.
+inline constexpr QSize referencePageSize(1200, 800);
+
 // The limits the opener hands the probe. A test may lower them; set before an open starts.
 Limits limits();
 void setLimits(const Limits &limits);

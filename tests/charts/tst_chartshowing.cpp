@@ -188,6 +188,7 @@ private slots:
     void laterLayoutsWithinWhatIsProbed_data();
     void laterLayoutsWithinWhatIsProbed();
     void pageShowsTheFinalFrameAndKeepsTheSetting();
+    void limitBoundsTheReferencesFirstShowing_data();
     void limitBoundsTheReferencesFirstShowing();
 };
 
@@ -454,19 +455,33 @@ void TestChartShowing::pageShowsTheFinalFrameAndKeepsTheSetting()
     QCOMPARE(images.at(1), images.at(0));
 }
 
+void TestChartShowing::limitBoundsTheReferencesFirstShowing_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("pixelRatio");
+    QTest::newRow("1200 x 800") << QSize(1200, 800) << 1.0;
+    // A larger page costs the reference several times more; the limit stays that of the first.
+    QTest::newRow("3840 x 2160") << QSize(3840, 2160) << 1.0;
+    QTest::newRow("1200 x 800 at pixel ratio 2") << QSize(1200, 800) << 2.0;
+}
+
 void TestChartShowing::limitBoundsTheReferencesFirstShowing()
 {
+    QFETCH(QSize, size);
+    QFETCH(double, pixelRatio);
     if (PlotCheck::underSanitizer)
         QSKIP("a sanitizer slows the program's own code in the reference chart, not Qt's drawing");
-    const PlotCheck::Page page(QSize(1200, 800), 1.0, PlotCheck::firstShowingPaints);
-    // Both in the same run: the reference read, shown once and closed in this thread, and the
-    // limit the probe sets from its own measure of it, which the charts' later layouts, measured
-    // too, must not raise. Taken in turns and the least of each, as a busy machine's spread lies
-    // above; room for what is left of it between two processes: a half either way.
+    const PlotCheck::Page atReference(QSize(1200, 800), 1.0, PlotCheck::firstShowingPaints);
+    const PlotCheck::Page page(size, pixelRatio, PlotCheck::firstShowingPaints);
+    // Both in the same run: the reference read, shown once and closed in this thread at 1200 x 800,
+    // and the limit the probe sets for a chart of the row's page, which neither the page nor the
+    // charts' later layouts, measured too, may raise. Taken in turns and the least of each, as a
+    // busy machine's spread lies above; room for what is left of it between two processes: a half
+    // either way.
     double first = 0.0;
     double limit = 0.0;
     for (int round = 0; round < 5; ++round) {
-        const double shown = firstShowingSeconds(PlotCheck::referencePlot(), page);
+        const double shown = firstShowingSeconds(PlotCheck::referencePlot(), atReference);
         QVERIFY(shown > 0.0);
         const double set = probeLimitSeconds(page);
         QVERIFY(set > 0.0);
