@@ -10,7 +10,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QVector>
-#include <QtConcurrent>
+#include "matrixoperations.h"
 
 #include <atomic>
 #include <cmath>
@@ -69,9 +69,12 @@ void BM_NullVectors(benchmark::State &state)
     context.mutex = &mutex;
     context.counter = &counter;
     for (auto _ : state) {
-        QFuture<QVector<QVector<double>>> future = QtConcurrent::mapped(s, NullTask { &context });
-        future.waitForFinished();
-        benchmark::DoNotOptimize(future.resultAt(0));
+        // The worker's own fan-out over the sizes.
+        QVector<QVector<QVector<double>>> vectors(s.count());
+        const NullTask task { &context };
+        MatrixOperations::Detail::parallelFor(
+            s.count(), [&](int i) { vectors[i] = task(s.at(i)); });
+        benchmark::DoNotOptimize(vectors.first());
     }
 }
 

@@ -11,6 +11,7 @@
 #include "benchenrichmentnull.h"
 #include "benchratioreporter.h"
 #include "genesetenrichmentanalysisworkerclass.h"
+#include "matrixoperations.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,6 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QVector>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
@@ -73,11 +73,12 @@ void BM_Null(benchmark::State &state)
     for (auto _ : state) {
         // The shared tests are part of the null step, as in the worker.
         context.prepared = Worker::prepareNull(listData(), context.metric);
-        QFuture<QVector<QVector<double>>> future
-            = QtConcurrent::mapped(blocks, NullTask { &context });
-        future.waitForFinished();
+        QVector<QVector<QVector<double>>> rows(blocks.count());
+        const NullTask task { &context };
+        MatrixOperations::Detail::parallelFor(
+            blocks.count(), [&](int i) { rows[i] = task(blocks.at(i)); });
         const QHash<int, QVector<QVector<double>>> nulls
-            = Worker::joinNullBlocks(blocks, future.results());
+            = Worker::joinNullBlocks(blocks, QList<QVector<QVector<double>>>::fromVector(rows));
         benchmark::DoNotOptimize(nulls);
     }
     state.counters["blocks"] = blocks.count();
