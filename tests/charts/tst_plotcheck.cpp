@@ -883,7 +883,7 @@ void TestPlotCheck::chartAfterOneThatEndsTheProbeIsCheckedAgain()
 void TestPlotCheck::eachChartOfAStartHasItsOwnLimit()
 {
     // Ten copies of the probe's reference chart in one start, under six times it. Each copy costs
-    // one and a half to two and a half times the reference, which is measured without the later
+    // one to two and a half times the reference, which is measured without the later
     // layouts a chart goes through: each is within its own limit, the ten together are not.
     PlotCheck::Limits limits = PlotCheck::limits();
     limits.timesReference = 6.0;
