@@ -80,10 +80,10 @@ LabelsBound numberedLabels(const QString &prefix, qint64 count)
     return bound;
 }
 
-// As ExportToFileFunctions::layoutBytesBound counts a table's labels, tabs and line feeds.
 long double layoutBound(const LabelsBound &columns, const LabelsBound &rows)
 {
-    return 1.0L + columns.count * (1.0L + rows.count) + columns.bytes + rows.bytes + rows.count;
+    return ExportToFileFunctions::layoutBytesBound(
+        columns.count, columns.bytes, rows.count, rows.bytes);
 }
 
 long double doublesBound(const LabelsBound &columns, const LabelsBound &rows)

@@ -1,7 +1,5 @@
 #include "chartshowing.h"
 
-#include "chartanimation.h"
-
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QImage>
@@ -25,11 +23,6 @@ void layOutAndDraw(QtCharts::QChart &chart, QGraphicsScene &scene, QImage &image
 }
 
 } // namespace
-
-void toFinalFrame(QtCharts::QChart &chart)
-{
-    ChartAnimation::toFinalFrame(chart);
-}
 
 QSize resizedPage(const QSize &page)
 {

@@ -14,13 +14,9 @@ class QChart;
 
 // What the window does with a chart after its first showing, done the same way where the chart's
 // cost is measured (the probe) and where it is drawn to a file (the export): the last frame of its
-// animations, a layout at another page size, the legend switched off and on again.
+// animations (ChartAnimation::toFinalFrame), a layout at another page size, the legend switched
+// off and on again.
 namespace ChartShowing {
-
-// Turns the chart's animations off, so that a layout and a drawing give the frame an animation
-// ends on at once: the first frame of an animated series draws none of its points. The setting
-// stays the chart's, for its file (ChartAnimation).
-void toFinalFrame(QtCharts::QChart &chart);
 
 // The page the window's later layouts are measured at: three quarters of the first page in each
 // direction, so that every axis, title and legend is laid out again.

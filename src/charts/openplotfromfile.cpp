@@ -1,5 +1,6 @@
 #include "openplotfromfile.h"
 
+#include "chartanimation.h"
 #include "chartrecords.h"
 #include "chartshowing.h"
 #include "guithreadhandoff.h"
@@ -59,7 +60,7 @@ void showOn(
         if (chart.scene() == &scene)
             scene.removeItem(&chart);
     });
-    ChartShowing::toFinalFrame(chart);
+    ChartAnimation::toFinalFrame(chart);
     scene.addItem(&chart);
     chart.resize(size);
     if (QGraphicsLayout *layout = chart.layout())

@@ -1,5 +1,6 @@
 #include "plotexportprocess.h"
 
+#include "chartanimation.h"
 #include "chartrecords.h"
 #include "chartshowing.h"
 #include "guithreadhandoff.h"
@@ -548,7 +549,7 @@ int probeMain(int argc, char *argv[])
         _exit(0);
     }
     // The file holds what the chart shows once its animations have run.
-    ChartShowing::toFinalFrame(*chart);
+    ChartAnimation::toFinalFrame(*chart);
     QGraphicsScene scene;
     scene.addItem(chart);
     chart->setGeometry(request.logical);

@@ -93,15 +93,26 @@ inline qint64 cellBytesBound(const QVariant &value)
     }
 }
 
-// The bytes of a table's labels, tabs and line feeds at most, without its cells' texts.
+// The bytes of a table's labels, tabs and line feeds at most, without its cells' texts, from the
+// number of column and row labels and the bytes their texts take at most: a corner tab and a tab
+// before every cell, a line feed after every line.
+inline long double layoutBytesBound(
+    long double columns, long double columnBytes, long double rows, long double rowBytes)
+{
+    return 1.0L + columns * (1.0L + rows) + columnBytes + rowBytes + rows;
+}
+
+// The same for labels at hand.
 inline qint64 layoutBytesBound(const QStringList &columnLabels, const QStringList &rowLabels)
 {
-    qint64 bytes = 1 + qint64(columnLabels.size()) * (1 + qint64(rowLabels.size()));
+    qint64 columnBytes = 0;
     for (const QString &label : columnLabels)
-        bytes += textBytesBound(label);
+        columnBytes += textBytesBound(label);
+    qint64 rowBytes = 0;
     for (const QString &label : rowLabels)
-        bytes += textBytesBound(label) + 1;
-    return bytes;
+        rowBytes += textBytesBound(label);
+    return qint64(
+        layoutBytesBound(columnLabels.size(), columnBytes, rowLabels.size(), rowBytes));
 }
 
 inline QString dataSizeText(qint64 bytes)

@@ -935,13 +935,7 @@ void Detail::tridiagonalTileProduct(bool add, double *const *C, int rows, int wi
 void tred2_multiThreaded(
     Matrix &A, QVector<double> &d, QVector<double> &e, std::atomic<double> &counter)
 {
-    counter.store(0.0);
-    if (A.isEmpty()) {
-        d.clear();
-        e.clear();
-        return;
-    }
-    Tridiagonaliser(A, d, e, counter).run(A);
+    tred2_multiThreaded(A, d, e, counter, {});
 }
 
 void tred2_multiThreaded(Matrix &A, QVector<double> &d, QVector<double> &e,

@@ -70,7 +70,7 @@ TestDescriptors descriptors(const QString &name, const QStringList &testDescript
 }
 
 QVector<double> permutationValues(const QVector<double> &x, const QVector<double> &y,
-    int numberOfPermutations, bool correlation, std::optional<quint32> seed)
+    int numberOfPermutations, std::optional<quint32> seed)
 {
     QVector<double> values;
     if (numberOfPermutations < 1 || !hasPermutationNull(y))
@@ -89,13 +89,7 @@ QVector<double> permutationValues(const QVector<double> &x, const QVector<double
         do {
             shuffle(permuted, generator);
         } while (sameOrder(permuted, y));
-        if (correlation) {
-            values.append(FastDistanceCorrelation::fastDistanceCorrelation(x, permuted, false));
-        } else {
-            const QVector<double> covariance
-                = FastDistanceCorrelation::fastDistanceCovariance(x, permuted, false, false);
-            values.append(std::sqrt(covariance.at(0)));
-        }
+        values.append(FastDistanceCorrelation::fastDistanceCorrelation(x, permuted, false));
     }
     return values;
 }
@@ -105,7 +99,7 @@ double permutationPValue(const QVector<double> &x, const QVector<double> &y,
 {
     if (std::isnan(observedCorrelation))
         return std::numeric_limits<double>::quiet_NaN();
-    const QVector<double> values = permutationValues(x, y, numberOfPermutations, true, seed);
+    const QVector<double> values = permutationValues(x, y, numberOfPermutations, seed);
     if (values.isEmpty())
         return std::numeric_limits<double>::quiet_NaN();
     const auto density = [&values](const double &t) {

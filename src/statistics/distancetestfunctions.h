@@ -16,13 +16,13 @@ namespace DistanceTestFunctions {
 // sample descriptive, at least two items, no effect size (the caller adds one).
 TestDescriptors descriptors(const QString &name, const QStringList &testDescriptiveLabels);
 
-// Distance correlation (correlation true) or distance covariance of x with numberOfPermutations
-// shuffles of a copy of y, each drawn again while it equals y. The generator is an MT19937 seeded
-// with one draw of the random device, or with seed when one is given. Empty when there is no
-// permutation null: fewer than one permutation, fewer than two values, or a y without NaN whose
-// values are all equal (no shuffle could differ from it).
+// Distance correlation of x with numberOfPermutations shuffles of a copy of y, each drawn again
+// while it equals y. The generator is an MT19937 seeded with one draw of the random device, or
+// with seed when one is given. Empty when there is no permutation null: fewer than one
+// permutation, fewer than two values, or a y without NaN whose values are all equal (no shuffle
+// could differ from it).
 QVector<double> permutationValues(const QVector<double> &x, const QVector<double> &y,
-    int numberOfPermutations, bool correlation, std::optional<quint32> seed = std::nullopt);
+    int numberOfPermutations, std::optional<quint32> seed = std::nullopt);
 
 // The permutation p-value of both tests: the Gaussian kernel density (bandwidth 0.01) of the
 // distance correlations of the shuffles, integrated from the observed distance correlation up
