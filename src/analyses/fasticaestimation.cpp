@@ -207,15 +207,10 @@ struct CallingThreadExecutor
 class StageCrew
 {
 public:
-    explicit StageCrew(int helpers) : d_running(std::max(0, helpers))
+    explicit StageCrew(int helpers)
     {
         for (int h = 0; h < helpers; ++h)
-            d_helpers.append(d_handOff.run([this]() {
-                help();
-                // The last touch of the crew: the destructor waits for it as well as for the
-                // futures, so that the crew's end does not rest on the futures' own locking.
-                d_running.fetch_sub(1);
-            }));
+            d_helpers.run([this]() { help(); });
     }
     ~StageCrew()
     {
@@ -225,12 +220,11 @@ public:
             std::lock_guard<std::mutex> lock(d_mutex);
         }
         d_wake.notify_all();
-        // A helper that never started is run here, sees the quit and returns at once.
-        for (QFuture<void> &helper : d_helpers)
-            helper.waitForFinished();
-        while (d_running.load() > 0)
-            pause();
-        d_handOff.collect();
+        // A helper no pool thread began runs here, sees the quit and returns at once.
+        try {
+            d_helpers.wait();
+        } catch (...) {
+        }
     }
     StageCrew(const StageCrew &) = delete;
     StageCrew &operator=(const StageCrew &) = delete;
@@ -262,6 +256,8 @@ public:
         d_current.store(nullptr);
         while (d_inside.load() > 0)
             pause();
+        if (stage.failed.load())
+            std::rethrow_exception(stage.error);
     }
 
 private:
@@ -272,6 +268,10 @@ private:
         int count = 0;
         std::atomic<int> next { 0 };
         std::atomic<int> finished { 0 };
+        // The first item to throw: the others are skipped, counted as finished.
+        std::atomic<bool> failed { false };
+        std::mutex errorMutex;
+        std::exception_ptr error;
     };
 
     static void pause()
@@ -286,7 +286,16 @@ private:
     static void work(Stage &stage)
     {
         for (int i = stage.next.fetch_add(1); i < stage.count; i = stage.next.fetch_add(1)) {
-            stage.call(stage.context, i);
+            if (!stage.failed.load()) {
+                try {
+                    stage.call(stage.context, i);
+                } catch (...) {
+                    const std::lock_guard<std::mutex> lock(stage.errorMutex);
+                    if (!stage.failed.load())
+                        stage.error = std::current_exception();
+                    stage.failed.store(true);
+                }
+            }
             stage.finished.fetch_add(1);
         }
     }
@@ -320,14 +329,12 @@ private:
         }
     }
 
-    FunctionsForMultiThreading::TaskHandOff d_handOff;
-    QList<QFuture<void>> d_helpers;
+    FunctionsForMultiThreading::TaskGroup d_helpers;
     std::atomic<Stage *> d_current { nullptr };
     std::atomic<unsigned> d_epoch { 0 };
     std::atomic<int> d_inside { 0 };
     std::atomic<int> d_sleepers { 0 };
     std::atomic<bool> d_quit { false };
-    std::atomic<int> d_running;
     std::mutex d_mutex;
     std::condition_variable d_wake;
 };

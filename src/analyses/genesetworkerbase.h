@@ -150,7 +150,7 @@ protected:
 
     // task(items[i]) for every i, in slot i of the result, with progress in slot progressIndex
     // under label: the pool tasks take the items in their order (parallelFor, which finishes
-    // with a busy pool), inside one hand-off task that the progress monitor waits for. With a
+    // with a busy pool), inside one task of a group that the progress monitor waits for. With a
     // counter, which the task advances up to counterMaximum, the monitor shows it; otherwise
     // it shows the number of items done.
     template <typename Item, typename Task>
@@ -180,8 +180,8 @@ QVector<std::invoke_result_t<const Task &, const Item &>> GeneSetWorkerBase::map
     Result *out = results.data();
     const Item *in = items.constData();
     std::atomic<double> itemsDone { 0.0 };
-    FunctionsForMultiThreading::TaskHandOff handOff;
-    const QFuture<void> future = handOff.run([n, out, in, &task, counter, &itemsDone] {
+    FunctionsForMultiThreading::TaskGroup group;
+    group.run([n, out, in, &task, counter, &itemsDone] {
         MatrixOperations::Detail::parallelFor(n, [out, in, &task, counter, &itemsDone](int i) {
             out[i] = task(in[i]);
             if (!counter)
@@ -190,9 +190,7 @@ QVector<std::invoke_result_t<const Task &, const Item &>> GeneSetWorkerBase::map
     });
     const double minimum = 0.0;
     const double maximum = counter ? counterMaximum : double(n);
-    monitorFutureAndWaitForFinish(
-        future, progressIndex, label, counter ? *counter : itemsDone, minimum, maximum);
-    handOff.collect();
+    monitorAndWait(group, progressIndex, label, counter ? *counter : itemsDone, minimum, maximum);
     return results;
 }
 

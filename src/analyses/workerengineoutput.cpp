@@ -28,10 +28,9 @@ void WorkerEngineOutput::stopProgress(int index)
 void WorkerEngineOutput::runCounted(int index, const QString &label, std::atomic<double> &counter,
     double maximum, const std::function<void()> &task)
 {
-    FunctionsForMultiThreading::TaskHandOff handOff;
-    const QFuture<void> future = handOff.run(task);
-    d_worker->monitorFutureAndWaitForFinish(future, index, label, counter, 0.0, maximum);
-    handOff.collect();
+    FunctionsForMultiThreading::TaskGroup group;
+    group.run(task);
+    d_worker->monitorAndWait(group, index, label, counter, 0.0, maximum);
 }
 
 void WorkerEngineOutput::log(LogListModel::Type type, const QString &text)

@@ -452,18 +452,16 @@ void ExportToTabDelimitedTextFileWorkerClass::doWork()
         });
     };
 
-    // Waiting on it runs it here when no pool thread has taken it, so a busy pool cannot stall
-    // the export.
-    FunctionsForMultiThreading::TaskHandOff handOff;
+    // Waiting runs a round here that no pool thread has begun, so a busy pool, or one that
+    // cannot start a thread, cannot stall the export.
+    FunctionsForMultiThreading::TaskGroup formatting;
     ExportToFileFunctions::WriteBehind writeBehind(file);
-    QFuture<void> formatting;
     if (rounds > 0)
-        formatting = handOff.run([&formatRound] { formatRound(0); });
+        formatting.run([&formatRound] { formatRound(0); });
     for (int round = 0; round < rounds; ++round) {
-        formatting.waitForFinished();
-        handOff.collect();
+        formatting.wait();
         if (round + 1 < rounds)
-            formatting = handOff.run([&formatRound, round] { formatRound(round + 1); });
+            formatting.run([&formatRound, round] { formatRound(round + 1); });
         const QByteArray *const set = blockBytes + (round % 2) * blocksPerRound;
         for (int block = 0; block < blocksOfRound(round); ++block) {
             const QByteArray &bytes = set[block];
@@ -474,9 +472,8 @@ void ExportToTabDelimitedTextFileWorkerClass::doWork()
             for (int row = begin; row < end; ++row) {
                 emit updateProgress(0, double(row + 1));
                 if (QThread::currentThread()->isInterruptionRequested()) {
-                    formatting.waitForFinished();
                     // The buffers the round wrote are freed on the way out.
-                    handOff.collect();
+                    formatting.wait();
                     // A partial table under the chosen name would look complete: keep the
                     // earlier file.
                     file.cancelWriting();

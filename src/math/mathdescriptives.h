@@ -2,8 +2,8 @@
 #define MATHDESCRIPTIVES_H
 
 #include "functionsformultithreading.h"
+#include "matrixoperations.h"
 
-#include <QFutureSynchronizer>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -174,24 +174,15 @@ QVector<double> columnSumsOnThreadPool(int rowCount, int columnCount, const AddR
     const int k = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
     const QList<QPair<int, int>> blocks =
             FunctionsForMultiThreading::createIndexBlocksForMultiThreading(rowCount, k);
-    // Waiting on a future whose task has not started runs it in the waiting thread, so the call
-    // also finishes on a busy pool and from inside a pool task.
-    FunctionsForMultiThreading::TaskHandOff handOff;
-    QFutureSynchronizer<void> synchronizer;
-    for (const QPair<int, int> &block : blocks) {
-        synchronizer.addFuture(
-            handOff.run([&addRows, &mutex, out, columnCount, block]() {
-                std::vector<long double> partial(static_cast<size_t>(columnCount), 0.0L);
-                addRows(block.first, block.second, partial.data());
-                {
-                    const std::lock_guard<std::mutex> locker(mutex);
-                    for (int j = 0; j < columnCount; ++j)
-                        out[j] = static_cast<double>(partial[static_cast<size_t>(j)] + out[j]);
-                }
-            }));
-    }
-    synchronizer.waitForFinished();
-    handOff.collect();
+    // parallelFor finishes on a busy pool, from inside a pool task and when no thread starts.
+    MatrixOperations::Detail::parallelFor(blocks.size(), [&](int b) {
+        const QPair<int, int> block = blocks.at(b);
+        std::vector<long double> partial(static_cast<size_t>(columnCount), 0.0L);
+        addRows(block.first, block.second, partial.data());
+        const std::lock_guard<std::mutex> locker(mutex);
+        for (int j = 0; j < columnCount; ++j)
+            out[j] = static_cast<double>(partial[static_cast<size_t>(j)] + out[j]);
+    });
     return result;
 }
 

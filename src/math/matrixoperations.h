@@ -4,7 +4,6 @@
 #include "functionsformultithreading.h"
 #include "vectoroperations.h"
 
-#include <QFutureSynchronizer>
 #include <QList>
 #include <QReadWriteLock>
 #include <QThreadPool>
@@ -45,7 +44,7 @@ public:
     {
         {
             std::lock_guard<std::mutex> locker(d_mutex);
-            d_open = row;
+            d_open = std::max(d_open, row);
         }
         d_condition.notify_all();
     }
@@ -55,14 +54,50 @@ private:
     std::condition_variable d_condition;
     int d_open = 0;
 };
+
+// A row of a gated chain that fails opens every gate, so that the rows after it, which wait
+// for it, end too and the failure can leave the chain.
+template <typename Row> void gatedRow(RowGate &gate, int last, const Row &row)
+{
+    try {
+        row();
+    } catch (...) {
+        gate.openFor(last);
+        throw;
+    }
+}
+
+// Calls body(i) for every i in [0, count) from at most maxThreadCount workers, the calling
+// thread one of them, each taking the next index until none is left. Qt's blocking maps wait
+// for pool threads and hang while other work holds them; here a task no pool thread has begun
+// is taken back by the caller (TaskGroup), so this finishes with a busy or one-thread pool,
+// inside a pool task, and when the pool cannot start a thread. The first exception a call
+// throws stops the others from taking indexes and is rethrown here once they have returned.
+template<typename Body>
+void parallelFor(int count, const Body &body)
+{
+    if (count <= 0)
+        return;
+    const int k = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    const int tasks = std::min(k, count);
+    std::atomic<int> next { 0 };
+    FunctionsForMultiThreading::TaskGroup group;
+    auto work = [&next, count, &body, &group]() {
+        for (int i = next.fetch_add(1); i < count && !group.failed(); i = next.fetch_add(1))
+            body(i);
+    };
+    for (int t = 1; t < tasks; ++t)
+        group.run([&work]() { work(); });
+    group.runHere(work);
+    group.wait();
+}
 } // namespace Detail
 
 // Transposes M in place on the global thread pool and returns M once every task has finished.
 // All rows must hold as many elements as row 0. A matrix whose rows hold no elements ends with
 // no rows. The tasks write disjoint elements of storage made private by detachMatrix, so they
-// need neither locks nor barriers; the wait is QFutureSynchronizer's, which runs a task that
-// has not started yet in the waiting thread, so the call also finishes from inside a pool task
-// or with a pool that is busy or allows a single thread.
+// need neither locks nor barriers; parallelFor's wait finishes from inside a pool task, with a
+// busy or one-thread pool, and when the pool cannot start a thread.
 template <typename T> QVector<QVector<T>> &transpose_inplace_multiThreaded(QVector<QVector<T>> &M)
 {
     const int m = M.size();
@@ -77,9 +112,6 @@ template <typename T> QVector<QVector<T>> &transpose_inplace_multiThreaded(QVect
         M.clear();
         return M;
     }
-
-    // An edited setting can leave the pool's maximum at 0 or below; one task still does the work.
-    const int k = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
 
     if (m < n) {
         for (int i = m; i < n; ++i)
@@ -99,51 +131,38 @@ template <typename T> QVector<QVector<T>> &transpose_inplace_multiThreaded(QVect
 
     // Square tiles of the square part are exchanged with their mirror tiles, and the tail of a
     // wide or tall matrix is copied tile by tile, so both sides of every exchange stay in cache.
-    // Tile rows go to the tasks cyclically; the task of tile row t alone writes the pairs (r, c)
-    // and (c, r) with r in that tile row and c > r, and column r of the appended or grown rows.
+    // The call of tile row t alone writes the pairs (r, c) and (c, r) with r in that tile row
+    // and c > r, and column r of the appended or grown rows.
     constexpr int tile = Detail::TransposeTile;
     const int tileRows = (m + tile - 1) / tile;
-    const QVector<QVector<int>> lists
-        = FunctionsForMultiThreading::createIndexSchedulerForMultiThreading(tileRows, k);
-    FunctionsForMultiThreading::TaskHandOff handOff;
-    QFutureSynchronizer<void> synchronizer;
-    for (int task = 0; task < lists.size(); ++task) {
-        if (lists.at(task).isEmpty())
-            continue;
-        synchronizer.addFuture(handOff.run([&lists, task, R, m, n]() {
-            const QVector<int> &list = lists.at(task);
-            using std::swap;
-            const int square = std::min(m, n);
-            for (int t : list) {
-                const int r0 = t * tile;
-                const int r1 = std::min(r0 + tile, m);
-                const int squareEnd = std::min(r1, square);
-                for (int c0 = r0; c0 < square; c0 += tile) {
-                    const int c1 = std::min(c0 + tile, square);
-                    for (int r = r0; r < squareEnd; ++r) {
-                        T *row = R[r];
-                        for (int c = std::max(c0, r + 1); c < c1; ++c)
-                            swap(row[c], R[c][r]);
-                    }
-                }
-                // Wide: the tails of the tile's rows become their columns of the appended rows.
-                // Tall: the tile's rows from square on become their columns of the first rows.
-                const int tailFirst = m < n ? r0 : std::max(r0, square);
-                const int tailEnd = m < n ? squareEnd : r1;
-                const int columnFirst = m < n ? square : 0;
-                for (int c0 = columnFirst; c0 < n && tailFirst < tailEnd; c0 += tile) {
-                    const int c1 = std::min(c0 + tile, n);
-                    for (int r = tailFirst; r < tailEnd; ++r) {
-                        T *row = R[r];
-                        for (int c = c0; c < c1; ++c)
-                            R[c][r] = std::move(row[c]);
-                    }
-                }
+    Detail::parallelFor(tileRows, [R, m, n](int t) {
+        using std::swap;
+        const int square = std::min(m, n);
+        const int r0 = t * tile;
+        const int r1 = std::min(r0 + tile, m);
+        const int squareEnd = std::min(r1, square);
+        for (int c0 = r0; c0 < square; c0 += tile) {
+            const int c1 = std::min(c0 + tile, square);
+            for (int r = r0; r < squareEnd; ++r) {
+                T *row = R[r];
+                for (int c = std::max(c0, r + 1); c < c1; ++c)
+                    swap(row[c], R[c][r]);
             }
-        }));
-    }
-    synchronizer.waitForFinished();
-    handOff.collect();
+        }
+        // Wide: the tails of the tile's rows become their columns of the appended rows.
+        // Tall: the tile's rows from square on become their columns of the first rows.
+        const int tailFirst = m < n ? r0 : std::max(r0, square);
+        const int tailEnd = m < n ? squareEnd : r1;
+        const int columnFirst = m < n ? square : 0;
+        for (int c0 = columnFirst; c0 < n && tailFirst < tailEnd; c0 += tile) {
+            const int c1 = std::min(c0 + tile, n);
+            for (int r = tailFirst; r < tailEnd; ++r) {
+                T *row = R[r];
+                for (int c = c0; c < c1; ++c)
+                    R[c][r] = std::move(row[c]);
+            }
+        }
+    });
 
     if (m < n) {
         for (int r = 0; r < m; ++r)
@@ -220,28 +239,23 @@ QVector<QVector<T>> transpose_multiThreaded(const QVector<QVector<T>> &M)
     const int k = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
     const QList<QPair<int, int>> blocks =
             FunctionsForMultiThreading::createIndexBlocksForMultiThreading(n, k);
-    FunctionsForMultiThreading::TaskHandOff handOff;
-    QFutureSynchronizer<void> synchronizer;
-    for (const QPair<int, int> &block : blocks) {
-        synchronizer.addFuture(handOff.run([&M, R, block]() {
-            // Tiles of source rows keep the scattered writes of one column within cache.
-            constexpr int tile = 32;
-            for (int i0 = block.first; i0 < block.second; i0 += tile) {
-                const int i1 = std::min(i0 + tile, block.second);
-                const int length = M.at(i0).size();
-                for (int j0 = 0; j0 < length; j0 += tile) {
-                    const int j1 = std::min(j0 + tile, length);
-                    for (int i = i0; i < i1; ++i) {
-                        const T *source = M.at(i).constData();
-                        for (int j = j0; j < j1; ++j)
-                            R[j][i] = source[j];
-                    }
+    Detail::parallelFor(blocks.size(), [&M, R, &blocks](int b) {
+        const QPair<int, int> block = blocks.at(b);
+        // Tiles of source rows keep the scattered writes of one column within cache.
+        constexpr int tile = 32;
+        for (int i0 = block.first; i0 < block.second; i0 += tile) {
+            const int i1 = std::min(i0 + tile, block.second);
+            const int length = M.at(i0).size();
+            for (int j0 = 0; j0 < length; j0 += tile) {
+                const int j1 = std::min(j0 + tile, length);
+                for (int i = i0; i < i1; ++i) {
+                    const T *source = M.at(i).constData();
+                    for (int j = j0; j < j1; ++j)
+                        R[j][i] = source[j];
                 }
             }
-        }));
-    }
-    synchronizer.waitForFinished();
-    handOff.collect();
+        }
+    });
     return result;
 }
 
@@ -314,8 +328,7 @@ QVector<QVector<double>> &createSymmetricMatrix_inplace(QVector<QVector<double>>
 // The same on a thread pool, with progress: the counter ends at n(n - 1)/2 and may be read from
 // another thread meanwhile. Rows start in index order (a row gate) and a finished row is stored
 // only while no row evaluates (a read-write lock), so every evaluation sees the rows as on
-// entry. The chain needs all its jobs running at once, so they run on a pool of their own
-// sized for the call: a busy or small global pool, or a call from a pool task, cannot stall it.
+// entry.
 // The batched pair functions read the rows on entry and write a new matrix, so they need no
 // chain; their counter grows by a block of rows at a time.
 template<typename F>
@@ -334,57 +347,34 @@ QVector<QVector<double>> &createSymmetricMatrix_inplace_multiThreaded(QVector<QV
     Detail::RowGate gate;
     // A lock the thread sanitizer sees, unlike QReadWriteLock.
     std::shared_mutex lock;
-    const int k = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
-    const QVector<QVector<int>> lists =
-            FunctionsForMultiThreading::createIndexSchedulerForMultiThreading(n, k);
-
-    FunctionsForMultiThreading::TaskHandOff handOff;
-    {
-        QThreadPool pool;
-        pool.setMaxThreadCount(std::max(1, std::min(k, n)));
-        QFutureSynchronizer<void> synchronizer;
-        for (int task = 0; task < lists.size(); ++task) {
-            if (lists.at(task).isEmpty())
-                continue;
-            synchronizer.addFuture(handOff.run([&, task]() {
-                for (const int i : lists.at(task)) {
-                    gate.waitUntilOpenFor(i);
-                    lock.lock_shared();
-                    QVector<double> row(n, 0.0);
-                    const QVector<double> &rowI = M.at(i);
-                    row[i] = static_cast<double>(f(rowI, rowI));
-                    if (i + 1 < n) {
-                        row[i + 1] = static_cast<double>(f(rowI, M.at(i + 1)));
-                        gate.openFor(i + 1);
-                    }
-                    for (int j = i + 2; j < n; ++j)
-                        row[j] = static_cast<double>(f(rowI, M.at(j)));
-                    lock.unlock_shared();
-                    lock.lock();
-                    M.data()[i] = row;
-                    counter.store(counter.load() + (n - i - 1));
-                    lock.unlock();
-                }
-            }, &pool));
-        }
-        synchronizer.waitForFinished();
-    }
-    handOff.collect();
+    // Rows are taken in index order by workers that are running, so the gate of the next row
+    // is always opened by one of them, whatever number of threads the pool could start.
+    Detail::parallelFor(n, [&](int i) {
+        Detail::gatedRow(gate, n, [&] {
+            gate.waitUntilOpenFor(i);
+            std::shared_lock<std::shared_mutex> reading(lock);
+            QVector<double> row(n, 0.0);
+            const QVector<double> &rowI = M.at(i);
+            row[i] = static_cast<double>(f(rowI, rowI));
+            if (i + 1 < n) {
+                row[i + 1] = static_cast<double>(f(rowI, M.at(i + 1)));
+                gate.openFor(i + 1);
+            }
+            for (int j = i + 2; j < n; ++j)
+                row[j] = static_cast<double>(f(rowI, M.at(j)));
+            reading.unlock();
+            const std::lock_guard<std::shared_mutex> writing(lock);
+            M.data()[i] = std::move(row);
+            counter.store(counter.load() + (n - i - 1));
+        });
+    });
 
     QVector<double> *rows = M.data();
-    FunctionsForMultiThreading::TaskHandOff mirrorHandOff;
-    QFutureSynchronizer<void> mirror;
-    for (int task = 0; task < lists.size(); ++task) {
-        mirror.addFuture(mirrorHandOff.run([&lists, rows, task]() {
-            for (const int i : lists.at(task)) {
-                double *row = rows[i].data();
-                for (int j = 0; j < i; ++j)
-                    row[j] = rows[j].at(i);
-            }
-        }));
-    }
-    mirror.waitForFinished();
-    mirrorHandOff.collect();
+    Detail::parallelFor(n, [rows](int i) {
+        double *row = rows[i].data();
+        for (int j = 0; j < i; ++j)
+            row[j] = rows[j].at(i);
+    });
     return M;
 }
 
@@ -522,31 +512,6 @@ QVector<double> columnVector(const Matrix &M, int j);
 // order.
 
 namespace Detail {
-
-// Calls body(i) for every i in [0, count) from at most maxThreadCount tasks on the global pool,
-// each taking the next index until none is left. Qt's blocking maps wait for pool threads and
-// hang while other work holds them; a QtConcurrent::run task that has not started is run by
-// the waiting thread instead, so this finishes with a busy or one-thread pool and inside a
-// pool task.
-template<typename Body>
-void parallelFor(int count, const Body &body)
-{
-    if (count <= 0)
-        return;
-    const int k = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
-    const int tasks = std::min(k, count);
-    std::atomic<int> next { 0 };
-    auto work = [&next, count, &body]() {
-        for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1))
-            body(i);
-    };
-    FunctionsForMultiThreading::TaskHandOff handOff;
-    QFutureSynchronizer<void> synchronizer;
-    for (int t = 0; t < tasks; ++t)
-        synchronizer.addFuture(handOff.run([&work]() { work(); }));
-    synchronizer.waitForFinished();
-    handOff.collect();
-}
 
 // result[i] = rowFunction(i) for i in [0, rows), rows in order, computed over the global pool.
 template<typename RowFunction>

@@ -750,41 +750,26 @@ Matrix &matrix_x_diagonalizedScalars_x_matrixTranspose_inplace_multiThreaded(
     Detail::RowGate gate;
     // A lock the thread sanitizer sees, unlike QReadWriteLock.
     std::shared_mutex lock;
-    const int k = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
-    const QVector<QVector<int>> lists =
-            FunctionsForMultiThreading::createIndexSchedulerForMultiThreading(n, k);
-    FunctionsForMultiThreading::TaskHandOff handOff;
-    {
-        // The row gate needs every job running at once: a pool of its own guarantees it.
-        QThreadPool pool;
-        pool.setMaxThreadCount(std::max(1, std::min(k, n)));
-        QFutureSynchronizer<void> synchronizer;
-        for (int task = 0; task < lists.size(); ++task) {
-            if (lists.at(task).isEmpty())
-                continue;
-            synchronizer.addFuture(handOff.run([&, task]() {
-                for (const int p : lists.at(task)) {
-                    gate.waitUntilOpenFor(p);
-                    lock.lock_shared();
-                    QVector<double> q(n, 0.0);
-                    const QVector<double> w = weightedRow(M.at(p), s);
-                    q[p] = static_cast<double>(VectorOperations::dotProduct(w, M.at(p)));
-                    if (p + 1 < n) {
-                        q[p + 1] = static_cast<double>(VectorOperations::dotProduct(w, M.at(p + 1)));
-                        gate.openFor(p + 1);
-                    }
-                    for (int j = p + 2; j < n; ++j)
-                        q[j] = static_cast<double>(VectorOperations::dotProduct(w, M.at(j)));
-                    lock.unlock_shared();
-                    lock.lock();
-                    M.data()[p] = q;
-                    lock.unlock();
-                }
-            }, &pool));
-        }
-        synchronizer.waitForFinished();
-    }
-    handOff.collect();
+    // Rows are taken in index order by running workers, so the next row's gate is always
+    // opened, whatever number of threads the pool could start.
+    Detail::parallelFor(n, [&](int p) {
+        Detail::gatedRow(gate, n, [&] {
+            gate.waitUntilOpenFor(p);
+            std::shared_lock<std::shared_mutex> reading(lock);
+            QVector<double> q(n, 0.0);
+            const QVector<double> w = weightedRow(M.at(p), s);
+            q[p] = static_cast<double>(VectorOperations::dotProduct(w, M.at(p)));
+            if (p + 1 < n) {
+                q[p + 1] = static_cast<double>(VectorOperations::dotProduct(w, M.at(p + 1)));
+                gate.openFor(p + 1);
+            }
+            for (int j = p + 2; j < n; ++j)
+                q[j] = static_cast<double>(VectorOperations::dotProduct(w, M.at(j)));
+            reading.unlock();
+            const std::lock_guard<std::shared_mutex> writing(lock);
+            M.data()[p] = std::move(q);
+        });
+    });
     mirrorUpperTriangle(M);
     return M;
 }

@@ -18,7 +18,6 @@
 #include "fusedmultiplyadd.h"
 #include "lapack.h"
 
-#include <QFutureSynchronizer>
 #include <QThreadPool>
 #include <QtConcurrent>
 
@@ -91,17 +90,16 @@ template <typename Body> void parallelItems(int items, int tasks, const Body &bo
         return;
     }
     std::atomic<int> next { 0 };
-    auto work = [&next, items, &body](int task) {
-        for (int item = next.fetch_add(1); item < items; item = next.fetch_add(1))
+    FunctionsForMultiThreading::TaskGroup group;
+    auto work = [&next, items, &body, &group](int task) {
+        for (int item = next.fetch_add(1); item < items && !group.failed();
+             item = next.fetch_add(1))
             body(task, item);
     };
-    FunctionsForMultiThreading::TaskHandOff handOff;
-    QFutureSynchronizer<void> synchronizer;
     for (int t = 1; t < tasks; ++t)
-        synchronizer.addFuture(handOff.run([&work, t]() { work(t); }));
-    work(0);
-    synchronizer.waitForFinished();
-    handOff.collect();
+        group.run([&work, t]() { work(t); });
+    group.runHere([&work]() { work(0); });
+    group.wait();
 }
 
 // The right operand of the products is packed in strips of 8 columns: strip q holds row t of

@@ -13,7 +13,6 @@
 #include <QMetaType>
 #include <QThread>
 #include <QVariant>
-#include <QFutureSynchronizer>
 #include <QThreadPool>
 #include <QtConcurrent>
 
@@ -773,14 +772,15 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
     // for every command, would run such a future itself when no pool thread had taken it yet,
     // and set up the buffers afresh. Pool threads keep theirs from pass to pass. Only when no
     // pool thread is free does the worker thread run the pass, as it would wait for one.
-    FunctionsForMultiThreading::TaskHandOff passHandOff;
-    FunctionsForMultiThreading::DoneLatch passLatch;
-    const QFuture<void> pass = passHandOff.tryRun([&] {
+    FunctionsForMultiThreading::TaskGroup pass;
+    pass.tryRun([&] {
         std::atomic<int> next { 0 };
+        FunctionsForMultiThreading::TaskGroup group;
         const auto task = [&] {
             VectorBuffers &buffers = VectorBuffers::ofThisThread();
             buffers.prepare(byRow ? 1 : width, items.size());
-            for (int block = next.fetch_add(1); block < blocks; block = next.fetch_add(1)) {
+            for (int block = next.fetch_add(1); block < blocks && !group.failed();
+                 block = next.fetch_add(1)) {
                 const int first = block * width;
                 const int last = std::min(count, first + width);
                 IntegerConversionTally conversions;
@@ -825,20 +825,14 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
                 addToCounter(done, double(last - first));
             }
         };
-        // Tasks not yet started when the synchronizer waits run in this thread, so the pass
-        // also finishes with a pool of one thread.
-        FunctionsForMultiThreading::TaskHandOff handOff;
-        QFutureSynchronizer<void> synchronizer;
+        // Tasks no pool thread has begun when the group waits run in this thread, so the pass
+        // also finishes with a pool of one thread or one that cannot start a thread.
         for (int t = 1; t < std::min(k, blocks); ++t)
-            synchronizer.addFuture(handOff.run(task));
-        task();
-        synchronizer.waitForFinished();
-        handOff.collect();
-        passLatch.release();
+            group.run(task);
+        group.runHere(task);
+        group.wait();
     });
     // Most passes end within the progress timer's first interval, and then start no thread.
-    monitorFutureAndWaitForFinish(pass, 0, progressLabel, done, 0.0, double(count),
-        [&passLatch](int msecs) { return passLatch.waitFor(msecs); });
-    passHandOff.collect();
+    monitorAndWait(pass, 0, progressLabel, done, 0.0, double(count));
 }
 

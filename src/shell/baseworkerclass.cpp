@@ -1,5 +1,7 @@
 #include "baseworkerclass.h"
 
+#include "resourcelimits.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTextBoundaryFinder>
@@ -33,6 +35,10 @@ BaseWorkerClass::BaseWorkerClass(QObject *parent)
     // Runs in the progress thread as it ends; its waiters take over.
     connect(&d_progressThread, &QThread::finished, d_progressTimer, &BaseWorkerClass::handOver,
         Qt::DirectConnection);
+    // The name a failure line gives the command, set in the worker's thread as it starts.
+    connect(
+        this, &BaseWorkerClass::processStarted, this,
+        [this](const QString &title) { d_commandName = title; }, Qt::DirectConnection);
 }
 
 BaseWorkerClass::~BaseWorkerClass()
@@ -255,6 +261,21 @@ QString BaseWorkerClass::exportFilePath(const QString &title, const QString &exp
     return path;
 }
 
+void BaseWorkerClass::monitorAndWait(FunctionsForMultiThreading::TaskGroup &group, int index,
+    const QString &label, std::atomic<double> &progressValue, double progressMinimum,
+    double progressMaximum)
+{
+    emit startProgress(index, label, progressMinimum, progressMaximum);
+    if (!group.waitFor(d_progressTimer->interval())) {
+        std::atomic<double> *counter = &progressValue;
+        waitWithTicksFor([&group] { group.wait(); },
+            [this, index, counter] { emit updateProgress(index, counter->load()); });
+    }
+    // Ended within the interval, or waited for above: this collects and rethrows.
+    group.wait();
+    emit stopProgress(index);
+}
+
 void BaseWorkerClass::runDoWork()
 {
     // No exception may leave the thread's started() emission: it would end the program.
@@ -263,11 +284,8 @@ void BaseWorkerClass::runDoWork()
         doWork();
         handOver();
         return;
-    } catch (const std::exception &exception) {
-        failure = QStringLiteral("process stopped after an error: \"%1\"")
-                      .arg(QString::fromLocal8Bit(exception.what()));
     } catch (...) {
-        failure = QStringLiteral("process stopped after an unknown error");
+        failure = ResourceLimits::failureLine(d_commandName, std::current_exception());
     }
     emit appendLogItem(LogListModel::Error, failure);
     stopProgressThread();

@@ -21,6 +21,7 @@
 #include "basematrix.h"
 #include "baseresultitem.h"
 #include "exporttofilefunctions.h"
+#include "functionsformultithreading.h"
 #include "loglistmodel.h"
 #include "project.h"
 #include "result.h"
@@ -71,6 +72,14 @@ public:
     void monitorFutureAndWaitForFinish(const QFuture<T> &future, int index, const QString &label,
         std::atomic<double> &progressValue, const double &progressMinimum,
         const double &progressMaximum, WaitForDone waitForDone);
+
+    // Waits for the group's tasks as TaskGroup::wait does (a task no pool thread began runs in
+    // this thread; the first exception comes through) and reports the counter, which they
+    // advance, on every tick. The progress thread starts only once the tasks outlast the timer's
+    // interval, so a short computation costs no thread.
+    void monitorAndWait(FunctionsForMultiThreading::TaskGroup &group, int index,
+        const QString &label, std::atomic<double> &progressValue, double progressMinimum,
+        double progressMaximum);
 
     // Hand-over of objects made by the worker: they move to the GUI thread before they are
     // announced, so that their signals and slots work there.
@@ -131,6 +140,7 @@ private:
     friend class ProcessControler;
 
     template <typename T, typename Tick> void waitWithTicks(const QFuture<T> &future, Tick tick);
+    template <typename Wait, typename Tick> void waitWithTicksFor(const Wait &wait, Tick tick);
 
     static void moveToGuiThread(QObject *object);
     void runDoWork();
@@ -141,6 +151,7 @@ private:
     bool tableFileWritten(ExportToFileFunctions::WriteOutcome outcome, const QString &path,
         const QString &errorMessage);
 
+    QString d_commandName = QStringLiteral("process");
     std::mutex d_exportFileNamesMutex;
     QHash<QString, QString> d_exportFileNames; // case-folded path -> name written
 };
@@ -163,8 +174,8 @@ bool BaseWorkerClass::processTableResult(const QString &title, const QStringList
     return tableFileWritten(outcome, path, errorMessage);
 }
 
-template <typename T, typename Tick>
-void BaseWorkerClass::waitWithTicks(const QFuture<T> &future, Tick tick)
+template <typename Wait, typename Tick>
+void BaseWorkerClass::waitWithTicksFor(const Wait &wait, Tick tick)
 {
     // The tick runs in the progress thread: the worker thread is blocked in the wait below.
     connect(d_progressTimer, &QTimer::timeout, this, tick, Qt::DirectConnection);
@@ -179,9 +190,19 @@ void BaseWorkerClass::waitWithTicks(const QFuture<T> &future, Tick tick)
         }
     } stopOnExit { this };
 
-    QFutureWatcher<T> futureWatcher;
-    futureWatcher.setFuture(future);
-    futureWatcher.waitForFinished();
+    wait();
+}
+
+template <typename T, typename Tick>
+void BaseWorkerClass::waitWithTicks(const QFuture<T> &future, Tick tick)
+{
+    waitWithTicksFor(
+        [&future] {
+            QFutureWatcher<T> futureWatcher;
+            futureWatcher.setFuture(future);
+            futureWatcher.waitForFinished();
+        },
+        tick);
 }
 
 template <typename T>

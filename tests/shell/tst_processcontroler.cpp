@@ -1,4 +1,5 @@
 #include "hangguard.h"
+#include "matrixoperations.h"
 #include "processcontroler.h"
 #include "scriptedworker.h"
 
@@ -9,6 +10,8 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <sys/resource.h>
 
 #include <atomic>
 #include <functional>
@@ -259,11 +262,20 @@ void TestProcessControler::exceptionEndsProcess_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("line");
+    // What ran out, not the exception's name; a worker that gave no title is "process".
+    rlimit limit {};
+    QString underLimit;
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        underLimit = QStringLiteral(" under the address-space limit (ulimit -v) of %1 MiB")
+                         .arg(quint64(limit.rlim_cur) / (1024 * 1024));
     QTest::newRow("bad_alloc") << 0
-                               << QStringLiteral("process stopped after an error: \"%1\"")
-                                      .arg(QLatin1String(std::bad_alloc().what()));
+                               << QStringLiteral("process stopped: not enough memory") + underLimit;
     QTest::newRow("runtime_error") << 1 << QStringLiteral("process stopped after an error: \"x\"");
     QTest::newRow("int") << 2 << QStringLiteral("process stopped after an unknown error");
+    // Thrown in pool tasks: the command's own name, the cause once.
+    const QString pca = QStringLiteral("principal component analysis stopped: not enough memory");
+    QTest::newRow("bad_alloc in parallelFor") << 3 << pca + underLimit;
+    QTest::newRow("bad_alloc in a monitored task") << 4 << pca + underLimit;
 }
 
 void TestProcessControler::exceptionEndsProcess()
@@ -283,6 +295,22 @@ void TestProcessControler::exceptionEndsProcess()
                 throw std::bad_alloc();
             if (kind == 1)
                 throw std::runtime_error("x");
+            if (kind == 3 || kind == 4)
+                emit worker->processStarted(QStringLiteral("principal component analysis"));
+            const auto step = [] {
+                MatrixOperations::Detail::parallelFor(10000, [](int i) {
+                    if (i % 7 == 3)
+                        throw std::bad_alloc();
+                });
+            };
+            if (kind == 3)
+                step();
+            if (kind == 4) {
+                FunctionsForMultiThreading::TaskGroup group;
+                group.run(step);
+                std::atomic<double> counter { 0.0 };
+                worker->monitorAndWait(group, 0, QStringLiteral("step"), counter, 0.0, 1.0);
+            }
             throw 42;
         },
         &destroyed));

@@ -1,0 +1,33 @@
+#ifndef POOLTHREADS_H
+#define POOLTHREADS_H
+
+#include <QtGlobal>
+
+class QThreadPool;
+
+// The global pool's threads under an address-space or process limit. Each pool thread costs a
+// stack (8 MiB by default) and, once it allocates, a malloc arena of 64 MiB of address space:
+// fifteen of them want a gigabyte beyond the data, and a thread the kernel refuses leaves Qt's
+// pool with a task it never runs. Without a limit nothing changes.
+namespace PoolThreads {
+
+// The stack a pool thread gets under an address-space limit: ample for the kernels and LAPACK
+// calls the tasks make.
+constexpr quint64 stackBytesUnderLimit = quint64(4) << 20;
+
+// The threads of wanted that fit into room bytes of address space at perThread bytes each, when
+// the pool's threads may take a quarter of it; at least one.
+int threadsThatFit(int wanted, quint64 room, quint64 perThread);
+
+// Done once, before the first task goes to the global pool. Under a soft address-space limit:
+// smaller stacks, few malloc arenas, as many threads as fit and start, started at once and kept,
+// so that no thread needs starting later, when the data may have taken the room. Under a
+// process limit that leaves fewer threads than the pool's count: that many, started and kept.
+void fitToLimits();
+
+// The same for another pool, for tests: the limits and the room as given.
+void fitToLimits(QThreadPool *pool, quint64 addressSpaceRoom, bool limited);
+
+} // namespace PoolThreads
+
+#endif // POOLTHREADS_H
