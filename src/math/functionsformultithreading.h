@@ -58,7 +58,8 @@ template <typename T> QVector<QVector<T>> &detachMatrix(QVector<QVector<T>> &mat
 // after a release that covers what the caller wrote, the task object and its closure included;
 // the task acquires before it reads anything of itself and releases after its last access to
 // the caller's data, and the caller collects after waiting for the futures, which the hand-off
-// must outlive. One atomic operation each, in any build.
+// must outlive. One atomic operation each, in any build. A future of it ends only if the pool
+// could start a thread for the task: work that is waited for goes through a TaskGroup.
 class TaskHandOff
 {
 public:
@@ -76,22 +77,6 @@ public:
         const QFuture<void> future = task->future();
         s_startClock.fetch_add(1, std::memory_order_release);
         pool->start(task);
-        return future;
-    }
-    // As run(), but on a free pool thread only: when none is free, the task runs in the calling
-    // thread before this returns. Nothing waiting for the future runs the task itself.
-    template <typename Functor>
-    QFuture<void> tryRun(Functor functor, QThreadPool *pool = QThreadPool::globalInstance())
-    {
-        auto *task = new Task<Functor>(std::move(functor), this);
-        task->setThreadPool(pool);
-        task->reportStarted();
-        const QFuture<void> future = task->future();
-        s_startClock.fetch_add(1, std::memory_order_release);
-        if (!pool->tryStart(task)) {
-            task->run();
-            delete task;
-        }
         return future;
     }
     void collect() const

@@ -268,7 +268,7 @@ void BaseWorkerClass::monitorAndWait(FunctionsForMultiThreading::TaskGroup &grou
     emit startProgress(index, label, progressMinimum, progressMaximum);
     if (!group.waitFor(d_progressTimer->interval())) {
         std::atomic<double> *counter = &progressValue;
-        waitWithTicksFor([&group] { group.wait(); },
+        waitWithTicks([&group] { group.wait(); },
             [this, index, counter] { emit updateProgress(index, counter->load()); });
     }
     // Ended within the interval, or waited for above: this collects and rethrows.

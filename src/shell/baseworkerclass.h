@@ -2,8 +2,6 @@
 #define BASEWORKERCLASS_H
 
 #include <QDir>
-#include <QFuture>
-#include <QFutureWatcher>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -53,25 +51,6 @@ public:
     bool processTableResult(const QString &title, const QStringList &columnLabels,
         const QStringList &rowLabels, std::shared_ptr<const TableCellSource> cells,
         const QString &exportDirectory);
-
-    // Reports the future's own progress on every tick of the progress timer until it is done.
-    template <typename T>
-    void monitorFutureAndWaitForFinish(const QFuture<T> &future, int index, const QString &label);
-
-    // Reports the counter, which the computation advances, on every tick until it is done.
-    template <typename T>
-    void monitorFutureAndWaitForFinish(const QFuture<T> &future, int index, const QString &label,
-        std::atomic<double> &progressValue, const double &progressMinimum,
-        const double &progressMaximum);
-
-    // As above, for a computation that also tells when it is done: waitForDone(msecs) waits up
-    // to msecs for that and returns whether it came. The progress thread starts only once the
-    // computation outlasts the timer's interval, before which it would report nothing, so a
-    // short computation costs no thread.
-    template <typename T, typename WaitForDone>
-    void monitorFutureAndWaitForFinish(const QFuture<T> &future, int index, const QString &label,
-        std::atomic<double> &progressValue, const double &progressMinimum,
-        const double &progressMaximum, WaitForDone waitForDone);
 
     // Waits for the group's tasks as TaskGroup::wait does (a task no pool thread began runs in
     // this thread; the first exception comes through) and reports the counter, which they
@@ -139,8 +118,7 @@ protected:
 private:
     friend class ProcessControler;
 
-    template <typename T, typename Tick> void waitWithTicks(const QFuture<T> &future, Tick tick);
-    template <typename Wait, typename Tick> void waitWithTicksFor(const Wait &wait, Tick tick);
+    template <typename Wait, typename Tick> void waitWithTicks(const Wait &wait, Tick tick);
 
     static void moveToGuiThread(QObject *object);
     void runDoWork();
@@ -175,7 +153,7 @@ bool BaseWorkerClass::processTableResult(const QString &title, const QStringList
 }
 
 template <typename Wait, typename Tick>
-void BaseWorkerClass::waitWithTicksFor(const Wait &wait, Tick tick)
+void BaseWorkerClass::waitWithTicks(const Wait &wait, Tick tick)
 {
     // The tick runs in the progress thread: the worker thread is blocked in the wait below.
     connect(d_progressTimer, &QTimer::timeout, this, tick, Qt::DirectConnection);
@@ -191,59 +169,6 @@ void BaseWorkerClass::waitWithTicksFor(const Wait &wait, Tick tick)
     } stopOnExit { this };
 
     wait();
-}
-
-template <typename T, typename Tick>
-void BaseWorkerClass::waitWithTicks(const QFuture<T> &future, Tick tick)
-{
-    waitWithTicksFor(
-        [&future] {
-            QFutureWatcher<T> futureWatcher;
-            futureWatcher.setFuture(future);
-            futureWatcher.waitForFinished();
-        },
-        tick);
-}
-
-template <typename T>
-void BaseWorkerClass::monitorFutureAndWaitForFinish(
-    const QFuture<T> &future, int index, const QString &label)
-{
-    emit startProgress(
-        index, label, double(future.progressMinimum()), double(future.progressMaximum()));
-    const QFuture<T> watched = future;
-    waitWithTicks(future,
-        [this, index, watched] { emit updateProgress(index, double(watched.progressValue())); });
-    emit stopProgress(index);
-}
-
-template <typename T>
-void BaseWorkerClass::monitorFutureAndWaitForFinish(const QFuture<T> &future, int index,
-    const QString &label, std::atomic<double> &progressValue, const double &progressMinimum,
-    const double &progressMaximum)
-{
-    emit startProgress(index, label, progressMinimum, progressMaximum);
-    std::atomic<double> *counter = &progressValue;
-    waitWithTicks(future, [this, index, counter] { emit updateProgress(index, counter->load()); });
-    emit stopProgress(index);
-}
-
-template <typename T, typename WaitForDone>
-void BaseWorkerClass::monitorFutureAndWaitForFinish(const QFuture<T> &future, int index,
-    const QString &label, std::atomic<double> &progressValue, const double &progressMinimum,
-    const double &progressMaximum, WaitForDone waitForDone)
-{
-    emit startProgress(index, label, progressMinimum, progressMaximum);
-    if (waitForDone(d_progressTimer->interval())) {
-        QFutureWatcher<T> futureWatcher;
-        futureWatcher.setFuture(future);
-        futureWatcher.waitForFinished();
-    } else {
-        std::atomic<double> *counter = &progressValue;
-        waitWithTicks(
-            future, [this, index, counter] { emit updateProgress(index, counter->load()); });
-    }
-    emit stopProgress(index);
 }
 
 #endif // BASEWORKERCLASS_H

@@ -64,7 +64,8 @@ bool writeLargeDatasetFile(const QString &path)
             QByteArray said;
             for (int row = 0; row < model->rowCount(); ++row) {
                 const QString line = model->index(row, 0).data().toString();
-                if (line.contains(QLatin1String("bad_alloc")))
+                if (line.contains(QLatin1String("stopped: not enough memory under the "
+                                                "address-space limit (ulimit -v)")))
                     said = "refused";
             }
             if (said.isEmpty() && waited->elapsed() < HangGuard::ms)
@@ -89,8 +90,8 @@ private slots:
     void quitsAfterAFailedAllocation();
 };
 
-// Under the address-space limit of the report a project open is refused with a std::bad_alloc
-// line, rightly; but OpenBLAS's server threads spin in its allocator, and the exit joined them
+// Under the address-space limit of the report a project open is refused with the line that
+// memory ran out, rightly; but OpenBLAS's server threads spin in its allocator, and the exit joined them
 // without end.
 void TestMainWindowQuit::quitsAfterAFailedAllocation()
 {

@@ -8,7 +8,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QFutureInterface>
 #include <QPointer>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -25,9 +24,6 @@ class TestBaseWorkerClass : public QObject
     Q_OBJECT
 
 private slots:
-    void monitorMappedFuture();
-    void monitorRunFutureHasEmptyRange();
-    void monitorCounter_data();
     void monitorCounter();
     void shortComputationStartsNoProgressThread();
     void interruptionSeenAfterComputation();
@@ -75,97 +71,10 @@ bool TestBaseWorkerClass::run(const ScriptedWorker::Script &script, Run &record,
         || QTest::qWaitFor([&] { return !controller.processRunning(); }, HangGuard::ms);
 }
 
-void TestBaseWorkerClass::monitorMappedFuture()
-{
-    // One item waits for a tick of the monitor, so the wait sees at least one, whatever the load.
-    const int n = 36;
-    const int oldMaxThreadCount = QThreadPool::globalInstance()->maxThreadCount();
-    QThreadPool::globalInstance()->setMaxThreadCount(2);
-    QVector<int> items(n);
-    std::iota(items.begin(), items.end(), 0);
-    bool progressThreadFinished = false;
-    std::atomic<bool> ticked { false };
-    QSemaphore tick;
-    const std::function<int(const int &)> doubled = [&](const int &i) {
-        if (i == 0)
-            ticked = tick.tryAcquire(1, 10000);
-        return 2 * i;
-    };
-    QVector<int> results;
-    Run record;
-    QVERIFY(run(
-        [&](ScriptedWorker *worker) {
-            connect(
-                worker, &BaseWorkerClass::updateProgress, worker, [&tick] { tick.release(); },
-                Qt::DirectConnection);
-            // A map in a pool task that tells its progress through its future, as Qt's maps do.
-            QFutureInterface<void> mapping;
-            mapping.setProgressRange(0, n);
-            mapping.reportStarted();
-            FunctionsForMultiThreading::TaskHandOff handOff;
-            QFuture<void> task = handOff.run([&] {
-                for (int i = 0; i < n; ++i) {
-                    results.append(doubled(items.at(i)));
-                    mapping.setProgressValue(i + 1);
-                }
-                mapping.reportFinished();
-            });
-            worker->monitorFutureAndWaitForFinish(mapping.future(), 2, QStringLiteral("mapping"));
-            progressThreadFinished = worker->progressThread()->isFinished();
-            task.waitForFinished();
-            handOff.collect();
-        },
-        record));
-    QThreadPool::globalInstance()->setMaxThreadCount(oldMaxThreadCount);
-
-    QVERIFY(ticked.load());
-    QVERIFY(progressThreadFinished);
-    QCOMPARE(results.count(), n);
-    QCOMPARE(results.at(n - 1), 2 * (n - 1));
-    QCOMPARE(record.starts.count(), 1);
-    QCOMPARE(record.starts.at(0), (QVariantList { 2, QStringLiteral("mapping"), 0.0, double(n) }));
-    QVERIFY2(!record.updates.isEmpty(), "no tick during a wait of several ticks");
-    double previous = 0.0;
-    for (const QVariantList &update : record.updates) {
-        QCOMPARE(update.at(0).toInt(), 2);
-        const double value = update.at(1).toDouble();
-        QVERIFY(value >= previous && value <= n);
-        previous = value;
-    }
-    QCOMPARE(record.stops.count(), 1);
-    QCOMPARE(record.stops.at(0).at(0).toInt(), 2);
-}
-
-void TestBaseWorkerClass::monitorRunFutureHasEmptyRange()
-{
-    Run record;
-    QVERIFY(run(
-        [](ScriptedWorker *worker) {
-            FunctionsForMultiThreading::TaskHandOff handOff;
-            worker->monitorFutureAndWaitForFinish(
-                handOff.run([] { QThread::msleep(50); }), 0, QStringLiteral("busy"));
-            handOff.collect();
-        },
-        record));
-    QCOMPARE(record.starts.count(), 1);
-    QCOMPARE(record.starts.at(0), (QVariantList { 0, QStringLiteral("busy"), 0.0, 0.0 }));
-    QCOMPARE(record.stops.count(), 1);
-}
-
-// A computation that outlasts the progress timer's first interval is ticked until it is done,
-// also when it tells its end itself (past that interval the progress thread takes over).
-void TestBaseWorkerClass::monitorCounter_data()
-{
-    QTest::addColumn<bool>("toldDone");
-    QTest::addColumn<int>("index");
-    QTest::newRow("future only") << false << 1;
-    QTest::newRow("told done") << true << 2;
-}
-
+// A computation that outlasts the progress timer's first interval is ticked until it is done.
 void TestBaseWorkerClass::monitorCounter()
 {
-    QFETCH(bool, toldDone);
-    QFETCH(int, index);
+    const int index = 2;
     Run record;
     bool progressThreadFinished = false;
     std::atomic<bool> tickedSeven { false };
@@ -181,21 +90,13 @@ void TestBaseWorkerClass::monitorCounter()
                         seven.release();
                 },
                 Qt::DirectConnection);
-            FunctionsForMultiThreading::DoneLatch latch;
-            FunctionsForMultiThreading::TaskHandOff handOff;
-            QFuture<void> future = handOff.run([&] {
+            FunctionsForMultiThreading::TaskGroup group;
+            group.run([&] {
                 counter = 7.0;
                 tickedSeven = seven.tryAcquire(1, 10000);
                 counter = 10.0;
-                latch.release();
             });
-            if (toldDone)
-                worker->monitorFutureAndWaitForFinish(future, index, QStringLiteral("counting"),
-                    counter, 0.0, 10.0, [&latch](int msecs) { return latch.waitFor(msecs); });
-            else
-                worker->monitorFutureAndWaitForFinish(
-                    future, index, QStringLiteral("counting"), counter, 0.0, 10.0);
-            handOff.collect();
+            worker->monitorAndWait(group, index, QStringLiteral("counting"), counter, 0.0, 10.0);
             progressThreadFinished = worker->progressThread()->isFinished();
         },
         record));
@@ -224,15 +125,9 @@ void TestBaseWorkerClass::shortComputationStartsNoProgressThread()
     QVERIFY(run(
         [&](ScriptedWorker *worker) {
             std::atomic<double> counter { 0.0 };
-            FunctionsForMultiThreading::DoneLatch latch;
-            FunctionsForMultiThreading::TaskHandOff handOff;
-            QFuture<void> future = handOff.run([&] {
-                counter = 3.0;
-                latch.release();
-            });
-            worker->monitorFutureAndWaitForFinish(future, 1, QStringLiteral("short"), counter, 0.0,
-                3.0, [&latch](int msecs) { return latch.waitFor(msecs); });
-            handOff.collect();
+            FunctionsForMultiThreading::TaskGroup group;
+            group.run([&] { counter = 3.0; });
+            worker->monitorAndWait(group, 1, QStringLiteral("short"), counter, 0.0, 3.0);
             counterAfterWait = counter.load();
             progressThreadStarted
                 = worker->progressThread()->isRunning() || worker->progressThread()->isFinished();
@@ -256,15 +151,15 @@ void TestBaseWorkerClass::interruptionSeenAfterComputation()
     controller.startProcess(new ScriptedWorker([&](ScriptedWorker *worker) {
         // The computation outlasts the request to stop: it ends only once it sees the request.
         QThread *workerThread = QThread::currentThread();
-        FunctionsForMultiThreading::TaskHandOff handOff;
-        QFuture<void> future = handOff.run([&, workerThread] {
+        FunctionsForMultiThreading::TaskGroup group;
+        group.run([&, workerThread] {
             const QDeadlineTimer deadline(HangGuard::ms);
             while (!workerThread->isInterruptionRequested() && !deadline.hasExpired())
                 QThread::msleep(5);
             computationDone = true;
         });
-        worker->monitorFutureAndWaitForFinish(future, 0, QStringLiteral("long"));
-        handOff.collect();
+        std::atomic<double> counter { 0.0 };
+        worker->monitorAndWait(group, 0, QStringLiteral("long"), counter, 0.0, 0.0);
         doneAfterWait = computationDone.load();
         interruptedAfterWait = QThread::currentThread()->isInterruptionRequested();
     }));
@@ -288,13 +183,12 @@ void TestBaseWorkerClass::twoWaitsInARowBothTick()
                 },
                 Qt::DirectConnection);
             // Each computation holds until the monitor of its own wait has ticked.
-            FunctionsForMultiThreading::TaskHandOff handOff;
-            for (int index : { 0, 1 })
-                worker->monitorFutureAndWaitForFinish(handOff.run([&, index] {
-                    ticked[index] = ticks[index].tryAcquire(1, 10000);
-                }),
-                    index, QStringLiteral("wait"));
-            handOff.collect();
+            std::atomic<double> counter { 0.0 };
+            for (int index : { 0, 1 }) {
+                FunctionsForMultiThreading::TaskGroup group;
+                group.run([&, index] { ticked[index] = ticks[index].tryAcquire(1, 10000); });
+                worker->monitorAndWait(group, index, QStringLiteral("wait"), counter, 0.0, 0.0);
+            }
         },
         record));
     QVERIFY(ticked[0].load());
