@@ -103,7 +103,10 @@ QString runEveryWait()
     PoolThreads::fitToLimits();
     QThreadPool::globalInstance()->setMaxThreadCount(4);
     QThreadPool::globalInstance()->setStackSize(3u << 30);
-    if (!limitAddressSpaceGrowth(rlim_t(1) << 30))
+    // Under a hard limit of the shell's the soft one stays where it is, below the stack too.
+    rlimit inherited {};
+    getrlimit(RLIMIT_AS, &inherited);
+    if (!limitAddressSpaceGrowth(rlim_t(1) << 30) && inherited.rlim_cur == RLIM_INFINITY)
         sayAndExit("no limit");
     const QString wrong = runEveryWait();
     sayAndExit(wrong.isEmpty() ? QByteArray("all ended") : wrong.toUtf8());
