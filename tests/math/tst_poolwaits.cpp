@@ -23,6 +23,7 @@ const char *const noThreadVariable = "CORVALA_POOLWAITS_NO_THREAD";
 // Set in the child started again under an address-space limit of that many bytes.
 const char *const underLimitVariable = "CORVALA_POOLWAITS_UNDER_LIMIT";
 const char *const limitLineVariable = "CORVALA_POOLWAITS_LIMIT_LINE";
+const char *const fittedVariable = "CORVALA_POOLWAITS_FITTED";
 
 // Entry (i, j) = i + 2j + 1, an exact small integer whatever the order of the work.
 Matrix counted(int rows, int columns)
@@ -124,6 +125,7 @@ private slots:
     void firstExceptionLeavesTheStepOnce();
     void unstartedTasksRunInTheWaiter();
     void limitLineNamesTheLimit();
+    void poolFittedOnlyUnderALimit();
 };
 
 // Qt's pool neither runs nor queues again a task whose thread it could not create: a wait for
@@ -235,6 +237,49 @@ void TestPoolWaits::limitLineNamesTheLimit()
             "PCA stopped: not enough memory under the address-space limit (ulimit -v) of 781 MiB"));
 }
 
+// Without a limit the pool keeps Qt's stacks, expiry and count; under ulimit -v 800000 its
+// threads get small stacks, start at once and stay, and fifteen of them take far less than the
+// 15 x 72 MiB that default stacks and arenas would.
+void TestPoolWaits::poolFittedOnlyUnderALimit()
+{
+    rlimit limit {};
+    getrlimit(RLIMIT_AS, &limit);
+    if (limit.rlim_cur == RLIM_INFINITY) {
+        const int count = QThreadPool::globalInstance()->maxThreadCount();
+        MatrixOperations::Detail::parallelFor(100, [](int) {});
+        QCOMPARE(QThreadPool::globalInstance()->stackSize(), 0u);
+        QCOMPARE(QThreadPool::globalInstance()->expiryTimeout(), 30000);
+        QCOMPARE(QThreadPool::globalInstance()->maxThreadCount(), count);
+    }
+    const QString said = runChildWithin(underLimitVariable, 800000 * 1024, {}, HangGuard::ms / 1000,
+        [] {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QLatin1String(fittedVariable), QStringLiteral("1"));
+            return environment;
+        }());
+    const QStringList fields = said.split(QLatin1Char(' '));
+    QCOMPARE(fields.size(), 4);
+    QCOMPARE(fields.at(0), QStringLiteral("4194304"));
+    QCOMPARE(fields.at(1), QStringLiteral("-1"));
+    const int threads = fields.at(2).toInt();
+    QVERIFY2(threads >= 1 && threads <= QThread::idealThreadCount(), qPrintable(said));
+    QVERIFY2(fields.at(3).toLongLong() < qint64(threads) * 24, qPrintable(said));
+}
+
+// The child under the limit: what the first parallel step made of the pool, and the MiB its
+// threads took.
+[[noreturn]] void reportFittedPool()
+{
+    const quint64 before = ResourceLimits::addressSpaceHeld();
+    MatrixOperations::Detail::parallelFor(100, [](int) {});
+    const quint64 after = ResourceLimits::addressSpaceHeld();
+    const QThreadPool *pool = QThreadPool::globalInstance();
+    sayAndExit(QByteArray::number(pool->stackSize()) + ' '
+        + QByteArray::number(pool->expiryTimeout()) + ' '
+        + QByteArray::number(pool->maxThreadCount()) + ' '
+        + QByteArray::number((after - before) >> 20));
+}
+
 int main(int argc, char *argv[])
 {
     const QByteArray limit = qgetenv(underLimitVariable);
@@ -242,9 +287,11 @@ int main(int argc, char *argv[])
         setenv(limitLineVariable, "1", 1);
         startAgainUnder(argv, rlim_t(limit.toULongLong()), underLimitVariable);
     }
-    if (!qgetenv(limitLineVariable).isEmpty())
+    if (!qgetenv(limitLineVariable).isEmpty() && qgetenv(fittedVariable).isEmpty())
         sayAndExit(ResourceLimits::outOfMemoryLine(QStringLiteral("PCA")).toUtf8());
     QCoreApplication application(argc, argv);
+    if (!qgetenv(fittedVariable).isEmpty())
+        reportFittedPool();
     if (!qgetenv(noThreadVariable).isEmpty())
         runWithoutThreads();
     TestPoolWaits test;
