@@ -209,8 +209,12 @@ class StageCrew
 public:
     explicit StageCrew(int helpers)
     {
-        for (int h = 0; h < helpers; ++h)
-            d_helpers.run([this]() { help(); });
+        // Fewer helpers where no memory is left for one: the calling thread works too.
+        try {
+            for (int h = 0; h < helpers; ++h)
+                d_helpers.run([this]() { help(); });
+        } catch (const std::bad_alloc &) {
+        }
     }
     ~StageCrew()
     {

@@ -18,6 +18,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -159,6 +160,8 @@ public:
         finish(false);
     }
 
+    // Throws std::bad_alloc, and hands nothing over, when the task cannot be made; workers
+    // that share their work may then go on with fewer (runWorkers).
     template <typename Functor> void run(Functor functor)
     {
         Task *task = add(std::move(functor));
@@ -175,6 +178,19 @@ public:
                 task->invoke();
             task->dropPoolReference();
         }
+    }
+    // Hands worker(t) for t in [1, workers) to the pool and runs worker(0) here: workers that take
+    // their items from a shared counter, so that the ones no memory was left to hand over are
+    // not missed. Then waits as wait() does.
+    template <typename Worker> void runWorkers(int workers, const Worker &worker)
+    {
+        try {
+            for (int t = 1; t < workers; ++t)
+                run([&worker, t]() { worker(t); });
+        } catch (const std::bad_alloc &) {
+        }
+        runHere([&worker]() { worker(0); });
+        wait();
     }
     // Runs functor in this thread as a task of the group: what it throws is kept like a task's.
     template <typename Functor> void runHere(Functor &&functor)
@@ -310,11 +326,14 @@ private:
     template <typename Functor> Task *add(Functor functor)
     {
         auto *task = new TaskOf<Functor>(std::move(functor), d_state);
-        {
-            const std::lock_guard<std::mutex> locker(d_state->mutex);
-            ++d_state->unfinished;
+        try {
+            d_tasks.push_back(task);
+        } catch (...) {
+            delete task;
+            throw;
         }
-        d_tasks.push_back(task);
+        const std::lock_guard<std::mutex> locker(d_state->mutex);
+        ++d_state->unfinished;
         return task;
     }
     // Every task the pool has not begun is run here (or dropped), then the begun ones are

@@ -82,14 +82,10 @@ void parallelFor(int count, const Body &body)
     const int tasks = std::min(k, count);
     std::atomic<int> next { 0 };
     FunctionsForMultiThreading::TaskGroup group;
-    auto work = [&next, count, &body, &group]() {
+    group.runWorkers(tasks, [&next, count, &body, &group](int) {
         for (int i = next.fetch_add(1); i < count && !group.failed(); i = next.fetch_add(1))
             body(i);
-    };
-    for (int t = 1; t < tasks; ++t)
-        group.run([&work]() { work(); });
-    group.runHere(work);
-    group.wait();
+    });
 }
 } // namespace Detail
 

@@ -91,15 +91,11 @@ template <typename Body> void parallelItems(int items, int tasks, const Body &bo
     }
     std::atomic<int> next { 0 };
     FunctionsForMultiThreading::TaskGroup group;
-    auto work = [&next, items, &body, &group](int task) {
+    group.runWorkers(tasks, [&next, items, &body, &group](int task) {
         for (int item = next.fetch_add(1); item < items && !group.failed();
              item = next.fetch_add(1))
             body(task, item);
-    };
-    for (int t = 1; t < tasks; ++t)
-        group.run([&work, t]() { work(t); });
-    group.runHere([&work]() { work(0); });
-    group.wait();
+    });
 }
 
 // The right operand of the products is packed in strips of 8 columns: strip q holds row t of

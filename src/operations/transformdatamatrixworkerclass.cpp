@@ -827,10 +827,7 @@ template <typename T> void TransformDataMatrixWorkerClass::_doWork()
         };
         // Tasks no pool thread has begun when the group waits run in this thread, so the pass
         // also finishes with a pool of one thread or one that cannot start a thread.
-        for (int t = 1; t < std::min(k, blocks); ++t)
-            group.run(task);
-        group.runHere(task);
-        group.wait();
+        group.runWorkers(std::min(k, blocks), [&task](int) { task(); });
     });
     // Most passes end within the progress timer's first interval, and then start no thread.
     monitorAndWait(pass, 0, progressLabel, done, 0.0, double(count));
