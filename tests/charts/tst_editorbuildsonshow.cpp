@@ -407,13 +407,15 @@ void TestEditorBuildsOnShow::secondSweepBuildsWhatComesIntoView_data()
 void TestEditorBuildsOnShow::secondSweepBuildsWhatComesIntoView()
 {
     QFETCH(Sweep, sweep);
+    // Enough slices for several views; a second sweep that built them all would show at once.
     QChart chart;
-    pieOfSlices(&chart, 1000);
+    pieOfSlices(&chart, 200);
     EditPlotAppearanceDialog dialog(nullptr, &chart);
     QTreeWidget *tree = shownTree(dialog);
     QVERIFY(tree);
     QTreeWidgetItem *root = tree->topLevelItem(0);
     const int rowsInView = tree->viewport()->height() / tree->visualItemRect(root).height() + 2;
+    QVERIFY(2 * rowsInView < 200);
 
     sweepOver(dialog, tree, sweep);
     QTRY_VERIFY_WITH_TIMEOUT(shownRowsBuilt(tree), hangGuardMs);
@@ -424,7 +426,7 @@ void TestEditorBuildsOnShow::secondSweepBuildsWhatComesIntoView()
     QTRY_VERIFY_WITH_TIMEOUT(shownRowsBuilt(tree), hangGuardMs);
 
     const QList<AppearanceEditorItem *> items = deferrableItems(root);
-    QCOMPARE(items.size(), 1002);
+    QCOMPARE(items.size(), 202);
     for (AppearanceEditorItem *item : items)
         QVERIFY(item->isExpanded());
     const int built = builtCount(items);
