@@ -355,7 +355,7 @@ bool SaveFile::commit()
     QString reason;
     const bool aside = d_unnamed || !d_aside.isEmpty();
     // Keeps the aside's lock from the close until it is renamed.
-    const int held = aside ? ::dup(handle()) : -1;
+    const int held = aside ? ::fcntl(handle(), F_DUPFD_CLOEXEC, 0) : -1;
     if (d_writeFailed)
         reason = d_writeReason;
     else if (!flush())
