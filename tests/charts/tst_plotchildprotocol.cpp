@@ -77,15 +77,14 @@ void TestPlotChildProtocol::childTakesTheLowerOfAskedAndInherited_data()
     QTest::addColumn<qint64>("asked");
     // The MiB set, whether the inherited limit was taken, and both limits then.
     QTest::addColumn<QVector<qint64>>("expected");
-    QTest::newRow("nothing inherited") << unlimited << unlimited << qint64(4096)
-                                       << QVector<qint64> { 4096, 0, 4096, 4096 };
+    QTest::newRow("nothing inherited")
+        << unlimited << unlimited << qint64(4096) << QVector<qint64> { 4096, 0, 4096, 4096 };
     QTest::newRow("a lower soft limit, no hard one")
         << qint64(3000) << unlimited << qint64(4096) << QVector<qint64> { 3000, 1, 3000, 3000 };
     QTest::newRow("a lower soft limit below a higher hard one")
-        << qint64(3000) << qint64(6000) << qint64(4096)
-        << QVector<qint64> { 3000, 1, 3000, 3000 };
-    QTest::newRow("a higher soft limit") << qint64(8000) << unlimited << qint64(4096)
-                                         << QVector<qint64> { 4096, 0, 4096, 4096 };
+        << qint64(3000) << qint64(6000) << qint64(4096) << QVector<qint64> { 3000, 1, 3000, 3000 };
+    QTest::newRow("a higher soft limit")
+        << qint64(8000) << unlimited << qint64(4096) << QVector<qint64> { 4096, 0, 4096, 4096 };
 }
 
 // As under "ulimit -Sv", the soft limit holds: the child never sets itself more room than it

@@ -49,8 +49,8 @@ QMap<QString, QString> snapshot(const QString &folder)
         } else if (S_ISREG(status.st_mode)) {
             QFile file(path);
             file.open(QIODevice::ReadOnly);
-            entry += QLatin1Char(' ') + QString::number(status.st_mode & 07777, 8) + QLatin1Char(' ')
-                + QString::fromLatin1(file.readAll());
+            entry += QLatin1Char(' ') + QString::number(status.st_mode & 07777, 8)
+                + QLatin1Char(' ') + QString::fromLatin1(file.readAll());
         }
         entries.insert(relative, entry);
     }
@@ -109,8 +109,14 @@ bool makesUnnamedFiles(const QString &folder)
 class NamedAsides
 {
 public:
-    NamedAsides() { SaveFile::unnamedAsides() = false; }
-    ~NamedAsides() { SaveFile::unnamedAsides() = true; }
+    NamedAsides()
+    {
+        SaveFile::unnamedAsides() = false;
+    }
+    ~NamedAsides()
+    {
+        SaveFile::unnamedAsides() = true;
+    }
 };
 
 bool save(const QString &path, const QByteArray &bytes)
@@ -164,34 +170,56 @@ void TestSaveFile::targetKinds_data()
     // What open() or commit() says; %1 is the path saved. Empty when the save succeeds.
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("new file") << "new" << "out/x.tsv" << "out/x.tsv" << false << "";
-    QTest::newRow("regular file") << "regular" << "out/x.tsv" << "out/x.tsv" << false << "";
+    QTest::newRow("new file") << "new"
+                              << "out/x.tsv"
+                              << "out/x.tsv" << false << "";
+    QTest::newRow("regular file") << "regular"
+                                  << "out/x.tsv"
+                                  << "out/x.tsv" << false << "";
     // Each relative target read against the folder of its own link.
-    QTest::newRow("link chain across folders")
-        << "chain" << "out/x.tsv" << "mid/z.tsv" << false << "";
-    QTest::newRow("dangling link") << "dangling" << "out/x.tsv" << "mid/z.tsv" << false << "";
-    QTest::newRow("link to /dev/null") << "null link" << "out/x.tsv" << "" << true << "";
-    QTest::newRow("character device") << "device" << "nodes/null" << "" << true << "";
+    QTest::newRow("link chain across folders") << "chain"
+                                               << "out/x.tsv"
+                                               << "mid/z.tsv" << false << "";
+    QTest::newRow("dangling link") << "dangling"
+                                   << "out/x.tsv"
+                                   << "mid/z.tsv" << false << "";
+    QTest::newRow("link to /dev/null") << "null link"
+                                       << "out/x.tsv"
+                                       << "" << true << "";
+    QTest::newRow("character device") << "device"
+                                      << "nodes/null"
+                                      << "" << true << "";
     // The system's reason for ENOSPC, which /dev/full gives every write.
-    QTest::newRow("full device") << "full" << "nodes/full" << "" << true
-                                 << "No space left on device";
+    QTest::newRow("full device") << "full"
+                                 << "nodes/full"
+                                 << "" << true << "No space left on device";
     QTest::newRow("block device")
-        << "block" << "nodes/disk" << "" << false
-        << "it is a block device, not a regular file or a character device";
-    QTest::newRow("FIFO") << "fifo" << "nodes/fifo" << "" << false
+        << "block"
+        << "nodes/disk"
+        << "" << false << "it is a block device, not a regular file or a character device";
+    QTest::newRow("FIFO") << "fifo"
+                          << "nodes/fifo"
+                          << "" << false
                           << "it is a FIFO, not a regular file or a character device";
-    QTest::newRow("socket") << "socket" << "nodes/socket" << "" << false
+    QTest::newRow("socket") << "socket"
+                            << "nodes/socket"
+                            << "" << false
                             << "it is a socket, not a regular file or a character device";
-    QTest::newRow("directory") << "directory" << "out" << "" << false
-                               << "Filename refers to a directory";
+    QTest::newRow("directory") << "directory"
+                               << "out"
+                               << "" << false << "Filename refers to a directory";
     // Refused for root too, whom access() lets write anything.
-    QTest::newRow("read-only file") << "read-only" << "out/x.tsv" << "" << false
-                                    << "Existing file %1 is not writable";
+    QTest::newRow("read-only file") << "read-only"
+                                    << "out/x.tsv"
+                                    << "" << false << "Existing file %1 is not writable";
     QTest::newRow("read-only file behind a link")
-        << "read-only link" << "out/x.tsv" << "" << false << "Existing file %1 is not writable";
+        << "read-only link"
+        << "out/x.tsv"
+        << "" << false << "Existing file %1 is not writable";
     // The system's reason for ELOOP.
-    QTest::newRow("loop of links") << "loop" << "out/x.tsv" << "" << false
-                                   << "Too many levels of symbolic links";
+    QTest::newRow("loop of links") << "loop"
+                                   << "out/x.tsv"
+                                   << "" << false << "Too many levels of symbolic links";
 }
 
 // What a save does to each kind of file at its path: a regular file is replaced whole with its
@@ -226,8 +254,7 @@ void TestSaveFile::targetKinds()
         if (!SpecialFiles::makeMemoryDevice(dir.filePath(path), kind == "device" ? 3 : 7))
             QSKIP(SpecialFiles::noDeviceNode);
     } else if (kind == "block") {
-        if (::mknod(QFile::encodeName(at("nodes/disk")).constData(), S_IFBLK | 0600,
-                makedev(7, 0))
+        if (::mknod(QFile::encodeName(at("nodes/disk")).constData(), S_IFBLK | 0600, makedev(7, 0))
             != 0)
             QSKIP(SpecialFiles::noDeviceNode);
     } else if (kind == "fifo") {
@@ -305,8 +332,7 @@ void TestSaveFile::killedSaveLeavesTheFolderAsItWas()
     QVERIFY(child.waitForStarted(HangGuard::childMs));
     QByteArray said;
     QDeadlineTimer deadline(HangGuard::childMs);
-    while (!said.contains('\n') && !deadline.hasExpired()
-        && child.state() == QProcess::Running)
+    while (!said.contains('\n') && !deadline.hasExpired() && child.state() == QProcess::Running)
         if (child.waitForReadyRead(1000))
             said += child.readAllStandardOutput();
     QCOMPARE(said, QByteArray("writing\n"));
