@@ -21,6 +21,11 @@ inline mode_t kindAt(const QString &path)
                                                                        : 0;
 }
 
+// Why a case that needs a device node of its own is skipped where the run may not make one.
+inline constexpr char noDeviceNode[]
+    = "no device node can be made here: mknod needs root and a file system that allows device "
+      "nodes";
+
 // A character device of the kernel's memory driver (minor 3 is /dev/null, 7 /dev/full), where
 // this run may make one and open it: root, on a file system that allows device nodes.
 inline bool makeMemoryDevice(const QString &path, unsigned int minor)
@@ -35,15 +40,6 @@ inline bool makeMemoryDevice(const QString &path, unsigned int minor)
     }
     ::unlink(name.constData());
     return false;
-}
-
-// A device like /dev/null where the run may make one, else a FIFO; returns the kind made, 0 when
-// neither could be.
-inline mode_t makeDeviceOrFifo(const QString &path)
-{
-    if (makeMemoryDevice(path, 3))
-        return S_IFCHR;
-    return ::mkfifo(QFile::encodeName(path).constData(), 0666) == 0 ? S_IFIFO : 0;
 }
 
 inline bool makeLink(const QString &target, const QString &link)

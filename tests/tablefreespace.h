@@ -4,7 +4,9 @@
 #include "exporttofilefunctions.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -20,23 +22,32 @@ inline qint64 &freeBytes()
     return bytes;
 }
 
-inline qint64 standIn(const QString &)
+// Folders, by their clean absolute path, that have room of their own.
+inline QHash<QString, qint64> &folderBytes()
 {
-    return freeBytes();
+    static QHash<QString, qint64> bytes;
+    return bytes;
 }
 
-// While alive, every table writer sees this many bytes free.
+inline qint64 standIn(const QString &directory)
+{
+    return folderBytes().value(QDir::cleanPath(directory), freeBytes());
+}
+
+// While alive, every table writer sees this many bytes free, or what a folder has of its own.
 class StandIn
 {
 public:
-    explicit StandIn(qint64 bytes)
+    explicit StandIn(qint64 bytes, const QHash<QString, qint64> &folders = {})
     {
         freeBytes() = bytes;
+        folderBytes() = folders;
         ExportToFileFunctions::freeSpaceFunction() = &standIn;
     }
     ~StandIn()
     {
         ExportToFileFunctions::freeSpaceFunction() = &ExportToFileFunctions::systemFreeSpace;
+        folderBytes().clear();
     }
     StandIn(const StandIn &) = delete;
     StandIn &operator=(const StandIn &) = delete;

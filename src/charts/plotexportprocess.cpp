@@ -425,12 +425,23 @@ QString run(const QString &path, const Request &asked, const QByteArray &record)
     if (target.way == SaveFile::Target::Refused)
         return failure(path, target.refusal);
     const bool aside = target.way == SaveFile::Target::Aside;
+    // Open until the export is over, which keeps the aside from another save's removal of stale
+    // ones; the child writes it by its name.
+    struct Held
+    {
+        int descriptor = -1;
+        ~Held()
+        {
+            if (descriptor >= 0)
+                ::close(descriptor);
+        }
+    } held;
     if (aside) {
         QString unmade;
         const int descriptor = SaveFile::makeAside(target, request.output, unmade);
         if (descriptor < 0)
             return failure(path, unmade);
-        ::close(descriptor);
+        held.descriptor = descriptor;
     } else {
         request.output = target.file;
     }

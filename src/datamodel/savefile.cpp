@@ -9,7 +9,9 @@
 #include <climits>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,7 +46,121 @@ QString kindRefusal(const QString &path, const QString &file, mode_t mode)
     return what + QStringLiteral(", not a regular file or a character device");
 }
 
+// An aside is the file's name, ".~" and five letters: seven bytes, the room an export's file
+// names leave, and a form no user's own file is likely to take.
+constexpr char asideMark[] = ".~";
+constexpr int asideLetters = 5;
+constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+QByteArray asideName(const QByteArray &file)
+{
+    QByteArray name = file + asideMark;
+    for (int i = 0; i < asideLetters; ++i)
+        name += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+    return name;
+}
+
+bool isAsideOf(const char *entry, const QByteArray &fileName)
+{
+    const int length = int(std::strlen(entry));
+    const int marked = fileName.size() + int(sizeof asideMark) - 1;
+    if (length != marked + asideLetters
+        || std::strncmp(entry, fileName.constData(), size_t(fileName.size())) != 0
+        || std::strncmp(entry + fileName.size(), asideMark, sizeof asideMark - 1) != 0)
+        return false;
+    for (int i = marked; i < length; ++i)
+        if (!std::strchr(letters, entry[i]))
+            return false;
+    return true;
+}
+
+// An aside's writer holds this lock while the aside lives, so that another save of the same
+// file does not take it for a stale one. Where the file system has no locks, none is held, and
+// none is removed as stale.
+bool lockAside(int descriptor)
+{
+    return ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+}
+
+// The asides of a file whose writer was killed: unlocked, regular and this user's.
+void removeStaleAsides(const QString &file)
+{
+    const QFileInfo info(file);
+    const QByteArray fileName = QFile::encodeName(info.fileName());
+    DIR *folder = ::opendir(QFile::encodeName(info.path()).constData());
+    if (!folder)
+        return;
+    const int folderDescriptor = ::dirfd(folder);
+    while (const dirent *entry = ::readdir(folder)) {
+        if (!isAsideOf(entry->d_name, fileName))
+            continue;
+        const int descriptor = ::openat(
+            folderDescriptor, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0)
+            continue;
+        struct stat status = {};
+        if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)
+            && status.st_uid == ::geteuid() && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(folderDescriptor, entry->d_name, 0);
+        ::close(descriptor);
+    }
+    ::closedir(folder);
+}
+
+QByteArray descriptorPath(int descriptor)
+{
+    return QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(descriptor);
+}
+
+// A file without a name in the target's folder, where the file system makes one and /proc, which
+// links it in at commit, is there; -1 otherwise.
+int unnamedAside(const SaveFile::Target &target)
+{
+#ifdef O_TMPFILE
+    const QByteArray folder = QFile::encodeName(QFileInfo(target.file).path());
+    const int descriptor = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        return -1;
+    if (::access(descriptorPath(descriptor).constData(), F_OK) != 0) {
+        ::close(descriptor);
+        return -1;
+    }
+    // Linked in under an aside's name at commit, before it is renamed.
+    lockAside(descriptor);
+    if (target.exists)
+        ::fchmod(descriptor, mode_t(target.permissions));
+    return descriptor;
+#else
+    Q_UNUSED(target)
+    return -1;
+#endif
+}
+
+// Gives the unnamed file an aside's name beside the target.
+QString linkIn(int descriptor, const QString &file, QString &aside)
+{
+    const QByteArray from = descriptorPath(descriptor);
+    const QByteArray base = QFile::encodeName(file);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = asideName(base);
+        if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW)
+            == 0) {
+            aside = QFile::decodeName(name);
+            return QString();
+        }
+        if (errno != EEXIST)
+            return systemReason(errno);
+    }
+    return systemReason(EEXIST);
+}
+
 } // namespace
+
+bool &SaveFile::unnamedAsides()
+{
+    static bool unnamed = true;
+    return unnamed;
+}
 
 SaveFile::Target SaveFile::targetOf(const QString &path)
 {
@@ -77,8 +193,10 @@ SaveFile::Target SaveFile::targetOf(const QString &path)
         target.exists = true;
         target.permissions = status.st_mode & 07777;
         if (S_ISREG(status.st_mode)) {
-            // Renaming over it would replace a file its owner made read-only.
-            if (::access(name.constData(), W_OK) != 0) {
+            // Renaming over it would replace a file its owner made read-only. Root may write
+            // anything, so for root only the bits say so.
+            if (::access(name.constData(), W_OK) != 0
+                || (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
                 target.way = Target::Refused;
                 target.refusal = QStringLiteral("Existing file %1 is not writable").arg(path);
             }
@@ -96,12 +214,10 @@ SaveFile::Target SaveFile::targetOf(const QString &path)
 
 int SaveFile::makeAside(const Target &target, QString &aside, QString &reason)
 {
+    removeStaleAsides(target.file);
     const QByteArray file = QFile::encodeName(target.file);
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray name = file + '.';
-        for (int i = 0; i < 6; ++i)
-            name += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+        const QByteArray name = asideName(file);
         const int descriptor
             = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor < 0) {
@@ -109,6 +225,12 @@ int SaveFile::makeAside(const Target &target, QString &aside, QString &reason)
                 continue;
             reason = systemReason(errno);
             return -1;
+        }
+        // Another save took it for stale in the moment between making and locking it.
+        struct stat status = {};
+        if (!lockAside(descriptor) || ::fstat(descriptor, &status) != 0 || status.st_nlink == 0) {
+            ::close(descriptor);
+            continue;
         }
         // A new file gets what the process's mask leaves.
         if (target.exists)
@@ -200,6 +322,8 @@ bool SaveFile::open(OpenMode mode)
         } else {
             ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
         }
+    } else if (unnamedAsides() && (descriptor = unnamedAside(d_target)) >= 0) {
+        d_unnamed = true;
     } else {
         descriptor = makeAside(d_target, d_aside, reason);
     }
@@ -229,13 +353,20 @@ bool SaveFile::commit()
     if (!isOpen())
         return false;
     QString reason;
+    const bool aside = d_unnamed || !d_aside.isEmpty();
+    // Keeps the aside's lock from the close until it is renamed.
+    const int held = aside ? ::fcntl(handle(), F_DUPFD_CLOEXEC, 0) : -1;
     if (d_writeFailed)
         reason = d_writeReason;
     else if (!flush())
         reason = writeFailureReason(*this);
     // Whole on the disk before it replaces the old file; a device has nothing to sync.
-    else if (!d_aside.isEmpty() && ::fdatasync(handle()) != 0)
+    else if (aside && ::fdatasync(handle()) != 0)
         reason = systemReason(errno);
+    // Named while open: closed without a name, it is gone.
+    else if (d_unnamed)
+        reason = linkIn(handle(), d_target.file, d_aside);
+    d_unnamed = false;
     QFile::close();
     if (reason.isEmpty() && error() != QFileDevice::NoError)
         reason = errorString();
@@ -244,6 +375,8 @@ bool SaveFile::commit()
     else if (!d_aside.isEmpty())
         ::unlink(QFile::encodeName(d_aside).constData());
     d_aside.clear();
+    if (held >= 0)
+        ::close(held);
     if (reason.isEmpty())
         return true;
     setErrorString(reason);
@@ -254,6 +387,7 @@ void SaveFile::cancelWriting()
 {
     if (isOpen())
         QFile::close();
+    d_unnamed = false;
     if (!d_aside.isEmpty())
         ::unlink(QFile::encodeName(d_aside).constData());
     d_aside.clear();

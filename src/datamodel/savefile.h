@@ -7,7 +7,11 @@
 // The file every save and export writes. A regular file, or one not there yet, is written aside
 // in its folder and put in place of the old one only by commit(), so that a failed or stopped
 // write leaves the old file as it was; a symbolic link stays a link and the file it names is
-// written. A character device (/dev/null, a terminal) has no old contents to keep and must not
+// written. Where the file system makes unnamed files, the file written aside has no name until
+// commit(), so that a killed save leaves nothing behind; elsewhere it is named "<file>.~" and five
+// letters, locked while written, and the next save of the same file removes those whose writer
+// is gone. A file made read-only (no write permission bit, or none for this user) is refused,
+// also for root, who may write anything. A character device (/dev/null, a terminal) has no old contents to keep and must not
 // be replaced by a regular file: it is written in place. Any other kind of file (a FIFO, whose
 // writer waits for a reader; a socket; a block device, a whole disk; a directory) and a loop of
 // links are refused when the file is opened, and nothing is touched.
@@ -30,9 +34,13 @@ public:
     static Target targetOf(const QString &path);
 
     // Makes the empty file written aside for a target that is written aside, beside it, with
-    // the permissions of the file it replaces. Returns its descriptor, or -1 and the system's
-    // reason.
+    // the permissions of the file it replaces, named, as another process may open it by its name;
+    // the target's stale asides go first. Returns its descriptor, which keeps the aside from
+    // another save's removal while it is open, or -1 and the system's reason.
     static int makeAside(const Target &target, QString &aside, QString &reason);
+    // Whether asides are made unnamed where the file system can; tests switch it off to meet the
+    // named ones.
+    static bool &unnamedAsides();
     // Puts the file written aside in place of the target; returns the reason of a failure, and
     // removes the aside then.
     static QString putInPlace(const QString &aside, const Target &target);
@@ -63,6 +71,8 @@ private:
     QString d_path;
     Target d_target;
     QString d_aside;
+    // Written aside without a name yet: commit() links it in.
+    bool d_unnamed = false;
     bool d_writeFailed = false;
     QString d_writeReason;
 };

@@ -163,9 +163,9 @@ void BaseWorkerClass::announceResultItem(BaseResultItem *baseResultItem)
 
 namespace {
 
-// File systems take names of up to 255 bytes; a save file first writes its bytes aside under the
-// name and ".XXXXXX" (always so on macOS, and on Linux when it replaces a file), so an export's
-// name leaves room for that.
+// File systems take names of up to 255 bytes; a save file names its bytes aside with the name,
+// ".~" and five letters (as it puts them in place, or all along where the file system makes no
+// unnamed file), so an export's name leaves room for that.
 constexpr int maximumFileNameBytes = 255 - 7;
 
 int utf8Bytes(const QString &text)

@@ -369,6 +369,8 @@ private slots:
     void stoppedRunNamesItsTables();
     void runTablesNeedTheirRoomBeforeTheFirst_data();
     void runTablesNeedTheirRoomBeforeTheFirst();
+    void planKeepsTheComponentsTheRankLets_data();
+    void planKeepsTheComponentsTheRankLets();
     void stopBeforeDistanceCorrelationsSkipsThem();
     void stopDuringDistanceCorrelationsEndsThem();
 };
@@ -869,16 +871,23 @@ void TestIndependentComponentAnalysisRuns::stoppedRunNamesItsTables_data()
     QTest::addColumn<int>("stopAt");
     QTest::addColumn<QStringList>("written");
     QTest::addColumn<QStringList>("older");
+    QTest::addColumn<QString>("mode");
     const QStringList consensus = consensusTitles;
     QTest::newRow("empty directory")
-        << 0 << 2 << 1 << whiteningTitles + runTitles(1) << QStringList {};
+        << 0 << 2 << 1 << whiteningTitles + runTitles(1) << QStringList {} << sequential;
     QTest::newRow("an earlier run of the same tables")
-        << 2 << 2 << 1 << whiteningTitles + runTitles(1) << runTitles(2) + consensus;
+        << 2 << 2 << 1 << whiteningTitles + runTitles(1) << runTitles(2) + consensus
+        << sequential;
     QTest::newRow("an earlier run of fewer runs")
-        << 2 << 3 << 2 << whiteningTitles + runTitles(1) + runTitles(2) << consensus;
+        << 2 << 3 << 2 << whiteningTitles + runTitles(1) + runTitles(2) << consensus
+        << sequential;
     QTest::newRow("stopped during the first run")
-        << 2 << 2 << 0 << whiteningTitles << runTitles(1) + runTitles(2) + consensus;
-    QTest::newRow("not stopped") << 2 << 2 << -1 << planOf(2) << QStringList {};
+        << 2 << 2 << 0 << whiteningTitles << runTitles(1) + runTitles(2) + consensus
+        << sequential;
+    QTest::newRow("not stopped") << 2 << 2 << -1 << planOf(2) << QStringList {} << sequential;
+    // The runs' tables are written from pool threads: each counts as written all the same.
+    QTest::newRow("not stopped, runs made simultaneously")
+        << 2 << 3 << -1 << planOf(3) << QStringList {} << simultaneous;
 }
 
 void TestIndependentComponentAnalysisRuns::stoppedRunNamesItsTables()
@@ -888,6 +897,7 @@ void TestIndependentComponentAnalysisRuns::stoppedRunNamesItsTables()
     QFETCH(int, stopAt);
     QFETCH(QStringList, written);
     QFETCH(QStringList, older);
+    QFETCH(QString, mode);
     QTemporaryDir directory;
     QVERIFY(directory.isValid());
     if (earlierRuns > 0) {
@@ -899,7 +909,7 @@ void TestIndependentComponentAnalysisRuns::stoppedRunNamesItsTables()
         QCOMPARE(filesIn(directory.path()), fileNames(planOf(earlierRuns)));
     }
 
-    Parameters p = parametersFor(runs, sequential);
+    Parameters p = parametersFor(runs, mode);
     p.d_exportDirectory = directory.path();
     Record record;
     run(record, p, [&record, stopAt](Worker *w) {
@@ -913,6 +923,7 @@ void TestIndependentComponentAnalysisRuns::stoppedRunNamesItsTables()
     const QStringList warnings = record.lines.filter(QRegularExpression(QStringLiteral("^1\\|")));
     if (stopAt < 0) {
         QCOMPARE(warnings, QStringList {});
+        QCOMPARE(filesIn(directory.path()), fileNames(written));
         return;
     }
     QStringList notWritten = planOf(runs);
@@ -991,6 +1002,35 @@ void TestIndependentComponentAnalysisRuns::runTablesNeedTheirRoomBeforeTheFirst(
     // Refused before anything is computed or written.
     QCOMPARE(record.calls.size(), 0);
     QCOMPARE(filesIn(directory.path()), QStringList {});
+}
+
+void TestIndependentComponentAnalysisRuns::planKeepsTheComponentsTheRankLets_data()
+{
+    QTest::addColumn<int>("whiteningMode");
+    QTest::addColumn<qint64>("dewhitening");
+    // By hand, for n = 3 variables ("x", "y", "z"), m = 3 items and k = 3: the covariance of
+    // three centred items has rank 2, so 2 components ("Component 1", 11 bytes) are kept:
+    // 1 + 2·4 + 22 + 3 + 3 = 37 and 6·24, 181 bytes. The distance covariance keeps all 3:
+    // 1 + 3·4 + 33 + 3 + 3 = 52 and 9·24, 268 bytes.
+    QTest::newRow("covariance, rank m - 1") << 0 << qint64(181);
+    QTest::newRow("distance covariance, rank n") << 1 << qint64(268);
+}
+
+void TestIndependentComponentAnalysisRuns::planKeepsTheComponentsTheRankLets()
+{
+    QFETCH(int, whiteningMode);
+    QFETCH(qint64, dewhitening);
+    Parameters p = parametersFor(1, sequential);
+    p.d_whiteningMode = whiteningMode;
+    p.d_selectedItemIdentifiersAndIndexes = { { "i1", "i2", "i3" }, { 0, 1, 2 } };
+    p.d_selectedVariableIdentifiersAndIndexes = { { "x", "y", "z" }, { 0, 1, 2 } };
+    p.d_thresholdMaximumNumberOfComponents = 3;
+    QMap<QString, qint64> bounds;
+    for (const Worker::PlannedTable &table : Worker::plannedTables(p))
+        bounds.insert(table.title, table.bytesBound);
+    QCOMPARE(bounds.value(QStringLiteral("Dewhitening matrix")), dewhitening);
+    // A run's mixing matrix has the same shape.
+    QCOMPARE(bounds.value(QStringLiteral("ICA - Mixing matrix")), dewhitening);
 }
 
 void TestIndependentComponentAnalysisRuns::stopBeforeDistanceCorrelationsSkipsThem()

@@ -137,6 +137,19 @@ QTreeWidget *shownTree(EditPlotAppearanceDialog &dialog)
     return dialog.findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
 }
 
+// Opens the whole tree the way asked.
+void sweepOver(EditPlotAppearanceDialog &dialog, QTreeWidget *tree, Sweep sweep)
+{
+    if (sweep == Sweep::StarKey) {
+        tree->setCurrentItem(tree->topLevelItem(0));
+        QTest::keyClick(tree, Qt::Key_Asterisk);
+    } else if (sweep == Sweep::ExpandAll) {
+        tree->expandAll();
+    } else {
+        dialog.findChild<QToolButton *>(QStringLiteral("toolButton_expandAll"))->click();
+    }
+}
+
 } // namespace
 
 class TestEditorBuildsOnShow : public QObject
@@ -150,6 +163,8 @@ private slots:
     void expandAllBuildsWhatComesIntoView();
     void sweepsBuildWhatComesIntoView_data();
     void sweepsBuildWhatComesIntoView();
+    void secondSweepBuildsWhatComesIntoView_data();
+    void secondSweepBuildsWhatComesIntoView();
     void aTypedValueIsAppliedOnce_data();
     void aTypedValueIsAppliedOnce();
 };
@@ -349,14 +364,7 @@ void TestEditorBuildsOnShow::sweepsBuildWhatComesIntoView()
     const int editorsOfTheChart = placedEditors(tree);
     const int rowsInView = tree->viewport()->height() / tree->visualItemRect(root).height() + 2;
 
-    if (sweep == Sweep::StarKey) {
-        tree->setCurrentItem(root);
-        QTest::keyClick(tree, Qt::Key_Asterisk);
-    } else if (sweep == Sweep::ExpandAll) {
-        tree->expandAll();
-    } else {
-        dialog.findChild<QToolButton *>(QStringLiteral("toolButton_expandAll"))->click();
-    }
+    sweepOver(dialog, tree, sweep);
     QTRY_VERIFY_WITH_TIMEOUT(shownRowsBuilt(tree), hangGuardMs);
 
     // The lone series, built as an item expanded alone is, and what is in view: at most a view's
@@ -384,6 +392,45 @@ void TestEditorBuildsOnShow::sweepsBuildWhatComesIntoView()
     QVERIFY(brush->isExpanded());
     QVERIFY(dynamic_cast<AppearanceEditorItem *>(list->child(members - 1))->rowsDeferred());
     QVERIFY(builtCount(deferrableItems(root)) <= built + rowsInView);
+}
+
+void TestEditorBuildsOnShow::secondSweepBuildsWhatComesIntoView_data()
+{
+    QTest::addColumn<Sweep>("sweep");
+    QTest::newRow("star key") << Sweep::StarKey;
+    QTest::newRow("expandAll") << Sweep::ExpandAll;
+    QTest::newRow("Expand all") << Sweep::Button;
+}
+
+// Collapsed and opened again, the tree expands the members built before and those still waiting
+// at once: the second sweep builds only what comes into view, as the first did.
+void TestEditorBuildsOnShow::secondSweepBuildsWhatComesIntoView()
+{
+    QFETCH(Sweep, sweep);
+    // Enough slices for several views; a second sweep that built them all would show at once.
+    QChart chart;
+    pieOfSlices(&chart, 200);
+    EditPlotAppearanceDialog dialog(nullptr, &chart);
+    QTreeWidget *tree = shownTree(dialog);
+    QVERIFY(tree);
+    QTreeWidgetItem *root = tree->topLevelItem(0);
+    const int rowsInView = tree->viewport()->height() / tree->visualItemRect(root).height() + 2;
+    QVERIFY(2 * rowsInView < 200);
+
+    sweepOver(dialog, tree, sweep);
+    QTRY_VERIFY_WITH_TIMEOUT(shownRowsBuilt(tree), hangGuardMs);
+    const int firstBuilt = builtCount(deferrableItems(root));
+    tree->collapseAll();
+    QCoreApplication::processEvents();
+    sweepOver(dialog, tree, sweep);
+    QTRY_VERIFY_WITH_TIMEOUT(shownRowsBuilt(tree), hangGuardMs);
+
+    const QList<AppearanceEditorItem *> items = deferrableItems(root);
+    QCOMPARE(items.size(), 202);
+    for (AppearanceEditorItem *item : items)
+        QVERIFY(item->isExpanded());
+    const int built = builtCount(items);
+    QVERIFY2(built <= firstBuilt + rowsInView, qPrintable(QString::number(built)));
 }
 
 void TestEditorBuildsOnShow::aTypedValueIsAppliedOnce_data()

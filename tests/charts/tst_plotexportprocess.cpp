@@ -260,7 +260,7 @@ void TestPlotExportProcess::exportOverAFileKeepsItsMode()
 void TestPlotExportProcess::exportOntoALinkKeepsWhatItNames_data()
 {
     QTest::addColumn<QString>("made");
-    // Made where the run may (mknod), else a FIFO in the device's place.
+    // Made where the run may (mknod), else skipped.
     QTest::newRow("a device") << "device";
     QTest::newRow("a FIFO") << "fifo";
     QTest::newRow("a loop of links") << "loop";
@@ -282,8 +282,10 @@ void TestPlotExportProcess::exportOntoALinkKeepsWhatItNames()
         QVERIFY(SpecialFiles::makeLink(QStringLiteral("other.png"), link));
         QVERIFY(SpecialFiles::makeLink(QStringLiteral("figure.png"), other));
     } else {
+        if (made == QLatin1String("device") && !SpecialFiles::makeMemoryDevice(node, 3))
+            QSKIP(SpecialFiles::noDeviceNode);
         kind = made == QLatin1String("device")
-            ? SpecialFiles::makeDeviceOrFifo(node)
+            ? S_IFCHR
             : (::mkfifo(QFile::encodeName(node).constData(), 0666) == 0 ? S_IFIFO : 0);
         QVERIFY(kind != 0);
         QVERIFY(SpecialFiles::makeLink(QStringLiteral("../nodes/node"), link));

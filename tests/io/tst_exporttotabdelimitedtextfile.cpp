@@ -291,7 +291,7 @@ void TestExportToTabDelimitedTextFile::failureLeavesNoFileAndReports()
 void TestExportToTabDelimitedTextFile::exportOntoALinkKeepsWhatItNames_data()
 {
     QTest::addColumn<QString>("made");
-    // Made where the run may (mknod), else a FIFO in the device's place.
+    // Made where the run may (mknod), else skipped.
     QTest::newRow("a device") << "device";
     QTest::newRow("a FIFO") << "fifo";
     QTest::newRow("a full device") << "full";
@@ -310,12 +310,10 @@ void TestExportToTabDelimitedTextFile::exportOntoALinkKeepsWhatItNames()
     const QString node = dir.filePath("nodes/node");
     const QString link = dir.filePath("out/x.tsv");
     mode_t kind = S_IFLNK;
-    if (made == "full") {
-        if (!SpecialFiles::makeMemoryDevice(node, 7))
-            QSKIP("this run may not make a device node");
+    if (made == "full" || made == "device") {
+        if (!SpecialFiles::makeMemoryDevice(node, made == "full" ? 7 : 3))
+            QSKIP(SpecialFiles::noDeviceNode);
         kind = S_IFCHR;
-    } else if (made == "device") {
-        kind = SpecialFiles::makeDeviceOrFifo(node);
     } else if (made == "fifo") {
         QCOMPARE(::mkfifo(QFile::encodeName(node).constData(), 0666), 0);
         kind = S_IFIFO;

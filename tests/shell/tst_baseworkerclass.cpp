@@ -358,8 +358,9 @@ QString takenWarning(const QString &taken, const QString &title, const QString &
 
 void TestBaseWorkerClass::longAndCaseFoldedNames_data()
 {
-    // A name takes at most 248 bytes of UTF-8: the 255 of a file name less the ".XXXXXX" under
-    // which a save file writes aside. So a stem before ".txt" has 244 bytes, before " (2).txt" 240.
+    // A name takes at most 248 bytes of UTF-8: the 255 of a file name less the seven of ".~" and
+    // five letters under which a save file puts its bytes aside. So a stem before ".txt" has 244
+    // bytes, before " (2).txt" 240.
     QTest::addColumn<QString>("piece");
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<QStringList>("titles");

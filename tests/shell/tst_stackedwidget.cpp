@@ -109,6 +109,7 @@ private slots:
     void projectPagesBuiltWhenShown();
     void pageShownAfterRemovalIsBuilt();
     void removingShownPagesInTurnBuildsNoneOfThem();
+    void pageShownInPassingIsNotBuilt();
     void changeOfUnshownDatasetBuildsItsPage_data();
     void changeOfUnshownDatasetBuildsItsPage();
 };
@@ -530,6 +531,26 @@ void TestStackedWidget::removingShownPagesInTurnBuildsNoneOfThem()
     QCOMPARE(stack.currentIndex(), 0);
     QCOMPARE(built.count, 0);
     QCOMPARE(stack.findChildren<DatasetWidget *>().count(), 0);
+}
+
+void TestStackedWidget::pageShownInPassingIsNotBuilt()
+{
+    StackedWidget stack;
+    QList<QUuid> uuids;
+    for (int k = 0; k < 3; ++k) {
+        const QSharedPointer<BaseDataset> dataset(newNumberedDataset(k));
+        uuids << dataset->universallyUniqueIdentifier();
+        stack.addDataset(dataset);
+    }
+    stack.setCurrentWidget(uuids.at(0));
+    // Qt shows the next page when the current one goes; another is shown before the event loop
+    // runs, and the one in between stays a stand-in.
+    stack.removeWidget(uuids.at(0));
+    stack.setCurrentWidget(uuids.at(2));
+    QCoreApplication::processEvents();
+    QCOMPARE(shownNumberedDataset(stack.currentWidget()), QString("d2 r2 2 20"));
+    QCOMPARE(stack.findChildren<DatasetWidget *>().count(), 1);
+    QCOMPARE(stack.count(), 3);
 }
 
 void TestStackedWidget::changeOfUnshownDatasetBuildsItsPage_data()
