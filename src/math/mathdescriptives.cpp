@@ -43,11 +43,19 @@ long double extendedSumOfSquares(const QVector<double> &x)
     return s;
 }
 
-// Mean as mean() computes it and the corrected two-pass sample variance; n >= 2.
-QPair<double, double> meanAndVarianceOf(const QVector<double> &x)
+// farScaleExponent(x), given the largest magnitude seen in x with NaN passed over.
+int farExponentOf(double largest, const QVector<double> &x)
+{
+    return std::isfinite(largest) ? MathDescriptives::farScaleExponent(largest)
+                                  : MathDescriptives::farScaleExponent(x);
+}
+
+// Mean as mean() computes it, from the extended sum of x, and the corrected two-pass sample
+// variance; n >= 2.
+QPair<double, double> twoPass(const QVector<double> &x, long double sum)
 {
     const int n = x.size();
-    const double m = static_cast<double>(extendedSum(x)) / n;
+    const double m = static_cast<double>(sum) / n;
     double s1 = 0.0;
     double s2 = 0.0;
     for (const double v : x) {
@@ -56,6 +64,34 @@ QPair<double, double> meanAndVarianceOf(const QVector<double> &x)
         s1 += d;
     }
     return qMakePair(m, (s2 - s1 * s1 / n) / (n - 1));
+}
+
+// The two passes over x, or over x divided by the power of two of its largest magnitude where
+// that lies far from 1; n >= 2. The largest magnitude is found in the first pass's loop, beside
+// the chain of extended additions, where it costs next to nothing.
+MathDescriptives::ScaledMeanAndVariance meanAndVarianceOf(const QVector<double> &x)
+{
+    long double sum = 0.0L;
+    double largest = 0.0;
+    for (const double v : x) {
+        sum += v;
+        largest = std::max(largest, std::fabs(v));
+    }
+    const int exponent = farExponentOf(largest, x);
+    if (exponent != 0) {
+        const QVector<double> scaled = MathDescriptives::dividedByPowerOfTwo(x, exponent);
+        const QPair<double, double> moments = twoPass(scaled, extendedSum(scaled));
+        return { moments.first, moments.second, exponent };
+    }
+    const QPair<double, double> moments = twoPass(x, sum);
+    return { moments.first, moments.second, 0 };
+}
+
+// sum / n as mean() forms it, or in the extended format where the rounded sum overflows.
+double meanOfExtendedSum(long double sum, int n)
+{
+    const double mean = static_cast<double>(sum) / n;
+    return std::isinf(mean) && !std::isinf(sum) ? static_cast<double>(sum / n) : mean;
 }
 
 // Interpolated median of numbers sorted ascending; n >= 1.
@@ -87,22 +123,30 @@ double sumOfAbsoluteValues(const QVector<double> &x)
 
 double sumOfSquaredValues(const QVector<double> &x)
 {
-    return x.isEmpty() ? NaN : static_cast<double>(extendedSumOfSquares(x));
+    // The extended sum has the range that squares need; the double it becomes may not.
+    return x.isEmpty() ? NaN : normalOrNaN(extendedSumOfSquares(x));
 }
 
 double mean(const QVector<double> &x)
 {
-    return x.isEmpty() ? NaN : static_cast<double>(extendedSum(x)) / x.size();
+    return x.isEmpty() ? NaN : meanOfExtendedSum(extendedSum(x), x.size());
 }
 
 double meanOfAbsoluteValues(const QVector<double> &x)
 {
-    return x.isEmpty() ? NaN : static_cast<double>(extendedSumOfAbsoluteValues(x)) / x.size();
+    return x.isEmpty() ? NaN : meanOfExtendedSum(extendedSumOfAbsoluteValues(x), x.size());
 }
 
 double meanOfSquaredValues(const QVector<double> &x)
 {
-    return x.isEmpty() ? NaN : static_cast<double>(extendedSumOfSquares(x)) / x.size();
+    if (x.isEmpty())
+        return NaN;
+    const long double squares = extendedSumOfSquares(x);
+    const double mean = static_cast<double>(squares) / x.size();
+    // Where the rounded sum or the mean left the normal doubles, the extended quotient decides.
+    if (std::isnan(mean) || std::isnormal(mean))
+        return mean;
+    return normalOrNaN(squares / x.size());
 }
 
 double l2Norm(const QVector<double> &x)
@@ -128,10 +172,37 @@ int exponentOfLargestMagnitude(const QVector<double> &x)
     return largest == 0.0 ? 0 : std::ilogb(largest);
 }
 
+int farScaleExponent(double largestMagnitude)
+{
+    const int exponent = largestMagnitude == 0.0 ? 0 : std::ilogb(largestMagnitude);
+    return exponent < -128 || exponent > 127 ? exponent : 0;
+}
+
 int farScaleExponent(const QVector<double> &x)
 {
-    const int exponent = exponentOfLargestMagnitude(x);
-    return exponent < -128 || exponent > 127 ? exponent : 0;
+    return farScaleExponent(std::ldexp(1.0, exponentOfLargestMagnitude(x)));
+}
+
+double normalOrNaN(double scaledValue, int exponent)
+{
+    if (scaledValue == 0.0 || std::isnan(scaledValue))
+        return scaledValue;
+    const double value = std::ldexp(scaledValue, exponent);
+    return std::isfinite(value) && std::fabs(value) >= std::numeric_limits<double>::min()
+        ? value
+        : NaN;
+}
+
+double normalOrNaN(long double value)
+{
+    if (value == 0.0L || std::isnan(value))
+        return static_cast<double>(value);
+    // Compared before rounding: a value just below the smallest normal double would round to it.
+    const long double magnitude = std::fabs(value);
+    return magnitude >= std::numeric_limits<double>::min()
+            && magnitude <= std::numeric_limits<double>::max()
+        ? static_cast<double>(value)
+        : NaN;
 }
 
 QVector<double> dividedByPowerOfTwo(QVector<double> x, int exponent)
@@ -142,6 +213,18 @@ QVector<double> dividedByPowerOfTwo(QVector<double> x, int exponent)
     for (int i = 0; i < x.size(); ++i)
         values[i] = std::ldexp(values[i], -exponent);
     return x;
+}
+
+double scaledQuotient(double numerator, double denominator, int exponent)
+{
+    const double q = numerator / denominator;
+    return denominator == 0.0 || std::isnan(denominator) ? q : normalOrNaN(q, exponent);
+}
+
+QPair<double, double> unscaled(const ScaledMeanAndVariance &moments)
+{
+    return qMakePair(std::ldexp(moments.mean, moments.exponent),
+        normalOrNaN(moments.variance, 2 * moments.exponent));
 }
 
 double median(QVector<double> x)
@@ -158,36 +241,35 @@ double median(QVector<double> x)
 
 double variance(const QVector<double> &x)
 {
-    return x.size() < 2 ? NaN : meanAndVarianceOf(x).second;
+    return x.size() < 2 ? NaN : unscaled(meanAndVarianceOf(x)).second;
 }
 
 double standardDeviation(const QVector<double> &x)
 {
     if (x.size() < 2)
         return NaN;
-    const double variance = meanAndVarianceOf(x).second;
-    if (std::isnan(variance)
-        || (variance >= std::numeric_limits<double>::min() && std::isfinite(variance)))
-        return std::sqrt(variance);
-    // The squared deviations of values beyond about 1e154 or below 1e-154 leave the range of
-    // doubles, the deviation itself does not: divide by the power of two of the largest value,
-    // which is exact, and multiply the root back.
-    const int exponent = exponentOfLargestMagnitude(x);
-    return std::ldexp(
-        std::sqrt(meanAndVarianceOf(dividedByPowerOfTwo(x, exponent)).second), exponent);
+    // The deviation's root of the scaled variance, so that it stays right where the variance
+    // itself is no double.
+    const ScaledMeanAndVariance moments = meanAndVarianceOf(x);
+    return normalOrNaN(std::sqrt(moments.variance), moments.exponent);
 }
 
 QPair<double, double> meanAndVariance(const QVector<double> &x)
 {
-    return x.size() < 2 ? qMakePair(NaN, NaN) : meanAndVarianceOf(x);
+    return x.size() < 2 ? qMakePair(NaN, NaN) : unscaled(meanAndVarianceOf(x));
 }
 
-void meanAndVarianceOfTwo(const QVector<double> &x, const QVector<double> &y,
-                          QPair<double, double> &ofX, QPair<double, double> &ofY)
+ScaledMeanAndVariance scaledMeanAndVariance(const QVector<double> &x)
+{
+    return x.size() < 2 ? ScaledMeanAndVariance() : meanAndVarianceOf(x);
+}
+
+void scaledMeanAndVarianceOfTwo(const QVector<double> &x, const QVector<double> &y,
+    ScaledMeanAndVariance &ofX, ScaledMeanAndVariance &ofY)
 {
     if (x.size() < 2 || y.size() < 2) {
-        ofX = meanAndVariance(x);
-        ofY = meanAndVariance(y);
+        ofX = scaledMeanAndVariance(x);
+        ofY = scaledMeanAndVariance(y);
         return;
     }
     const int nx = x.size();
@@ -198,15 +280,28 @@ void meanAndVarianceOfTwo(const QVector<double> &x, const QVector<double> &y,
     // The same additions in the same order as meanAndVarianceOf, for each sample.
     long double sx = 0.0L;
     long double sy = 0.0L;
+    double largestX = 0.0;
+    double largestY = 0.0;
     int i = 0;
     for (; i < both; ++i) {
         sx += a[i];
         sy += b[i];
+        largestX = std::max(largestX, std::fabs(a[i]));
+        largestY = std::max(largestY, std::fabs(b[i]));
     }
-    for (int j = i; j < nx; ++j)
+    for (int j = i; j < nx; ++j) {
         sx += a[j];
-    for (int j = i; j < ny; ++j)
+        largestX = std::max(largestX, std::fabs(a[j]));
+    }
+    for (int j = i; j < ny; ++j) {
         sy += b[j];
+        largestY = std::max(largestY, std::fabs(b[j]));
+    }
+    if (farExponentOf(largestX, x) != 0 || farExponentOf(largestY, y) != 0) {
+        ofX = meanAndVarianceOf(x);
+        ofY = meanAndVarianceOf(y);
+        return;
+    }
     const double mx = static_cast<double>(sx) / nx;
     const double my = static_cast<double>(sy) / ny;
     double x1 = 0.0;
@@ -231,16 +326,36 @@ void meanAndVarianceOfTwo(const QVector<double> &x, const QVector<double> &y,
         y2 += e * e;
         y1 += e;
     }
-    ofX = qMakePair(mx, (x2 - x1 * x1 / nx) / (nx - 1));
-    ofY = qMakePair(my, (y2 - y1 * y1 / ny) / (ny - 1));
+    ofX = { mx, (x2 - x1 * x1 / nx) / (nx - 1), 0 };
+    ofY = { my, (y2 - y1 * y1 / ny) / (ny - 1), 0 };
+}
+
+void meanAndVarianceOfTwo(const QVector<double> &x, const QVector<double> &y,
+                          QPair<double, double> &ofX, QPair<double, double> &ofY)
+{
+    ScaledMeanAndVariance scaledX;
+    ScaledMeanAndVariance scaledY;
+    scaledMeanAndVarianceOfTwo(x, y, scaledX, scaledY);
+    ofX = unscaled(scaledX);
+    ofY = unscaled(scaledY);
 }
 
 QPair<double, double> meanAndStandardDeviation(const QVector<double> &x)
 {
     if (x.size() < 2)
         return qMakePair(NaN, NaN);
-    const QPair<double, double> mv = meanAndVarianceOf(x);
-    return qMakePair(mv.first, std::sqrt(mv.second));
+    const ScaledMeanAndVariance moments = meanAndVarianceOf(x);
+    return qMakePair(std::ldexp(moments.mean, moments.exponent),
+        normalOrNaN(std::sqrt(moments.variance), moments.exponent));
+}
+
+double coefficientOfVariation(const QVector<double> &x)
+{
+    if (x.size() < 2)
+        return NaN;
+    // The ratio does not depend on the scale: it is formed of the scaled mean and deviation.
+    const ScaledMeanAndVariance moments = meanAndVarianceOf(x);
+    return normalOrNaN(std::sqrt(moments.variance) / moments.mean, 0);
 }
 
 double minimum(const QVector<double> &x)

@@ -1,7 +1,9 @@
 #include "ttestfunctions.h"
 
 #include "distributions.h"
+#include "mathdescriptives.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -57,12 +59,41 @@ double twoSidedPValue(double t, double degreesOfFreedom)
     return Distributions::studentTTwoSidedPValue(t, degreesOfFreedom);
 }
 
-QVector<QVariant> sampleDescriptiveValues(double n1, double mean1, double variance1, double n2,
-                                          double mean2, double variance2)
+TwoSamples twoSamples(const QVector<double> &sample1, const QVector<double> &sample2)
 {
-    const double s1 = std::sqrt(variance1);
-    const double s2 = std::sqrt(variance2);
-    return { n1, mean1, s1, s1 / std::sqrt(n1), n2, mean2, s2, s2 / std::sqrt(n2) };
+    MathDescriptives::ScaledMeanAndVariance one;
+    MathDescriptives::ScaledMeanAndVariance two;
+    MathDescriptives::scaledMeanAndVarianceOfTwo(sample1, sample2, one, two);
+    TwoSamples s;
+    if (one.variance != 0.0 && two.variance != 0.0)
+        s.exponent = std::max(one.exponent, two.exponent);
+    else if (one.variance != 0.0)
+        s.exponent = one.exponent;
+    else if (two.variance != 0.0)
+        s.exponent = two.exponent;
+    else
+        s.exponent = std::max(one.exponent, two.exponent);
+    // A sample far below the common scale loses only what the other's variance swamps.
+    s.scaledMeanDifference = std::ldexp(one.mean, one.exponent - s.exponent)
+        - std::ldexp(two.mean, two.exponent - s.exponent);
+    s.scaledVariance1 = std::ldexp(one.variance, 2 * (one.exponent - s.exponent));
+    s.scaledVariance2 = std::ldexp(two.variance, 2 * (two.exponent - s.exponent));
+    s.mean1 = std::ldexp(one.mean, one.exponent);
+    s.mean2 = std::ldexp(two.mean, two.exponent);
+    const double deviation1 = std::sqrt(one.variance);
+    const double deviation2 = std::sqrt(two.variance);
+    s.standardDeviation1 = MathDescriptives::normalOrNaN(deviation1, one.exponent);
+    s.standardDeviation2 = MathDescriptives::normalOrNaN(deviation2, two.exponent);
+    s.meanDifference = MathDescriptives::normalOrNaN(s.scaledMeanDifference, s.exponent);
+    s.glassDelta = MathDescriptives::scaledQuotient(s.scaledMeanDifference, deviation2, s.exponent - two.exponent);
+    return s;
+}
+
+QVector<QVariant> sampleDescriptiveValues(double n1, const TwoSamples &samples, double n2)
+{
+    const double s1 = samples.standardDeviation1;
+    const double s2 = samples.standardDeviation2;
+    return { n1, samples.mean1, s1, s1 / std::sqrt(n1), n2, samples.mean2, s2, s2 / std::sqrt(n2) };
 }
 
 QVector<QVariant> testDescriptiveValues(const TestDescriptiveInputs &in)
