@@ -90,8 +90,9 @@ void BM_DescriptivesOfSquares(benchmark::State &state)
 {
     const int saved = QThreadPool::globalInstance()->maxThreadCount();
     QThreadPool::globalInstance()->setMaxThreadCount(static_cast<int>(state.range(0)));
-    runWorker(state, QStringList { "variance", "standard deviation", "coefficient of variation",
-                         "sum of squared values", "mean of squared values" });
+    runWorker(state,
+        QStringList { "variance", "standard deviation", "coefficient of variation",
+            "sum of squared values", "mean of squared values" });
     QThreadPool::globalInstance()->setMaxThreadCount(saved);
 }
 

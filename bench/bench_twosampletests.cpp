@@ -265,8 +265,7 @@ void rowWelchReference(benchmark::State &state)
 }
 
 // One test per row, as a command builds them, the rows spread over the pool's threads.
-template<typename Test>
-void rowTests(benchmark::State &state)
+template <typename Test> void rowTests(benchmark::State &state)
 {
     const int saved = QThreadPool::globalInstance()->maxThreadCount();
     QThreadPool::globalInstance()->setMaxThreadCount(static_cast<int>(state.range(0)));
@@ -321,11 +320,11 @@ int main(int argc, char **argv)
                            "kolmogorovSmirnovReference" + s);
     }
     pairs.emplace_back("rowWelchTests", "rowWelchReference");
-    for (const char *test : { "StudentT", "WelchT", "FTestF", "LeveneF", "BrownForsytheF",
-             "BarlettChiSquared" })
+    for (const char *test :
+        { "StudentT", "WelchT", "FTestF", "LeveneF", "BrownForsytheF", "BarlettChiSquared" })
         for (const char *threads : { "/1/real_time", "/8/real_time" })
-            pairs.emplace_back(std::string("rowTests<") + test + "<double>>" + threads,
-                               "rowWelchReference");
+            pairs.emplace_back(
+                std::string("rowTests<") + test + "<double>>" + threads, "rowWelchReference");
     BenchRatioReporter reporter(pairs);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -662,7 +662,8 @@ double ScaledDistanceMoments::distanceCovariance() const
     // factor of 2 under the root, which is exact.
     const int exponent = exponentX + exponentY;
     const int odd = exponent & 1;
-    return MathDescriptives::normalOrNaN(std::sqrt(std::ldexp(moments.at(0), odd)), (exponent - odd) / 2);
+    return MathDescriptives::normalOrNaN(
+        std::sqrt(std::ldexp(moments.at(0), odd)), (exponent - odd) / 2);
 }
 
 QVector<double> ScaledDistanceMoments::unscaledMoments() const

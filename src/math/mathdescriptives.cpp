@@ -43,6 +43,15 @@ long double extendedSumOfSquares(const QVector<double> &x)
     return s;
 }
 
+double largestFiniteMagnitude(const QVector<double> &x)
+{
+    double largest = 0.0;
+    for (const double value : x)
+        if (std::isfinite(value))
+            largest = std::max(largest, std::fabs(value));
+    return largest;
+}
+
 // farScaleExponent(x), given the largest magnitude seen in x with NaN passed over.
 int farExponentOf(double largest, const QVector<double> &x)
 {
@@ -165,32 +174,30 @@ double l2Norm(const QVector<double> &x)
 
 int exponentOfLargestMagnitude(const QVector<double> &x)
 {
-    double largest = 0.0;
-    for (const double value : x)
-        if (std::isfinite(value))
-            largest = std::max(largest, std::fabs(value));
+    const double largest = largestFiniteMagnitude(x);
     return largest == 0.0 ? 0 : std::ilogb(largest);
 }
 
 int farScaleExponent(double largestMagnitude)
 {
-    const int exponent = largestMagnitude == 0.0 ? 0 : std::ilogb(largestMagnitude);
-    return exponent < -128 || exponent > 127 ? exponent : 0;
+    // Compared first: ordinary data, the common case, need no exponent.
+    if (largestMagnitude == 0.0 || (largestMagnitude >= 0x1p-128 && largestMagnitude < 0x1p128))
+        return 0;
+    return std::ilogb(largestMagnitude);
 }
 
 int farScaleExponent(const QVector<double> &x)
 {
-    return farScaleExponent(std::ldexp(1.0, exponentOfLargestMagnitude(x)));
+    return farScaleExponent(largestFiniteMagnitude(x));
 }
 
 double normalOrNaN(double scaledValue, int exponent)
 {
     if (scaledValue == 0.0 || std::isnan(scaledValue))
         return scaledValue;
-    const double value = std::ldexp(scaledValue, exponent);
-    return std::isfinite(value) && std::fabs(value) >= std::numeric_limits<double>::min()
-        ? value
-        : NaN;
+    const double value = timesPowerOfTwo(scaledValue, exponent);
+    return std::isfinite(value) && std::fabs(value) >= std::numeric_limits<double>::min() ? value
+                                                                                          : NaN;
 }
 
 double normalOrNaN(long double value)
@@ -223,7 +230,7 @@ double scaledQuotient(double numerator, double denominator, int exponent)
 
 QPair<double, double> unscaled(const ScaledMeanAndVariance &moments)
 {
-    return qMakePair(std::ldexp(moments.mean, moments.exponent),
+    return qMakePair(timesPowerOfTwo(moments.mean, moments.exponent),
         normalOrNaN(moments.variance, 2 * moments.exponent));
 }
 
@@ -331,7 +338,7 @@ void scaledMeanAndVarianceOfTwo(const QVector<double> &x, const QVector<double> 
 }
 
 void meanAndVarianceOfTwo(const QVector<double> &x, const QVector<double> &y,
-                          QPair<double, double> &ofX, QPair<double, double> &ofY)
+    QPair<double, double> &ofX, QPair<double, double> &ofY)
 {
     ScaledMeanAndVariance scaledX;
     ScaledMeanAndVariance scaledY;
@@ -345,7 +352,7 @@ QPair<double, double> meanAndStandardDeviation(const QVector<double> &x)
     if (x.size() < 2)
         return qMakePair(NaN, NaN);
     const ScaledMeanAndVariance moments = meanAndVarianceOf(x);
-    return qMakePair(std::ldexp(moments.mean, moments.exponent),
+    return qMakePair(timesPowerOfTwo(moments.mean, moments.exponent),
         normalOrNaN(std::sqrt(moments.variance), moments.exponent));
 }
 

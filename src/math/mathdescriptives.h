@@ -44,6 +44,11 @@ int farScaleExponent(const QVector<double> &x);
 // The same of a largest finite magnitude found by the caller (0 for none).
 int farScaleExponent(double largestMagnitude);
 QVector<double> dividedByPowerOfTwo(QVector<double> x, int exponent);
+// x · 2^exponent, exact where that is a normal double; no call at all for ordinary data.
+inline double timesPowerOfTwo(double x, int exponent)
+{
+    return exponent == 0 ? x : std::ldexp(x, exponent);
+}
 // scaledValue · 2^exponent, or NaN where that is no normal double: beyond the largest double, or
 // below the smallest normal one, where digits would be lost or the value would be a silent 0.
 // Zero and NaN stay as they are.

@@ -95,7 +95,7 @@ void BarlettChiSquared<T>::calculateStatistic()
     for (int i = 0; i < k; ++i) {
         const int shift = 2 * (moments[i].exponent - exponent);
         const double m = d_structuredMeasurements.at(i).size() - 1.0;
-        a += m * std::ldexp(moments[i].variance, shift);
+        a += m * MathDescriptives::timesPowerOfTwo(moments[i].variance, shift);
         double logarithm = std::log(moments[i].variance);
         if (shift != 0)
             logarithm += shift * 0.69314718055994530942;

@@ -73,12 +73,12 @@ void BrownForsytheF<T>::calculateStatistic()
     for (int i = 0; i < d_structuredMeasurements.size(); ++i) {
         QVector<T> &group = d_structuredMeasurements[i];
         // median() sorts its own copy and leaves NaN out; a NaN's deviation stays NaN.
-        largest = std::max(largest, VarianceTestFunctions::toAbsoluteDeviations(
-                                        group, MathDescriptives::median(group)));
+        largest = std::max(largest,
+            VarianceTestFunctions::toAbsoluteDeviations(group, MathDescriptives::median(group)));
     }
     // One-way analysis of variance of the absolute deviations now in the groups.
-    d_statistic = VarianceTestFunctions::oneWayAnovaF(
-        d_structuredMeasurements, d_values.size(), largest);
+    d_statistic
+        = VarianceTestFunctions::oneWayAnovaF(d_structuredMeasurements, d_values.size(), largest);
 }
 
 template<typename T>

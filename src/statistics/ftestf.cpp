@@ -85,12 +85,12 @@ void FTestF<T>::calculateStatistic()
         d_meanAndVariancePerSample[1] = MathDescriptives::unscaled(second);
     const double n0 = group0.size();
     const double n1 = group1.size();
-    // Compared in the extended format, whose range holds every scaled variance exactly.
-    const long double variance0 = std::ldexp(static_cast<long double>(first.variance),
-                                             2 * first.exponent);
-    const long double variance1 = std::ldexp(static_cast<long double>(second.variance),
-                                             2 * second.exponent);
-    if (variance0 > variance1) {
+    // At two scales compared in the extended format, whose range holds every variance exactly.
+    const bool firstLarger = first.exponent == second.exponent
+        ? first.variance > second.variance
+        : std::ldexp(static_cast<long double>(first.variance), 2 * first.exponent)
+            > std::ldexp(static_cast<long double>(second.variance), 2 * second.exponent);
+    if (firstLarger) {
         d_statistic = MathDescriptives::scaledQuotient(
             first.variance, second.variance, 2 * (first.exponent - second.exponent));
         d_degreesOfFreedom1 = n0 - 1.0;

@@ -76,12 +76,12 @@ void LeveneF<T>::calculateStatistic()
         QVector<T> &group = d_structuredMeasurements[i];
         const QPair<double, double> meanAndVariance = MathDescriptives::meanAndVariance(group);
         d_meanAndVariancePerSample[i] = meanAndVariance;
-        largest = std::max(largest,
-            VarianceTestFunctions::toAbsoluteDeviations(group, meanAndVariance.first));
+        largest = std::max(
+            largest, VarianceTestFunctions::toAbsoluteDeviations(group, meanAndVariance.first));
     }
     // One-way analysis of variance of the absolute deviations now in the groups.
-    d_statistic = VarianceTestFunctions::oneWayAnovaF(
-        d_structuredMeasurements, d_values.size(), largest);
+    d_statistic
+        = VarianceTestFunctions::oneWayAnovaF(d_structuredMeasurements, d_values.size(), largest);
 }
 
 template<typename T>

@@ -74,18 +74,19 @@ TwoSamples twoSamples(const QVector<double> &sample1, const QVector<double> &sam
     else
         s.exponent = std::max(one.exponent, two.exponent);
     // A sample far below the common scale loses only what the other's variance swamps.
-    s.scaledMeanDifference = std::ldexp(one.mean, one.exponent - s.exponent)
-        - std::ldexp(two.mean, two.exponent - s.exponent);
-    s.scaledVariance1 = std::ldexp(one.variance, 2 * (one.exponent - s.exponent));
-    s.scaledVariance2 = std::ldexp(two.variance, 2 * (two.exponent - s.exponent));
-    s.mean1 = std::ldexp(one.mean, one.exponent);
-    s.mean2 = std::ldexp(two.mean, two.exponent);
+    s.scaledMeanDifference = MathDescriptives::timesPowerOfTwo(one.mean, one.exponent - s.exponent)
+        - MathDescriptives::timesPowerOfTwo(two.mean, two.exponent - s.exponent);
+    s.scaledVariance1 = MathDescriptives::timesPowerOfTwo(one.variance, 2 * (one.exponent - s.exponent));
+    s.scaledVariance2 = MathDescriptives::timesPowerOfTwo(two.variance, 2 * (two.exponent - s.exponent));
+    s.mean1 = MathDescriptives::timesPowerOfTwo(one.mean, one.exponent);
+    s.mean2 = MathDescriptives::timesPowerOfTwo(two.mean, two.exponent);
     const double deviation1 = std::sqrt(one.variance);
     const double deviation2 = std::sqrt(two.variance);
     s.standardDeviation1 = MathDescriptives::normalOrNaN(deviation1, one.exponent);
     s.standardDeviation2 = MathDescriptives::normalOrNaN(deviation2, two.exponent);
     s.meanDifference = MathDescriptives::normalOrNaN(s.scaledMeanDifference, s.exponent);
-    s.glassDelta = MathDescriptives::scaledQuotient(s.scaledMeanDifference, deviation2, s.exponent - two.exponent);
+    s.glassDelta = MathDescriptives::scaledQuotient(
+        s.scaledMeanDifference, deviation2, s.exponent - two.exponent);
     return s;
 }
 

@@ -249,7 +249,10 @@ void TestCalculateDistanceMatrixEngine::distanceCorrelationsAtMostOne()
         QCOMPARE(table.at(r).size(), rows.size());
         for (int c = 0; c < table.at(r).size(); ++c)
             QVERIFY2(table.at(r).at(c) <= 1.0,
-                qPrintable(QStringLiteral("(%1, %2): %3").arg(r).arg(c).arg(table.at(r).at(c), 0, 'g', 17)));
+                qPrintable(QStringLiteral("(%1, %2): %3")
+                               .arg(r)
+                               .arg(c)
+                               .arg(table.at(r).at(c), 0, 'g', 17)));
         QVERIFY(table.at(r).at(r) >= 1.0 - 1e-14);
     }
 }

@@ -1,5 +1,6 @@
 #include "barlettchisquared.h"
 #include "brownforsythef.h"
+#include "farscales.h"
 #include "ftestf.h"
 #include "kruskalwallischisquared.h"
 #include "levenef.h"
@@ -488,17 +489,8 @@ void TestKSampleTests::farFromOne_data()
         { "Brown-Forsythe F", { 243.0 / 49, 1, 5, 0.07646008922392655 } },
         { "Barlett chi-squared", { 1.4734816731670473, 1, 0.22479716653787504 } },
         { "F-test F", { 195.0 / 28, 3, 2, 0.12813999660998404 } } };
-    const struct
-    {
-        const char *name;
-        double scale;
-    } scales[] = { { "2^512", std::ldexp(1.0, 512) }, { "2^-512", std::ldexp(1.0, -512) },
-        { "2^665", std::ldexp(1.0, 665) }, { "2^-665", std::ldexp(1.0, -665) },
-        { "2^997", std::ldexp(1.0, 997) }, { "2^-997", std::ldexp(1.0, -997) },
-        { "1e154", 1e154 }, { "1e-154", 1e-154 }, { "1e200", 1e200 }, { "1e-200", 1e-200 },
-        { "1e300", 1e300 }, { "1e-300", 1e-300 } };
     for (const auto &t : tests)
-        for (const auto &s : scales)
+        for (const FarScale &s : farScales())
             // At 1e-154 only Brown-Forsythe's descriptives went wrong (a subnormal variance).
             if (s.scale != 1e-154 || t.name == QLatin1String("Brown-Forsythe F"))
                 QTest::addRow("%s %s", t.name, s.name) << QString(t.name) << s.scale << t.expected;
@@ -518,20 +510,23 @@ void TestKSampleTests::farFromOne()
     QVERIFY2(actual.size() == expected.size(), qPrintable(describe(actual)));
     for (int i = 0; i < expected.size(); ++i)
         QVERIFY2(close(actual.at(i).toDouble(), expected.at(i)),
-                 qPrintable(QString("value %1 of %2").arg(i + 1).arg(describe(actual))));
+            qPrintable(QString("value %1 of %2").arg(i + 1).arg(describe(actual))));
 
     C unscaledCodes = codesAB;
-    const QVector<QVariant> unscaled = makeTest(name, valuesAB, unscaledCodes)->samplesDescriptiveValues();
+    const QVector<QVariant> unscaled
+        = makeTest(name, valuesAB, unscaledCodes)->samplesDescriptiveValues();
     const QVector<QVariant> descriptives = test->samplesDescriptiveValues();
     QCOMPARE(descriptives.size(), unscaled.size());
     for (int i = 0; i < descriptives.size(); ++i) {
         const int power = i % 3; // count, mean, variance
-        const long double value = unscaled.at(i).toDouble() * std::pow(static_cast<long double>(scale), power);
+        const long double value
+            = unscaled.at(i).toDouble() * std::pow(static_cast<long double>(scale), power);
         const bool normal = value >= std::numeric_limits<double>::min()
             && value <= std::numeric_limits<double>::max();
         const double cell = descriptives.at(i).toDouble();
-        QVERIFY2(normal ? std::fabs(cell - double(value)) <= 1e-12 * double(value) : std::isnan(cell),
-                 qPrintable(QString("value %1 of %2").arg(i + 1).arg(describe(descriptives))));
+        QVERIFY2(
+            normal ? std::fabs(cell - double(value)) <= 1e-12 * double(value) : std::isnan(cell),
+            qPrintable(QString("value %1 of %2").arg(i + 1).arg(describe(descriptives))));
     }
 }
 

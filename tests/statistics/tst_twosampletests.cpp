@@ -1,3 +1,4 @@
+#include "farscales.h"
 #include "kolmogorovsmirnovz.h"
 #include "mannwhitneyu.h"
 #include "studentt.h"
@@ -520,8 +521,8 @@ void TestTwoSampleTests::constantSamples_data()
         // One sample constant far above the other's scale: the other's variance is the whole
         // standard error, 1/sqrt(3) by hand, and must not be lost to a common scale.
         QTest::newRow(n + ": constant sample far above the other")
-                << name << QVector<double>({ 1e300, 1e300, 1e300 }) << QVector<double>({ 1, 2, 3 })
-                << 1e300 * std::sqrt(3.0) << floorValue;
+            << name << QVector<double>({ 1e300, 1e300, 1e300 }) << QVector<double>({ 1, 2, 3 })
+            << 1e300 * std::sqrt(3.0) << floorValue;
     }
 }
 
@@ -556,16 +557,7 @@ void TestTwoSampleTests::tTestsFarFromOne_data()
     const QVector<double> student = { -1.769224061, 5, 0.137084564, -4.416666667, 2.496386277 };
     const QVector<double> welch
         = { -2.007518151, 4.03673544, 0.1144833901, -4.416666667, 2.20006313 };
-    const struct
-    {
-        const char *name;
-        double scale;
-    } scales[] = { { "2^512", std::ldexp(1.0, 512) }, { "2^-512", std::ldexp(1.0, -512) },
-        { "2^665", std::ldexp(1.0, 665) }, { "2^-665", std::ldexp(1.0, -665) },
-        { "2^997", std::ldexp(1.0, 997) }, { "2^-997", std::ldexp(1.0, -997) },
-        { "1e154", 1e154 }, { "1e-154", 1e-154 }, { "1e200", 1e200 }, { "1e-200", 1e-200 },
-        { "1e300", 1e300 }, { "1e-300", 1e-300 } };
-    for (const auto &s : scales) {
+    for (const FarScale &s : farScales()) {
         // Student's t at 2^-512 and 1e-154 was right: its pooled variance is a normal double.
         if (s.scale != 1e-154 && s.scale != std::ldexp(1.0, -512))
             QTest::addRow("Student T %s", s.name) << "Student T" << s.scale << student;
@@ -586,7 +578,8 @@ void TestTwoSampleTests::tTestsFarFromOne()
         v *= scale;
     Samples s = samples(first, second);
     const QSharedPointer<BaseStatisticalTest> test = makeTest(name, s);
-    QVERIFY2(close(test->statistic(), expected.at(0)), qPrintable(QString::number(test->statistic())));
+    QVERIFY2(
+        close(test->statistic(), expected.at(0)), qPrintable(QString::number(test->statistic())));
     QVERIFY2(close(test->pValue(), expected.at(2)), qPrintable(QString::number(test->pValue())));
     const QVector<QVariant> values = test->testDescriptiveValues();
     QVERIFY2(close(values.at(14).toDouble(), expected.at(1)), qPrintable(describe(values)));
