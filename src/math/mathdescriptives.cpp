@@ -52,48 +52,53 @@ double largestFiniteMagnitude(const QVector<double> &x)
     return largest;
 }
 
-// farScaleExponent(x), given the largest magnitude seen in x with NaN passed over.
-int farExponentOf(double largest, const QVector<double> &x)
+// Mean as mean() computes it, from the extended sum of x, the corrected two-pass sample
+// variance, and the sum of squared deviations it came from; n >= 2.
+struct TwoPass
 {
-    return std::isfinite(largest) ? MathDescriptives::farScaleExponent(largest)
-                                  : MathDescriptives::farScaleExponent(x);
-}
+    double mean;
+    double variance;
+    double squares;
+};
 
-// Mean as mean() computes it, from the extended sum of x, and the corrected two-pass sample
-// variance; n >= 2.
-QPair<double, double> twoPass(const QVector<double> &x, long double sum)
+TwoPass twoPass(const double *x, int n, long double sum)
 {
-    const int n = x.size();
     const double m = static_cast<double>(sum) / n;
     double s1 = 0.0;
     double s2 = 0.0;
-    for (const double v : x) {
-        const double d = v - m;
+    for (int i = 0; i < n; ++i) {
+        const double d = x[i] - m;
         s2 += d * d;
         s1 += d;
     }
-    return qMakePair(m, (s2 - s1 * s1 / n) / (n - 1));
+    return { m, (s2 - s1 * s1 / n) / (n - 1), s2 };
 }
 
-// The two passes over x, or over x divided by the power of two of its largest magnitude where
-// that lies far from 1; n >= 2. The largest magnitude is found in the first pass's loop, beside
-// the chain of extended additions, where it costs next to nothing.
+// The pass as it is where its sums stayed well inside the range of doubles, so that squares of
+// the variance (Welch's degrees of freedom) do too: always so for data whose largest magnitude
+// lies within 2^-128 ... 2^128, since their spread is at least that magnitude times 2^-53. Else
+// the two passes again over x divided by the power of two of its largest magnitude; n >= 2.
+// Checked after the fact, so that the loops of ordinary data are those of the plain passes.
+MathDescriptives::ScaledMeanAndVariance checked(
+    const QVector<double> &x, const TwoPass &pass, long double sum)
+{
+    // A NaN sum comes from the data and stays.
+    if ((pass.squares >= 0x1p-400 && pass.squares <= 0x1p400) || std::isnan(sum))
+        return { pass.mean, pass.variance, 0 };
+    // No squares at all are exact for constant data near 1; far from it they may have underflowed.
+    const int exponent = pass.squares == 0.0 ? MathDescriptives::farScaleExponent(x)
+                                             : MathDescriptives::exponentOfLargestMagnitude(x);
+    if (exponent == 0)
+        return { pass.mean, pass.variance, 0 };
+    const QVector<double> scaled = MathDescriptives::dividedByPowerOfTwo(x, exponent);
+    const TwoPass again = twoPass(scaled.constData(), scaled.size(), extendedSum(scaled));
+    return { again.mean, again.variance, exponent };
+}
+
 MathDescriptives::ScaledMeanAndVariance meanAndVarianceOf(const QVector<double> &x)
 {
-    long double sum = 0.0L;
-    double largest = 0.0;
-    for (const double v : x) {
-        sum += v;
-        largest = std::max(largest, std::fabs(v));
-    }
-    const int exponent = farExponentOf(largest, x);
-    if (exponent != 0) {
-        const QVector<double> scaled = MathDescriptives::dividedByPowerOfTwo(x, exponent);
-        const QPair<double, double> moments = twoPass(scaled, extendedSum(scaled));
-        return { moments.first, moments.second, exponent };
-    }
-    const QPair<double, double> moments = twoPass(x, sum);
-    return { moments.first, moments.second, 0 };
+    const long double sum = extendedSum(x);
+    return checked(x, twoPass(x.constData(), x.size(), sum), sum);
 }
 
 // sum / n as mean() forms it, or in the extended format where the rounded sum overflows.
@@ -287,28 +292,15 @@ void scaledMeanAndVarianceOfTwo(const QVector<double> &x, const QVector<double> 
     // The same additions in the same order as meanAndVarianceOf, for each sample.
     long double sx = 0.0L;
     long double sy = 0.0L;
-    double largestX = 0.0;
-    double largestY = 0.0;
     int i = 0;
     for (; i < both; ++i) {
         sx += a[i];
         sy += b[i];
-        largestX = std::max(largestX, std::fabs(a[i]));
-        largestY = std::max(largestY, std::fabs(b[i]));
     }
-    for (int j = i; j < nx; ++j) {
+    for (int j = i; j < nx; ++j)
         sx += a[j];
-        largestX = std::max(largestX, std::fabs(a[j]));
-    }
-    for (int j = i; j < ny; ++j) {
+    for (int j = i; j < ny; ++j)
         sy += b[j];
-        largestY = std::max(largestY, std::fabs(b[j]));
-    }
-    if (farExponentOf(largestX, x) != 0 || farExponentOf(largestY, y) != 0) {
-        ofX = meanAndVarianceOf(x);
-        ofY = meanAndVarianceOf(y);
-        return;
-    }
     const double mx = static_cast<double>(sx) / nx;
     const double my = static_cast<double>(sy) / ny;
     double x1 = 0.0;
@@ -333,8 +325,10 @@ void scaledMeanAndVarianceOfTwo(const QVector<double> &x, const QVector<double> 
         y2 += e * e;
         y1 += e;
     }
-    ofX = { mx, (x2 - x1 * x1 / nx) / (nx - 1), 0 };
-    ofY = { my, (y2 - y1 * y1 / ny) / (ny - 1), 0 };
+    const TwoPass passX { mx, (x2 - x1 * x1 / nx) / (nx - 1), x2 };
+    const TwoPass passY { my, (y2 - y1 * y1 / ny) / (ny - 1), y2 };
+    ofX = checked(x, passX, sx);
+    ofY = checked(y, passY, sy);
 }
 
 void meanAndVarianceOfTwo(const QVector<double> &x, const QVector<double> &y,

@@ -65,9 +65,11 @@ double median(QVector<double> x);
 double variance(const QVector<double> &x);
 double standardDeviation(const QVector<double> &x);
 QPair<double, double> meanAndVariance(const QVector<double> &x);
-// Mean and variance of x / 2^exponent, where exponent is farScaleExponent(x): those of x are
-// mean · 2^exponent and variance · 4^exponent. Ordinary data have exponent 0 and the bits of
-// meanAndVariance; far from 1 the sums stay in range. NaN for fewer than two values.
+// Mean and variance of x / 2^exponent: those of x are mean · 2^exponent and variance ·
+// 4^exponent. The exponent is 0 where the sums of squares stay well inside the range of doubles,
+// as for all data whose largest magnitude lies within 2^-128 ... 2^128, which keep their bits;
+// else it is that of x's largest magnitude, which puts the sums in range. NaN for fewer than
+// two values.
 struct ScaledMeanAndVariance
 {
     double mean = std::numeric_limits<double>::quiet_NaN();
