@@ -110,13 +110,13 @@ QVector<QVariant> StudentT<T>::calculateTestDescriptivesValues()
     in.n1 = d_n1;
     in.n2 = d_n2;
     in.sampleSize = d_sampleSize;
-    in.meanDifference = d_samples.meanDifference;
+    in.meanDifference = d_samples.meanDifference();
     in.standardErrorOfDifference = d_standardErrorOfDifference;
     in.t = d_statistic;
     in.degreesOfFreedom = d_n1 + d_n2 - 2.0;
     in.pValue = d_pValue;
     in.cohensD = d_cohensD;
-    in.glassDelta = d_samples.glassDelta;
+    in.glassDelta = d_samples.glassDelta();
     in.hedgesG = d_effectSize;
     return TTestFunctions::testDescriptiveValues(in);
 }

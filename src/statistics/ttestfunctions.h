@@ -2,6 +2,7 @@
 #define TTESTFUNCTIONS_H
 
 #include "describedstatisticaltest.h"
+#include "mathdescriptives.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,21 +28,24 @@ double twoSidedPValue(double t, double degreesOfFreedom);
 // the data, so they are formed of the mean difference and the variances at one scale, 2^exponent,
 // that keeps their sums in range: that of the sample with the larger scale of those whose variance
 // is not 0, so that a constant sample far from the other's scale does not wipe out its variance.
-// The rest are the values themselves, NaN where they are no normal double; ordinary data have
-// exponent 0 and give the bits of the unscaled formulas.
+// The functions give the values themselves, NaN where they are no normal double; ordinary data
+// have exponent 0 and give the bits of the unscaled formulas.
 struct TwoSamples
 {
-    double mean1 = 0.0;
-    double standardDeviation1 = 0.0;
-    double mean2 = 0.0;
-    double standardDeviation2 = 0.0;
-    double meanDifference = 0.0;
-    // Glass's Delta, the mean difference over sample 2's standard deviation.
-    double glassDelta = 0.0;
+    MathDescriptives::ScaledMeanAndVariance one;
+    MathDescriptives::ScaledMeanAndVariance two;
     double scaledMeanDifference = 0.0;
     double scaledVariance1 = 0.0;
     double scaledVariance2 = 0.0;
     int exponent = 0;
+
+    double mean1() const;
+    double mean2() const;
+    double standardDeviation1() const;
+    double standardDeviation2() const;
+    double meanDifference() const;
+    // Glass's Delta, the mean difference over sample 2's standard deviation.
+    double glassDelta() const;
 };
 TwoSamples twoSamples(const QVector<double> &sample1, const QVector<double> &sample2);
 

@@ -84,7 +84,7 @@ void WelchT<T>::calculatePValue()
 template<typename T>
 void WelchT<T>::calculateEffectSize()
 {
-    d_effectSize = d_samples.glassDelta;
+    d_effectSize = d_samples.glassDelta();
 }
 
 template<typename T>
@@ -108,7 +108,7 @@ QVector<QVariant> WelchT<T>::calculateTestDescriptivesValues()
     in.n1 = d_n1;
     in.n2 = d_n2;
     in.sampleSize = d_sampleSize;
-    in.meanDifference = d_samples.meanDifference;
+    in.meanDifference = d_samples.meanDifference();
     in.standardErrorOfDifference = d_standardErrorOfDifference;
     in.t = d_statistic;
     in.degreesOfFreedom = d_degreesOfFreedom;
