@@ -260,8 +260,8 @@ double standardDeviation(const QVector<double> &x)
 {
     if (x.size() < 2)
         return NaN;
-    // The deviation's root of the scaled variance, so that it stays right where the variance
-    // itself is no double.
+    // The root of the scaled variance, scaled back: right also where the variance itself is no
+    // double.
     const ScaledMeanAndVariance moments = meanAndVarianceOf(x);
     return normalOrNaN(std::sqrt(moments.variance), moments.exponent);
 }
