@@ -1,6 +1,8 @@
 // The Descriptives worker's doWork (mean, standard deviation, median and the count of two
 // values, no item subsets) on a 20000 x 200 double dataset, against a plain single-threaded
-// loop of the same MathDescriptives calls over the contiguous rows, in the same run.
+// loop of the same MathDescriptives calls over the contiguous rows, in the same run; and the
+// worker with the functions that square the data, on the pool at 1 and 8 threads, against the
+// same reference (built against two trees, it compares their kernels).
 #include "benchratioreporter.h"
 #include "calculatedescriptivesworkerclass.h"
 #include "dataset.h"
@@ -9,6 +11,7 @@
 #include "result.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
@@ -52,12 +55,12 @@ public:
     int d_received = 0;
 };
 
-void BM_DescriptivesWorker(benchmark::State &state)
+void runWorker(benchmark::State &state, const QStringList &descriptives)
 {
     CalculateDescriptivesWorkerClass::Parameters p;
     p.baseDataset = g_dataset;
     p.orientation = BaseMatrix::row;
-    p.selectedDescriptives = QStringList { "mean", "standard deviation", "median", "count" };
+    p.selectedDescriptives = descriptives;
     p.selectedValues = QStringList { "1", "2.5" };
     p.selectedVariableIdentifiersAndIndexes
         = g_dataset->header(BaseMatrix::row).identifiersAndIndexes(false);
@@ -76,6 +79,21 @@ void BM_DescriptivesWorker(benchmark::State &state)
     }
     if (receiver.d_received != 2 * int(state.iterations()))
         state.SkipWithError("the worker announced no table");
+}
+
+void BM_DescriptivesWorker(benchmark::State &state)
+{
+    runWorker(state, QStringList { "mean", "standard deviation", "median", "count" });
+}
+
+void BM_DescriptivesOfSquares(benchmark::State &state)
+{
+    const int saved = QThreadPool::globalInstance()->maxThreadCount();
+    QThreadPool::globalInstance()->setMaxThreadCount(static_cast<int>(state.range(0)));
+    runWorker(state,
+        QStringList { "variance", "standard deviation", "coefficient of variation",
+            "sum of squared values", "mean of squared values" });
+    QThreadPool::globalInstance()->setMaxThreadCount(saved);
 }
 
 void BM_Reference(benchmark::State &state)
@@ -101,6 +119,7 @@ void BM_Reference(benchmark::State &state)
 
 BENCHMARK(BM_DescriptivesWorker)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Reference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DescriptivesOfSquares)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
@@ -112,7 +131,9 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     BenchRatioReporter reporter(std::vector<std::pair<std::string, std::string>> {
-        { "BM_DescriptivesWorker", "BM_Reference" } });
+        { "BM_DescriptivesWorker", "BM_Reference" },
+        { "BM_DescriptivesOfSquares/1/real_time", "BM_Reference" },
+        { "BM_DescriptivesOfSquares/8/real_time", "BM_Reference" } });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     g_dataset.reset();

@@ -1,13 +1,22 @@
 // reset() + pValue() of the two-sample tests after a permutation of the shared codes, against a
 // plain single-threaded loop of the same arithmetic without the framework; and Welch's test over
 // 20,000 rows of 50 + 50 items against a loop over the rows. The references evaluate Boost's
-// tails in double precision, as a strong double-precision reference does.
+// tails in double precision, as a strong double-precision reference does. rowTests runs the
+// t tests and the tests of equal variances over the same rows on the pool at 1 and 8 threads,
+// each against Welch's reference loop; built against two trees, it compares their kernels.
+#include "barlettchisquared.h"
 #include "benchratioreporter.h"
+#include "brownforsythef.h"
+#include "ftestf.h"
 #include "kolmogorovsmirnovz.h"
+#include "levenef.h"
 #include "mannwhitneyu.h"
+#include "matrixoperations.h"
 #include "studentt.h"
 #include "vectoroperations.h"
 #include "welcht.h"
+
+#include <QThreadPool>
 
 #include <boost/math/distributions/normal.hpp>
 #include <boost/math/distributions/students_t.hpp>
@@ -255,8 +264,39 @@ void rowWelchReference(benchmark::State &state)
     }
 }
 
+// One test per row, as a command builds them, the rows spread over the pool's threads.
+template <typename Test> void rowTests(benchmark::State &state)
+{
+    const int saved = QThreadPool::globalInstance()->maxThreadCount();
+    QThreadPool::globalInstance()->setMaxThreadCount(static_cast<int>(state.range(0)));
+    const Rows &r = rows();
+    // The tests only read the codes, so all of them share one vector.
+    QVector<unsigned int> codes = r.codes;
+    std::vector<double> pValues(r.values.size());
+    for (auto _ : state) {
+        MatrixOperations::Detail::parallelFor(r.values.size(), [&](int i) {
+            Test test(r.values.at(i), codes);
+            pValues[static_cast<size_t>(i)] = test.pValue();
+        });
+        benchmark::DoNotOptimize(pValues.data());
+    }
+    QThreadPool::globalInstance()->setMaxThreadCount(saved);
+}
+
+// On other threads than the benchmark's: wall-clock time.
+void atOneAndEightThreads(benchmark::internal::Benchmark *b)
+{
+    b->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 } // namespace
 
+BENCHMARK_TEMPLATE(rowTests, StudentT<double>)->Apply(atOneAndEightThreads);
+BENCHMARK_TEMPLATE(rowTests, WelchT<double>)->Apply(atOneAndEightThreads);
+BENCHMARK_TEMPLATE(rowTests, FTestF<double>)->Apply(atOneAndEightThreads);
+BENCHMARK_TEMPLATE(rowTests, LeveneF<double>)->Apply(atOneAndEightThreads);
+BENCHMARK_TEMPLATE(rowTests, BrownForsytheF<double>)->Apply(atOneAndEightThreads);
+BENCHMARK_TEMPLATE(rowTests, BarlettChiSquared<double>)->Apply(atOneAndEightThreads);
 BENCHMARK(rowWelchTests)->Unit(benchmark::kMillisecond);
 BENCHMARK(rowWelchReference)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(runTest, StudentT<double>)->Arg(50)->Arg(500);
@@ -280,6 +320,11 @@ int main(int argc, char **argv)
                            "kolmogorovSmirnovReference" + s);
     }
     pairs.emplace_back("rowWelchTests", "rowWelchReference");
+    for (const char *test :
+        { "StudentT", "WelchT", "FTestF", "LeveneF", "BrownForsytheF", "BarlettChiSquared" })
+        for (const char *threads : { "/1/real_time", "/8/real_time" })
+            pairs.emplace_back(
+                std::string("rowTests<") + test + "<double>>" + threads, "rowWelchReference");
     BenchRatioReporter reporter(pairs);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

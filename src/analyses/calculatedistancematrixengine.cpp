@@ -4,6 +4,7 @@
 #include "correlationfunctions.h"
 #include "distancecorrelation.h"
 #include "distancecovariance.h"
+#include "distancetestfunctions.h"
 #include "fastdistancecorrelation.h"
 #include "mathdescriptives.h"
 #include "matrixoperations.h"
@@ -39,7 +40,9 @@ template <typename Test> double distanceStatistic(Test &test, bool correlation)
     const FastDistanceCorrelation::ScaledDistanceMoments &moments = test.d_scaledMoments;
     if (moments.moments.count() < 3)
         return std::nan("");
-    return correlation ? moments.distanceCorrelation() : moments.distanceCovariance();
+    // A correlation that rounding carried just above 1 is clamped, as the distance tests do.
+    return correlation ? DistanceTestFunctions::correlationOf(moments)
+                       : moments.distanceCovariance();
 }
 
 template <typename Test>

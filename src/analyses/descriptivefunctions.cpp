@@ -90,10 +90,7 @@ const NumericDescriptive numericDescriptives[] = {
             return MathDescriptives::OneSampleWilcoxonSignedRankMinusLog10PValue(x, 0.0);
         } },
     { "coefficient of variation",
-        [](QVector<double> &x) {
-            const QPair<double, double> meanAndVariance = MathDescriptives::meanAndVariance(x);
-            return std::sqrt(meanAndVariance.second) / meanAndVariance.first;
-        } },
+        [](QVector<double> &x) { return MathDescriptives::coefficientOfVariation(x); } },
 };
 
 } // namespace

@@ -494,18 +494,6 @@ double fillOrderTable(const double *v, int n, OrderTable &table, bool centre = f
     return location;
 }
 
-// scaledValue · 2^exponent, or NaN where that is no normal double: beyond the largest double,
-// or below the smallest normal one, where digits would be lost or the value would be a silent 0.
-double representable(double scaledValue, int exponent)
-{
-    if (scaledValue == 0.0 || std::isnan(scaledValue))
-        return scaledValue;
-    const double value = std::ldexp(scaledValue, exponent);
-    return std::isfinite(value) && std::fabs(value) >= std::numeric_limits<double>::min()
-        ? value
-        : notANumber;
-}
-
 } // namespace
 
 namespace FastDistanceCorrelation {
@@ -674,7 +662,8 @@ double ScaledDistanceMoments::distanceCovariance() const
     // factor of 2 under the root, which is exact.
     const int exponent = exponentX + exponentY;
     const int odd = exponent & 1;
-    return representable(std::sqrt(std::ldexp(moments.at(0), odd)), (exponent - odd) / 2);
+    return MathDescriptives::normalOrNaN(
+        std::sqrt(std::ldexp(moments.at(0), odd)), (exponent - odd) / 2);
 }
 
 QVector<double> ScaledDistanceMoments::unscaledMoments() const
@@ -682,10 +671,10 @@ QVector<double> ScaledDistanceMoments::unscaledMoments() const
     QVector<double> values;
     if (moments.isEmpty())
         return values;
-    values.append(representable(moments.at(0), exponentX + exponentY));
+    values.append(MathDescriptives::normalOrNaN(moments.at(0), exponentX + exponentY));
     if (moments.size() >= 3) {
-        values.append(representable(moments.at(1), 2 * exponentX));
-        values.append(representable(moments.at(2), 2 * exponentY));
+        values.append(MathDescriptives::normalOrNaN(moments.at(1), 2 * exponentX));
+        values.append(MathDescriptives::normalOrNaN(moments.at(2), 2 * exponentY));
     }
     return values;
 }

@@ -43,19 +43,69 @@ long double extendedSumOfSquares(const QVector<double> &x)
     return s;
 }
 
-// Mean as mean() computes it and the corrected two-pass sample variance; n >= 2.
-QPair<double, double> meanAndVarianceOf(const QVector<double> &x)
+double largestFiniteMagnitude(const QVector<double> &x)
 {
-    const int n = x.size();
-    const double m = static_cast<double>(extendedSum(x)) / n;
+    double largest = 0.0;
+    for (const double value : x)
+        if (std::isfinite(value))
+            largest = std::max(largest, std::fabs(value));
+    return largest;
+}
+
+// Mean as mean() computes it, from the extended sum of x, the corrected two-pass sample
+// variance, and the sum of squared deviations it came from; n >= 2.
+struct TwoPass
+{
+    double mean;
+    double variance;
+    double squares;
+};
+
+TwoPass twoPass(const double *x, int n, long double sum)
+{
+    const double m = static_cast<double>(sum) / n;
     double s1 = 0.0;
     double s2 = 0.0;
-    for (const double v : x) {
-        const double d = v - m;
+    for (int i = 0; i < n; ++i) {
+        const double d = x[i] - m;
         s2 += d * d;
         s1 += d;
     }
-    return qMakePair(m, (s2 - s1 * s1 / n) / (n - 1));
+    return { m, (s2 - s1 * s1 / n) / (n - 1), s2 };
+}
+
+// The pass as it is where its sums stayed well inside the range of doubles, so that squares of
+// the variance (Welch's degrees of freedom) do too: always so for data whose largest magnitude
+// lies within 2^-128 ... 2^128, since their spread is at least that magnitude times 2^-53. Else
+// the two passes again over x divided by the power of two of its largest magnitude; n >= 2.
+// Checked after the fact, so that the loops of ordinary data are those of the plain passes.
+MathDescriptives::ScaledMeanAndVariance checked(
+    const QVector<double> &x, const TwoPass &pass, long double sum)
+{
+    // A NaN sum comes from the data and stays.
+    if ((pass.squares >= 0x1p-400 && pass.squares <= 0x1p400) || std::isnan(sum))
+        return { pass.mean, pass.variance, 0 };
+    // No squares at all are exact for constant data near 1; far from it they may have underflowed.
+    const int exponent = pass.squares == 0.0 ? MathDescriptives::farScaleExponent(x)
+                                             : MathDescriptives::exponentOfLargestMagnitude(x);
+    if (exponent == 0)
+        return { pass.mean, pass.variance, 0 };
+    const QVector<double> scaled = MathDescriptives::dividedByPowerOfTwo(x, exponent);
+    const TwoPass again = twoPass(scaled.constData(), scaled.size(), extendedSum(scaled));
+    return { again.mean, again.variance, exponent };
+}
+
+MathDescriptives::ScaledMeanAndVariance meanAndVarianceOf(const QVector<double> &x)
+{
+    const long double sum = extendedSum(x);
+    return checked(x, twoPass(x.constData(), x.size(), sum), sum);
+}
+
+// sum / n as mean() forms it, or in the extended format where the rounded sum overflows.
+double meanOfExtendedSum(long double sum, int n)
+{
+    const double mean = static_cast<double>(sum) / n;
+    return std::isinf(mean) && !std::isinf(sum) ? static_cast<double>(sum / n) : mean;
 }
 
 // Interpolated median of numbers sorted ascending; n >= 1.
@@ -87,22 +137,30 @@ double sumOfAbsoluteValues(const QVector<double> &x)
 
 double sumOfSquaredValues(const QVector<double> &x)
 {
-    return x.isEmpty() ? NaN : static_cast<double>(extendedSumOfSquares(x));
+    // The extended sum has the range that squares need; the double it becomes may not.
+    return x.isEmpty() ? NaN : normalOrNaN(extendedSumOfSquares(x));
 }
 
 double mean(const QVector<double> &x)
 {
-    return x.isEmpty() ? NaN : static_cast<double>(extendedSum(x)) / x.size();
+    return x.isEmpty() ? NaN : meanOfExtendedSum(extendedSum(x), x.size());
 }
 
 double meanOfAbsoluteValues(const QVector<double> &x)
 {
-    return x.isEmpty() ? NaN : static_cast<double>(extendedSumOfAbsoluteValues(x)) / x.size();
+    return x.isEmpty() ? NaN : meanOfExtendedSum(extendedSumOfAbsoluteValues(x), x.size());
 }
 
 double meanOfSquaredValues(const QVector<double> &x)
 {
-    return x.isEmpty() ? NaN : static_cast<double>(extendedSumOfSquares(x)) / x.size();
+    if (x.isEmpty())
+        return NaN;
+    const long double squares = extendedSumOfSquares(x);
+    const double mean = static_cast<double>(squares) / x.size();
+    // Where the rounded sum or the mean left the normal doubles, the extended quotient decides.
+    if (std::isnan(mean) || std::isnormal(mean))
+        return mean;
+    return normalOrNaN(squares / x.size());
 }
 
 double l2Norm(const QVector<double> &x)
@@ -121,17 +179,42 @@ double l2Norm(const QVector<double> &x)
 
 int exponentOfLargestMagnitude(const QVector<double> &x)
 {
-    double largest = 0.0;
-    for (const double value : x)
-        if (std::isfinite(value))
-            largest = std::max(largest, std::fabs(value));
+    const double largest = largestFiniteMagnitude(x);
     return largest == 0.0 ? 0 : std::ilogb(largest);
+}
+
+int farScaleExponent(double largestMagnitude)
+{
+    // Compared first: ordinary data, the common case, need no exponent.
+    if (largestMagnitude == 0.0 || (largestMagnitude >= 0x1p-128 && largestMagnitude < 0x1p128))
+        return 0;
+    return std::ilogb(largestMagnitude);
 }
 
 int farScaleExponent(const QVector<double> &x)
 {
-    const int exponent = exponentOfLargestMagnitude(x);
-    return exponent < -128 || exponent > 127 ? exponent : 0;
+    return farScaleExponent(largestFiniteMagnitude(x));
+}
+
+double normalOrNaN(double scaledValue, int exponent)
+{
+    if (scaledValue == 0.0 || std::isnan(scaledValue))
+        return scaledValue;
+    const double value = timesPowerOfTwo(scaledValue, exponent);
+    return std::isfinite(value) && std::fabs(value) >= std::numeric_limits<double>::min() ? value
+                                                                                          : NaN;
+}
+
+double normalOrNaN(long double value)
+{
+    if (value == 0.0L || std::isnan(value))
+        return static_cast<double>(value);
+    // Compared before rounding: a value just below the smallest normal double would round to it.
+    const long double magnitude = std::fabs(value);
+    return magnitude >= std::numeric_limits<double>::min()
+            && magnitude <= std::numeric_limits<double>::max()
+        ? static_cast<double>(value)
+        : NaN;
 }
 
 QVector<double> dividedByPowerOfTwo(QVector<double> x, int exponent)
@@ -142,6 +225,18 @@ QVector<double> dividedByPowerOfTwo(QVector<double> x, int exponent)
     for (int i = 0; i < x.size(); ++i)
         values[i] = std::ldexp(values[i], -exponent);
     return x;
+}
+
+double scaledQuotient(double numerator, double denominator, int exponent)
+{
+    const double q = numerator / denominator;
+    return denominator == 0.0 || std::isnan(denominator) ? q : normalOrNaN(q, exponent);
+}
+
+QPair<double, double> unscaled(const ScaledMeanAndVariance &moments)
+{
+    return qMakePair(timesPowerOfTwo(moments.mean, moments.exponent),
+        normalOrNaN(moments.variance, 2 * moments.exponent));
 }
 
 double median(QVector<double> x)
@@ -158,36 +253,35 @@ double median(QVector<double> x)
 
 double variance(const QVector<double> &x)
 {
-    return x.size() < 2 ? NaN : meanAndVarianceOf(x).second;
+    return x.size() < 2 ? NaN : unscaled(meanAndVarianceOf(x)).second;
 }
 
 double standardDeviation(const QVector<double> &x)
 {
     if (x.size() < 2)
         return NaN;
-    const double variance = meanAndVarianceOf(x).second;
-    if (std::isnan(variance)
-        || (variance >= std::numeric_limits<double>::min() && std::isfinite(variance)))
-        return std::sqrt(variance);
-    // The squared deviations of values beyond about 1e154 or below 1e-154 leave the range of
-    // doubles, the deviation itself does not: divide by the power of two of the largest value,
-    // which is exact, and multiply the root back.
-    const int exponent = exponentOfLargestMagnitude(x);
-    return std::ldexp(
-        std::sqrt(meanAndVarianceOf(dividedByPowerOfTwo(x, exponent)).second), exponent);
+    // The root of the scaled variance, scaled back: right also where the variance itself is no
+    // double.
+    const ScaledMeanAndVariance moments = meanAndVarianceOf(x);
+    return normalOrNaN(std::sqrt(moments.variance), moments.exponent);
 }
 
 QPair<double, double> meanAndVariance(const QVector<double> &x)
 {
-    return x.size() < 2 ? qMakePair(NaN, NaN) : meanAndVarianceOf(x);
+    return x.size() < 2 ? qMakePair(NaN, NaN) : unscaled(meanAndVarianceOf(x));
 }
 
-void meanAndVarianceOfTwo(const QVector<double> &x, const QVector<double> &y,
-                          QPair<double, double> &ofX, QPair<double, double> &ofY)
+ScaledMeanAndVariance scaledMeanAndVariance(const QVector<double> &x)
+{
+    return x.size() < 2 ? ScaledMeanAndVariance() : meanAndVarianceOf(x);
+}
+
+void scaledMeanAndVarianceOfTwo(const QVector<double> &x, const QVector<double> &y,
+    ScaledMeanAndVariance &ofX, ScaledMeanAndVariance &ofY)
 {
     if (x.size() < 2 || y.size() < 2) {
-        ofX = meanAndVariance(x);
-        ofY = meanAndVariance(y);
+        ofX = scaledMeanAndVariance(x);
+        ofY = scaledMeanAndVariance(y);
         return;
     }
     const int nx = x.size();
@@ -231,16 +325,38 @@ void meanAndVarianceOfTwo(const QVector<double> &x, const QVector<double> &y,
         y2 += e * e;
         y1 += e;
     }
-    ofX = qMakePair(mx, (x2 - x1 * x1 / nx) / (nx - 1));
-    ofY = qMakePair(my, (y2 - y1 * y1 / ny) / (ny - 1));
+    const TwoPass passX { mx, (x2 - x1 * x1 / nx) / (nx - 1), x2 };
+    const TwoPass passY { my, (y2 - y1 * y1 / ny) / (ny - 1), y2 };
+    ofX = checked(x, passX, sx);
+    ofY = checked(y, passY, sy);
+}
+
+void meanAndVarianceOfTwo(const QVector<double> &x, const QVector<double> &y,
+    QPair<double, double> &ofX, QPair<double, double> &ofY)
+{
+    ScaledMeanAndVariance scaledX;
+    ScaledMeanAndVariance scaledY;
+    scaledMeanAndVarianceOfTwo(x, y, scaledX, scaledY);
+    ofX = unscaled(scaledX);
+    ofY = unscaled(scaledY);
 }
 
 QPair<double, double> meanAndStandardDeviation(const QVector<double> &x)
 {
     if (x.size() < 2)
         return qMakePair(NaN, NaN);
-    const QPair<double, double> mv = meanAndVarianceOf(x);
-    return qMakePair(mv.first, std::sqrt(mv.second));
+    const ScaledMeanAndVariance moments = meanAndVarianceOf(x);
+    return qMakePair(timesPowerOfTwo(moments.mean, moments.exponent),
+        normalOrNaN(std::sqrt(moments.variance), moments.exponent));
+}
+
+double coefficientOfVariation(const QVector<double> &x)
+{
+    if (x.size() < 2)
+        return NaN;
+    // The ratio does not depend on the scale: it is formed of the scaled mean and deviation.
+    const ScaledMeanAndVariance moments = meanAndVarianceOf(x);
+    return normalOrNaN(std::sqrt(moments.variance) / moments.mean, 0);
 }
 
 double minimum(const QVector<double> &x)

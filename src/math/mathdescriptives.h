@@ -28,6 +28,7 @@ namespace MathDescriptives {
 
 double sum(const QVector<double> &x);
 double sumOfAbsoluteValues(const QVector<double> &x);
+// Sums and means of squares are NaN where they are no normal double.
 double sumOfSquaredValues(const QVector<double> &x);
 double mean(const QVector<double> &x);
 double meanOfAbsoluteValues(const QVector<double> &x);
@@ -40,17 +41,54 @@ int exponentOfLargestMagnitude(const QVector<double> &x);
 // products of the values could leave the range of doubles; else 0, so that ordinary data stay
 // as they are.
 int farScaleExponent(const QVector<double> &x);
+// The same of a largest finite magnitude found by the caller (0 for none).
+int farScaleExponent(double largestMagnitude);
 QVector<double> dividedByPowerOfTwo(QVector<double> x, int exponent);
+// x · 2^exponent, exact where that is a normal double; no call at all for ordinary data.
+inline double timesPowerOfTwo(double x, int exponent)
+{
+    return exponent == 0 ? x : std::ldexp(x, exponent);
+}
+// scaledValue · 2^exponent, or NaN where that is no normal double: beyond the largest double, or
+// below the smallest normal one, where digits would be lost or the value would be a silent 0.
+// Zero and NaN stay as they are.
+double normalOrNaN(double scaledValue, int exponent);
+// An extended value as a double, or NaN where it is no normal double (zero and NaN stay).
+double normalOrNaN(long double value);
+// (numerator / denominator) · 2^exponent, NaN where that is no normal double; a denominator of
+// 0 or NaN gives what the division gives (the infinite ratio of a constant sample's 0).
+double scaledQuotient(double numerator, double denominator, int exponent = 0);
 double median(QVector<double> x);
-// Sample variance (divisor n - 1), corrected two-pass form.
+// Sample variance (divisor n - 1), corrected two-pass form, its sums run on data divided by a
+// power of two where they lie far from 1 (see scaledMeanAndVariance). The variance and the
+// deviation are NaN where they are no normal double.
 double variance(const QVector<double> &x);
 double standardDeviation(const QVector<double> &x);
 QPair<double, double> meanAndVariance(const QVector<double> &x);
-// meanAndVariance of x and of y, bitwise, with the two samples' sums interleaved: each sum is a
-// chain of dependent additions, and two chains run side by side in the time of one.
+// Mean and variance of x / 2^exponent: those of x are mean · 2^exponent and variance ·
+// 4^exponent. The exponent is 0 where the sums of squares stay well inside the range of doubles,
+// as for all data whose largest magnitude lies within 2^-128 ... 2^128, which keep their bits;
+// else it is that of x's largest magnitude, which puts the sums in range. NaN for fewer than
+// two values.
+struct ScaledMeanAndVariance
+{
+    double mean = std::numeric_limits<double>::quiet_NaN();
+    double variance = std::numeric_limits<double>::quiet_NaN();
+    int exponent = 0;
+};
+ScaledMeanAndVariance scaledMeanAndVariance(const QVector<double> &x);
+// scaledMeanAndVariance of x and of y, bitwise, with the two samples' sums interleaved: each sum
+// is a chain of dependent additions, and two chains run side by side in the time of one.
+void scaledMeanAndVarianceOfTwo(const QVector<double> &x, const QVector<double> &y,
+    ScaledMeanAndVariance &ofX, ScaledMeanAndVariance &ofY);
+// The mean and variance a scaled pair stands for, as meanAndVariance gives them.
+QPair<double, double> unscaled(const ScaledMeanAndVariance &moments);
+// meanAndVariance of x and of y, bitwise, their sums interleaved as above.
 void meanAndVarianceOfTwo(const QVector<double> &x, const QVector<double> &y,
                           QPair<double, double> &ofX, QPair<double, double> &ofY);
 QPair<double, double> meanAndStandardDeviation(const QVector<double> &x);
+// Standard deviation over mean; NaN where that is no normal double (a mean of 0 included).
+double coefficientOfVariation(const QVector<double> &x);
 double minimum(const QVector<double> &x);
 double minimumOfAbsoluteValues(const QVector<double> &x);
 double maximum(const QVector<double> &x);

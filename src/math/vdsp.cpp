@@ -132,8 +132,15 @@ void vDSP_normalizeD(const double *A, vDSP_Stride IA, double *C, vDSP_Stride IC,
         s1 += d;
         s2 += static_cast<long double>(d) * d;
     }
-    const double variance = static_cast<double>((s2 - s1 * s1 / N) / N);
-    const double sd = std::sqrt(variance < 0.0 ? 0.0 : variance);
+    const long double extendedVariance = (s2 - s1 * s1 / N) / N;
+    const double variance = static_cast<double>(extendedVariance);
+    // Far from 1 the variance leaves the range of doubles where the deviation does not: its root
+    // is then taken in the extended format, whose range holds any double's square.
+    double sd = 0.0;
+    if (std::isnormal(variance) || extendedVariance == 0.0L)
+        sd = std::sqrt(variance < 0.0 ? 0.0 : variance);
+    else if (!(extendedVariance < 0.0L))
+        sd = static_cast<double>(std::sqrt(extendedVariance));
 
     *Mean = mean;
     *StandardDeviation = sd;

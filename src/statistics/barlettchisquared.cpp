@@ -6,6 +6,9 @@
 #include "variancetestfunctions.h"
 #include "vectoroperations.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -76,16 +79,27 @@ void BarlettChiSquared<T>::calculateStatistic()
 {
     d_sampleSize = d_values.size();
     const int k = d_structuredMeasurements.size();
+    // X does not depend on the scale of the data: the variances are taken at the largest of
+    // the samples' scales, 4^exponent, and the logarithms of those far below it are offset
+    // rather than lost to a variance of 0.
+    QVarLengthArray<MathDescriptives::ScaledMeanAndVariance, 16> moments(k);
+    int exponent = k > 0 ? std::numeric_limits<int>::min() : 0;
+    for (int i = 0; i < k; ++i) {
+        moments[i] = MathDescriptives::scaledMeanAndVariance(d_structuredMeasurements.at(i));
+        d_meanAndVariancePerSample[i] = MathDescriptives::unscaled(moments[i]);
+        exponent = std::max(exponent, moments[i].exponent);
+    }
     double a = 0.0;
     double b = 0.0;
     double s = 0.0;
     for (int i = 0; i < k; ++i) {
-        const QVector<T> &group = d_structuredMeasurements.at(i);
-        const QPair<double, double> meanAndVariance = MathDescriptives::meanAndVariance(group);
-        d_meanAndVariancePerSample[i] = meanAndVariance;
-        const double m = group.size() - 1.0;
-        a += m * meanAndVariance.second;
-        b += m * std::log(meanAndVariance.second);
+        const int shift = 2 * (moments[i].exponent - exponent);
+        const double m = d_structuredMeasurements.at(i).size() - 1.0;
+        a += m * MathDescriptives::timesPowerOfTwo(moments[i].variance, shift);
+        double logarithm = std::log(moments[i].variance);
+        if (shift != 0)
+            logarithm += shift * 0.69314718055994530942;
+        b += m * logarithm;
         s += 1.0 / m;
     }
     const double residual = double(d_values.size() - k);

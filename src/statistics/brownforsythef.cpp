@@ -69,15 +69,16 @@ template<typename T>
 void BrownForsytheF<T>::calculateStatistic()
 {
     d_sampleSize = d_values.size();
+    double largest = 0.0;
     for (int i = 0; i < d_structuredMeasurements.size(); ++i) {
         QVector<T> &group = d_structuredMeasurements[i];
         // median() sorts its own copy and leaves NaN out; a NaN's deviation stays NaN.
-        const double median = MathDescriptives::median(group);
-        for (T &x : group)
-            x = std::fabs(x - median);
+        largest = std::max(largest,
+            VarianceTestFunctions::toAbsoluteDeviations(group, MathDescriptives::median(group)));
     }
     // One-way analysis of variance of the absolute deviations now in the groups.
-    d_statistic = VarianceTestFunctions::oneWayAnovaF(d_structuredMeasurements, d_values.size());
+    d_statistic
+        = VarianceTestFunctions::oneWayAnovaF(d_structuredMeasurements, d_values.size(), largest);
 }
 
 template<typename T>

@@ -74,21 +74,31 @@ void FTestF<T>::calculateStatistic()
     // Samples 0 and 1 only; one the grouping did not make counts as empty.
     const QVector<T> &group0 = SampleGrouping::groupOrEmpty(d_structuredMeasurements, 0);
     const QVector<T> &group1 = SampleGrouping::groupOrEmpty(d_structuredMeasurements, 1);
-    const QPair<double, double> first = MathDescriptives::meanAndVariance(group0);
-    const QPair<double, double> second = MathDescriptives::meanAndVariance(group1);
+    // Each variance at its own scale: their ratio needs no common one.
+    const MathDescriptives::ScaledMeanAndVariance first
+        = MathDescriptives::scaledMeanAndVariance(group0);
+    const MathDescriptives::ScaledMeanAndVariance second
+        = MathDescriptives::scaledMeanAndVariance(group1);
     if (d_meanAndVariancePerSample.size() > 0)
-        d_meanAndVariancePerSample[0] = first;
+        d_meanAndVariancePerSample[0] = MathDescriptives::unscaled(first);
     if (d_meanAndVariancePerSample.size() > 1)
-        d_meanAndVariancePerSample[1] = second;
+        d_meanAndVariancePerSample[1] = MathDescriptives::unscaled(second);
     const double n0 = group0.size();
     const double n1 = group1.size();
-    if (first.second > second.second) {
-        d_statistic = first.second / second.second;
+    // At two scales compared in the extended format, whose range holds every variance exactly.
+    const bool firstLarger = first.exponent == second.exponent
+        ? first.variance > second.variance
+        : std::ldexp(static_cast<long double>(first.variance), 2 * first.exponent)
+            > std::ldexp(static_cast<long double>(second.variance), 2 * second.exponent);
+    if (firstLarger) {
+        d_statistic = MathDescriptives::scaledQuotient(
+            first.variance, second.variance, 2 * (first.exponent - second.exponent));
         d_degreesOfFreedom1 = n0 - 1.0;
         d_degreesOfFreedom2 = n1 - 1.0;
     } else {
         // Also on a tie and on a NaN variance: sample 1 is the numerator.
-        d_statistic = second.second / first.second;
+        d_statistic = MathDescriptives::scaledQuotient(
+            second.variance, first.variance, 2 * (second.exponent - first.exponent));
         d_degreesOfFreedom1 = n1 - 1.0;
         d_degreesOfFreedom2 = n0 - 1.0;
     }

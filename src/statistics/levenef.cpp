@@ -71,15 +71,17 @@ template<typename T>
 void LeveneF<T>::calculateStatistic()
 {
     d_sampleSize = d_values.size();
+    double largest = 0.0;
     for (int i = 0; i < d_structuredMeasurements.size(); ++i) {
         QVector<T> &group = d_structuredMeasurements[i];
         const QPair<double, double> meanAndVariance = MathDescriptives::meanAndVariance(group);
         d_meanAndVariancePerSample[i] = meanAndVariance;
-        for (T &x : group)
-            x = std::fabs(x - meanAndVariance.first);
+        largest = std::max(
+            largest, VarianceTestFunctions::toAbsoluteDeviations(group, meanAndVariance.first));
     }
     // One-way analysis of variance of the absolute deviations now in the groups.
-    d_statistic = VarianceTestFunctions::oneWayAnovaF(d_structuredMeasurements, d_values.size());
+    d_statistic
+        = VarianceTestFunctions::oneWayAnovaF(d_structuredMeasurements, d_values.size(), largest);
 }
 
 template<typename T>

@@ -20,11 +20,6 @@ template<typename T>
 StudentT<T>::StudentT()
     : d_cohensD(std::numeric_limits<double>::quiet_NaN()),
       d_sampleNumbers(d_ownSampleNumbers),
-      d_mean1(0.0),
-      d_variance1(0.0),
-      d_mean2(0.0),
-      d_variance2(0.0),
-      d_meanDifference(std::numeric_limits<double>::quiet_NaN()),
       d_n1(0.0),
       d_n2(0.0),
       d_pooledVariance(std::numeric_limits<double>::quiet_NaN()),
@@ -36,11 +31,6 @@ template<typename T>
 StudentT<T>::StudentT(const QVector<T> &values, QVector<unsigned int> &sampleNumbers)
     : d_cohensD(std::numeric_limits<double>::quiet_NaN()),
       d_sampleNumbers(sampleNumbers),
-      d_mean1(0.0),
-      d_variance1(0.0),
-      d_mean2(0.0),
-      d_variance2(0.0),
-      d_meanDifference(std::numeric_limits<double>::quiet_NaN()),
       d_values(values),
       d_n1(0.0),
       d_n2(0.0),
@@ -75,18 +65,15 @@ void StudentT<T>::calculateStatistic()
     d_n1 = group0.size();
     d_n2 = group1.size();
     d_sampleSize = d_values.size();
-    QPair<double, double> meanAndVariance1;
-    QPair<double, double> meanAndVariance2;
-    MathDescriptives::meanAndVarianceOfTwo(group0, group1, meanAndVariance1, meanAndVariance2);
-    d_mean1 = meanAndVariance1.first;
-    d_variance1 = meanAndVariance1.second;
-    d_mean2 = meanAndVariance2.first;
-    d_variance2 = meanAndVariance2.second;
-    d_meanDifference = d_mean1 - d_mean2;
-    d_pooledVariance = ((d_n2 - 1.0) * d_variance2 + (d_n1 - 1.0) * d_variance1)
+    d_samples = TTestFunctions::twoSamples(group0, group1);
+    // At the samples' common scale: t and the effect sizes do not depend on it.
+    d_pooledVariance = ((d_n2 - 1.0) * d_samples.scaledVariance2
+                           + (d_n1 - 1.0) * d_samples.scaledVariance1)
             / (d_n1 + d_n2 - 2.0);
-    d_standardErrorOfDifference = std::sqrt((1.0 / d_n2 + 1.0 / d_n1) * d_pooledVariance);
-    d_statistic = d_meanDifference / d_standardErrorOfDifference;
+    const double standardError = std::sqrt((1.0 / d_n2 + 1.0 / d_n1) * d_pooledVariance);
+    d_standardErrorOfDifference
+            = MathDescriptives::normalOrNaN(standardError, d_samples.exponent);
+    d_statistic = MathDescriptives::scaledQuotient(d_samples.scaledMeanDifference, standardError);
 }
 
 template<typename T>
@@ -98,7 +85,8 @@ void StudentT<T>::calculatePValue()
 template<typename T>
 void StudentT<T>::calculateEffectSize()
 {
-    d_cohensD = d_meanDifference / std::sqrt(d_pooledVariance);
+    d_cohensD = MathDescriptives::scaledQuotient(d_samples.scaledMeanDifference,
+                                         std::sqrt(d_pooledVariance));
     d_effectSize = d_cohensD * (1.0 - 3.0 / (4.0 * (d_n1 + d_n2) - 9.0));
 }
 
@@ -112,8 +100,7 @@ void StudentT<T>::calculateStandardErrorOfEffectSize()
 template<typename T>
 QVector<QVariant> StudentT<T>::calculateSamplesDescriptivesValues()
 {
-    return TTestFunctions::sampleDescriptiveValues(d_n1, d_mean1, d_variance1, d_n2, d_mean2,
-                                                   d_variance2);
+    return TTestFunctions::sampleDescriptiveValues(d_n1, d_samples, d_n2);
 }
 
 template<typename T>
@@ -123,13 +110,13 @@ QVector<QVariant> StudentT<T>::calculateTestDescriptivesValues()
     in.n1 = d_n1;
     in.n2 = d_n2;
     in.sampleSize = d_sampleSize;
-    in.meanDifference = d_meanDifference;
+    in.meanDifference = d_samples.meanDifference();
     in.standardErrorOfDifference = d_standardErrorOfDifference;
     in.t = d_statistic;
     in.degreesOfFreedom = d_n1 + d_n2 - 2.0;
     in.pValue = d_pValue;
     in.cohensD = d_cohensD;
-    in.glassDelta = d_meanDifference / std::sqrt(d_variance2);
+    in.glassDelta = d_samples.glassDelta();
     in.hedgesG = d_effectSize;
     return TTestFunctions::testDescriptiveValues(in);
 }

@@ -2,6 +2,7 @@
 #define STUDENTT_H
 
 #include "describedstatisticaltest.h"
+#include "ttestfunctions.h"
 
 #include <QVector>
 
@@ -37,11 +38,7 @@ private:
     double d_cohensD;
     const QVector<unsigned int> &d_sampleNumbers;
     QVector<unsigned int> d_ownSampleNumbers;
-    double d_mean1;
-    double d_variance1;
-    double d_mean2;
-    double d_variance2;
-    double d_meanDifference;
+    TTestFunctions::TwoSamples d_samples;
     QVector<T> d_values;
     double d_n1;
     double d_n2;

@@ -1,7 +1,9 @@
 #include "ttestfunctions.h"
 
 #include "distributions.h"
+#include "mathdescriptives.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -57,12 +59,67 @@ double twoSidedPValue(double t, double degreesOfFreedom)
     return Distributions::studentTTwoSidedPValue(t, degreesOfFreedom);
 }
 
-QVector<QVariant> sampleDescriptiveValues(double n1, double mean1, double variance1, double n2,
-                                          double mean2, double variance2)
+TwoSamples twoSamples(const QVector<double> &sample1, const QVector<double> &sample2)
 {
-    const double s1 = std::sqrt(variance1);
-    const double s2 = std::sqrt(variance2);
-    return { n1, mean1, s1, s1 / std::sqrt(n1), n2, mean2, s2, s2 / std::sqrt(n2) };
+    TwoSamples s;
+    const MathDescriptives::ScaledMeanAndVariance &one = s.one;
+    const MathDescriptives::ScaledMeanAndVariance &two = s.two;
+    MathDescriptives::scaledMeanAndVarianceOfTwo(sample1, sample2, s.one, s.two);
+    if (one.variance != 0.0 && two.variance != 0.0)
+        s.exponent = std::max(one.exponent, two.exponent);
+    else if (one.variance != 0.0)
+        s.exponent = one.exponent;
+    else if (two.variance != 0.0)
+        s.exponent = two.exponent;
+    else
+        s.exponent = std::max(one.exponent, two.exponent);
+    // A sample far below the common scale loses only what the other's variance swamps.
+    s.scaledMeanDifference = MathDescriptives::timesPowerOfTwo(one.mean, one.exponent - s.exponent)
+        - MathDescriptives::timesPowerOfTwo(two.mean, two.exponent - s.exponent);
+    s.scaledVariance1
+        = MathDescriptives::timesPowerOfTwo(one.variance, 2 * (one.exponent - s.exponent));
+    s.scaledVariance2
+        = MathDescriptives::timesPowerOfTwo(two.variance, 2 * (two.exponent - s.exponent));
+    return s;
+}
+
+double TwoSamples::mean1() const
+{
+    return MathDescriptives::timesPowerOfTwo(one.mean, one.exponent);
+}
+
+double TwoSamples::mean2() const
+{
+    return MathDescriptives::timesPowerOfTwo(two.mean, two.exponent);
+}
+
+double TwoSamples::standardDeviation1() const
+{
+    return MathDescriptives::normalOrNaN(std::sqrt(one.variance), one.exponent);
+}
+
+double TwoSamples::standardDeviation2() const
+{
+    return MathDescriptives::normalOrNaN(std::sqrt(two.variance), two.exponent);
+}
+
+double TwoSamples::meanDifference() const
+{
+    return MathDescriptives::normalOrNaN(scaledMeanDifference, exponent);
+}
+
+double TwoSamples::glassDelta() const
+{
+    return MathDescriptives::scaledQuotient(
+        scaledMeanDifference, std::sqrt(two.variance), exponent - two.exponent);
+}
+
+QVector<QVariant> sampleDescriptiveValues(double n1, const TwoSamples &samples, double n2)
+{
+    const double s1 = samples.standardDeviation1();
+    const double s2 = samples.standardDeviation2();
+    return { n1, samples.mean1(), s1, s1 / std::sqrt(n1), n2, samples.mean2(), s2,
+        s2 / std::sqrt(n2) };
 }
 
 QVector<QVariant> testDescriptiveValues(const TestDescriptiveInputs &in)

@@ -2,6 +2,7 @@
 #define TTESTFUNCTIONS_H
 
 #include "describedstatisticaltest.h"
+#include "mathdescriptives.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,9 +24,33 @@ TestDescriptors descriptors(const QString &name, const QString &effectSize,
 // of freedom. The caller still floors it.
 double twoSidedPValue(double t, double degreesOfFreedom);
 
+// What both t tests take from their two samples. The statistics do not depend on the scale of
+// the data, so they are formed of the mean difference and the variances at one scale, 2^exponent,
+// that keeps their sums in range: that of the sample with the larger scale of those whose variance
+// is not 0, so that a constant sample far from the other's scale does not wipe out its variance.
+// The functions give the values themselves, NaN where they are no normal double; ordinary data
+// have exponent 0 and give the bits of the unscaled formulas.
+struct TwoSamples
+{
+    MathDescriptives::ScaledMeanAndVariance one;
+    MathDescriptives::ScaledMeanAndVariance two;
+    double scaledMeanDifference = 0.0;
+    double scaledVariance1 = 0.0;
+    double scaledVariance2 = 0.0;
+    int exponent = 0;
+
+    double mean1() const;
+    double mean2() const;
+    double standardDeviation1() const;
+    double standardDeviation2() const;
+    double meanDifference() const;
+    // Glass's Delta, the mean difference over sample 2's standard deviation.
+    double glassDelta() const;
+};
+TwoSamples twoSamples(const QVector<double> &sample1, const QVector<double> &sample2);
+
 // Count, mean, standard deviation and standard error of the mean of sample 1, then of sample 2.
-QVector<QVariant> sampleDescriptiveValues(double n1, double mean1, double variance1, double n2,
-                                          double mean2, double variance2);
+QVector<QVariant> sampleDescriptiveValues(double n1, const TwoSamples &samples, double n2);
 
 // What the row of test descriptives is made of; every other value follows from these.
 struct TestDescriptiveInputs

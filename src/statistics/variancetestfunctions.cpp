@@ -4,6 +4,10 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace VarianceTestFunctions {
 
 TestDescriptors descriptors(const QString &name, const QString &statisticLabel,
@@ -27,7 +31,20 @@ TestDescriptors descriptors(const QString &name, const QString &statisticLabel,
     return d;
 }
 
-double oneWayAnovaF(const QVector<QVector<double>> &groups, int numberOfValues)
+double toAbsoluteDeviations(QVector<double> &group, double centre)
+{
+    double largest = 0.0;
+    for (double &x : group) {
+        x = std::fabs(x - centre);
+        if (x <= std::numeric_limits<double>::max())
+            largest = std::max(largest, x);
+    }
+    return largest;
+}
+
+namespace {
+
+double anovaF(const QVector<QVector<double>> &groups, int numberOfValues)
 {
     const int k = groups.size();
     const double n = numberOfValues;
@@ -53,6 +70,20 @@ double oneWayAnovaF(const QVector<QVector<double>> &groups, int numberOfValues)
     }
     const double factor = double(numberOfValues - k) / double(k - 1);
     return factor * (betweenSquares / withinSquares);
+}
+
+} // namespace
+
+double oneWayAnovaF(const QVector<QVector<double>> &groups, int numberOfValues, double largest)
+{
+    const int exponent = MathDescriptives::farScaleExponent(largest);
+    if (exponent == 0)
+        return anovaF(groups, numberOfValues);
+    QVector<QVector<double>> scaled;
+    scaled.reserve(groups.size());
+    for (const QVector<double> &group : groups)
+        scaled.append(MathDescriptives::dividedByPowerOfTwo(group, exponent));
+    return anovaF(scaled, numberOfValues);
 }
 
 QVector<QVariant> countMeanAndVarianceValues(

@@ -19,11 +19,6 @@ template class DescribedStatisticalTest<WelchTDescriptors>;
 template<typename T>
 WelchT<T>::WelchT()
     : d_sampleNumbers(d_ownSampleNumbers),
-      d_mean1(0.0),
-      d_variance1(0.0),
-      d_mean2(0.0),
-      d_variance2(0.0),
-      d_meanDifference(std::numeric_limits<double>::quiet_NaN()),
       d_n1(0.0),
       d_n2(0.0),
       d_degreesOfFreedom(std::numeric_limits<double>::quiet_NaN()),
@@ -34,11 +29,6 @@ WelchT<T>::WelchT()
 template<typename T>
 WelchT<T>::WelchT(const QVector<T> &values, QVector<unsigned int> &sampleNumbers)
     : d_sampleNumbers(sampleNumbers),
-      d_mean1(0.0),
-      d_variance1(0.0),
-      d_mean2(0.0),
-      d_variance2(0.0),
-      d_meanDifference(std::numeric_limits<double>::quiet_NaN()),
       d_values(values),
       d_n1(0.0),
       d_n2(0.0),
@@ -73,19 +63,16 @@ void WelchT<T>::calculateStatistic()
     d_n1 = group0.size();
     d_n2 = group1.size();
     d_sampleSize = d_values.size();
-    QPair<double, double> meanAndVariance1;
-    QPair<double, double> meanAndVariance2;
-    MathDescriptives::meanAndVarianceOfTwo(group0, group1, meanAndVariance1, meanAndVariance2);
-    d_mean1 = meanAndVariance1.first;
-    d_variance1 = meanAndVariance1.second;
-    d_mean2 = meanAndVariance2.first;
-    d_variance2 = meanAndVariance2.second;
-    d_meanDifference = d_mean1 - d_mean2;
-    const double a = d_variance1 / d_n1;
-    const double b = d_variance2 / d_n2;
-    d_standardErrorOfDifference = std::sqrt(a + b);
+    d_samples = TTestFunctions::twoSamples(group0, group1);
+    // At the samples' common scale: t and the degrees of freedom do not depend on it, and the
+    // fourth powers of the latter stay in range.
+    const double a = d_samples.scaledVariance1 / d_n1;
+    const double b = d_samples.scaledVariance2 / d_n2;
+    const double standardError = std::sqrt(a + b);
+    d_standardErrorOfDifference
+            = MathDescriptives::normalOrNaN(standardError, d_samples.exponent);
     d_degreesOfFreedom = (a + b) * (a + b) / (a * a / (d_n1 - 1.0) + b * b / (d_n2 - 1.0));
-    d_statistic = d_meanDifference / d_standardErrorOfDifference;
+    d_statistic = MathDescriptives::scaledQuotient(d_samples.scaledMeanDifference, standardError);
 }
 
 template<typename T>
@@ -97,7 +84,7 @@ void WelchT<T>::calculatePValue()
 template<typename T>
 void WelchT<T>::calculateEffectSize()
 {
-    d_effectSize = d_meanDifference / std::sqrt(d_variance2);
+    d_effectSize = d_samples.glassDelta();
 }
 
 template<typename T>
@@ -110,8 +97,7 @@ void WelchT<T>::calculateStandardErrorOfEffectSize()
 template<typename T>
 QVector<QVariant> WelchT<T>::calculateSamplesDescriptivesValues()
 {
-    return TTestFunctions::sampleDescriptiveValues(d_n1, d_mean1, d_variance1, d_n2, d_mean2,
-                                                   d_variance2);
+    return TTestFunctions::sampleDescriptiveValues(d_n1, d_samples, d_n2);
 }
 
 template<typename T>
@@ -122,13 +108,15 @@ QVector<QVariant> WelchT<T>::calculateTestDescriptivesValues()
     in.n1 = d_n1;
     in.n2 = d_n2;
     in.sampleSize = d_sampleSize;
-    in.meanDifference = d_meanDifference;
+    in.meanDifference = d_samples.meanDifference();
     in.standardErrorOfDifference = d_standardErrorOfDifference;
     in.t = d_statistic;
     in.degreesOfFreedom = d_degreesOfFreedom;
     in.pValue = d_pValue;
-    in.cohensD = d_meanDifference
-            / std::sqrt(((d_n1 - 1.0) * d_variance1 + (d_n2 - 1.0) * d_variance2) / (n - 2.0));
+    in.cohensD = MathDescriptives::scaledQuotient(d_samples.scaledMeanDifference,
+            std::sqrt(((d_n1 - 1.0) * d_samples.scaledVariance1
+                          + (d_n2 - 1.0) * d_samples.scaledVariance2)
+                / (n - 2.0)));
     in.glassDelta = d_effectSize;
     in.hedgesG = in.cohensD * (1.0 - 3.0 / (4.0 * n - 9.0));
     return TTestFunctions::testDescriptiveValues(in);

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <random>
 
 using Rows = QVector<QVector<double>>;
 using Engine = CalculateDistanceMatrixEngine;
@@ -81,6 +82,7 @@ private slots:
     void refusedTableEndsTheRun();
     void everyScale_data();
     void everyScale();
+    void distanceCorrelationsAtMostOne();
 };
 
 void TestCalculateDistanceMatrixEngine::correlationsWithoutAWorker_data()
@@ -207,6 +209,51 @@ void TestCalculateDistanceMatrixEngine::everyScale()
                 qPrintable(QString::number(pValues.value(0), 'g', 17)));
             QVERIFY(pValues.value(1) < 1e-100);
         }
+    }
+}
+
+// Each variable against itself has distance correlation 1, which rounding carried up to
+// 1 + 3e-15 in about a third of such cells: clamped as the distance tests clamp, no cell
+// exceeds 1.
+void TestCalculateDistanceMatrixEngine::distanceCorrelationsAtMostOne()
+{
+    std::mt19937 engine(7);
+    std::normal_distribution<double> normal(8.0, 2.0);
+    QVector<Values> rows(20, Values(20));
+    QStringList names;
+    QList<int> indexes;
+    for (int r = 0; r < rows.size(); ++r) {
+        for (double &value : rows[r])
+            value = normal(engine);
+        names << QStringLiteral("v%1").arg(r);
+        indexes << r;
+    }
+    QStringList items;
+    QList<int> itemIndexes;
+    for (int i = 0; i < 20; ++i) {
+        items << QStringLiteral("i%1").arg(i);
+        itemIndexes << i;
+    }
+    Engine::Parameters p;
+    p.d_dataset1 = datasetOf(rows, names);
+    p.d_dataset2 = datasetOf(rows, names);
+    p.d_items1 = p.d_items2 = { items, itemIndexes };
+    p.d_variables1 = p.d_variables2 = { names, indexes };
+    p.d_distanceFunction = "Distance correlation";
+    p.d_calculatePValues = false;
+    RecordingEngineOutput output;
+    Engine(p, { items, itemIndexes, itemIndexes }, output).run();
+    const Rows table = output.tables.value("Distance - statistics - Distance correlation");
+    QCOMPARE(table.size(), rows.size());
+    for (int r = 0; r < table.size(); ++r) {
+        QCOMPARE(table.at(r).size(), rows.size());
+        for (int c = 0; c < table.at(r).size(); ++c)
+            QVERIFY2(table.at(r).at(c) <= 1.0,
+                qPrintable(QStringLiteral("(%1, %2): %3")
+                               .arg(r)
+                               .arg(c)
+                               .arg(table.at(r).at(c), 0, 'g', 17)));
+        QVERIFY(table.at(r).at(r) >= 1.0 - 1e-14);
     }
 }
 

@@ -80,6 +80,8 @@ private slots:
     void summaryCountsAbsoluteEigenvalues();
     void variableFarOutOfScale_data();
     void variableFarOutOfScale();
+    void scoresOfAVariableFarOutOfScale_data();
+    void scoresOfAVariableFarOutOfScale();
 };
 
 void TestPrincipalComponentAnalysisEngine::fixtureWithoutAWorker_data()
@@ -224,6 +226,62 @@ void TestPrincipalComponentAnalysisEngine::variableFarOutOfScale()
                     <= 1e-13 * std::fabs(expected.at(i).at(j)),
                 qPrintable(QStringLiteral("(%1, %2): %3").arg(i).arg(j).arg(
                     association.at(i).value(j), 0, 'g', 17)));
+}
+
+void TestPrincipalComponentAnalysisEngine::scoresOfAVariableFarOutOfScale_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("correlation") << 1;
+    QTest::newRow("distance correlation") << 3;
+}
+
+// 8 variables over 30 items, one of them times 1e300: the correlation modes scale each
+// variable to unit deviation, so the scores are those of the unscaled run. Before, the
+// deviation of that variable was NaN and so was every score, with no line. Its deviations from
+// the mean do not sum to 0 exactly, unlike the small fixture's.
+void TestPrincipalComponentAnalysisEngine::scoresOfAVariableFarOutOfScale()
+{
+    QFETCH(int, mode);
+    const auto parameters = [mode](double scaleOfV2) {
+        auto dataset = QSharedPointer<BaseDataset>(new Dataset<double>());
+        QStringList items;
+        QList<int> itemIndexes;
+        for (int i = 0; i < 30; ++i) {
+            items.append(QStringLiteral("i%1").arg(i));
+            itemIndexes.append(i);
+        }
+        dataset->header(BaseMatrix::column).append(items);
+        QStringList variables;
+        QList<int> variableIndexes;
+        for (int v = 0; v < 8; ++v) {
+            QVector<double> row;
+            for (int i = 0; i < 30; ++i)
+                row.append(std::sin(0.7 * (i + 1) * (v + 1)) + 0.1 * v * i);
+            if (v == 2)
+                for (double &value : row)
+                    value *= scaleOfV2;
+            variables.append(QStringLiteral("v%1").arg(v));
+            variableIndexes.append(v);
+            dataset->appendVector<double>(variables.last(), row, BaseMatrix::row);
+        }
+        Engine::Parameters p;
+        p.d_dataset = dataset;
+        p.d_mode = mode;
+        p.d_numberOfComponentsToExtract = 8;
+        p.d_selectedVariableIdentifiersAndIndexes = { variables, variableIndexes };
+        p.d_selectedItemIdentifiersAndIndexes = { items, itemIndexes };
+        return p;
+    };
+    RecordingEngineOutput unscaled;
+    run(parameters(1.0), unscaled);
+    RecordingEngineOutput scaled;
+    run(parameters(1e300), scaled);
+    QCOMPARE(scaled.lines, unscaled.lines);
+    const Rows expected = unscaled.tables.value("principal component scores");
+    QCOMPARE(expected.size(), 30);
+    // Scores of order 1; the scaled doubles differ from the exact products by 1e-16.
+    QVERIFY(NearRows::equalUpToColumnSign(
+        scaled.tables.value("principal component scores"), expected, 1e-9));
 }
 
 QTEST_GUILESS_MAIN(TestPrincipalComponentAnalysisEngine)

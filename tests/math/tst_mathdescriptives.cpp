@@ -74,6 +74,8 @@ private slots:
     void pairs();
     void twoSamplesAtOnce_data();
     void twoSamplesAtOnce();
+    void farFromOne_data();
+    void farFromOne();
     void medianKeepsCallersOrder();
     void matrixFunctions();
     void columnSums_data();
@@ -251,6 +253,76 @@ void TestMathDescriptives::twoSamplesAtOnce()
         QCOMPARE(ofX, qMakePair(2.5, 5.0 / 3.0));
         QCOMPARE(ofY, qMakePair(4.0, 4.0));
     }
+}
+
+// {6, 7, 8, 9, 11} times a scale far from 1. Reference: exact rationals of the scaled doubles
+// (Python 3.11 fractions, the roots by decimal at 60 digits), rounded once; NaN where the exact
+// value is no normal double. Only the cases that went wrong before: beyond and below the range
+// of the squares, the variance was 0, a subnormal, inf or NaN, the deviation NaN and the
+// coefficient of variation 0, inf or NaN.
+void TestMathDescriptives::farFromOne_data()
+{
+    QTest::addColumn<VectorFunction>("function");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<double>("expected");
+    using namespace MathDescriptives;
+    const VectorFunction fVar = [](const Vec &x) { return variance(x); };
+    const VectorFunction fSd = [](const Vec &x) { return standardDeviation(x); };
+    const VectorFunction fCv = [](const Vec &x) { return coefficientOfVariation(x); };
+    const VectorFunction fSd2 = [](const Vec &x) { return meanAndStandardDeviation(x).second; };
+    const VectorFunction fVar2 = [](const Vec &x) { return meanAndVariance(x).second; };
+    const VectorFunction fSumSq = [](const Vec &x) { return sumOfSquaredValues(x); };
+    const VectorFunction fMeanSq = [](const Vec &x) { return meanOfSquaredValues(x); };
+    const struct
+    {
+        const char *name;
+        double scale;
+        double sd;
+        double cv;
+    } scales[] = {
+        { "2^512", std::ldexp(1.0, 512), 2.579043349575685e+154, 0.23457785441062615 },
+        { "2^-512", std::ldexp(1.0, -512), 1.4346404842744267e-154, 0.23457785441062615 },
+        { "2^665", std::ldexp(1.0, 665), 2.9447469360564375e+200, 0.23457785441062615 },
+        { "2^-665", std::ldexp(1.0, -665), 1.2564746921699787e-200, 0.23457785441062615 },
+        { "2^997", std::ldexp(1.0, 997), 2.5763599480767986e+300, 0.23457785441062615 },
+        { "2^-997", std::ldexp(1.0, -997), 1.4361347306155635e-300, 0.23457785441062615 },
+        { "1e154", 1e154, 1.9235384061671346e+154, 0.23457785441062617 },
+        { "1e200", 1e200, 1.9235384061671346e+200, 0.23457785441062615 },
+        { "1e-200", 1e-200, 1.9235384061671343e-200, 0.23457785441062615 },
+        { "1e300", 1e300, 1.9235384061671345e+300, 0.23457785441062615 },
+        { "1e-300", 1e-300, 1.923538406167134e-300, 0.23457785441062612 },
+    };
+    for (const auto &s : scales) {
+        // 3.7 · scale² is no normal double at any of these scales.
+        QTest::addRow("variance %s", s.name) << fVar << s.scale << NaN;
+        QTest::addRow("meanAndVariance %s", s.name) << fVar2 << s.scale << NaN;
+        if (s.scale != std::ldexp(1.0, -512)) {
+            QTest::addRow("coefficientOfVariation %s", s.name) << fCv << s.scale << s.cv;
+            // 311 · scale² and 62.2 · scale²: none a normal double here.
+            QTest::addRow("sumOfSquaredValues %s", s.name) << fSumSq << s.scale << NaN;
+            QTest::addRow("meanOfSquaredValues %s", s.name) << fMeanSq << s.scale << NaN;
+        }
+        QTest::addRow("meanAndStandardDeviation %s", s.name) << fSd2 << s.scale << s.sd;
+        // Where the variance is infinite or below the normal doubles, the deviation took the
+        // scaled path already; it lost the correction term's NaN only where that is NaN.
+        if (s.scale > 1e155)
+            QTest::addRow("standardDeviation %s", s.name) << fSd << s.scale << s.sd;
+    }
+}
+
+void TestMathDescriptives::farFromOne()
+{
+    QFETCH(VectorFunction, function);
+    QFETCH(double, scale);
+    QFETCH(double, expected);
+    Vec x;
+    for (const double v : { 6.0, 7.0, 8.0, 9.0, 11.0 })
+        x.append(v * scale);
+    const double result = function(x);
+    if (std::isnan(expected))
+        QVERIFY2(std::isnan(result), show(result));
+    else
+        QVERIFY2(std::fabs(result - expected) <= 1e-14 * std::fabs(expected), show(result));
 }
 
 void TestMathDescriptives::medianKeepsCallersOrder()

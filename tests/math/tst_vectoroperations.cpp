@@ -51,6 +51,8 @@ private slots:
     void scaledProduct();
     void dotProduct();
     void standardizeReturnsTheChangedVector();
+    void standardizeFarFromOne_data();
+    void standardizeFarFromOne();
     void randomFill();
     void crank_data();
     void crank();
@@ -231,6 +233,47 @@ void TestVectorOperations::standardizeReturnsTheChangedVector()
     const Vec returned = VectorOperations::standardizeVector_inplace(x);
     QVERIFY(sameVector(returned, x));
     QCOMPARE(x.at(1), 0.0);
+}
+
+// {6, 7, 8, 9, 11} times a scale far from 1, standardized by the population deviation.
+// Reference: exact rationals of the scaled doubles (Python 3.11 fractions, the root by decimal at
+// 60 digits), rounded once. Before, the variance became inf or 0 as a double before its root.
+void TestVectorOperations::standardizeFarFromOne_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<Vec>("expected");
+    // A power of two leaves the unscaled values' standardized values as they are.
+    const Vec exact { -1.278724026182012, -0.6974858324629157, -0.11624763874381928,
+        0.46499055497527714, 1.62746694241347 };
+    for (const int e : { 512, 665, 997, -665, -997 })
+        QTest::addRow("2^%d", e) << std::ldexp(1.0, e) << exact;
+    QTest::newRow("1e154") << 1e154
+                           << Vec { -1.2787240261820119, -0.6974858324629156, -0.1162476387438194,
+                                  0.46499055497527686, 1.62746694241347 };
+    QTest::newRow("1e200") << 1e200
+                           << Vec { -1.278724026182012, -0.6974858324629155, -0.11624763874381931,
+                                  0.46499055497527686, 1.62746694241347 };
+    QTest::newRow("1e-200") << 1e-200
+                            << Vec { -1.278724026182012, -0.697485832462916, -0.11624763874381921,
+                                   0.4649905549752775, 1.6274669424134698 };
+    QTest::newRow("1e300") << 1e300
+                           << Vec { -1.278724026182012, -0.697485832462916, -0.11624763874381921,
+                                  0.4649905549752775, 1.6274669424134698 };
+    QTest::newRow("1e-300") << 1e-300 << exact;
+}
+
+void TestVectorOperations::standardizeFarFromOne()
+{
+    QFETCH(double, scale);
+    QFETCH(Vec, expected);
+    Vec x;
+    for (const double v : { 6.0, 7.0, 8.0, 9.0, 11.0 })
+        x.append(v * scale);
+    const Vec result = VectorOperations::standardizeVector(x);
+    QCOMPARE(result.size(), expected.size());
+    for (int i = 0; i < result.size(); ++i)
+        QVERIFY2(std::fabs(result.at(i) - expected.at(i)) <= 1e-14 * std::fabs(expected.at(i)),
+            qPrintable(QString::number(result.at(i), 'g', 17)));
 }
 
 void TestVectorOperations::randomFill()

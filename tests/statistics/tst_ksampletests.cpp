@@ -1,5 +1,6 @@
 #include "barlettchisquared.h"
 #include "brownforsythef.h"
+#include "farscales.h"
 #include "ftestf.h"
 #include "kruskalwallischisquared.h"
 #include "levenef.h"
@@ -113,6 +114,8 @@ private slots:
     void degenerate();
     void sweep_data();
     void sweep();
+    void farFromOne_data();
+    void farFromOne();
 };
 
 void TestKSampleTests::descriptors_data()
@@ -466,6 +469,64 @@ void TestKSampleTests::sweep()
         }
     } catch (...) {
         QFAIL("an exception left a statistical test");
+    }
+}
+
+// A/B times a scale far from 1: the statistics and p-values do not depend on the scale, the
+// per-sample means scale with it and the variances with its square, NaN where that is no normal
+// double. Reference: the unscaled rows of examples (scipy 1.10); the descriptives of the
+// unscaled run times the scale. Before, the statistics were 0, NaN or off by up to 2.4 times.
+void TestKSampleTests::farFromOne_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<V>("expected");
+    const struct
+    {
+        const char *name;
+        V expected;
+    } tests[] = { { "Levene F", { 4235.0 / 806, 1, 5, 0.07045232794320357 } },
+        { "Brown-Forsythe F", { 243.0 / 49, 1, 5, 0.07646008922392655 } },
+        { "Barlett chi-squared", { 1.4734816731670473, 1, 0.22479716653787504 } },
+        { "F-test F", { 195.0 / 28, 3, 2, 0.12813999660998404 } } };
+    for (const auto &t : tests)
+        for (const FarScale &s : farScales())
+            // At 1e-154 only Brown-Forsythe's descriptives went wrong (a subnormal variance).
+            if (s.scale != 1e-154 || t.name == QLatin1String("Brown-Forsythe F"))
+                QTest::addRow("%s %s", t.name, s.name) << QString(t.name) << s.scale << t.expected;
+}
+
+void TestKSampleTests::farFromOne()
+{
+    QFETCH(QString, name);
+    QFETCH(double, scale);
+    QFETCH(V, expected);
+    V values = valuesAB;
+    for (double &v : values)
+        v *= scale;
+    C codes = codesAB;
+    const QSharedPointer<BaseStatisticalTest> test = makeTest(name, values, codes);
+    const QVector<QVariant> actual = test->testDescriptiveValues();
+    QVERIFY2(actual.size() == expected.size(), qPrintable(describe(actual)));
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY2(close(actual.at(i).toDouble(), expected.at(i)),
+            qPrintable(QString("value %1 of %2").arg(i + 1).arg(describe(actual))));
+
+    C unscaledCodes = codesAB;
+    const QVector<QVariant> unscaled
+        = makeTest(name, valuesAB, unscaledCodes)->samplesDescriptiveValues();
+    const QVector<QVariant> descriptives = test->samplesDescriptiveValues();
+    QCOMPARE(descriptives.size(), unscaled.size());
+    for (int i = 0; i < descriptives.size(); ++i) {
+        const int power = i % 3; // count, mean, variance
+        const long double value
+            = unscaled.at(i).toDouble() * std::pow(static_cast<long double>(scale), power);
+        const bool normal = value >= std::numeric_limits<double>::min()
+            && value <= std::numeric_limits<double>::max();
+        const double cell = descriptives.at(i).toDouble();
+        QVERIFY2(
+            normal ? std::fabs(cell - double(value)) <= 1e-12 * double(value) : std::isnan(cell),
+            qPrintable(QString("value %1 of %2").arg(i + 1).arg(describe(descriptives))));
     }
 }
 

@@ -1,3 +1,4 @@
+#include "farscales.h"
 #include "kolmogorovsmirnovz.h"
 #include "mannwhitneyu.h"
 #include "studentt.h"
@@ -109,6 +110,8 @@ private slots:
     void sweep();
     void constantSamples_data();
     void constantSamples();
+    void tTestsFarFromOne_data();
+    void tTestsFarFromOne();
 };
 
 void TestTwoSampleTests::descriptors_data()
@@ -515,6 +518,11 @@ void TestTwoSampleTests::constantSamples_data()
         QTest::newRow(n + ": equal means")
                 << name << QVector<double>({ 4, 4, 4 }) << QVector<double>({ 4, 4 }) << notANumber
                 << notANumber;
+        // One sample constant far above the other's scale: the other's variance is the whole
+        // standard error, 1/sqrt(3) by hand, and must not be lost to a common scale.
+        QTest::newRow(n + ": constant sample far above the other")
+            << name << QVector<double>({ 1e300, 1e300, 1e300 }) << QVector<double>({ 1, 2, 3 })
+            << 1e300 * std::sqrt(3.0) << floorValue;
     }
 }
 
@@ -535,6 +543,59 @@ void TestTwoSampleTests::constantSamples()
     const QVector<QVariant> values = test->testDescriptiveValues();
     QVERIFY(close(values.at(13).toDouble(), statistic));
     QVERIFY(close(values.at(15).toDouble(), test->pValue()));
+}
+
+// {1, 2, 4} against {2, 5, 9, 11} times a scale far from 1: t, the degrees of freedom and p
+// do not depend on the scale, the mean difference, its standard error, the means and the
+// deviations scale with it. Reference: the unscaled rows of tTests (scipy 1.10), times the scale.
+// Before, t was 0 or infinite there and Welch's degrees of freedom infinite or NaN.
+void TestTwoSampleTests::tTestsFarFromOne_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QVector<double>>("expected"); // t, df, p, difference, its standard error
+    const QVector<double> student = { -1.769224061, 5, 0.137084564, -4.416666667, 2.496386277 };
+    const QVector<double> welch
+        = { -2.007518151, 4.03673544, 0.1144833901, -4.416666667, 2.20006313 };
+    for (const FarScale &s : farScales()) {
+        // Student's t at 2^-512 and 1e-154 was right: its pooled variance is a normal double.
+        if (s.scale != 1e-154 && s.scale != std::ldexp(1.0, -512))
+            QTest::addRow("Student T %s", s.name) << "Student T" << s.scale << student;
+        QTest::addRow("Welch T %s", s.name) << "Welch T" << s.scale << welch;
+    }
+}
+
+void TestTwoSampleTests::tTestsFarFromOne()
+{
+    QFETCH(QString, name);
+    QFETCH(double, scale);
+    QFETCH(QVector<double>, expected);
+    QVector<double> first = { 1, 2, 4 };
+    QVector<double> second = { 2, 5, 9, 11 };
+    for (double &v : first)
+        v *= scale;
+    for (double &v : second)
+        v *= scale;
+    Samples s = samples(first, second);
+    const QSharedPointer<BaseStatisticalTest> test = makeTest(name, s);
+    QVERIFY2(
+        close(test->statistic(), expected.at(0)), qPrintable(QString::number(test->statistic())));
+    QVERIFY2(close(test->pValue(), expected.at(2)), qPrintable(QString::number(test->pValue())));
+    const QVector<QVariant> values = test->testDescriptiveValues();
+    QVERIFY2(close(values.at(14).toDouble(), expected.at(1)), qPrintable(describe(values)));
+    QVERIFY2(close(values.at(0).toDouble() / scale, expected.at(3)), qPrintable(describe(values)));
+    QVERIFY2(close(values.at(1).toDouble() / scale, expected.at(4)), qPrintable(describe(values)));
+    // Count, mean, deviation and standard error of the mean of each sample, by hand from the
+    // variances 7/3 and 16.25.
+    const QVector<double> perSample = { 3, 7.0 / 3, std::sqrt(7.0 / 3), std::sqrt(7.0 / 9), 4, 6.75,
+        std::sqrt(16.25), std::sqrt(16.25 / 4) };
+    const QVector<QVariant> descriptives = test->samplesDescriptiveValues();
+    QCOMPARE(descriptives.size(), perSample.size());
+    for (int i = 0; i < perSample.size(); ++i) {
+        const double unit = i % 4 == 0 ? 1.0 : scale;
+        QVERIFY2(close(descriptives.at(i).toDouble() / unit, perSample.at(i)),
+            qPrintable(describe(descriptives)));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestTwoSampleTests)
