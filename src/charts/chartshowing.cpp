@@ -13,18 +13,13 @@ namespace ChartShowing {
 
 namespace {
 
-void draw(QtCharts::QChart &chart, QGraphicsScene &scene, QImage &image)
-{
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    scene.render(&painter, QRectF(QPointF(0, 0), chart.size()), chart.geometry());
-}
-
 void layOutAndDraw(QtCharts::QChart &chart, QGraphicsScene &scene, QImage &image)
 {
     if (QGraphicsLayout *layout = chart.layout())
         layout->activate();
-    draw(chart, scene, image);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    scene.render(&painter, QRectF(QPointF(0, 0), chart.size()), chart.geometry());
 }
 
 } // namespace
@@ -39,7 +34,6 @@ QString showLaterLayouts(QtCharts::QChart &chart, QGraphicsScene &scene, QImage 
 {
     const auto stepDone = [&afterStep] { return afterStep ? afterStep() : QString(); };
     for (const QSize &size : { resizedPage(page), page }) {
-        draw(chart, scene, image);
         chart.resize(size);
         layOutAndDraw(chart, scene, image);
         const QString reason = stepDone();

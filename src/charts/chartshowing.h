@@ -31,10 +31,8 @@ QSize resizedPage(const QSize &page);
 using StepCheck = std::function<QString()>;
 
 // After the chart's first showing on the scene at its page size, each a step as the window takes
-// it: resized to the resized page and back to the first, the largest the window reaches, each
-// time drawn at the size it leaves (the frame a plot page shows while a costly chart's resize
-// settles), laid out and drawn at the new one; then its legend's visibility switched twice,
-// laid out and drawn after each. Drawn into the image, which holds the first page's pixels. The
+// it: resized to the resized page and back to the first, the largest the window reaches, laid out
+// and drawn each time; then its legend's visibility switched twice, laid out and drawn after each. Drawn into the image, which holds the first page's pixels. The
 // chart is left at the first page with its legend as it was, unless a step check gave a reason,
 // which is returned.
 QString showLaterLayouts(QtCharts::QChart &chart, QGraphicsScene &scene, QImage &image,

@@ -1,5 +1,6 @@
 #include "settlingchartview.h"
 
+#include <QBackingStore>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QPainter>
@@ -36,8 +37,8 @@ void SettlingChartView::resizeEvent(QResizeEvent *event)
         layOut(event);
         return;
     }
-    if (!d_settle.isActive()) {
-        // The chart as it was last laid out and drawn, before the drag moves on.
+    if (!d_settle.isActive() && d_frame.isNull()) {
+        // No frame kept from the screen: the chart drawn as it was last laid out.
         const QSizeF laidOut = chart()->size();
         const qreal ratio = devicePixelRatioF();
         QPixmap frame((laidOut * ratio).toSize());
@@ -68,6 +69,29 @@ void SettlingChartView::paintEvent(QPaintEvent *event)
         d_layoutPainted = true;
         d_costly = d_layoutSeconds + threadSeconds() - start > costlyLayoutSeconds;
     }
+    if (d_costly)
+        keepFrame();
+}
+
+void SettlingChartView::keepFrame()
+{
+    // The pixels just painted, read back from the window's backing store where it is an image:
+    // drawing a costly chart once more for the frame would cost as much as the paint itself.
+    d_frame = QPixmap();
+    QBackingStore *store = viewport()->backingStore();
+    QPaintDevice *device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return;
+    const QImage &window = *static_cast<const QImage *>(device);
+    const qreal ratio = window.devicePixelRatio();
+    const QPoint at = viewport()->mapTo(viewport()->window(), QPoint(0, 0));
+    const QRect pixels(QPoint(qRound(at.x() * ratio), qRound(at.y() * ratio)),
+        QSize(qRound(viewport()->width() * ratio), qRound(viewport()->height() * ratio)));
+    if (!window.rect().contains(pixels))
+        return;
+    QImage frame = window.copy(pixels);
+    frame.setDevicePixelRatio(ratio);
+    d_frame = QPixmap::fromImage(std::move(frame));
 }
 
 void SettlingChartView::settled()

@@ -32,6 +32,7 @@ private:
     // Lays the chart out at the view's size now, and notes what that cost.
     void layOut(QResizeEvent *event);
     void settled();
+    void keepFrame();
 
     QTimer d_settle;
     // The frame the chart was last drawn as, at the size it was laid out at.
