@@ -32,9 +32,9 @@ using StepCheck = std::function<QString()>;
 
 // After the chart's first showing on the scene at its page size, each a step as the window takes
 // it: resized to the resized page and back to the first, the largest the window reaches, laid out
-// and drawn each time; then its legend's visibility switched twice, laid out and drawn after each. Drawn into the image, which holds the first page's pixels. The
-// chart is left at the first page with its legend as it was, unless a step check gave a reason,
-// which is returned.
+// and drawn each time; then its legend's visibility switched twice, laid out and drawn after each.
+// Drawn into the image, which holds the first page's pixels. The chart is left at the first page
+// with its legend as it was, unless a step check gave a reason, which is returned.
 QString showLaterLayouts(QtCharts::QChart &chart, QGraphicsScene &scene, QImage &image,
     const QSize &page, const StepCheck &afterStep = {});
 

@@ -174,7 +174,8 @@ ShownPage shownPage(const QByteArray &bytes, const QSize &size)
     page.chart = makeSharedChart(new QChart);
     if (!PlotFile::read(buffer, *page.chart))
         return ShownPage();
-    QSharedPointer<PlotResultItem> item(new PlotResultItem(nullptr, QStringLiteral("p"), page.chart));
+    QSharedPointer<PlotResultItem> item(
+        new PlotResultItem(nullptr, QStringLiteral("p"), page.chart));
     page.widget = std::make_unique<PlotResultItemWidget>(nullptr, item);
     page.widget->resize(size);
     page.widget->show();
