@@ -39,9 +39,11 @@ struct Limits
     // takes hundreds of times.
     double timesReference = 120.0;
     // Processor time of any one step a user takes in the window (the first showing with the
-    // reading, a resize, the legend switched), in times the same reference: each step must not
-    // hold the window for long, however cheap the others. Chosen by measurement (bench_plotprobe):
-    // the program's own plots of a whole study take up to 40 times it for their first showing.
+    // reading, a resize, the legend switched, the close), in times the same reference, checked
+    // after each step: no step of an accepted chart holds the window for long, however cheap the
+    // others. Chosen by measurement (bench_plotprobe): the program's own plots of a whole study
+    // take up to 42 times it for their whole run at 1200 x 800, less for any one step; a server
+    // core's reference of 35 to 40 ms makes it about 2 s.
     double stepTimesReference = 50.0;
     // Address space of the probe; 0 sets none (the default under a sanitizer). A hard limit the
     // program inherited (ulimit -v) is taken instead when it is lower.
