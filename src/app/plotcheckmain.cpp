@@ -75,16 +75,30 @@ bool endAfterProcessorTime(double seconds)
 }
 
 // Reads, lays out, draws and closes the chart of the bytes as the opener would, and as the
-// window's later layouts do unless told not to; its refusal, and whether it was accepted.
-bool show(QByteArray bytes, const PlotCheck::Page &page, QString *refusal, bool laterLayouts = true)
+// window's later layouts do unless told not to; its refusal, and whether it was accepted. Given
+// limits, each step (the reading with the first showing, each later layout, the close) is
+// refused once it took more processor time than their step's share of the reference's.
+bool show(QByteArray bytes, const PlotCheck::Page &page, QString *refusal, bool laterLayouts = true,
+    const PlotCheck::Limits *limits = nullptr, double stepSeconds = 0.0)
 {
+    double stepStart = processSeconds();
+    const auto afterStep = [&]() -> QString {
+        const double now = processSeconds();
+        const bool slow = now - stepStart > stepSeconds;
+        stepStart = now;
+        return limits && slow ? PlotCheck::slowStepReason(*limits, stepSeconds) : QString();
+    };
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     auto *chart = new QtCharts::QChart(nullptr, Qt::WindowFlags());
-    const bool accepted
-        = OpenPlotFromFile::readChecked(buffer, *chart, refusal, page, false, laterLayouts);
+    bool accepted = OpenPlotFromFile::readChecked(
+        buffer, *chart, refusal, page, false, laterLayouts, afterStep);
     // Closing counts: the window closes what it opened.
     deleteChart(chart);
+    if (accepted) {
+        *refusal = afterStep();
+        accepted = refusal->isEmpty();
+    }
     return accepted;
 }
 
@@ -233,7 +247,8 @@ int main(int argc, char *argv[])
             if (!endAfterProcessorTime(set.cpuSeconds))
                 return 3;
             QString refusal;
-            const bool accepted = show(chart, request.page, &refusal);
+            const bool accepted = show(chart, request.page, &refusal, true, &request.limits,
+                request.limits.stepTimesReference * referenceSeconds);
             // After a failed allocation nothing more here can be trusted: the charts left get a
             // probe of their own.
             if (PlotChildProtocol::allocationFailed()) {

@@ -4,6 +4,9 @@
 #include <QList>
 #include <QRect>
 #include <QSize>
+#include <QString>
+
+#include <functional>
 
 class QGraphicsScene;
 class QImage;
@@ -18,16 +21,22 @@ class QChart;
 // off and on again.
 namespace ChartShowing {
 
-// The page the window's later layouts are measured at: three quarters of the first page in each
+// The page the window's later layouts pass through: three quarters of the first page in each
 // direction, so that every axis, title and legend is laid out again.
 QSize resizedPage(const QSize &page);
 
-// After the chart's first showing on the scene at its page size: lays it out again at the resized
-// page and draws it there into the image (which holds the first page's pixels), then switches its
-// legend's visibility twice, laying out and drawing after each. The chart is left at the resized
-// page with its legend as it was.
-void showLaterLayouts(
-    QtCharts::QChart &chart, QGraphicsScene &scene, QImage &image, const QSize &page);
+// Called after each step a user takes in the window (the first showing, a resize, the legend
+// switched), where the probe measures what one step costs: the reason to stop there, or an empty
+// text to go on.
+using StepCheck = std::function<QString()>;
+
+// After the chart's first showing on the scene at its page size, each a step as the window takes
+// it: resized to the resized page and back to the first, the largest the window reaches, laid out
+// and drawn each time; then its legend's visibility switched twice, laid out and drawn after each.
+// Drawn into the image, which holds the first page's pixels. The chart is left at the first page
+// with its legend as it was, unless a step check gave a reason, which is returned.
+QString showLaterLayouts(QtCharts::QChart &chart, QGraphicsScene &scene, QImage &image,
+    const QSize &page, const StepCheck &afterStep = {});
 
 // The rectangle that bounds all screens' geometries: a window across screens side by side draws
 // them all. Empty for no screens.

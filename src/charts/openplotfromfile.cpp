@@ -45,8 +45,9 @@ std::unique_ptr<char[]> addressSpace(std::size_t bytes)
 // the window's later layouts will (unless told not to), so that what that allocates (labels,
 // titles, markers) is allocated here, where running out refuses the file, and what it costs is
 // spent here.
-void showOn(
-    QtCharts::QChart &chart, const PlotCheck::Page &page, bool askForHeadroom, bool laterLayouts)
+// The reason a step check gave to stop, or an empty text.
+QString showOn(QtCharts::QChart &chart, const PlotCheck::Page &page, bool askForHeadroom,
+    bool laterLayouts, const ChartShowing::StepCheck &afterStep)
 {
     const QSize &size = page.size;
     if (askForLayoutHeadroom && askForHeadroom)
@@ -77,13 +78,16 @@ void showOn(
         QPainter painter(&image);
         scene.render(&painter, QRectF(QPointF(0, 0), size), chart.geometry());
     }
-    if (laterLayouts)
-        ChartShowing::showLaterLayouts(chart, scene, image, size);
+    const QString reason = afterStep ? afterStep() : QString();
+    if (!reason.isEmpty() || !laterLayouts)
+        return reason;
+    return ChartShowing::showLaterLayouts(chart, scene, image, size, afterStep);
 }
 
 // Reads the file, and shows the chart once when a size is given. False when the file is refused.
 bool readInto(QIODevice &device, QtCharts::QChart &chart, QString *refusal,
-    const PlotCheck::Page *shownAt, bool askForHeadroom = true, bool laterLayouts = true)
+    const PlotCheck::Page *shownAt, bool askForHeadroom = true, bool laterLayouts = true,
+    const ChartShowing::StepCheck &afterStep = {})
 {
     bool whole = false;
     // Qt's readers of pens, brushes and easing curves reserve what a count claims unchecked; a
@@ -91,8 +95,13 @@ bool readInto(QIODevice &device, QtCharts::QChart &chart, QString *refusal,
     // there; it is refused as well.
     try {
         whole = PlotFile::read(device, chart, refusal);
-        if (whole && shownAt)
-            showOn(chart, *shownAt, askForHeadroom, laterLayouts);
+        if (whole && shownAt) {
+            const QString reason = showOn(chart, *shownAt, askForHeadroom, laterLayouts, afterStep);
+            if (!reason.isEmpty()) {
+                whole = false;
+                *refusal = reason;
+            }
+        }
     } catch (const std::bad_alloc &) {
         whole = false;
         if (refusal->isEmpty())
@@ -153,9 +162,10 @@ QSharedPointer<QtCharts::QChart> &OpenPlotFromFile::chart()
 }
 
 bool OpenPlotFromFile::readChecked(QIODevice &device, QtCharts::QChart &chart, QString *refusal,
-    const PlotCheck::Page &shownAt, bool askForHeadroom, bool laterLayouts)
+    const PlotCheck::Page &shownAt, bool askForHeadroom, bool laterLayouts,
+    const ChartShowing::StepCheck &afterStep)
 {
-    return readInto(device, chart, refusal, &shownAt, askForHeadroom, laterLayouts);
+    return readInto(device, chart, refusal, &shownAt, askForHeadroom, laterLayouts, afterStep);
 }
 
 void OpenPlotFromFile::_startOpeningPlotFromFile(const QString &path)

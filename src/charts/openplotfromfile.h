@@ -1,6 +1,7 @@
 #ifndef OPENPLOTFROMFILE_H
 #define OPENPLOTFROMFILE_H
 
+#include "chartshowing.h"
 #include "plotcheck.h"
 
 #include <QByteArray>
@@ -44,10 +45,12 @@ public:
     // thread. Unless told otherwise it first asks for the room a chart within the budget may
     // take, and refuses the file when that is not there; the probe, whose address space is
     // limited, does not. Without later layouts it shows the first page alone, as the probe
-    // measures its reference.
+    // measures its reference. The step check is told after each step (the first showing, each
+    // later layout); a reason it gives refuses the file with it.
     static bool readChecked(QIODevice &device, QtCharts::QChart &chart, QString *refusal,
         const PlotCheck::Page &shownAt = PlotCheck::Page(QSize(800, 600), 1.0, 1),
-        bool askForHeadroom = true, bool laterLayouts = true);
+        bool askForHeadroom = true, bool laterLayouts = true,
+        const ChartShowing::StepCheck &afterStep = {});
 
 signals:
     void startOpeningPlotFromFile(const QString &path);

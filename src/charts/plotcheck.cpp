@@ -412,6 +412,7 @@ QStringList probeArguments(const QStringList &names, const QVector<qint64> &size
     for (const qint64 size : sizes)
         sizeTexts.append(QString::number(size));
     return QStringList { QStringLiteral("--times-reference"), QString::number(limits.timesReference),
+        QStringLiteral("--step-times-reference"), QString::number(limits.stepTimesReference),
         QStringLiteral("--address-space-mib"), QString::number(limits.addressSpaceMiB),
         QStringLiteral("--headroom-mib"), QString::number(limits.headroomMiB),
         QStringLiteral("--wall-seconds"), QString::number(limits.wallSeconds),
@@ -439,6 +440,11 @@ ProbeRequest parseProbeArguments(const QStringList &arguments)
         if (name == QLatin1String("--times-reference")) {
             request.limits.timesReference = value.toDouble(&ok);
             given[0] = ok && request.limits.timesReference > 0.0;
+        } else if (name == QLatin1String("--step-times-reference")) {
+            // Not required: the default stands.
+            request.limits.stepTimesReference = value.toDouble(&ok);
+            if (!ok || !(request.limits.stepTimesReference > 0.0))
+                return request;
         } else if (name == QLatin1String("--address-space-mib")) {
             request.limits.addressSpaceMiB = value.toInt(&ok);
             given[1] = ok && request.limits.addressSpaceMiB >= 0;
@@ -501,6 +507,15 @@ QString tooSlowReason(const Limits &limits, const SetLimits &set)
               .arg(limits.timesReference);
     return set.known ? reason + QStringLiteral(" (%1 s here)").arg(set.cpuSeconds, 0, 'f', 1)
                      : reason;
+}
+
+QString slowStepReason(const Limits &limits, double stepSeconds)
+{
+    return QStringLiteral("one step of showing the chart (its first showing, a resize, its legend "
+                          "switched) takes more than %1 times as long as a plain chart's first "
+                          "showing (%2 s here)")
+        .arg(limits.stepTimesReference)
+        .arg(stepSeconds, 0, 'f', 1);
 }
 
 QString tooLargeReason(const Limits &limits, const SetLimits &set)

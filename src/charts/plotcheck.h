@@ -38,6 +38,13 @@ struct Limits
     // room for a measurement's spread and their later layouts; a dashed line of 20,000 points
     // takes hundreds of times.
     double timesReference = 120.0;
+    // Processor time of any one step a user takes in the window (the first showing with the
+    // reading, a resize, the legend switched, the close), in times the same reference, checked
+    // after each step: no step of an accepted chart holds the window for long, however cheap the
+    // others. Chosen by measurement (bench_plotprobe): the program's own plots of a whole study
+    // take up to 42 times it for their whole run at 1200 x 800, less for any one step; a server
+    // core's reference of 35 to 40 ms makes it about 2 s.
+    double stepTimesReference = 50.0;
     // Address space of the probe; 0 sets none (the default under a sanitizer). A hard limit the
     // program inherited (ulimit -v) is taken instead when it is lower.
     int addressSpaceMiB = 2048;
@@ -186,6 +193,8 @@ QByteArray digestOf(const QByteArray &bytes);
 
 // The opener's reasons for what the probe ran into; set tells what it set, when it said so.
 QString tooSlowReason(const Limits &limits, const SetLimits &set);
+// The probe's reason for a step that took longer than the step limit, of these many seconds.
+QString slowStepReason(const Limits &limits, double stepSeconds);
 QString tooLargeReason(const Limits &limits, const SetLimits &set);
 
 } // namespace PlotCheck

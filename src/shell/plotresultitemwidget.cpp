@@ -1,6 +1,7 @@
 #include "plotresultitemwidget.h"
 
 #include "chartanimation.h"
+#include "settlingchartview.h"
 
 #include <QGraphicsScene>
 #include <QVBoxLayout>
@@ -34,8 +35,7 @@ PlotResultItemWidget::PlotResultItemWidget(
     if (d_chart)
         ChartAnimation::toFinalFrame(*d_chart);
     // Built with the item's chart: setChart would only disown, not delete, a default chart.
-    d_chartView
-        = d_chart ? new QtCharts::QChartView(d_chart.data(), this) : new QtCharts::QChartView(this);
+    d_chartView = new SettlingChartView(d_chart.data(), this);
     // A scene index is rebuilt a moment after the chart is shown and then updated item by item at
     // every later layout: minutes of resizing for a chart of thousands of series, for no gain in
     // a view that draws its one chart whole.

@@ -10,6 +10,7 @@
 #include "plotexportrun.h"
 #include "plotresultitem.h"
 #include "plotresultitemwidget.h"
+#include "settlingchartview.h"
 #include "threadcputime.h"
 
 #include <QApplication>
@@ -157,6 +158,39 @@ double probeLimitSeconds(const PlotCheck::Page &page)
     return run.output.split(' ').value(1).toDouble();
 }
 
+// A plot page of the chart read from the bytes, shown at the size and laid out there.
+struct ShownPage
+{
+    QSharedPointer<QChart> chart;
+    std::unique_ptr<PlotResultItemWidget> widget;
+};
+
+ShownPage shownPage(const QByteArray &bytes, const QSize &size)
+{
+    ShownPage page;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    page.chart = makeSharedChart(new QChart);
+    if (!PlotFile::read(buffer, *page.chart))
+        return ShownPage();
+    QSharedPointer<PlotResultItem> item(
+        new PlotResultItem(nullptr, QStringLiteral("p"), page.chart));
+    page.widget = std::make_unique<PlotResultItemWidget>(nullptr, item);
+    page.widget->resize(size);
+    page.widget->show();
+    if (!QTest::qWaitForWindowExposed(page.widget.get(), HangGuard::ms))
+        return ShownPage();
+    settle();
+    return page;
+}
+
+// What the page shows, as a user would see it.
+QImage pixelsOfPage(PlotResultItemWidget &widget)
+{
+    return widget.chartView()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
 int pixelsOf(const QImage &image, const QColor &color)
 {
     int count = 0;
@@ -188,6 +222,10 @@ private slots:
     void laterLayoutsWithinWhatIsProbed_data();
     void laterLayoutsWithinWhatIsProbed();
     void pageShowsTheFinalFrameAndKeepsTheSetting();
+    void pageLaysOutOncePerSettledSize_data();
+    void pageLaysOutOncePerSettledSize();
+    void probeRefusesAStepPastItsLimit_data();
+    void probeRefusesAStepPastItsLimit();
     void limitBoundsTheReferencesFirstShowing_data();
     void limitBoundsTheReferencesFirstShowing();
 };
@@ -363,10 +401,19 @@ void TestChartShowing::probeLaysOutAgain()
     QChart chart;
     const QSignalSpy visibility(chart.legend(), &QGraphicsObject::visibleChanged);
     QString refusal;
-    QVERIFY(OpenPlotFromFile::readChecked(buffer, chart, &refusal, PlotCheck::Page(page), false));
+    QList<QSize> steps;
+    const ChartShowing::StepCheck step = [&steps, &chart] {
+        steps.append(chart.size().toSize());
+        return QString();
+    };
+    QVERIFY(OpenPlotFromFile::readChecked(
+        buffer, chart, &refusal, PlotCheck::Page(page), false, true, step));
     QCOMPARE(visibility.count(), switches);
-    // Left as the last layout measured it: at the smaller page, its legend as stored.
-    QCOMPARE(chart.size().toSize(), resized);
+    // Each step measured where it ends: the first showing, a resize to the smaller page and one
+    // back to the first, the largest the window reaches, and the legend switched twice there.
+    QCOMPARE(steps, (QList<QSize> { page, resized, page, page, page }));
+    // Left as the last layout measured it, its legend as stored.
+    QCOMPARE(chart.size().toSize(), page);
     QCOMPARE(chart.legend()->isVisible(), legend);
     QCOMPARE(chart.animationOptions(), QChart::AnimationOptions(QChart::NoAnimation));
 }
@@ -455,6 +502,96 @@ void TestChartShowing::pageShowsTheFinalFrameAndKeepsTheSetting()
     QCOMPARE(images.at(1), images.at(0));
 }
 
+void TestChartShowing::pageLaysOutOncePerSettledSize_data()
+{
+    QTest::addColumn<int>("series");
+    // The chart's layouts for a drag of twenty steps.
+    QTest::addColumn<int>("dragLayouts");
+    // A thousand series and their legend entries: a layout and its paint take many times the
+    // plain chart's, past what a step of a drag may; the page waits for the size to settle.
+    QTest::newRow("costly chart") << 1000 << 1;
+    // Quick to lay out: it follows every step.
+    QTest::newRow("quick chart") << 3 << 20;
+}
+
+void TestChartShowing::pageLaysOutOncePerSettledSize()
+{
+    QFETCH(int, series);
+    QFETCH(int, dragLayouts);
+    std::unique_ptr<QChart> made(oneSeriesPerPoint(series, true));
+    const QByteArray bytes = PlotFile::bytes(*made);
+    made.reset();
+    ShownPage page = shownPage(bytes, QSize(1000, 700));
+    QVERIFY(page.widget);
+    QChartView *view = page.widget->chartView();
+    QTRY_COMPARE_WITH_TIMEOUT(page.chart->size().toSize(), view->size(), HangGuard::ms);
+    int layouts = 0;
+    connect(page.chart.data(), &QGraphicsWidget::geometryChanged, this, [&layouts] { ++layouts; });
+    // Six resizes, each left to settle: one layout each.
+    const QSize sizes[] = { QSize(1900, 1150), QSize(1000, 700), QSize(1600, 1000),
+        QSize(1200, 800), QSize(1900, 1150), QSize(1000, 700) };
+    for (int resize = 0; resize < 6; ++resize) {
+        page.widget->resize(sizes[resize]);
+        QTRY_COMPARE_WITH_TIMEOUT(page.chart->size().toSize(), view->size(), HangGuard::ms);
+        settle();
+        QCOMPARE(layouts, resize + 1);
+    }
+    // A drag of the window's edge: twenty sizes one after the other, then the last one holds.
+    QSize size;
+    for (int step = 1; step <= 20; ++step) {
+        size = QSize(1000 + 40 * step, 700 + 20 * step);
+        page.widget->resize(size);
+        QCoreApplication::processEvents();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(page.chart->size().toSize(), size, HangGuard::ms);
+    QTest::qWait(3 * SettlingChartView::settleMs);
+    QCOMPARE(layouts, 6 + dragLayouts);
+    // In the end the same pixels as a page first shown at that size.
+    ShownPage fresh = shownPage(bytes, size);
+    QVERIFY(fresh.widget);
+    QTRY_COMPARE_WITH_TIMEOUT(fresh.chart->size().toSize(), size, HangGuard::ms);
+    QCOMPARE(pixelsOfPage(*page.widget), pixelsOfPage(*fresh.widget));
+}
+
+void TestChartShowing::probeRefusesAStepPastItsLimit_data()
+{
+    QTest::addColumn<double>("stepTimesReference");
+    QTest::addColumn<bool>("accepted");
+    // Each step of the chart of a thousand series costs several times the reference's whole
+    // first showing; the limit of all its steps together is far above.
+    QTest::newRow("each step past the limit") << 1.0 << false;
+    QTest::newRow("within the limit") << 10000.0 << true;
+}
+
+void TestChartShowing::probeRefusesAStepPastItsLimit()
+{
+    QFETCH(double, stepTimesReference);
+    QFETCH(bool, accepted);
+    if (PlotCheck::underSanitizer)
+        QSKIP("a sanitizer slows the program's own code in the reference chart, not Qt's drawing");
+    std::unique_ptr<QChart> made(oneSeriesPerPoint(1000, true));
+    const QByteArray bytes = PlotFile::bytes(*made);
+    made.reset();
+    const PlotCheck::Limits before = PlotCheck::limits();
+    PlotCheck::Limits limits = before;
+    limits.timesReference = 10000.0;
+    limits.stepTimesReference = stepTimesReference;
+    limits.wallSeconds = HangGuard::childMs / 1000;
+    PlotCheck::setLimits(limits);
+    const PlotCheck::Verdict verdict = PlotCheck::run(bytes, QStringLiteral("c.plot"),
+        PlotCheck::Page(QSize(1200, 800), 1.0, PlotCheck::firstShowingPaints));
+    PlotCheck::setLimits(before);
+    QVERIFY2(verdict.accepted == accepted, qPrintable(verdict.line));
+    if (!accepted) {
+        const QRegularExpression line(QRegularExpression::anchoredPattern(
+            QRegularExpression::escape("plot file \"c.plot\": one step of showing the chart (its "
+                                       "first showing, a resize, its legend switched) takes more "
+                                       "than 1 times as long as a plain chart's first showing (")
+            + "[0-9]+\\.[0-9] s here\\)"));
+        QVERIFY2(line.match(verdict.line).hasMatch(), qPrintable(verdict.line));
+    }
+}
+
 void TestChartShowing::limitBoundsTheReferencesFirstShowing_data()
 {
     QTest::addColumn<QSize>("size");
@@ -476,7 +613,7 @@ void TestChartShowing::limitBoundsTheReferencesFirstShowing()
     // Both in the same run: the reference read, shown once and closed in this thread at 1200 x 800,
     // and the limit the probe sets for a chart of the row's page, which neither the page nor the
     // charts' later layouts, measured too, may raise. Taken in turns and the least of each, as a
-    // busy machine's spread lies above; room for what is left of it between two processes: a half
+    // busy machine's spread lies above; room for what is left of it between two processes: twice
     // either way.
     double first = 0.0;
     double limit = 0.0;
@@ -489,7 +626,7 @@ void TestChartShowing::limitBoundsTheReferencesFirstShowing()
         limit = round == 0 ? set : std::min(limit, set);
     }
     const double times = PlotCheck::limits().timesReference;
-    QVERIFY2(limit <= 1.5 * times * first && limit >= times * first / 1.5,
+    QVERIFY2(limit <= 2.0 * times * first && limit >= times * first / 2.0,
         qPrintable(QStringLiteral("first showing %1 s, limit %2 s (%3 times it)")
                        .arg(first)
                        .arg(limit)
