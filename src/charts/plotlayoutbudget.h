@@ -20,11 +20,11 @@ class QChart;
 namespace PlotLayoutBudget {
 
 // Only the quick first check: the probe (PlotCheck) measures what a chart costs. Chosen by
-// measurement (bench_plotprobe, bench_plot_layout --weights_only): a chart of each kind of a
-// sixtieth of this costs 2 to 13 times the probe's reference chart, so at this one every kind
-// costs more than the probe accepts (PlotCheck::Limits::timesReference), and the budget refuses
-// nothing the probe would take; what it still refuses at once are counts that no measurement
-// needs to see.
+// measurement (bench_plotprobe): a chart of each kind of a sixtieth of this costs 2 to 13 times
+// the probe's reference chart, so at this one every kind costs more than the probe accepts
+// (PlotCheck::Limits::timesReference), and the budget refuses nothing the probe would take; what
+// it still refuses at once are counts that no measurement needs to see. The weights below are
+// checked on a processor by bench_plot_layout --weights_only.
 constexpr double budget = 2.4e9;
 
 // What one of each costs, in the units of the budget, measured against laid out text. A text
