@@ -23,7 +23,8 @@ namespace PlotLayoutBudget {
 // measurement (bench_plotprobe): a chart of each kind of a sixtieth of this costs 2 to 13 times
 // the probe's reference chart, so at this one every kind costs more than the probe accepts
 // (PlotCheck::Limits::timesReference), and the budget refuses nothing the probe would take; what
-// it still refuses at once are counts that no measurement needs to see.
+// it still refuses at once are counts that no measurement needs to see. The weights below are
+// checked on a processor by bench_plot_layout --weights_only.
 constexpr double budget = 2.4e9;
 
 // What one of each costs, in the units of the budget, measured against laid out text. A text

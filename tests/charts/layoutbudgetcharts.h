@@ -2,9 +2,9 @@
 #define LAYOUTBUDGETCHARTS_H
 
 // The largest chart of each kind that the plot opener's layout budget accepts (or of a share of
-// it), shared by the plot record test, which shows that the kinds cost alike and that the budget
-// refuses past it, and the layout and probe benchmarks, which time them against a plain
-// reference chart.
+// it), shared by the plot record test, which shows that the budget takes it and refuses one unit
+// more, and the layout and probe benchmarks, which time them against a plain reference chart
+// and so weigh the kinds.
 
 #include "chartrecords.h"
 #include "guithreadhandoff.h"

@@ -63,82 +63,6 @@ using ChartPointer = std::unique_ptr<QChart>;
 // 0.16 s, an opened and shown chart 0.8 s).
 constexpr double refusalDeadline = 2.0;
 constexpr double showDeadline = 8.0;
-// Each kind at a share of the layout budget against the median kind, both as the probe lays out
-// and draws them (bench_plotprobe: from 0.7 to 1.7 times the median on a 1200 x 800 page, 0.6 to
-// 2.7 times at 1920 x 1080 and a pixel ratio of 2): a weight four times off is outside.
-constexpr double kindsAroundTheMedian = 3.0;
-// A sixtieth: the kinds reach it within the reader's other bounds, and each is laid out and
-// drawn in a fraction of a second.
-constexpr double shareOfTheBudget = 1.0 / 60.0;
-
-// What each layout kind at the share of the budget costs against the probe's reference chart,
-// measured once for all rows in this run, each beside a measurement of the reference of its own.
-struct LayoutKindCosts
-{
-    QVector<double> ratios;
-    double median = 0.0;
-    QString failure;
-};
-
-double medianOf(QVector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const int n = values.size();
-    if (n == 0)
-        return 0.0;
-    return n % 2 == 1 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
-}
-
-bool withinTheBand(double ratio, double median)
-{
-    return ratio <= kindsAroundTheMedian * median && ratio >= median / kindsAroundTheMedian;
-}
-
-const LayoutKindCosts &layoutKindCosts()
-{
-    static const LayoutKindCosts costs = [] {
-        LayoutKindCosts costs;
-        const PlotCheck::Page page(QSize(1200, 800));
-        const QByteArray reference = PlotCheck::referencePlot();
-        const auto measuredRatio = [&](const QByteArray &bytes) {
-            const double seconds = probeSeconds(bytes, page);
-            return std::max(seconds, 1e-6) / std::max(probeSeconds(reference, page), 1e-4);
-        };
-        QVector<QByteArray> charts;
-        for (const LayoutKind &kind : layoutKinds()) {
-            const BudgetChart chart
-                = chartAtTheBudget(kind, PlotLayoutBudget::budget * shareOfTheBudget);
-            if (chart.atBudget.isEmpty()) {
-                costs.failure = QString(kind.name) + QStringLiteral(" does not reach the share");
-                return costs;
-            }
-            QString refusal;
-            probeSeconds(chart.atBudget, page, &refusal);
-            if (!refusal.isEmpty()) {
-                costs.failure = QString(kind.name) + QStringLiteral(" is refused: ") + refusal;
-                return costs;
-            }
-            charts.append(chart.atBudget);
-            costs.ratios.append(measuredRatio(chart.atBudget));
-        }
-        costs.median = medianOf(costs.ratios);
-        // A burst of load on the other processes meets one measurement, a weight four times off
-        // every one: a kind outside the band is measured twice more, and the reading nearest the
-        // median kept.
-        for (int i = 0; i < charts.size(); ++i) {
-            for (int again = 0; again < 2 && !withinTheBand(costs.ratios.at(i), costs.median);
-                 ++again) {
-                const double ratio = measuredRatio(charts.at(i));
-                if (std::abs(std::log(ratio / costs.median))
-                    < std::abs(std::log(costs.ratios.at(i) / costs.median)))
-                    costs.ratios[i] = ratio;
-            }
-        }
-        return costs;
-    }();
-    return costs;
-}
-
 // The chart read back from the bytes; null when the reader refused them.
 ChartPointer readChart(QByteArray bytes)
 {
@@ -847,8 +771,9 @@ private slots:
     void largestValuesQtDefinesOpenAndShow();
     void axisRangesQtWouldNotHoldAreRefused_data();
     void axisRangesQtWouldNotHoldAreRefused();
-    void layoutKindsCostAlikeAndPastTheBudgetAreRefused_data();
-    void layoutKindsCostAlikeAndPastTheBudgetAreRefused();
+    void layoutKindsAtTheBudgetOpenAndPastItAreRefused_data();
+    void layoutKindsAtTheBudgetOpenAndPastItAreRefused();
+    void budgetHoldsWhatTheProbeAccepts();
 };
 
 void TestPlotRecords::plotFileFraming()
@@ -1875,7 +1800,7 @@ void TestPlotRecords::axisRangesQtWouldNotHoldAreRefused()
     QCOMPARE(outcome.series + outcome.axes, 0);
 }
 
-void TestPlotRecords::layoutKindsCostAlikeAndPastTheBudgetAreRefused_data()
+void TestPlotRecords::layoutKindsAtTheBudgetOpenAndPastItAreRefused_data()
 {
     QTest::addColumn<int>("kind");
     const QVector<LayoutKind> kinds = layoutKinds();
@@ -1883,34 +1808,40 @@ void TestPlotRecords::layoutKindsCostAlikeAndPastTheBudgetAreRefused_data()
         QTest::newRow(kinds.at(i).name) << i;
 }
 
-void TestPlotRecords::layoutKindsCostAlikeAndPastTheBudgetAreRefused()
+// Decided by counts: what each kind costs in time, and that a unit costs alike in every kind, is
+// bench_plot_layout's to measure.
+void TestPlotRecords::layoutKindsAtTheBudgetOpenAndPastItAreRefused()
 {
     QFETCH(int, kind);
-    const LayoutKindCosts &costs = layoutKindCosts();
-    QVERIFY2(costs.failure.isEmpty(), qPrintable(costs.failure));
-    const double ratio = costs.ratios.at(kind);
-    qInfo("%s: %.1f times the probe's reference chart at a share of the budget, the median kind "
-          "%.1f times",
-        QTest::currentDataTag(), ratio, costs.median);
-    // The weights make a unit cost about the same in every kind: one weighed four times too
-    // low or too high stands out from the others by as much.
-    QVERIFY2(ratio <= kindsAroundTheMedian * costs.median, qPrintable(QString::number(ratio)));
-    QVERIFY2(ratio >= costs.median / kindsAroundTheMedian, qPrintable(QString::number(ratio)));
-    // What the budget is for: a chart of any kind past it costs more than the probe accepts, so
-    // that its refusal at once refuses nothing the probe would take.
-    const double probeAccepts = PlotCheck::Limits().timesReference * shareOfTheBudget;
-    QVERIFY2(ratio >= probeAccepts,
-        qPrintable(QStringLiteral("%1 against the probe's %2").arg(ratio).arg(probeAccepts)));
-
-    // Past the budget the reader refuses it at once, with the part that costs most, where the
-    // reader's other bounds let a chart of the kind grow that far. Charts of the kinds of many
-    // items (series, points, markers) take longer to build here than to refuse; the part above
-    // checks their weights.
-    if (layoutKinds().at(kind).largestCount > PlotValueBounds::textLength)
-        return;
-    const BudgetChart chart = chartAtTheBudget(layoutKinds().at(kind));
-    if (chart.pastBudget.isEmpty())
-        return;
+    const LayoutKind layoutKind = layoutKinds().at(kind);
+    // Qt's theme walks every series of a chart for each one added or removed: a chart of the
+    // sixty thousand series the budget takes would be minutes of Qt's here.
+    if (QByteArray(layoutKind.name) == "series")
+        QSKIP("tens of thousands of series take Qt minutes to add to a chart and remove");
+    {
+        QChart sizing;
+        if (layoutKind.setUp)
+            layoutKind.setUp(sizing);
+        ChartParts parts;
+        layoutKind.build(parts, layoutKind.largestCount);
+        const double largest = parts.estimate(sizing).units;
+        parts.deleteAll();
+        if (largest <= PlotLayoutBudget::budget)
+            QSKIP(qPrintable(QStringLiteral("the reader's bounds keep the kind within the budget "
+                                            "(%1 units at its largest)")
+                                 .arg(largest)));
+    }
+    const BudgetChart chart = chartAtTheBudget(layoutKind);
+    QVERIFY2(!chart.atBudget.isEmpty() && !chart.pastBudget.isEmpty(),
+        "the kind does not meet the budget to the unit within the reader's bounds");
+    // The reader takes a chart of the budget's units to the unit.
+    {
+        const ChartPointer opened = readChart(chart.atBudget);
+        QVERIFY(opened);
+        QVERIFY(!opened->series().isEmpty());
+    }
+    // One unit more is refused at once, before anything is laid out, with the part that costs
+    // most.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("budget.plot"));
     QVERIFY(writeFile(path, chart.pastBudget));
@@ -1921,11 +1852,63 @@ void TestPlotRecords::layoutKindsCostAlikeAndPastTheBudgetAreRefused()
     QVERIFY(refused.error);
     const QString prefix = "plot file \"" + path + "\": the chart";
     QVERIFY2(refused.message.startsWith(prefix), qPrintable(refused.message));
-    QVERIFY2(refused.message.contains(" too large to lay out (" + chart.largestPart + "; "
+    QVERIFY2(refused.message.endsWith(" too large to lay out (" + chart.largestPart + "; "
                  + QString::number(qint64(PlotLayoutBudget::budget) + 1) + " units in all, at most "
                  + QString::number(qint64(PlotLayoutBudget::budget)) + ")"),
         qPrintable(refused.message));
     QCOMPARE(refused.series + refused.axes, 0);
+}
+
+// What the weights are for, in units: the probe accepts a chart of up to timesReference times
+// its reference's cost, so the series of that many references, on the reference's axes, must be
+// within the budget; where a unit of theirs costs what one of any other kind does, the budget
+// then refuses nothing the probe would take.
+void TestPlotRecords::budgetHoldsWhatTheProbeAccepts()
+{
+    const ChartPointer reference = readChart(PlotCheck::referencePlot());
+    QVERIFY(reference);
+    const int copies = int(std::ceil(PlotCheck::Limits().timesReference));
+    QList<QAbstractSeries *> series;
+    for (int copy = 0; copy < copies; ++copy) {
+        for (QAbstractSeries *each : reference->series()) {
+            QXYSeries *to = nullptr;
+            if (auto *scatter = qobject_cast<QScatterSeries *>(each)) {
+                auto *markers = new QScatterSeries;
+                markers->setMarkerSize(scatter->markerSize());
+                to = markers;
+            } else {
+                QVERIFY(qobject_cast<QLineSeries *>(each));
+                to = new QLineSeries;
+            }
+            auto *from = static_cast<QXYSeries *>(each);
+            to->setName(from->name());
+            to->replace(from->pointsVector());
+            series.append(to);
+        }
+    }
+    auto *chart = new QChart;
+    chart->setTitle(reference->title());
+    QList<QAbstractAxis *> axes;
+    for (QAbstractAxis *axis : reference->axes()) {
+        auto *copy = new QValueAxis;
+        copy->setTitleText(axis->titleText());
+        chart->addAxis(copy, axis->alignment());
+        axes.append(copy);
+    }
+    for (QAbstractSeries *each : series) {
+        chart->addSeries(each);
+        for (QAbstractAxis *axis : axes)
+            each->attachAxis(axis);
+    }
+    const double units = PlotLayoutBudget::estimate(*chart, chart->axes(), chart->series()).units;
+    QVERIFY2(units <= PlotLayoutBudget::budget,
+        qPrintable(QStringLiteral("%1 references' series are %2 units, the budget %3")
+                       .arg(copies)
+                       .arg(units)
+                       .arg(PlotLayoutBudget::budget)));
+    const ChartPointer opened = readChart(plotWith(chart));
+    QVERIFY(opened);
+    QCOMPARE(opened->series().size(), copies * reference->series().size());
 }
 
 QTEST_MAIN(TestPlotRecords)
