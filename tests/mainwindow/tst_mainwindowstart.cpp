@@ -20,6 +20,7 @@
 
 #include <dlfcn.h>
 #include <memory>
+#include <sched.h>
 
 namespace {
 
@@ -154,8 +155,13 @@ void TestMainWindowStart::startsUnderALimit_data()
     QTest::newRow("64 threads asked") << "OPENBLAS_NUM_THREADS" << "64";
     QTest::newRow("nothing asked") << QString() << QString();
     QTest::newRow("15 threads asked") << "OPENBLAS_NUM_THREADS" << "15";
-    for (const char *variable : { "OPENBLAS_NUM_THREADS", "CORVALA_BLAS_THREADS" }) {
-        for (const char *value : { "0", "-1", "1000", "many" }) {
+    for (const char *value : { "0", "-1", "1000", "many" }) {
+        QTest::addRow("OPENBLAS_NUM_THREADS=%s", value)
+            << QStringLiteral("OPENBLAS_NUM_THREADS") << QString::fromLatin1(value);
+    }
+    // The other two variables OpenBLAS reads, as it reads them, when the first is unset.
+    for (const char *variable : { "GOTO_NUM_THREADS", "OMP_NUM_THREADS" }) {
+        for (const char *value : { "64", "many" }) {
             QTest::addRow("%s=%s", variable, value)
                 << QString::fromLatin1(variable) << QString::fromLatin1(value);
         }
@@ -171,8 +177,8 @@ void TestMainWindowStart::startsUnderALimit()
     if (sanitizerSlowdown() > 1.0)
         QSKIP("a sanitizer's shadow memory leaves no address-space limit to test with");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("OPENBLAS_NUM_THREADS"));
-    environment.remove(QStringLiteral("CORVALA_BLAS_THREADS"));
+    for (const char *name : { "OPENBLAS_NUM_THREADS", "GOTO_NUM_THREADS", "OMP_NUM_THREADS" })
+        environment.remove(QLatin1String(name));
     if (!variable.isEmpty())
         environment.insert(variable, value);
     // One malloc arena: each further one reserves 64 MB of address space.
@@ -184,7 +190,8 @@ void TestMainWindowStart::startsUnderALimit()
                        "Eigenvectors, principal component scores; BLAS threads fit"));
 }
 
-// Fifteen threads asked where one further fits: LAPACK runs with two, and right.
+// Fifteen threads asked where one further fits: LAPACK runs with two (one on one core), and
+// right.
 void TestMainWindowStart::lapackGetsTheThreadsThatFit()
 {
     if (sanitizerSlowdown() > 1.0)
@@ -198,7 +205,9 @@ void TestMainWindowStart::lapackGetsTheThreadsThatFit()
     const rlim_t growth = rlim_t(3 * BlasThreads::addressSpacePerThread());
     const QString said
         = runChildWithin(growthVariable, growth, {}, HangGuard::childMs / 1000, environment);
-    QCOMPARE(said, QStringLiteral("2 right"));
+    cpu_set_t mask;
+    const int cores = sched_getaffinity(0, sizeof mask, &mask) == 0 ? CPU_COUNT(&mask) : 2;
+    QCOMPARE(said, QStringLiteral("%1 right").arg(qMin(2, cores)));
 }
 
 int main(int argc, char *argv[])
