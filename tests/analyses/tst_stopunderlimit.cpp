@@ -82,6 +82,8 @@ IndependentComponentAnalysisWorkerClass::Parameters endlessRuns()
 {
     QCoreApplication application(argc, argv);
     QThreadPool::globalInstance()->setMaxThreadCount(4);
+    // Stacks of a known size, whatever "ulimit -s" says.
+    QThreadPool::globalInstance()->setStackSize(4u << 20);
     IndependentComponentAnalysisWorkerClass::Parameters p = endlessRuns();
     if (!limitAddressSpaceGrowth(growth))
         sayAndExit("no limit");

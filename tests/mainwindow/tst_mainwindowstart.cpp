@@ -1,3 +1,4 @@
+#include "../blasprobe.h"
 #include "../childprocess.h"
 #include "blasthreads.h"
 #include "dataset.h"
@@ -18,7 +19,6 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <dlfcn.h>
 #include <memory>
 #include <sched.h>
 
@@ -33,14 +33,6 @@ const char growthVariable[] = "CORVALA_TEST_START_GROWTH_BYTES";
 // ulimit -v 600000, in KiB: a shared server's usual limit, and far below what a server thread a
 // core of this machine's would take.
 const rlim_t serverLimit = rlim_t(600000) * 1024;
-
-int openBlasThreads()
-{
-    using GetThreads = int (*)();
-    const auto getThreads
-        = reinterpret_cast<GetThreads>(dlsym(RTLD_DEFAULT, "openblas_get_num_threads"));
-    return getThreads ? getThreads() : -1;
-}
 
 // Whether BLAS's threads can all have their buffers (128 MiB each beside the first thread's, as
 // Debian builds OpenBLAS) within the address-space limit at all: a thread without one leaves
@@ -107,20 +99,6 @@ bool blasThreadsFit()
         });
         poll->start(50);
     });
-}
-
-// The largest singular value of the n × n matrix of ones is n, the others 0 (by hand: it is
-// 1·1ᵀ, and ‖1‖² = n); whether a decomposition of n = 400 gives them.
-bool onesDecomposeRight()
-{
-    const int n = 400;
-    const MatrixOperations::Matrix a(n, QVector<double>(n, 1.0));
-    MatrixOperations::Matrix u;
-    MatrixOperations::Matrix vt;
-    QVector<double> s;
-    if (MatrixOperations::singularValueDecomposition(a, u, s, vt) != 0 || s.size() != n)
-        return false;
-    return qAbs(s.at(0) - n) < 1e-9 && qAbs(s.at(1)) < 1e-9;
 }
 
 // The child that started unlimited and now has room for one further BLAS thread only: its BLAS

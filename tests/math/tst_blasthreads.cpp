@@ -1,3 +1,4 @@
+#include "../blasprobe.h"
 #include "../childprocess.h"
 #include "../hangguard.h"
 #include "../testthread.h"
@@ -8,7 +9,6 @@
 #include <QtTest>
 
 #include <atomic>
-#include <dlfcn.h>
 #include <limits>
 #include <sched.h>
 #include <unistd.h>
@@ -17,14 +17,6 @@ namespace {
 
 // Set in the child, to a number its case reads; the case is the child's first argument.
 const char childVariable[] = "CORVALA_TEST_BLAS_CHILD";
-
-int openBlasThreads()
-{
-    using GetThreads = int (*)();
-    const auto getThreads
-        = reinterpret_cast<GetThreads>(dlsym(RTLD_DEFAULT, "openblas_get_num_threads"));
-    return getThreads ? getThreads() : -1;
-}
 
 // The cores this thread may run on, as a list: what a child started now inherits.
 QString coreMask()
@@ -84,20 +76,6 @@ bool smallDecomposesRight()
         && qAbs(s.at(1) - 3.0) < 1e-12;
 }
 
-// The largest singular value of the n × n matrix of ones is n, the others 0 (by hand: it is
-// 1·1ᵀ, and ‖1‖² = n). At n = 400 OpenBLAS works in its buffer, not on the stack.
-bool onesDecomposeRight()
-{
-    const int n = 400;
-    const MatrixOperations::Matrix a(n, QVector<double>(n, 1.0));
-    MatrixOperations::Matrix u;
-    MatrixOperations::Matrix vt;
-    QVector<double> s;
-    if (MatrixOperations::singularValueDecomposition(a, u, s, vt) != 0 || s.size() != n)
-        return false;
-    return qAbs(s.at(0) - n) < 1e-9 && qAbs(s.at(1)) < 1e-9;
-}
-
 // Its thread count before and after a first decomposition, with the global pool held to that
 // many threads (0: as it is), and whether it came out right.
 [[noreturn]] void reportThreadsAroundFirstCall(int poolThreads)
@@ -143,6 +121,9 @@ bool onesDecomposeRight()
     };
     TestThread first([&] { decompose(0); });
     TestThread second([&] { decompose(1); });
+    // Stacks of a known size, whatever "ulimit -s" says.
+    first.setStackSize(4u << 20);
+    second.setStackSize(4u << 20);
     first.start();
     second.start();
     const bool joined = first.join() && second.join();
