@@ -1,5 +1,6 @@
 #include "blasthreads.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
 #include <QThreadPool>
@@ -49,9 +50,9 @@ const BufferCalls &bufferCalls()
 
 std::mutex callersMutex;
 std::condition_variable bufferGivenBack;
-// Threads inside BLAS now; buffers mapped here; server threads started on buffers mapped here.
+// Threads inside BLAS now; the buffers mapped here; server threads started on those buffers.
 int callersInside = 0;
-int buffersMapped = 0;
+std::vector<void *> buffersMapped;
 int serversOnMappedBuffers = 0;
 thread_local int callerDepth = 0;
 
@@ -126,21 +127,50 @@ bool addressSpaceLimited()
     return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
 }
 
-// Makes OpenBLAS map up to that many buffers and takes them back free: the count it mapped.
-int mapBuffers(int count)
+// Has OpenBLAS map one buffer more than those mapped here, holding the free ones meanwhile so
+// that it hands none of them out; true when it did.
+bool mapOneMore()
 {
     const BufferCalls &calls = bufferCalls();
+    buffersMapped.reserve(buffersMapped.size() + 1);
     std::vector<void *> held;
-    held.reserve(size_t(std::max(0, count)));
-    for (int i = 0; i < count; ++i) {
+    held.reserve(buffersMapped.size() + 1);
+    void *fresh = nullptr;
+    while (!fresh && held.size() <= buffersMapped.size()) {
         void *buffer = calls.alloc(1);
         if (!buffer)
             break;
         held.push_back(buffer);
+        if (std::find(buffersMapped.begin(), buffersMapped.end(), buffer) == buffersMapped.end())
+            fresh = buffer;
     }
     for (void *buffer : held)
         calls.free(buffer);
-    return int(held.size());
+    if (fresh)
+        buffersMapped.push_back(fresh);
+    return fresh;
+}
+
+// Once the server threads are started on the buffers mapped for them, one more for the first
+// thread that calls: none is held here while a server may be starting, since a server that finds
+// no free buffer maps its own.
+void mapOneMoreOnceServersStarted()
+{
+    const BufferCalls &calls = bufferCalls();
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && roomFor(callerRoomBytes)) {
+        void *buffer = calls.alloc(1);
+        if (!buffer)
+            return;
+        const bool fresh = std::find(buffersMapped.begin(), buffersMapped.end(), buffer)
+            == buffersMapped.end();
+        calls.free(buffer);
+        if (fresh) {
+            buffersMapped.push_back(buffer);
+            return;
+        }
+        QThread::msleep(1);
+    }
 }
 
 // Under a limit: waits for a buffer to come free or maps one where there is room; throws when
@@ -149,11 +179,9 @@ void comeIn()
 {
     const bool watched = addressSpaceLimited() && bufferCalls().alloc && bufferCalls().free;
     std::unique_lock<std::mutex> lock(callersMutex);
-    while (watched && serversOnMappedBuffers + callersInside >= buffersMapped) {
-        if (roomFor(callerRoomBytes) && mapBuffers(1) == 1) {
-            ++buffersMapped;
+    while (watched && serversOnMappedBuffers + callersInside >= int(buffersMapped.size())) {
+        if (roomFor(callerRoomBytes) && mapOneMore())
             break;
-        }
         if (callersInside == 0)
             throw NoRoomForBuffer();
         bufferGivenBack.wait(lock);
@@ -243,13 +271,22 @@ void prepare()
             const bool limited = left != std::numeric_limits<quint64>::max();
             while (limited && further > 0 && !roomFor(2 * quint64(further) * perThread))
                 further /= 2;
-            if (limited && further > 0 && bufferCalls().alloc && bufferCalls().free) {
-                further = mapBuffers(further);
+            const bool mapped = limited && further > 0 && bufferCalls().alloc && bufferCalls().free;
+            if (mapped) {
                 const std::lock_guard<std::mutex> lock(callersMutex);
-                buffersMapped += further;
-                serversOnMappedBuffers += further;
+                buffersMapped.reserve(size_t(further));
+                int servers = 0;
+                while (servers < further && mapOneMore())
+                    ++servers;
+                further = servers;
+                serversOnMappedBuffers = servers;
             }
-            threads = started + further;
+            setThreads(started + further);
+            if (mapped && further > 0) {
+                const std::lock_guard<std::mutex> lock(callersMutex);
+                mapOneMoreOnceServersStarted();
+            }
+            return;
         }
         setThreads(threads);
     });
