@@ -180,7 +180,10 @@ void comeIn()
     const bool watched = addressSpaceLimited() && bufferCalls().alloc && bufferCalls().free;
     std::unique_lock<std::mutex> lock(callersMutex);
     while (watched && serversOnMappedBuffers + callersInside >= int(buffersMapped.size())) {
-        if (roomFor(callerRoomBytes) && mapOneMore())
+        // A further thread's buffer only while as much again is left for the data: its thread
+        // can wait for a buffer, the data cannot.
+        const bool first = int(buffersMapped.size()) <= serversOnMappedBuffers;
+        if (roomFor(first ? callerRoomBytes : 2 * callerRoomBytes) && mapOneMore())
             break;
         if (callersInside == 0)
             throw NoRoomForBuffer();

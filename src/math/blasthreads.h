@@ -43,8 +43,9 @@ public:
 // Held by a thread around its BLAS and LAPACK calls, constructed before the first. OpenBLAS gives
 // each thread inside it at once a buffer of 128 MiB, keeps a buffer once mapped and hands it to
 // the next thread that needs one. Under an address-space limit a thread that would need one more
-// has it mapped here where there is room for it; with no room it waits for a buffer to be given
-// back, or throws NoRoomForBuffer when no thread holds one. Without a limit it only counts.
+// has it mapped here where there is room for it (for a further one, room for as much again left
+// to the data); with no room it waits for a buffer to be given back, or throws NoRoomForBuffer
+// when no thread holds one. Without a limit it only counts.
 // Nested holders in one thread count once.
 class Caller
 {
