@@ -50,11 +50,17 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// What a closed window gives the running command to end on Stop before the program ends anyway.
+const int stopGraceMilliseconds = 20000;
+
 struct ActionRow
 {
     const char *objectName;
@@ -265,7 +271,14 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (d_processControler.processRunning()) {
         setEnabled(false);
-        d_processControler.cancelAndWait();
+        // A command that does not end on Stop, stuck in a library say, must not keep the
+        // program; its thread cannot be destroyed while it runs, so the program ends here.
+        if (!d_processControler.cancelAndWait(stopGraceMilliseconds)) {
+            writeApplicationSettings();
+            std::fputs("corvala: the running command did not stop; ending without it\n", stderr);
+            std::fflush(nullptr);
+            std::_Exit(0);
+        }
         setEnabled(true);
     }
     event->accept();

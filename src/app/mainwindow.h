@@ -103,7 +103,7 @@ private:
     QAction *action(const char *objectName) const;
 
     QAction *d_clearRecentlyOpenedFilesAction = nullptr;
-    ProcessControler d_processControler;
+    ProcessControler d_processControler { this };
     QStringList d_nameOfRecentlyOpenedFiles;
     QStringList d_pathOfRecentlyOpenedFiles;
     QList<QAction *> d_recentlyOpenedFilesActions;

@@ -1,16 +1,19 @@
 #include "blasthreads.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <condition_variable>
 #include <dlfcn.h>
 #include <limits>
 #include <mutex>
 #include <sched.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <vector>
 
 namespace BlasThreads {
 
@@ -19,12 +22,48 @@ namespace {
 // The buffer OpenBLAS's threads reserve as Debian builds it (BUFFER_SIZE, 32 << 22 bytes).
 constexpr quint64 serverBufferBytes = quint64(128) << 20;
 
+// What a thread coming into BLAS needs free before a further buffer is mapped: the buffer, and
+// a quarter more for what other threads allocate meanwhile.
+constexpr quint64 callerRoomBytes = serverBufferBytes + serverBufferBytes / 4;
+
+// OpenBLAS keeps every buffer it has mapped and gives the first free one to the next thread that
+// needs one, mapping a new one only when none is free, and retrying that mmap for ever when it
+// fails. Buffers are therefore mapped here, through its own calls, at once after their room is
+// checked: its server threads' before they start, and one for each thread that comes into BLAS
+// while all others are taken.
+using BufferAlloc = void *(*)(int);
+using BufferFree = void (*)(void *);
+
+struct BufferCalls
+{
+    BufferAlloc alloc = nullptr;
+    BufferFree free = nullptr;
+};
+
+const BufferCalls &bufferCalls()
+{
+    static const BufferCalls calls { reinterpret_cast<BufferAlloc>(
+                                         dlsym(RTLD_DEFAULT, "blas_memory_alloc")),
+        reinterpret_cast<BufferFree>(dlsym(RTLD_DEFAULT, "blas_memory_free")) };
+    return calls;
+}
+
+std::mutex callersMutex;
+std::condition_variable bufferGivenBack;
+// Threads inside BLAS now; the buffers mapped here; server threads started on those buffers.
+int callersInside = 0;
+std::vector<void *> buffersMapped;
+int serversOnMappedBuffers = 0;
+thread_local int callerDepth = 0;
+
 // The cores the process may run on, as the program was started; set before the libraries load.
 cpu_set_t startMask;
 bool heldToOneCore = false;
 
 // Runs before the initialiser of any library, OpenBLAS's among them, which counts the cores it
-// may run on to choose its threads: no environment is readable yet, only system calls work.
+// may run on to choose its threads. Only system calls are safe this early; the environment is
+// handed in as the third argument but not needed. Only the calling (main) thread's mask changes,
+// which is the only thread there is yet; only executables run .preinit_array.
 void holdToOneCore(int, char **, char **)
 {
     if (sched_getaffinity(0, sizeof startMask, &startMask) != 0)
@@ -80,6 +119,77 @@ bool roomFor(quint64 bytes)
         return false;
     munmap(reserved, size_t(bytes));
     return true;
+}
+
+bool addressSpaceLimited()
+{
+    rlimit limit {};
+    return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+}
+
+// Has OpenBLAS map one buffer more than those mapped here, holding the free ones meanwhile so
+// that it hands none of them out; true when it did.
+bool mapOneMore()
+{
+    const BufferCalls &calls = bufferCalls();
+    buffersMapped.reserve(buffersMapped.size() + 1);
+    std::vector<void *> held;
+    held.reserve(buffersMapped.size() + 1);
+    void *fresh = nullptr;
+    while (!fresh && held.size() <= buffersMapped.size()) {
+        void *buffer = calls.alloc(1);
+        if (!buffer)
+            break;
+        held.push_back(buffer);
+        if (std::find(buffersMapped.begin(), buffersMapped.end(), buffer) == buffersMapped.end())
+            fresh = buffer;
+    }
+    for (void *buffer : held)
+        calls.free(buffer);
+    if (fresh)
+        buffersMapped.push_back(fresh);
+    return fresh;
+}
+
+// Once the server threads are started on the buffers mapped for them, one more for the first
+// thread that calls: none is held here while a server may be starting, since a server that finds
+// no free buffer maps its own.
+void mapOneMoreOnceServersStarted()
+{
+    const BufferCalls &calls = bufferCalls();
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && roomFor(callerRoomBytes)) {
+        void *buffer = calls.alloc(1);
+        if (!buffer)
+            return;
+        const bool fresh = std::find(buffersMapped.begin(), buffersMapped.end(), buffer)
+            == buffersMapped.end();
+        calls.free(buffer);
+        if (fresh) {
+            buffersMapped.push_back(buffer);
+            return;
+        }
+        QThread::msleep(1);
+    }
+}
+
+// Under a limit: waits for a buffer to come free or maps one where there is room; throws when
+// neither can be.
+void comeIn()
+{
+    const bool watched = addressSpaceLimited() && bufferCalls().alloc && bufferCalls().free;
+    std::unique_lock<std::mutex> lock(callersMutex);
+    while (watched && serversOnMappedBuffers + callersInside >= int(buffersMapped.size())) {
+        // A further thread's buffer only while as much again is left for the data: its thread
+        // can wait for a buffer, the data cannot.
+        const bool first = int(buffersMapped.size()) <= serversOnMappedBuffers;
+        if (roomFor(first ? callerRoomBytes : 2 * callerRoomBytes) && mapOneMore())
+            break;
+        if (callersInside == 0)
+            throw NoRoomForBuffer();
+        bufferGivenBack.wait(lock);
+    }
+    ++callersInside;
 }
 
 int cores()
@@ -161,13 +271,57 @@ void prepare()
             const quint64 left = addressSpaceLeft();
             int further = threadsThatFit(wanted - started + 1, left, perThread) - 1;
             // Under a limit the kernel's own count has the last word.
-            while (left != std::numeric_limits<quint64>::max() && further > 0
-                && !roomFor(2 * quint64(further) * perThread))
+            const bool limited = left != std::numeric_limits<quint64>::max();
+            while (limited && further > 0 && !roomFor(2 * quint64(further) * perThread))
                 further /= 2;
-            threads = started + further;
+            const bool mapped = limited && further > 0 && bufferCalls().alloc && bufferCalls().free;
+            if (mapped) {
+                const std::lock_guard<std::mutex> lock(callersMutex);
+                buffersMapped.reserve(size_t(further));
+                int servers = 0;
+                while (servers < further && mapOneMore())
+                    ++servers;
+                further = servers;
+                serversOnMappedBuffers = servers;
+            }
+            setThreads(started + further);
+            if (mapped && further > 0) {
+                const std::lock_guard<std::mutex> lock(callersMutex);
+                mapOneMoreOnceServersStarted();
+            }
+            return;
         }
         setThreads(threads);
     });
+}
+
+const char *NoRoomForBuffer::what() const noexcept
+{
+    return "no room in the address space for a BLAS buffer of 128 MiB";
+}
+
+Caller::Caller()
+{
+    if (callerDepth++ > 0)
+        return;
+    try {
+        prepare();
+        comeIn();
+    } catch (...) {
+        --callerDepth;
+        throw;
+    }
+}
+
+Caller::~Caller()
+{
+    if (--callerDepth > 0)
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(callersMutex);
+        --callersInside;
+    }
+    bufferGivenBack.notify_one();
 }
 
 } // namespace BlasThreads

@@ -92,7 +92,7 @@ void householderReflectors(const Matrix &L, Matrix &Y, Matrix &T)
     int info = 0;
     int lwork = -1;
     double query = 0.0;
-    BlasThreads::prepare();
+    const BlasThreads::Caller caller;
     dgeqrf_(&n, &r, a.data(), &n, tau.data(), &query, &lwork, &info);
     lwork = std::max(1, int(query));
     std::vector<double> work(static_cast<size_t>(lwork));

@@ -160,7 +160,7 @@ int singularValueDecomposition(const Matrix &A, Matrix &U, QVector<double> &S, M
     double workQuery = 0.0;
     int lwork = -1;
     int info = 0;
-    BlasThreads::prepare();
+    const BlasThreads::Caller caller;
     dgesdd_(&jobz, &m, &n, a.data(), &lda, S.data(), u.data(), &ldu, vt.data(), &ldvt, &workQuery,
             &lwork, iwork.data(), &info, 1);
     if (info == 0) {

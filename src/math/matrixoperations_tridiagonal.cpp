@@ -982,7 +982,7 @@ int tridiagonalEigenpairs(QVector<double> &d, QVector<double> &e, int k,
     int lwork = -1;
     int liwork = -1;
     int info = 0;
-    BlasThreads::prepare();
+    const BlasThreads::Caller caller;
     dstegr_(&jobz, &range, &n, d.data(), e.data(), &vl, &vu, &il, &iu, &abstol, &m, W.data(),
         Z.data(), &ldz, isuppz.data(), &workQuery, &lwork, &iworkQuery, &liwork, &info, 1, 1);
     lwork = std::max(1, static_cast<int>(workQuery));

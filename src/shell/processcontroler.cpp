@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QMetaMethod>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -135,10 +136,10 @@ void ProcessControler::cancelWorkerThread()
     d_workerThread->requestInterruption();
 }
 
-void ProcessControler::cancelAndWait()
+bool ProcessControler::cancelAndWait(int milliseconds)
 {
     if (!d_currentBaseWorkerClass)
-        return;
+        return true;
     d_workerThread->requestInterruption();
     // A local loop rather than QThread::wait(): the worker may be blocked in a begin-change
     // signal that only this thread can deliver.
@@ -147,8 +148,14 @@ void ProcessControler::cancelAndWait()
         if (!running)
             eventLoop.quit();
     });
+    QTimer bound;
+    bound.setSingleShot(true);
+    connect(&bound, &QTimer::timeout, &eventLoop, &QEventLoop::quit);
+    if (milliseconds >= 0)
+        bound.start(milliseconds);
     if (d_currentBaseWorkerClass)
         eventLoop.exec();
+    return !d_currentBaseWorkerClass;
 }
 
 bool ProcessControler::event(QEvent *event)

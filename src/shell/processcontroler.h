@@ -31,8 +31,9 @@ public:
     // A process runs from an accepted start until its cleanup has deleted the worker.
     bool processRunning() const;
 
-    // Requests interruption and waits, handling events, until the running worker is gone.
-    void cancelAndWait();
+    // Requests interruption and waits, handling events, until the running worker is gone or
+    // the milliseconds (none: no bound) have passed; true when it is gone.
+    bool cancelAndWait(int milliseconds = -1);
 
 signals:
     void addToRecentlyOpenedFiles(const QString &name, const QString &path);

@@ -1,9 +1,11 @@
 #include "../childprocess.h"
+#include "../shell/scriptedworker.h"
 #include "dataset.h"
 #include "hangguard.h"
 #include "logwidget.h"
 #include "mainwindow.h"
 #include "mainwindowapplication.h"
+#include "processcontroler.h"
 #include "threadcputime.h"
 
 #include <QDataStream>
@@ -25,6 +27,8 @@ const char withinVariable[] = "CORVALA_TEST_QUIT_WITHIN_BYTES";
 // threads would take, a core each, had they started with the libraries.
 const rlim_t reportedLimit = rlim_t(600000) * 1024;
 const rlim_t windowGrowth = rlim_t(32) << 20;
+// Set in the child whose window is closed while a command that ignores Stop runs.
+const char stuckVariable[] = "CORVALA_TEST_QUIT_STUCK";
 
 // A dataset file far larger than the room the child leaves itself: 2,000 rows of 5,000 doubles.
 bool writeLargeDatasetFile(const QString &path)
@@ -80,6 +84,28 @@ bool writeLargeDatasetFile(const QString &path)
     });
 }
 
+// The child as main runs the program: a command that never asks for Stop runs, as one stuck in a
+// library would, and the window is closed as the window system closes it.
+[[noreturn]] void closeWhileStuck(int &argc, char **argv)
+{
+    MainWindowApplication::run(argc, argv, [](MainWindow &window) {
+        auto *controller = window.findChild<ProcessControler *>();
+        if (!controller)
+            sayAndExit("no controller");
+        controller->startProcess(new ScriptedWorker([](ScriptedWorker *) {
+            for (;;)
+                QThread::msleep(20);
+        }));
+        QTimer::singleShot(0, &window, [&window, controller] {
+            if (!controller->processRunning())
+                sayAndExit("not running");
+            if (write(STDOUT_FILENO, "closed", 6) != 6)
+                _exit(4);
+            static_cast<QWidget &>(window).close();
+        });
+    });
+}
+
 } // namespace
 
 class TestMainWindowQuit : public QObject
@@ -88,6 +114,7 @@ class TestMainWindowQuit : public QObject
 
 private slots:
     void quitsAfterAFailedAllocation();
+    void closingEndsTheProgramWhileACommandIgnoresStop();
 };
 
 // Under the address-space limit of the report a project open is refused with the line that
@@ -111,8 +138,19 @@ void TestMainWindowQuit::quitsAfterAFailedAllocation()
     QCOMPARE(said, QStringLiteral("refused"));
 }
 
+// The window waits a while for the command to end on Stop, then the program ends without it,
+// with its exit status of a closed window.
+void TestMainWindowQuit::closingEndsTheProgramWhileACommandIgnoresStop()
+{
+    const QString said
+        = runChildWithin(stuckVariable, 1, {}, HangGuard::childMs / 1000);
+    QCOMPARE(said, QStringLiteral("closed"));
+}
+
 int main(int argc, char *argv[])
 {
+    if (qEnvironmentVariableIsSet(stuckVariable))
+        closeWhileStuck(argc, argv);
     const QByteArray limit = qgetenv(underLimitVariable);
     if (!limit.isEmpty()) {
         setenv(withinVariable, QByteArray::number(qulonglong(windowGrowth)).constData(), 1);

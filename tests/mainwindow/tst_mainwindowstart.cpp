@@ -1,3 +1,4 @@
+#include "../blasprobe.h"
 #include "../childprocess.h"
 #include "blasthreads.h"
 #include "dataset.h"
@@ -18,8 +19,8 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <dlfcn.h>
 #include <memory>
+#include <sched.h>
 
 namespace {
 
@@ -32,14 +33,6 @@ const char growthVariable[] = "CORVALA_TEST_START_GROWTH_BYTES";
 // ulimit -v 600000, in KiB: a shared server's usual limit, and far below what a server thread a
 // core of this machine's would take.
 const rlim_t serverLimit = rlim_t(600000) * 1024;
-
-int openBlasThreads()
-{
-    using GetThreads = int (*)();
-    const auto getThreads
-        = reinterpret_cast<GetThreads>(dlsym(RTLD_DEFAULT, "openblas_get_num_threads"));
-    return getThreads ? getThreads() : -1;
-}
 
 // Whether BLAS's threads can all have their buffers (128 MiB each beside the first thread's, as
 // Debian builds OpenBLAS) within the address-space limit at all: a thread without one leaves
@@ -108,20 +101,6 @@ bool blasThreadsFit()
     });
 }
 
-// The largest singular value of the n × n matrix of ones is n, the others 0 (by hand: it is
-// 1·1ᵀ, and ‖1‖² = n); whether a decomposition of n = 400 gives them.
-bool onesDecomposeRight()
-{
-    const int n = 400;
-    const MatrixOperations::Matrix a(n, QVector<double>(n, 1.0));
-    MatrixOperations::Matrix u;
-    MatrixOperations::Matrix vt;
-    QVector<double> s;
-    if (MatrixOperations::singularValueDecomposition(a, u, s, vt) != 0 || s.size() != n)
-        return false;
-    return qAbs(s.at(0) - n) < 1e-9 && qAbs(s.at(1)) < 1e-9;
-}
-
 // The child that started unlimited and now has room for one further BLAS thread only: its BLAS
 // threads after a decomposition, and whether it came out right.
 [[noreturn]] void runWithRoomForOneFurtherThread(rlim_t growth)
@@ -154,8 +133,13 @@ void TestMainWindowStart::startsUnderALimit_data()
     QTest::newRow("64 threads asked") << "OPENBLAS_NUM_THREADS" << "64";
     QTest::newRow("nothing asked") << QString() << QString();
     QTest::newRow("15 threads asked") << "OPENBLAS_NUM_THREADS" << "15";
-    for (const char *variable : { "OPENBLAS_NUM_THREADS", "CORVALA_BLAS_THREADS" }) {
-        for (const char *value : { "0", "-1", "1000", "many" }) {
+    for (const char *value : { "0", "-1", "1000", "many" }) {
+        QTest::addRow("OPENBLAS_NUM_THREADS=%s", value)
+            << QStringLiteral("OPENBLAS_NUM_THREADS") << QString::fromLatin1(value);
+    }
+    // The other two variables OpenBLAS reads, as it reads them, when the first is unset.
+    for (const char *variable : { "GOTO_NUM_THREADS", "OMP_NUM_THREADS" }) {
+        for (const char *value : { "64", "many" }) {
             QTest::addRow("%s=%s", variable, value)
                 << QString::fromLatin1(variable) << QString::fromLatin1(value);
         }
@@ -171,8 +155,8 @@ void TestMainWindowStart::startsUnderALimit()
     if (sanitizerSlowdown() > 1.0)
         QSKIP("a sanitizer's shadow memory leaves no address-space limit to test with");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("OPENBLAS_NUM_THREADS"));
-    environment.remove(QStringLiteral("CORVALA_BLAS_THREADS"));
+    for (const char *name : { "OPENBLAS_NUM_THREADS", "GOTO_NUM_THREADS", "OMP_NUM_THREADS" })
+        environment.remove(QLatin1String(name));
     if (!variable.isEmpty())
         environment.insert(variable, value);
     // One malloc arena: each further one reserves 64 MB of address space.
@@ -184,7 +168,8 @@ void TestMainWindowStart::startsUnderALimit()
                        "Eigenvectors, principal component scores; BLAS threads fit"));
 }
 
-// Fifteen threads asked where one further fits: LAPACK runs with two, and right.
+// Fifteen threads asked where one further fits: LAPACK runs with two (one on one core), and
+// right.
 void TestMainWindowStart::lapackGetsTheThreadsThatFit()
 {
     if (sanitizerSlowdown() > 1.0)
@@ -198,7 +183,9 @@ void TestMainWindowStart::lapackGetsTheThreadsThatFit()
     const rlim_t growth = rlim_t(3 * BlasThreads::addressSpacePerThread());
     const QString said
         = runChildWithin(growthVariable, growth, {}, HangGuard::childMs / 1000, environment);
-    QCOMPARE(said, QStringLiteral("2 right"));
+    cpu_set_t mask;
+    const int cores = sched_getaffinity(0, sizeof mask, &mask) == 0 ? CPU_COUNT(&mask) : 2;
+    QCOMPARE(said, QStringLiteral("%1 right").arg(qMin(2, cores)));
 }
 
 int main(int argc, char *argv[])

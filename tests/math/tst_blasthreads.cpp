@@ -1,44 +1,164 @@
+#include "../blasprobe.h"
 #include "../childprocess.h"
+#include "../hangguard.h"
+#include "../testthread.h"
 #include "blasthreads.h"
 #include "matrixoperations.h"
 
+#include <QThreadPool>
 #include <QtTest>
 
-#include <dlfcn.h>
+#include <atomic>
 #include <limits>
+#include <sched.h>
+#include <unistd.h>
 
 namespace {
 
-// Set in the child, which starts with one BLAS thread whatever it asks for: the count the first
-// LAPACK call gives.
+// Set in the child, to a number its case reads; the case is the child's first argument.
 const char childVariable[] = "CORVALA_TEST_BLAS_CHILD";
 
-int openBlasThreads()
+// The cores this thread may run on, as a list: what a child started now inherits.
+QString coreMask()
 {
-    using GetThreads = int (*)();
-    const auto getThreads
-        = reinterpret_cast<GetThreads>(dlsym(RTLD_DEFAULT, "openblas_get_num_threads"));
-    return getThreads ? getThreads() : -1;
+    cpu_set_t mask;
+    if (sched_getaffinity(0, sizeof mask, &mask) != 0)
+        return QStringLiteral("unknown");
+    QStringList cores;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &mask))
+            cores.append(QString::number(cpu));
+    }
+    return cores.join(QLatin1Char(','));
 }
 
-// The child: its thread count before and after a singular value decomposition, its INFO, and
-// whether the singular values of diag(3, 4) came out as 4 and 3.
-[[noreturn]] void reportThreadsAroundFirstCall()
+int cores()
 {
-    const int before = openBlasThreads();
+    return qMax(1, coreMask().count(QLatin1Char(',')) + 1);
+}
+
+// The cores of the process that started this one, as its status lists them ("0-3,6"): the mask
+// this one was started with, before its own start hook held it to one core.
+bool maskOfParent(cpu_set_t &mask)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(getppid()));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    CPU_ZERO(&mask);
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (!line.startsWith("Cpus_allowed_list:"))
+            continue;
+        for (const QByteArray &range : line.mid(18).trimmed().split(',')) {
+            const QList<QByteArray> ends = range.split('-');
+            bool firstRead = false;
+            bool lastRead = false;
+            const int first = ends.value(0).toInt(&firstRead);
+            const int last = ends.size() > 1 ? ends.value(1).toInt(&lastRead) : first;
+            if (!firstRead || (ends.size() > 1 && !lastRead))
+                return false;
+            for (int cpu = first; cpu <= last && cpu < CPU_SETSIZE; ++cpu)
+                CPU_SET(cpu, &mask);
+        }
+        return CPU_COUNT(&mask) > 0;
+    }
+    return false;
+}
+
+// The singular values of diag(3, 4) are 4 and 3; whether a decomposition gives them.
+bool smallDecomposesRight()
+{
     MatrixOperations::Matrix a { { 3.0, 0.0 }, { 0.0, 4.0 } };
     MatrixOperations::Matrix u;
     MatrixOperations::Matrix vt;
     QVector<double> s;
     const int info = MatrixOperations::singularValueDecomposition(a, u, s, vt);
-    const bool right
-        = s.size() == 2 && qAbs(s.at(0) - 4.0) < 1e-12 && qAbs(s.at(1) - 3.0) < 1e-12;
-    sayAndExit(QStringLiteral("%1 %2 %3 %4")
+    return info == 0 && s.size() == 2 && qAbs(s.at(0) - 4.0) < 1e-12
+        && qAbs(s.at(1) - 3.0) < 1e-12;
+}
+
+// Its thread count before and after a first decomposition, with the global pool held to that
+// many threads (0: as it is), and whether it came out right.
+[[noreturn]] void reportThreadsAroundFirstCall(int poolThreads)
+{
+    if (poolThreads > 0)
+        QThreadPool::globalInstance()->setMaxThreadCount(poolThreads);
+    const int before = openBlasThreads();
+    const bool right = smallDecomposesRight();
+    sayAndExit(QStringLiteral("%1 %2 %3")
                    .arg(before)
                    .arg(openBlasThreads())
-                   .arg(info)
                    .arg(right ? "right" : "wrong")
                    .toUtf8());
+}
+
+// A first decomposition with room for that many more bytes only: what came of it.
+[[noreturn]] void reportCallWithin(rlim_t growth)
+{
+    if (!limitAddressSpaceGrowth(growth))
+        sayAndExit("no limit");
+    try {
+        sayAndExit(onesDecomposeRight() ? "right" : "wrong");
+    } catch (const std::bad_alloc &refused) {
+        sayAndExit(QByteArray("refused: ") + refused.what());
+    }
+}
+
+// Two threads' first decompositions at once, with room for that many more bytes (0: no limit).
+[[noreturn]] void reportTwoCallsAtOnce(rlim_t growth)
+{
+    if (growth > 0 && !limitAddressSpaceGrowth(growth))
+        sayAndExit("no limit");
+    std::atomic<int> ready { 0 };
+    bool right[2] = { false, false };
+    auto decompose = [&ready, &right](int i) {
+        ready.fetch_add(1);
+        while (ready.load() < 2) {
+        }
+        try {
+            right[i] = onesDecomposeRight();
+        } catch (const std::bad_alloc &) {
+        }
+    };
+    TestThread first([&] { decompose(0); });
+    TestThread second([&] { decompose(1); });
+    // Stacks of a known size, whatever "ulimit -s" says.
+    first.setStackSize(4u << 20);
+    second.setStackSize(4u << 20);
+    first.start();
+    second.start();
+    const bool joined = first.join() && second.join();
+    sayAndExit(QStringLiteral("%1 %2 %3")
+                   .arg(joined && right[0] ? "right" : "wrong")
+                   .arg(joined && right[1] ? "right" : "wrong")
+                   .arg(openBlasThreads())
+                   .toUtf8());
+}
+
+[[noreturn]] void runChild(int argc, char **argv)
+{
+    const QByteArray which = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    const qulonglong number = qgetenv(childVariable).toULongLong();
+    if (which == "mask")
+        sayAndExit(coreMask().toUtf8());
+    if (which == "within")
+        reportCallWithin(rlim_t(number));
+    if (which == "twoAtOnce")
+        reportTwoCallsAtOnce(rlim_t(number));
+    reportThreadsAroundFirstCall(int(number));
+}
+
+// The child's environment with no BLAS thread count asked, then the one given.
+QProcessEnvironment askingFor(
+    const QString &threads, const QString &variable = QStringLiteral("OPENBLAS_NUM_THREADS"))
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : { "OPENBLAS_NUM_THREADS", "GOTO_NUM_THREADS", "OMP_NUM_THREADS" })
+        environment.remove(QLatin1String(name));
+    if (!threads.isEmpty())
+        environment.insert(variable, threads);
+    // One malloc arena: each further one reserves 64 MiB of address space.
+    environment.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1"));
+    return environment;
 }
 
 constexpr quint64 mib = quint64(1) << 20;
@@ -55,7 +175,12 @@ private slots:
     void askedThreads();
     void threadsThatFit_data();
     void threadsThatFit();
+    void firstLapackCallGivesTheThreads_data();
     void firstLapackCallGivesTheThreads();
+    void startGivesTheCoresBack();
+    void noRoomForTheBufferRefusesTheCall();
+    void firstCallsAtOnce_data();
+    void firstCallsAtOnce();
 };
 
 void TestBlasThreads::askedThreads_data()
@@ -111,22 +236,100 @@ void TestBlasThreads::threadsThatFit()
     QCOMPARE(BlasThreads::threadsThatFit(wanted, left, perThread), threads);
 }
 
+void TestBlasThreads::firstLapackCallGivesTheThreads_data()
+{
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<int>("poolThreads");
+    QTest::addColumn<int>("threads");
+
+    // At most what is asked, the cores and the global pool's count (the Progress tab's).
+    const QString openBlas = QStringLiteral("OPENBLAS_NUM_THREADS");
+    const int two = qMin(2, cores());
+    QTest::newRow("two asked") << openBlas << "2" << 0 << two;
+    QTest::newRow("two asked, a pool of one") << openBlas << "2" << 1 << 1;
+    QTest::newRow("nothing asked, a pool of two") << openBlas << QString() << 2 << two;
+    QTest::newRow("GOTO_NUM_THREADS=1, a pool of two") << "GOTO_NUM_THREADS" << "1" << 2 << 1;
+    QTest::newRow("OMP_NUM_THREADS=1, a pool of two") << "OMP_NUM_THREADS" << "1" << 2 << 1;
+}
+
 void TestBlasThreads::firstLapackCallGivesTheThreads()
 {
+    QFETCH(QString, variable);
+    QFETCH(QString, asked);
+    QFETCH(int, poolThreads);
+    QFETCH(int, threads);
     if (openBlasThreads() < 0)
         QSKIP("the LAPACK library is not OpenBLAS");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // Two fit any machine the suite runs on.
-    environment.insert(QStringLiteral("OPENBLAS_NUM_THREADS"), QStringLiteral("2"));
     // Starts, decomposes a 2 x 2 matrix and ends; the deadline is one against a hang.
-    const QString said = runChildWithin(childVariable, 1, {}, 120, environment);
-    QCOMPARE(said, QStringLiteral("1 2 0 right"));
+    const QString said = runChildWithin(childVariable, rlim_t(poolThreads), {},
+        HangGuard::childMs / 1000, askingFor(asked, variable));
+    QCOMPARE(said, QStringLiteral("1 %1 right").arg(threads));
+}
+
+// The start holds the main thread to one core while the libraries load: main has the whole mask.
+// This program's own start went the same way, so the child gets the mask this one was started
+// with, its parent's.
+void TestBlasThreads::startGivesTheCoresBack()
+{
+    cpu_set_t own;
+    cpu_set_t started;
+    QVERIFY(sched_getaffinity(0, sizeof own, &own) == 0);
+    if (!maskOfParent(started) || sched_setaffinity(0, sizeof started, &started) != 0)
+        QSKIP("the mask this program was started with is not readable");
+    const QString startMask = coreMask();
+    const int startCores = cores();
+    const QString said = runChildWithin(
+        childVariable, 0, { QStringLiteral("mask") }, HangGuard::childMs / 1000, askingFor({}));
+    sched_setaffinity(0, sizeof own, &own);
+    if (startCores < 2)
+        QSKIP("on one core the start's core and the whole mask are the same");
+    QCOMPARE(said, startMask);
+}
+
+// With less room than a buffer the call is refused, not left retrying its mmap for ever.
+void TestBlasThreads::noRoomForTheBufferRefusesTheCall()
+{
+    if (sanitizerSlowdown() > 1.0)
+        QSKIP("a sanitizer's shadow memory leaves no address-space limit to test with");
+    if (openBlasThreads() < 0)
+        QSKIP("the LAPACK library is not OpenBLAS");
+    const QString said = runChildWithin(childVariable, 64 * mib, { QStringLiteral("within") },
+        HangGuard::childMs / 1000, askingFor(QStringLiteral("1")));
+    QCOMPARE(said,
+        QStringLiteral("refused: no room in the address space for a BLAS buffer of 128 MiB"));
+}
+
+void TestBlasThreads::firstCallsAtOnce_data()
+{
+    QTest::addColumn<quint64>("growth");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<int>("threads");
+
+    // Both first calls set the threads up once, which a thread sanitizer checks.
+    QTest::newRow("no limit") << quint64(0) << "2" << qMin(2, cores());
+    // Room for one buffer (and a thread's stack, the matrices) but not two: one waits its turn.
+    QTest::newRow("room for one buffer") << 224 * mib << "1" << 1;
+}
+
+void TestBlasThreads::firstCallsAtOnce()
+{
+    QFETCH(quint64, growth);
+    QFETCH(QString, asked);
+    QFETCH(int, threads);
+    if (growth > 0 && sanitizerSlowdown() > 1.0)
+        QSKIP("a sanitizer's shadow memory leaves no address-space limit to test with");
+    if (openBlasThreads() < 0)
+        QSKIP("the LAPACK library is not OpenBLAS");
+    const QString said = runChildWithin(childVariable, rlim_t(growth),
+        { QStringLiteral("twoAtOnce") }, HangGuard::childMs / 1000, askingFor(asked));
+    QCOMPARE(said, QStringLiteral("right right %1").arg(threads));
 }
 
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsSet(childVariable))
-        reportThreadsAroundFirstCall();
+        runChild(argc, argv);
     QCoreApplication application(argc, argv);
     TestBlasThreads test;
     QTEST_SET_MAIN_SOURCE_PATH
