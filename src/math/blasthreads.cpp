@@ -1,7 +1,7 @@
 #include "blasthreads.h"
+#include "resourcelimits.h"
 
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QThread>
 #include <QThreadPool>
 
@@ -86,27 +86,14 @@ __attribute__((constructor(101))) void releaseTheCores()
         sched_setaffinity(0, sizeof startMask, &startMask);
 }
 
-// Address space the process holds now, from /proc; zero when unknown.
-quint64 addressSpaceHeld()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
-        if (line.startsWith("VmSize:"))
-            return line.mid(7).trimmed().split(' ').value(0).toULongLong() * 1024;
-    }
-    return 0;
-}
-
 // What the soft address-space limit leaves; the largest value when there is none.
 quint64 addressSpaceLeft()
 {
-    rlimit limit {};
-    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    const quint64 limit = ResourceLimits::addressSpaceLimit();
+    if (limit == 0)
         return std::numeric_limits<quint64>::max();
-    const quint64 held = addressSpaceHeld();
-    return quint64(limit.rlim_cur) > held ? quint64(limit.rlim_cur) - held : 0;
+    const quint64 held = ResourceLimits::addressSpaceHeld();
+    return limit > held ? limit - held : 0;
 }
 
 // Whether the kernel grants that much address space now: a thread OpenBLAS cannot give a stack
@@ -123,8 +110,7 @@ bool roomFor(quint64 bytes)
 
 bool addressSpaceLimited()
 {
-    rlimit limit {};
-    return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+    return ResourceLimits::addressSpaceLimit() != 0;
 }
 
 // Has OpenBLAS map one buffer more than those mapped here, holding the free ones meanwhile so
