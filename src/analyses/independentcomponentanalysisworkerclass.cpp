@@ -6,6 +6,7 @@
 #include "icaconsensus.h"
 #include "logtext.h"
 #include "matrixoperations.h"
+#include "resourcelimits.h"
 #include "result.h"
 #include "vectoroperations.h"
 
@@ -776,6 +777,7 @@ QVector<QVector<double>> IndependentComponentAnalysisWorkerClass::runBlockTask(Q
     call.multiThreaded = false;
     call.contrastCode = contrastCode;
 
+    const bool ownThread = ResourceLimits::addressSpaceLimit() != 0;
     QVector<QVector<double>> result;
     for (int i = range.first; i < range.second; ++i) {
         const QString title = QStringLiteral("ICA run ") + QString::number(i + 1);
@@ -789,7 +791,11 @@ QVector<QVector<double>> IndependentComponentAnalysisWorkerClass::runBlockTask(Q
         exportTable(
             title + QStringLiteral(" - Seperating matrix"), variableLabels, componentLabels, S);
         emit startProgress(row, QStringLiteral("Calculating independent components"), 0.0, 0.0);
-        MatrixOperations::matrix1_x_matrix2_inplace_multiThreaded(S, X);
+        // Under a limit the room was counted for this thread's product buffer only.
+        if (ownThread)
+            MatrixOperations::matrix1_x_matrix2_inplace(S, X);
+        else
+            MatrixOperations::matrix1_x_matrix2_inplace_multiThreaded(S, X);
         result += S;
         MatrixOperations::transpose_inplace_multiThreaded(S);
         exportTable(
@@ -801,6 +807,28 @@ QVector<QVector<double>> IndependentComponentAnalysisWorkerClass::runBlockTask(Q
     }
     return result;
 }
+
+namespace {
+
+// The runs of the simultaneous mode that go at once: without an address-space limit one per pool
+// thread; under one as many as the room left holds, at least one, each run then multiplying in
+// its own thread. A run holds its thread's product buffer and about sixteen items × components
+// tables of doubles (its workspaces, the components, their transpose and table, with the
+// allocator's slack), measured as VmPeak with one to fifteen runs at once. The components of
+// every run are held to the end whatever the number, so their room is not the runs'.
+int simultaneousRuns(int wanted, int runs, qint64 items, qint64 components)
+{
+    const quint64 limit = ResourceLimits::addressSpaceLimit();
+    if (limit == 0 || wanted <= 1)
+        return std::max(1, wanted);
+    const quint64 table = quint64(items) * quint64(components) * sizeof(double);
+    const quint64 perRun = MatrixOperations::productBufferBytes(int(items)) + 16 * table + (quint64(64) << 20);
+    const quint64 held = ResourceLimits::addressSpaceHeld() + quint64(runs) * table;
+    const quint64 room = limit > held ? limit - held : 0;
+    return int(std::clamp<quint64>(room / perRun, 1, quint64(wanted)));
+}
+
+} // namespace
 
 bool IndependentComponentAnalysisWorkerClass::runs(
     const WhitenedData &whitened, int contrastCode, QVector<QVector<double>> &stacked)
@@ -816,9 +844,12 @@ bool IndependentComponentAnalysisWorkerClass::runs(
     emit startProgress(0, QStringLiteral("Peforming ICA runs"), 0.0, double(N));
     if (p.d_multiThreadMode
         == QLatin1String("Perform runs simultaneously, each within a single thread")) {
+        const QVector<QVector<double>> &whitenedMatrix = whitened.d_whitenedMatrix;
         const QList<QPair<int, int>> blocks
-            = FunctionsForMultiThreading::createIndexBlocksForMultiThreading(
-                N, std::max(1, QThreadPool::globalInstance()->maxThreadCount()));
+            = FunctionsForMultiThreading::createIndexBlocksForMultiThreading(N,
+                simultaneousRuns(QThreadPool::globalInstance()->maxThreadCount(), N,
+                    whitenedMatrix.isEmpty() ? 0 : whitenedMatrix.at(0).size(),
+                    whitenedMatrix.size()));
         // A lock the thread sanitizer sees, unlike QMutex.
         std::mutex mutex;
         double finishedRuns = 0.0;

@@ -660,6 +660,14 @@ Matrix &matrix1_x_matrix2_inplace(Matrix &A, const Matrix &B)
     return A;
 }
 
+quint64 productBufferBytes(int columns)
+{
+    // The widest tiling's strips with their slice, and a block of A's rows (packedRows).
+    constexpr quint64 NR = Avx512Tiling::NR;
+    const quint64 strips = (quint64(std::max(columns, 0)) + NR - 1) / NR;
+    return (strips * SliceDepth * NR + quint64(BlockRows) * SliceDepth + 16) * sizeof(double);
+}
+
 Matrix &matrix1_x_matrix2_inplace_multiThreaded(Matrix &A, const Matrix &B)
 {
     const Matrix source = A;

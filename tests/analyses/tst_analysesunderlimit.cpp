@@ -9,10 +9,12 @@
 #include <QApplication>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest>
 
 // A PCA and an ICA as the window runs them, through a ProcessControler, in a child under
-// ulimit -v 800000: each ends with its result or with the one line that says what ran out.
+// ulimit -v 800000: each ends with its result or with the one line that says what ran out, and
+// ICA's simultaneous runs that fit a few at a time end with the result.
 namespace {
 
 const char *const underLimitVariable = "CORVALA_ANALYSESUNDERLIMIT_LIMIT";
@@ -61,11 +63,11 @@ BaseWorkerClass *pcaWorker()
     return new PrincipalComponentAnalysisWorkerClass(nullptr, &p);
 }
 
-BaseWorkerClass *icaWorker()
+BaseWorkerClass *icaWorker(int variableCount, int itemCount, int runs)
 {
     QStringList variables, items;
     IndependentComponentAnalysisWorkerClass::Parameters p;
-    p.d_dataset = randomDataset(60, 5000, variables, items);
+    p.d_dataset = randomDataset(variableCount, itemCount, variables, items);
     p.d_clusteringCorrelationThreshold = 0.9;
     p.d_contrastFunction = QStringLiteral("Hyperbolic tangent");
     p.d_credibilityIndexThreshold = 0.5;
@@ -74,11 +76,11 @@ BaseWorkerClass *icaWorker()
     p.d_multiThreadMode
         = QStringLiteral("Perform runs simultaneously, each within a single thread");
     p.d_mu = 1.0;
-    p.d_numberOfRunsToPerform = 4;
+    p.d_numberOfRunsToPerform = runs;
     p.d_proportionOfSamplesToUseInAnIteration = 1.0;
     p.d_searchTimeConstant = -1;
-    p.d_selectedVariableIdentifiersAndIndexes = { variables, indexes(60) };
-    p.d_selectedItemIdentifiersAndIndexes = { items, indexes(5000) };
+    p.d_selectedVariableIdentifiersAndIndexes = { variables, indexes(variableCount) };
+    p.d_selectedItemIdentifiersAndIndexes = { items, indexes(itemCount) };
     p.d_thresholdCumulativeExplainedVariance = 100.0L;
     p.d_thresholdMaximumNumberOfComponents = 10;
     p.d_distanceCorrelationThreshold = 1.0;
@@ -104,7 +106,18 @@ BaseWorkerClass *icaWorker()
             delete r;
         });
         QSignalSpy stopped(&controller, &ProcessControler::processStopped);
-        controller.startProcess(command == "pca" ? pcaWorker() : icaWorker());
+        BaseWorkerClass *worker = nullptr;
+        if (command == "pca") {
+            worker = pcaWorker();
+        } else if (command == "ica") {
+            worker = icaWorker(60, 5000, 4);
+        } else {
+            // Fifteen runs at once, as on a 15-core machine, each keeping a product buffer of
+            // 2 KiB per item in its thread: all together they do not fit, a few at a time do.
+            QThreadPool::globalInstance()->setMaxThreadCount(15);
+            worker = icaWorker(20, 22283, 15);
+        }
+        controller.startProcess(worker);
         if (!stopped.wait(HangGuard::childMs))
             sayAndExit("no end");
         said = errors.isEmpty() ? (result ? QByteArray("result") : QByteArray("nothing"))
@@ -130,20 +143,26 @@ void TestAnalysesUnderLimit::endsWithResultOrLine_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("name");
-    QTest::newRow("PCA of 2,000 x 2,000") << "pca" << "principal component analysis";
-    QTest::newRow("ICA of 60 x 5,000") << "ica" << "independent component analysis";
+    // Whether a few at a time of what runs at once fit, so that the line would be wrong.
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("PCA of 2,000 x 2,000") << "pca" << "principal component analysis" << false;
+    QTest::newRow("ICA of 60 x 5,000") << "ica" << "independent component analysis" << false;
+    QTest::newRow("ICA, 15 runs at once of 20 x 22,283")
+        << "icaruns" << "independent component analysis" << true;
 }
 
 void TestAnalysesUnderLimit::endsWithResultOrLine()
 {
     QFETCH(QString, command);
     QFETCH(QString, name);
+    QFETCH(bool, fits);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QLatin1String(runVariable), command);
     const QString said = runChildWithin(
         underLimitVariable, limitBytes, {}, HangGuard::childMs / 1000 + 30, environment);
     // A run still inside BLAS when the guard ends says "still running after ...".
-    QVERIFY2(said == QLatin1String("result") || said == name + outOfMemory, qPrintable(said));
+    QVERIFY2(said == QLatin1String("result") || (!fits && said == name + outOfMemory),
+        qPrintable(said));
 }
 
 int main(int argc, char *argv[])
