@@ -814,16 +814,21 @@ namespace {
 // thread; under one as many as the room left holds, at least one, each run then multiplying in
 // its own thread. A run holds its thread's product buffer and about sixteen items × components
 // tables of doubles (its workspaces, the components, their transpose and table, with the
-// allocator's slack), measured as VmPeak with one to fifteen runs at once. The components of
-// every run are held to the end whatever the number, so their room is not the runs'.
+// allocator's slack) and a malloc arena's heap, measured as VmPeak with one to fifteen runs at
+// once. The components of every run are held to the end whatever the number; the consensus
+// copies them a few times and multiplies them in blocks of eight rows over threads that may
+// hold no buffer yet: their room is not the runs'.
 int simultaneousRuns(int wanted, int runs, qint64 items, qint64 components)
 {
     const quint64 limit = ResourceLimits::addressSpaceLimit();
     if (limit == 0 || wanted <= 1)
         return std::max(1, wanted);
     const quint64 table = quint64(items) * quint64(components) * sizeof(double);
-    const quint64 perRun = MatrixOperations::productBufferBytes(int(items)) + 16 * table + (quint64(64) << 20);
-    const quint64 held = ResourceLimits::addressSpaceHeld() + quint64(runs) * table;
+    const quint64 buffer = MatrixOperations::productBufferBytes(int(items));
+    const quint64 perRun = buffer + 16 * table + (quint64(64) << 20);
+    const quint64 consensusBuffers = std::min<quint64>(wanted, (components + 7) / 8);
+    const quint64 held = ResourceLimits::addressSpaceHeld() + 4 * quint64(runs) * table
+        + consensusBuffers * buffer;
     const quint64 room = limit > held ? limit - held : 0;
     return int(std::clamp<quint64>(room / perRun, 1, quint64(wanted)));
 }
