@@ -143,7 +143,7 @@ void TestAnalysesUnderLimit::endsWithResultOrLine_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("name");
-    // Whether a few at a time of what runs at once fit, so that the line would be wrong.
+    // Whether the command fits with fewer runs at once, so that the line would be wrong.
     QTest::addColumn<bool>("fits");
     QTest::newRow("PCA of 2,000 x 2,000") << "pca" << "principal component analysis" << false;
     QTest::newRow("ICA of 60 x 5,000") << "ica" << "independent component analysis" << false;
