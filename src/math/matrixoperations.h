@@ -413,7 +413,8 @@ Matrix matrix1_x_matrix2(const Matrix &A, const Matrix &B);
 Matrix matrix1_x_matrix2_multiThreaded(const Matrix &A, const Matrix &B);
 Matrix &matrix1_x_matrix2_inplace(Matrix &A, const Matrix &B);
 Matrix &matrix1_x_matrix2_inplace_multiThreaded(Matrix &A, const Matrix &B);
-// The buffer a thread keeps after its first product with a B of that many columns, in bytes.
+// The most a thread keeps after its first product with a B of that many columns, in bytes: a
+// sum shallower than a slice keeps less.
 quint64 productBufferBytes(int columns);
 
 // The product rows of A[first, last) with B into out[first, last), by the row kernel in blocks.

@@ -314,16 +314,19 @@ template <typename Tl>
     // Each call packs the slices of B it needs itself: a slice is read once per block of
     // BlockRows rows, against BlockRows times as many multiply-adds, and no copy of the whole of
     // B is ever held.
-    const size_t sliceSize = static_cast<size_t>(strips) * SliceDepth * NR;
+    // A slice is no deeper than the sum: a product of a few columns of A keeps a buffer that
+    // much smaller in every thread it reaches, which counts under an address-space limit.
+    const int depth = std::min(SliceDepth, K);
+    const size_t sliceSize = static_cast<size_t>(strips) * depth * NR;
     // Kept by the thread: a fresh buffer of megabytes per call is mapped anew, and its page
     // faults cost more than the packing itself when a caller splits a product into blocks.
     static thread_local std::vector<double> storage;
-    const size_t needed = static_cast<size_t>(BlockRows) * SliceDepth + sliceSize + 16;
+    const size_t needed = static_cast<size_t>(BlockRows) * depth + sliceSize + 16;
     if (storage.size() < needed)
         storage.resize(needed);
     double *packedA = reinterpret_cast<double *>(
         (reinterpret_cast<uintptr_t>(storage.data()) + 63) & ~uintptr_t(63));
-    double *packedB = packedA + static_cast<size_t>(BlockRows) * SliceDepth;
+    double *packedB = packedA + static_cast<size_t>(BlockRows) * depth;
     double edge[MR * NR];
     for (int i0 = 0; i0 < rows; i0 += BlockRows) {
         const int mc = std::min(BlockRows, rows - i0);
