@@ -231,6 +231,8 @@ void TestPoolWaits::limitLineNamesTheLimit()
 {
     QCOMPARE(ResourceLimits::outOfMemoryLine(QStringLiteral("ICA")).left(29),
         QStringLiteral("ICA stopped: not enough memor"));
+    if (sanitizerSlowdown() > 1.0)
+        QSKIP("a sanitizer's shadow memory leaves no address-space limit to test with");
     const QString said = runChildWithin(underLimitVariable, 800000 * 1024, {}, HangGuard::ms / 1000);
     QCOMPARE(said,
         QStringLiteral(
@@ -251,6 +253,8 @@ void TestPoolWaits::poolFittedOnlyUnderALimit()
         QCOMPARE(QThreadPool::globalInstance()->expiryTimeout(), 30000);
         QCOMPARE(QThreadPool::globalInstance()->maxThreadCount(), count);
     }
+    if (sanitizerSlowdown() > 1.0)
+        QSKIP("a sanitizer's shadow memory leaves no address-space limit to test with");
     const QString said = runChildWithin(underLimitVariable, 800000 * 1024, {}, HangGuard::ms / 1000,
         [] {
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
