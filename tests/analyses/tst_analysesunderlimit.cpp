@@ -156,6 +156,8 @@ void TestAnalysesUnderLimit::endsWithResultOrLine()
     QFETCH(QString, command);
     QFETCH(QString, name);
     QFETCH(bool, fits);
+    if (sanitizerSlowdown() > 1.0)
+        QSKIP("a sanitizer's shadow memory leaves no address-space limit to test with");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QLatin1String(runVariable), command);
     const QString said = runChildWithin(
