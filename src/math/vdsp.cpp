@@ -1,5 +1,6 @@
 #include "vdsp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -108,6 +109,45 @@ void vDSP_vsmsmaD(const double *A, vDSP_Stride IA, const double *B, const double
     }
 }
 
+namespace {
+
+struct Moments
+{
+    double mean;
+    long double s1;
+    long double s2;
+};
+
+// The mean of the extended sum and the sums of the deviations from it, of A times factor (a
+// power of two, exact for every value that matters beside the largest).
+template<bool scaled>
+Moments deviationSums(const double *A, vDSP_Stride IA, vDSP_Length N, double factor)
+{
+    // Pass 1: the mean, summed in extended precision.
+    long double sum = 0.0L;
+    for (vDSP_Length i = 0; i < N; ++i)
+        sum += scaled ? A[static_cast<long>(i) * IA] * factor : A[static_cast<long>(i) * IA];
+    const double n = static_cast<double>(N);
+    double mean = static_cast<double>(sum) / n;
+    // Where the rounded sum overflows, the extended one still holds it.
+    if (std::isinf(mean) && !std::isinf(sum))
+        mean = static_cast<double>(sum / n);
+
+    // Pass 2: deviations from that mean. The one-pass form sqrt(sum(A^2)/N - mean^2) cancels
+    // catastrophically for data far from zero; the S1 term corrects the rounding of the mean.
+    long double s1 = 0.0L;
+    long double s2 = 0.0L;
+    for (vDSP_Length i = 0; i < N; ++i) {
+        const double a = A[static_cast<long>(i) * IA];
+        const double d = (scaled ? a * factor : a) - mean;
+        s1 += d;
+        s2 += static_cast<long double>(d) * d;
+    }
+    return { mean, s1, s2 };
+}
+
+} // namespace
+
 void vDSP_normalizeD(const double *A, vDSP_Stride IA, double *C, vDSP_Stride IC, double *Mean,
                      double *StandardDeviation, vDSP_Length N)
 {
@@ -116,23 +156,21 @@ void vDSP_normalizeD(const double *A, vDSP_Stride IA, double *C, vDSP_Stride IC,
         *StandardDeviation = std::numeric_limits<double>::quiet_NaN();
         return;
     }
-    // Pass 1: the mean, summed in extended precision.
-    long double sum = 0.0L;
-    for (vDSP_Length i = 0; i < N; ++i)
-        sum += A[static_cast<long>(i) * IA];
-    const double n = static_cast<double>(N);
-    const double mean = static_cast<double>(sum) / n;
-
-    // Pass 2: deviations from that mean. The one-pass form sqrt(sum(A^2)/N - mean^2) cancels
-    // catastrophically for data far from zero; the S1 term corrects the rounding of the mean.
-    long double s1 = 0.0L;
-    long double s2 = 0.0L;
-    for (vDSP_Length i = 0; i < N; ++i) {
-        const double d = A[static_cast<long>(i) * IA] - mean;
-        s1 += d;
-        s2 += static_cast<long double>(d) * d;
+    Moments moments = deviationSums<false>(A, IA, N, 1.0);
+    // A deviation beyond the largest double (values of both signs near it) where every value is
+    // finite: the passes again on A / 2^e, e the exponent of its largest magnitude, whose
+    // deviations are in range. (A - mean) / sd is the same quotient of the scaled values.
+    int exponent = 0;
+    if (!std::isfinite(moments.s1) && std::isfinite(moments.mean)) {
+        double largest = 0.0;
+        for (vDSP_Length i = 0; i < N; ++i)
+            largest = std::max(largest, std::fabs(A[static_cast<long>(i) * IA]));
+        exponent = std::ilogb(largest);
+        moments = deviationSums<true>(A, IA, N, std::ldexp(1.0, -exponent));
     }
-    const long double extendedVariance = (s2 - s1 * s1 / N) / N;
+    const double mean = moments.mean;
+    const long double extendedVariance
+            = (moments.s2 - moments.s1 * moments.s1 / N) / N;
     const double variance = static_cast<double>(extendedVariance);
     // Far from 1 the variance leaves the range of doubles where the deviation does not: its root
     // is then taken in the extended format, whose range holds any double's square.
@@ -142,11 +180,15 @@ void vDSP_normalizeD(const double *A, vDSP_Stride IA, double *C, vDSP_Stride IC,
     else if (!(extendedVariance < 0.0L))
         sd = static_cast<double>(std::sqrt(extendedVariance));
 
-    *Mean = mean;
-    *StandardDeviation = sd;
+    *Mean = exponent == 0 ? mean : std::ldexp(mean, exponent);
+    *StandardDeviation = exponent == 0 ? sd : std::ldexp(sd, exponent);
     if (!C)
         return;
-    if (IA == 1 && IC == 1) {
+    if (exponent != 0) {
+        const double factor = std::ldexp(1.0, -exponent);
+        for (vDSP_Length i = 0; i < N; ++i)
+            C[static_cast<long>(i) * IC] = (A[static_cast<long>(i) * IA] * factor - mean) / sd;
+    } else if (IA == 1 && IC == 1) {
         for (vDSP_Length i = 0; i < N; ++i)
             C[i] = (A[i] - mean) / sd;
     } else {

@@ -4,7 +4,9 @@
 #include "uniformrandomgenerator.h"
 #include "vdsp.h"
 
+#include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -213,13 +215,40 @@ QVector<double> standardizeVector_inplace(QVector<double> &x)
     return x;
 }
 
+namespace {
+
+// The exponent e by which x is divided before its norm is taken: 0 where the norm is a normal
+// double, else that of x's largest magnitude (for finite x), so that x / 2^e, exact for every
+// value that is not swamped, has a norm near 1 and x / |x| is right wherever it is a double.
+int normalizingExponent(const QVector<double> &x, double norm)
+{
+    if (std::isnormal(norm) || std::isnan(norm) || norm == 0.0)
+        return 0;
+    for (const double v : x)
+        if (!std::isfinite(v))
+            return 0;
+    return MathDescriptives::exponentOfLargestMagnitude(x);
+}
+
+} // namespace
+
 QVector<double> normalizeVector(const QVector<double> &x)
 {
-    return vsDiv(x, MathDescriptives::l2Norm(x));
+    const double norm = MathDescriptives::l2Norm(x);
+    const int exponent = normalizingExponent(x, norm);
+    if (exponent == 0)
+        return vsDiv(x, norm);
+    QVector<double> scaled = MathDescriptives::dividedByPowerOfTwo(x, exponent);
+    return vsDiv_inplace(scaled, MathDescriptives::l2Norm(scaled));
 }
 
 QVector<double> &normalizeVector_inplace(QVector<double> &x)
 {
+    const double norm = MathDescriptives::l2Norm(x);
+    const int exponent = normalizingExponent(x, norm);
+    if (exponent == 0)
+        return vsDiv_inplace(x, norm);
+    x = MathDescriptives::dividedByPowerOfTwo(std::move(x), exponent);
     return vsDiv_inplace(x, MathDescriptives::l2Norm(x));
 }
 

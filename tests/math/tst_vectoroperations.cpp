@@ -53,6 +53,8 @@ private slots:
     void standardizeReturnsTheChangedVector();
     void standardizeFarFromOne_data();
     void standardizeFarFromOne();
+    void nearTheLargestDoubles_data();
+    void nearTheLargestDoubles();
     void randomFill();
     void crank_data();
     void crank();
@@ -274,6 +276,88 @@ void TestVectorOperations::standardizeFarFromOne()
     for (int i = 0; i < result.size(); ++i)
         QVERIFY2(std::fabs(result.at(i) - expected.at(i)) <= 1e-14 * std::fabs(expected.at(i)),
             qPrintable(QString::number(result.at(i), 'g', 17)));
+}
+
+// 57 values near 1e308, 1.5e308, -1.5e308 and +-1.7e308 (two of three positive), whose sums and
+// norms pass the largest double, and whose deviations do too in the last row. Reference: exact
+// rationals of these doubles (Python 3.11 fractions, the roots by decimal at 80 digits), rounded
+// once; elements 0, 10 and 56. Before, standardize gave NaN and normalize 0 throughout.
+void TestVectorOperations::nearTheLargestDoubles_data()
+{
+    QTest::addColumn<Copying>("copying");
+    QTest::addColumn<InPlace>("inPlace");
+    QTest::addColumn<Vec>("input");
+    QTest::addColumn<Vec>("expected");
+
+    const Copying standardize = [](const Vec &v) {
+        return VectorOperations::standardizeVector(v);
+    };
+    const InPlace standardizeInPlace = [](Vec &v) -> Vec & {
+        VectorOperations::standardizeVector_inplace(v);
+        return v;
+    };
+    const Copying normalize = [](const Vec &v) { return VectorOperations::normalizeVector(v); };
+    const InPlace normalizeInPlace
+        = [](Vec &v) -> Vec & { return VectorOperations::normalizeVector_inplace(v); };
+    const auto values = [](double scale, int denominator, bool mixed) {
+        Vec x(57);
+        for (int k = 0; k < 57; ++k)
+            x[k] = (mixed && k % 3 == 2 ? -1.0 : 1.0) * scale
+                * (1.0 + (denominator > 0 ? k : -k) / static_cast<double>(std::abs(denominator)));
+        return x;
+    };
+    const struct
+    {
+        const char *name;
+        Vec x;
+        Vec standardized;
+        Vec normalized;
+    } rows[] = {
+        { "1e308", values(1e308, 512, false),
+            { -1.701925886793526, -1.0940952129386963, 1.7019258867935292 },
+            { 0.12552704579866245, 0.12797874591191757, 0.13925656643289117 } },
+        { "1.5e308", values(1.5e308, -512, false),
+            { 1.7019258867935263, 1.0940952129386943, -1.7019258867935254 },
+            { 0.1400349425820142, 0.13729988510970925, 0.12471862073710642 } },
+        { "-1.5e308", values(-1.5e308, -1024, false),
+            { -1.7019258867935263, -1.0940952129386983, 1.7019258867935252 },
+            { -0.1361582468602711, -0.13482857648077626, -0.1287120927351 } },
+        { "+-1.7e308", values(1.7e308, -1024, true),
+            { 0.7362865885764541, 0.7256363486259749, -1.3852412095589797 },
+            { 0.1361582468602711, 0.13482857648077623, -0.1287120927351 } },
+    };
+    for (const auto &r : rows) {
+        QTest::addRow("standardize %s", r.name) << standardize << standardizeInPlace << r.x
+                                               << r.standardized;
+        QTest::addRow("normalize %s", r.name) << normalize << normalizeInPlace << r.x
+                                             << r.normalized;
+    }
+    // A norm below the normal doubles keeps too few digits: sqrt(2) · 2^-1074 rounds to 2^-1074.
+    const Vec tiny { std::ldexp(1.0, -1074), std::ldexp(1.0, -1074) };
+    QTest::newRow("normalize 2^-1074") << normalize << normalizeInPlace << tiny
+                                       << Vec { M_SQRT1_2, M_SQRT1_2 };
+}
+
+void TestVectorOperations::nearTheLargestDoubles()
+{
+    QFETCH(Copying, copying);
+    QFETCH(InPlace, inPlace);
+    QFETCH(Vec, input);
+    QFETCH(Vec, expected);
+    const Vec copied = copying(input);
+    Vec target = input;
+    inPlace(target);
+    QVERIFY(sameVector(target, copied));
+    QCOMPARE(copied.size(), input.size());
+    const QVector<int> checked = expected.size() == 3 ? QVector<int> { 0, 10, 56 }
+                                                      : QVector<int> { 0, 1 };
+    for (int i = 0; i < checked.size(); ++i) {
+        const double value = copied.at(checked.at(i));
+        QVERIFY2(std::fabs(value - expected.at(i)) <= 1e-14 * std::fabs(expected.at(i)),
+            qPrintable(QString::number(value, 'g', 17)));
+    }
+    for (const double value : copied)
+        QVERIFY2(std::isfinite(value), describe(copied));
 }
 
 void TestVectorOperations::randomFill()
