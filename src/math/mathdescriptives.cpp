@@ -117,8 +117,7 @@ double medianOfSorted(const double *sorted, int n)
     long double integral;
     const long double fraction = std::modf(static_cast<long double>(h), &integral);
     const int i = static_cast<int>(integral);
-    const double difference = sorted[i + 1] - sorted[i];
-    return static_cast<double>(static_cast<long double>(sorted[i]) + fraction * difference);
+    return MathDescriptives::interpolated(sorted[i], sorted[i + 1], fraction);
 }
 
 } // namespace
@@ -511,12 +510,21 @@ QVector<HistogramBin> histogram_count_lowerBound_upperBound(QVector<double> valu
     end = std::find_if(begin, end, [](double v) { return std::isnan(v); });
 
     const double *position = std::lower_bound(begin, end, lowerBound);
-    const double binWidth = width / bins;
+    double binWidth = width / bins;
+    // Bounds of both signs beyond half the largest double: the width from their halves, the
+    // same digits where that width is itself a double, and the edges of a single bin wider
+    // than any double from halves as well.
+    double halfBinWidth = 0.0;
+    if (std::isinf(width) && std::isfinite(lowerBound) && std::isfinite(upperBound)) {
+        halfBinWidth = (upperBound * 0.5 - lowerBound * 0.5) / bins;
+        binWidth = 2.0 * halfBinWidth;
+    }
     double edge = lowerBound;
     histogram.reserve(bins);
     for (int k = 0; k < bins; ++k) {
         const double lowerEdge = edge;
-        edge = edge + binWidth;
+        edge = std::isinf(binWidth) && halfBinWidth != 0.0 ? 2.0 * (edge * 0.5 + halfBinWidth)
+                                                           : edge + binWidth;
         const double *next = std::lower_bound(position, static_cast<const double *>(end), edge);
         histogram.append(HistogramBin(static_cast<double>(next - position), lowerEdge, edge));
         position = next;

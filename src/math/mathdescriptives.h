@@ -123,6 +123,19 @@ QVector<HistogramBin> histogram_frequency_lowerBound_upperBound(const QVector<do
 double OneSampleWilcoxonSignedRankMinusLog10PValue(const QVector<double> &values,
                                                    const double &mu);
 
+// lower + fraction · (upper − lower), the difference in double, the rest in the extended format;
+// the difference in the extended format where the double one overflows (values of both signs
+// beyond half the largest double).
+inline double interpolated(double lower, double upper, long double fraction)
+{
+    const double difference = upper - lower;
+    const long double extended = std::isinf(difference) && std::isfinite(lower)
+            && std::isfinite(upper)
+        ? static_cast<long double>(upper) - lower
+        : difference;
+    return static_cast<double>(static_cast<long double>(lower) + fraction * extended);
+}
+
 // Linear interpolation between order statistics at position p·(n - 1), for each p in order.
 // The values must already be sorted ascending; nothing is sorted or checked here.
 template<typename T>
@@ -146,9 +159,7 @@ QVector<long double> percentilesOfPresortedVector(const QVector<T> &sorted,
             if (i >= n - 1) {
                 value = sorted.at(n - 1);
             } else {
-                const double difference = sorted.at(i + 1) - sorted.at(i);
-                value = static_cast<double>(static_cast<long double>(sorted.at(i))
-                                            + fraction * difference);
+                value = interpolated(sorted.at(i), sorted.at(i + 1), fraction);
             }
         }
         result.append(value);

@@ -86,6 +86,7 @@ private slots:
     void histogram();
     void percentiles_data();
     void percentiles();
+    void acrossTheLargestDoubles();
     void signedRank_data();
     void signedRank();
     void countsAndPercentages();
@@ -557,6 +558,52 @@ void TestMathDescriptives::percentiles()
     for (int i = 0; i < result.size(); ++i)
         QVERIFY2(same(static_cast<double>(result.at(i)), expected.at(i)),
                  show(static_cast<double>(result.at(i))));
+}
+
+// 28 values near +1.5e308 and 28 near -1.5e308: the middle pair's difference and the
+// histogram's width pass the largest double. Reference: exact rationals of these doubles (Python
+// 3.11 fractions), rounded once; h = 55 · 0.496 as the double it is. Before, the median and the
+// middle percentiles were inf and the histogram [56, 0, 0, 0].
+void TestMathDescriptives::acrossTheLargestDoubles()
+{
+    Vec x;
+    for (int k = 0; k < 28; ++k)
+        x << 1.5e308 * (1.0 - k / 512.0) << -1.5e308 * (1.0 - k / 1024.0);
+    const double median = MathDescriptives::median(x);
+    QVERIFY2(std::fabs(median + 1.9775390625000067e+306) <= 1e-15 * 1.9775390625000067e+306,
+        show(median));
+
+    Vec sorted = x;
+    std::sort(sorted.begin(), sorted.end());
+    const Vec expected { -1.9775390625000067e+306, -6.536718749999968e+307,
+        -1.4798583984375001e+308 };
+    const QVector<long double> percentiles
+        = MathDescriptives::percentilesOfPresortedVector(sorted, Vec { 0.5, 0.496, 0.25 });
+    QCOMPARE(percentiles.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        const double value = static_cast<double>(percentiles.at(i));
+        QVERIFY2(std::fabs(value - expected.at(i)) <= 1e-15 * std::fabs(expected.at(i)),
+            show(value));
+    }
+
+    const QVector<MathDescriptives::HistogramBin> counts
+        = MathDescriptives::histogram_count_lowerBound_upperBound(x, -1.6e308, 1.6e308, 4);
+    const QVector<MathDescriptives::HistogramBin> fractions
+        = MathDescriptives::histogram_frequency_lowerBound_upperBound(x, -1.6e308, 1.6e308, 4);
+    const Vec binCounts { 28, 0, 0, 28 };
+    const Vec edges { -1.6e308, -8e307, 0.0, 8e307, 1.6e308 };
+    QCOMPARE(counts.size(), binCounts.size());
+    QCOMPARE(fractions.size(), binCounts.size());
+    for (int k = 0; k < binCounts.size(); ++k) {
+        const QByteArray bin = QByteArray("bin ") + QByteArray::number(k);
+        QVERIFY2(std::get<0>(counts.at(k)) == binCounts.at(k), bin.constData());
+        QVERIFY2(std::get<0>(fractions.at(k)) == binCounts.at(k) / 56.0, bin.constData());
+        for (int side = 0; side < 2; ++side) {
+            const double edge = side == 0 ? std::get<1>(counts.at(k)) : std::get<2>(counts.at(k));
+            QVERIFY2(std::fabs(edge - edges.at(k + side)) <= 1e-15 * 1.6e308,
+                (bin + ": " + show(edge)).constData());
+        }
+    }
 }
 
 void TestMathDescriptives::signedRank_data()

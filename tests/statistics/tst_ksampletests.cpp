@@ -116,6 +116,7 @@ private slots:
     void sweep();
     void farFromOne_data();
     void farFromOne();
+    void brownForsytheAcrossTheLargestDoubles();
 };
 
 void TestKSampleTests::descriptors_data()
@@ -528,6 +529,24 @@ void TestKSampleTests::farFromOne()
             normal ? std::fabs(cell - double(value)) <= 1e-12 * double(value) : std::isnan(cell),
             qPrintable(QString("value %1 of %2").arg(i + 1).arg(describe(descriptives))));
     }
+}
+
+// A sample of values near -1.5e308 and +1.5e308, whose median's difference passes the largest
+// double, beside {1, 2, 4} · 1e307 and {2, 5, 9, 11} · 1e307. Reference: the deviations from the
+// medians and F as exact rationals (Python 3.11 fractions), p by scipy 1.10 (stats.f.sf). Before,
+// the median was inf and F NaN.
+void TestKSampleTests::brownForsytheAcrossTheLargestDoubles()
+{
+    const V values { -1.5e308, -1.4e308, 1.3e308, 1.5e308, 1e307, 2e307, 4e307, 2e307, 5e307,
+        9e307, 11e307 };
+    C codes { 0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2 };
+    const QSharedPointer<BaseStatisticalTest> test = makeTest("Brown-Forsythe F", values, codes);
+    const QVector<QVariant> actual = test->testDescriptiveValues();
+    const V expected { 129.7549407114625, 2, 8, 7.998354199614306e-07 };
+    QVERIFY2(actual.size() == expected.size(), qPrintable(describe(actual)));
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY2(close(actual.at(i).toDouble(), expected.at(i)),
+            qPrintable(QString("value %1 of %2").arg(i + 1).arg(describe(actual))));
 }
 
 QTEST_APPLESS_MAIN(TestKSampleTests)
