@@ -355,7 +355,9 @@ double coefficientOfVariation(const QVector<double> &x)
         return NaN;
     // The ratio does not depend on the scale: it is formed of the scaled mean and deviation.
     const ScaledMeanAndVariance moments = meanAndVarianceOf(x);
-    return normalOrNaN(std::sqrt(moments.variance) / moments.mean, 0);
+    const double ratio = std::sqrt(moments.variance) / moments.mean;
+    // A zero mean gives the infinity of its sign, or NaN where the deviation is 0 as well.
+    return moments.mean == 0.0 ? ratio : normalOrNaN(ratio, 0);
 }
 
 double minimum(const QVector<double> &x)

@@ -87,7 +87,8 @@ QPair<double, double> unscaled(const ScaledMeanAndVariance &moments);
 void meanAndVarianceOfTwo(const QVector<double> &x, const QVector<double> &y,
                           QPair<double, double> &ofX, QPair<double, double> &ofY);
 QPair<double, double> meanAndStandardDeviation(const QVector<double> &x);
-// Standard deviation over mean; NaN where that is no normal double (a mean of 0 included).
+// Standard deviation over mean; NaN where that is no normal double, but infinite, with the sign
+// of the mean, for a mean of 0 (NaN when the deviation is 0 too).
 double coefficientOfVariation(const QVector<double> &x);
 double minimum(const QVector<double> &x);
 double minimumOfAbsoluteValues(const QVector<double> &x);

@@ -110,6 +110,8 @@ private slots:
     void fifteenFunctionsOnEveryNumericType();
     void emptyItemSubset();
     void nonNumericElementsEnterAsNaN();
+    void coefficientOfVariationOfAZeroMean_data();
+    void coefficientOfVariationOfAZeroMean();
     void singleTable();
     void itemSubsetTables();
     void namesMatchExactly_data();
@@ -228,6 +230,32 @@ void TestDescriptivesWorker::nonNumericElementsEnterAsNaN()
     QVERIFY2(sameNumber(row.at(0), notANumber) && sameNumber(row.at(1), 2.0)
             && sameNumber(row.at(2), 1.0) && sameNumber(row.at(3), 0.7454217266286192),
         qPrintable(describe(row)));
+}
+
+void TestDescriptivesWorker::coefficientOfVariationOfAZeroMean_data()
+{
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<double>("expected");
+    // By hand: the sums are exactly +0, so the deviation over the mean is +inf; all zeros 0 / 0.
+    QTest::newRow("-1 1") << QVariantList { -1.0, 1.0 } << std::numeric_limits<double>::infinity();
+    QTest::newRow("0 0") << QVariantList { 0.0, 0.0 } << notANumber;
+    QTest::newRow("1 -1 2 -2") << QVariantList { 1.0, -1.0, 2.0, -2.0 }
+                               << std::numeric_limits<double>::infinity();
+}
+
+void TestDescriptivesWorker::coefficientOfVariationOfAZeroMean()
+{
+    QFETCH(QVariantList, values);
+    QFETCH(double, expected);
+    const auto data = dataset(QMetaType::Double, { values });
+    QVERIFY(data);
+    const DescriptivesRun outcome = runWorker(parametersFor(data, { "coefficient of variation" }));
+    QVERIFY(outcome.run.finished);
+    const QVector<QVariant> &row = outcome.table(0)->data().at(0);
+    QCOMPARE(row.size(), 1);
+    QCOMPARE(row.at(0).userType(), int(QMetaType::Double));
+    const double value = row.at(0).toDouble();
+    QVERIFY2(std::isnan(expected) ? std::isnan(value) : value == expected, qPrintable(describe(row)));
 }
 
 void TestDescriptivesWorker::singleTable()

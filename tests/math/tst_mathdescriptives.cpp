@@ -114,6 +114,7 @@ void TestMathDescriptives::vectorFunctions_data()
     const VectorFunction fMax = [](const Vec &x) { return maximum(x); };
     const VectorFunction fMinAbs = [](const Vec &x) { return minimumOfAbsoluteValues(x); };
     const VectorFunction fMaxAbs = [](const Vec &x) { return maximumOfAbsoluteValues(x); };
+    const VectorFunction fCv = [](const Vec &x) { return coefficientOfVariation(x); };
 
     const Vec empty;
     // All expected values by hand.
@@ -168,6 +169,12 @@ void TestMathDescriptives::vectorFunctions_data()
     QTest::newRow("maximum one") << fMax << Vec { 5.0 } << 5.0;
     QTest::newRow("minimumOfAbsoluteValues") << fMinAbs << Vec { -3.0, 2.0 } << 2.0;
     QTest::newRow("maximumOfAbsoluteValues") << fMaxAbs << Vec { -3.0, 2.0 } << 3.0;
+    // A mean of exactly +0 (the sum of x and -x): the deviation over it is +inf; with a
+    // deviation of 0 as well, 0 / 0.
+    QTest::newRow("coefficientOfVariation mean 0") << fCv << Vec { -1.0, 1.0 } << qInf();
+    QTest::newRow("coefficientOfVariation zeros") << fCv << Vec { 0.0, 0.0 } << NaN;
+    QTest::newRow("coefficientOfVariation mean 0 of four") << fCv << Vec { 1.0, -1.0, 2.0, -2.0 }
+                                                           << qInf();
 
     // NaN: sums, means and variances propagate it; median and extrema leave it out.
     QTest::newRow("mean NaN") << fMean << Vec { 1.0, NaN } << NaN;
