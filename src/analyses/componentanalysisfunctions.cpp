@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ComponentAnalysisFunctions {
 
@@ -48,15 +49,28 @@ bool finite(const double *values, int count)
     return std::all_of(values, values + count, [](double x) { return std::isfinite(x); });
 }
 
+bool constant(const QVector<double> &values)
+{
+    return std::adjacent_find(values.cbegin(), values.cend(), std::not_equal_to<double>())
+        == values.cend();
+}
+
 // The errors of an n × n S read through its diagonal and whether a row is all finite.
 QStringList undefinedAssociationErrorsOf(int n, const std::function<double(int v)> &diagonal,
     const std::function<bool(int v)> &finiteRow, const QStringList &variableLabels,
     const QString &association, const std::function<QVector<double>(int v)> &valuesOf)
 {
     QList<int> undefined;
-    for (int v = 0; v < n; ++v)
-        if (!std::isfinite(diagonal(v)))
+    for (int v = 0; v < n; ++v) {
+        const double d = diagonal(v);
+        if (!std::isfinite(d))
             undefined.append(v);
+        // Below the normal doubles the association of a variable that varies has underflowed
+        // (data below about 1e-154): its digits are lost, as above the largest double. Only a
+        // constant variable's 0 is exact.
+        else if (std::fabs(d) < std::numeric_limits<double>::min() && !constant(valuesOf(v)))
+            undefined.append(v);
+    }
     // A variable with an undefined diagonal makes every other row non-finite as well; only
     // without one are the rows themselves the culprits.
     if (undefined.isEmpty())
@@ -75,8 +89,7 @@ QStringList undefinedAssociationErrorsOf(int n, const std::function<double(int v
             errors.append(variable
                 + QStringLiteral(" has a missing or infinite value over the selected items")
                 + consequence);
-        else if (std::adjacent_find(values.cbegin(), values.cend(), std::not_equal_to<double>())
-            == values.cend())
+        else if (constant(values))
             errors.append(
                 variable + QStringLiteral(" is constant over the selected items") + consequence);
         else

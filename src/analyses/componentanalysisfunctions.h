@@ -59,8 +59,9 @@ using TridiagonalEigenSolver = std::function<int(QVector<double> &d, QVector<dou
 QPair<LogListModel::Type, QString> eigenSolverOutcome(int info);
 
 // One error line per variable whose entries of the association matrix S are not all finite, as
-// the eigen-solver fails on such a matrix: those with a non-finite diagonal, or, when every
-// diagonal is finite, those whose row holds one. Each line says why, from valuesOf(v), the
+// the eigen-solver fails on such a matrix: those with a non-finite diagonal or one below the
+// normal doubles where they vary (underflowed, as 2^-1000 · data), or, when every diagonal is
+// sound, those whose row holds a non-finite entry. Each line says why, from valuesOf(v), the
 // values of variable v over the selected items, read only for the variables named. association
 // names S's measure ("correlation", …). Empty when S is finite.
 QStringList undefinedAssociationErrors(const QVector<QVector<double>> &S,

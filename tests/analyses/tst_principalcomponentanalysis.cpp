@@ -901,6 +901,22 @@ void TestPrincipalComponentAnalysis::undefinedAssociationStopsBeforeTheSolver_da
         << Rows { { 1e200, 3e200, 5e200, 7e200 }, { 5, 6, 5, 6 }, { 1e150, 2e150, 3e150, 5e150 } }
         << 4
         << QStringList { "variable \"x\" has an undefined covariance over the selected items" };
+    // By hand: x's squared deviations, 2^-2000 and less, underflow to 0 (and so var(x)), and
+    // at 1e-160 to a subnormal var(x) = 5e-320 / 3 of a few digits; var(y) = 8.75e-300 / 3 is
+    // a normal double. Only x is to blame, as where its variance overflows.
+    const double tiny = std::ldexp(1.0, -1000);
+    QTest::newRow("covariance, variance underflowed to 0")
+        << 0
+        << Rows { { tiny, 2 * tiny, 3 * tiny, 4 * tiny }, { 5, 6, 5, 6 },
+               { 1e-150, 2e-150, 3e-150, 5e-150 } }
+        << 4
+        << QStringList { "variable \"x\" has an undefined covariance over the selected items" };
+    QTest::newRow("covariance, subnormal variance")
+        << 0
+        << Rows { { 1e-160, 2e-160, 3e-160, 4e-160 }, { 5, 6, 5, 6 },
+               { 1e-150, 2e-150, 3e-150, 5e-150 } }
+        << 4
+        << QStringList { "variable \"x\" has an undefined covariance over the selected items" };
     // A constant variable has a covariance of 0: nothing undefined.
     QTest::newRow("covariance, constant variable") << 0 << constantC << 4 << QStringList();
 }
