@@ -549,33 +549,87 @@ void TestTwoSampleTests::constantSamples()
 // do not depend on the scale, the mean difference, its standard error, the means and the
 // deviations scale with it. Reference: the unscaled rows of tTests (scipy 1.10), times the scale.
 // Before, t was 0 or infinite there and Welch's degrees of freedom infinite or NaN.
+namespace {
+// A sample with its count, mean, deviation and standard error of the mean by hand.
+struct HandSample
+{
+    QVector<double> values;
+    QVector<double> moments;
+};
+const HandSample &sampleC()
+{
+    static const HandSample c { { 1, 2, 4 }, { 3, 7.0 / 3, std::sqrt(7.0 / 3), std::sqrt(7.0 / 9) } };
+    return c;
+}
+const HandSample &sampleD()
+{
+    static const HandSample d { { 2, 5, 9, 11 },
+        { 4, 6.75, std::sqrt(16.25), std::sqrt(16.25 / 4) } };
+    return d;
+}
+} // namespace
+
 void TestTwoSampleTests::tTestsFarFromOne_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<double>("scale");
-    QTest::addColumn<QVector<double>>("expected"); // t, df, p, difference, its standard error
-    const QVector<double> student = { -1.769224061, 5, 0.137084564, -4.416666667, 2.496386277 };
+    QTest::addColumn<bool>("swapped"); // {2, 5, 9, 11} first
+    QTest::addColumn<double>("firstScale");
+    QTest::addColumn<double>("secondScale");
+    // t, df, p, difference and its standard error in units of the first scale, Glass's Delta in
+    // units of the first scale over the second.
+    QTest::addColumn<QVector<double>>("expected");
+    const QVector<double> student
+        = { -1.769224061, 5, 0.137084564, -4.416666667, 2.496386277, -1.095640156 };
     const QVector<double> welch
-        = { -2.007518151, 4.03673544, 0.1144833901, -4.416666667, 2.20006313 };
+        = { -2.007518151, 4.03673544, 0.1144833901, -4.416666667, 2.20006313, -1.095640156 };
+    // Swapped: signs change, p stays; Delta (6.75 − 7/3) / √(7/3) by decimal at 60 digits.
+    const QVector<double> studentSwapped
+        = { 1.769224061, 5, 0.137084564, 4.416666667, 2.496386277, 2.891387045626899 };
+    const QVector<double> welchSwapped
+        = { 2.007518151, 4.03673544, 0.1144833901, 4.416666667, 2.20006313, 2.891387045626899 };
     for (const FarScale &s : farScales()) {
         // Student's t at 2^-512 and 1e-154 was right: its pooled variance is a normal double.
         if (s.scale != 1e-154 && s.scale != std::ldexp(1.0, -512))
-            QTest::addRow("Student T %s", s.name) << "Student T" << s.scale << student;
-        QTest::addRow("Welch T %s", s.name) << "Welch T" << s.scale << welch;
+            QTest::addRow("Student T %s", s.name) << "Student T" << false << s.scale << s.scale
+                                                  << student;
+        QTest::addRow("Welch T %s", s.name) << "Welch T" << false << s.scale << s.scale << welch;
+        // The samples' exponents differ by one here: Glass's Delta scales back by the difference.
+        QTest::addRow("Student T swapped %s", s.name)
+            << "Student T" << true << s.scale << s.scale << studentSwapped;
+        QTest::addRow("Welch T swapped %s", s.name)
+            << "Welch T" << true << s.scale << s.scale << welchSwapped;
     }
+    // {1, 2, 4} · 2^600 against {2, 5, 9, 11} unscaled: the second sample's variance vanishes
+    // beside the first's. Reference: exact rationals of t², ν and Delta (Python 3.11 fractions),
+    // t = √7, ν = 2 (Welch) and t = √10, ν = 5 (Student) to the double, p by scipy 1.10
+    // (2 · stats.t.sf(t, ν)); differences 7/3, errors √(7/9) and √(14/15 · 7/12), Delta
+    // 7/3 / √16.25 in units of 2^600.
+    const double far = std::ldexp(1.0, 600);
+    QTest::newRow("Welch T {1,2,4} x 2^600")
+        << "Welch T" << false << far << 1.0
+        << QVector<double> { 2.6457513110645907, 2, 0.11808289631180312, 7.0 / 3,
+               std::sqrt(7.0 / 9), 0.5788287614163061 };
+    QTest::newRow("Student T {1,2,4} x 2^600")
+        << "Student T" << false << far << 1.0
+        << QVector<double> { 3.1622776601683795, 5, 0.025031015818452934, 7.0 / 3,
+               std::sqrt(14.0 / 15 * 7.0 / 12), 0.5788287614163061 };
 }
 
 void TestTwoSampleTests::tTestsFarFromOne()
 {
     QFETCH(QString, name);
-    QFETCH(double, scale);
+    QFETCH(bool, swapped);
+    QFETCH(double, firstScale);
+    QFETCH(double, secondScale);
     QFETCH(QVector<double>, expected);
-    QVector<double> first = { 1, 2, 4 };
-    QVector<double> second = { 2, 5, 9, 11 };
+    const HandSample &one = swapped ? sampleD() : sampleC();
+    const HandSample &two = swapped ? sampleC() : sampleD();
+    QVector<double> first = one.values;
+    QVector<double> second = two.values;
     for (double &v : first)
-        v *= scale;
+        v *= firstScale;
     for (double &v : second)
-        v *= scale;
+        v *= secondScale;
     Samples s = samples(first, second);
     const QSharedPointer<BaseStatisticalTest> test = makeTest(name, s);
     QVERIFY2(
@@ -583,16 +637,19 @@ void TestTwoSampleTests::tTestsFarFromOne()
     QVERIFY2(close(test->pValue(), expected.at(2)), qPrintable(QString::number(test->pValue())));
     const QVector<QVariant> values = test->testDescriptiveValues();
     QVERIFY2(close(values.at(14).toDouble(), expected.at(1)), qPrintable(describe(values)));
-    QVERIFY2(close(values.at(0).toDouble() / scale, expected.at(3)), qPrintable(describe(values)));
-    QVERIFY2(close(values.at(1).toDouble() / scale, expected.at(4)), qPrintable(describe(values)));
+    QVERIFY2(
+        close(values.at(0).toDouble() / firstScale, expected.at(3)), qPrintable(describe(values)));
+    QVERIFY2(
+        close(values.at(1).toDouble() / firstScale, expected.at(4)), qPrintable(describe(values)));
+    QVERIFY2(close(values.at(9).toDouble() / (firstScale / secondScale), expected.at(5)),
+        qPrintable(describe(values)));
     // Count, mean, deviation and standard error of the mean of each sample, by hand from the
     // variances 7/3 and 16.25.
-    const QVector<double> perSample = { 3, 7.0 / 3, std::sqrt(7.0 / 3), std::sqrt(7.0 / 9), 4, 6.75,
-        std::sqrt(16.25), std::sqrt(16.25 / 4) };
+    const QVector<double> perSample = one.moments + two.moments;
     const QVector<QVariant> descriptives = test->samplesDescriptiveValues();
     QCOMPARE(descriptives.size(), perSample.size());
     for (int i = 0; i < perSample.size(); ++i) {
-        const double unit = i % 4 == 0 ? 1.0 : scale;
+        const double unit = i % 4 == 0 ? 1.0 : (i < 4 ? firstScale : secondScale);
         QVERIFY2(close(descriptives.at(i).toDouble() / unit, perSample.at(i)),
             qPrintable(describe(descriptives)));
     }
