@@ -177,6 +177,8 @@ private slots:
     void stepsApplyInOrder();
     void stepsThatMakeValuesNaNAreLogged_data();
     void stepsThatMakeValuesNaNAreLogged();
+    void rowsNearTheLargestDoubles_data();
+    void rowsNearTheLargestDoubles();
     void oneSpecialValueInALongRow_data();
     void oneSpecialValueInALongRow();
     void columnsChangeOnlyAtTheChosenItems();
@@ -367,6 +369,57 @@ void TestTransformDataMatrix::stepsThatMakeValuesNaNAreLogged()
     const RecordedRun recorded = run(p);
     QVERIFY(recorded.finished);
     QCOMPARE(recorded.linesOfType(LogListModel::Warning), warnings);
+}
+
+// Rows of 57 values near 1e308 and near +-1.7e308 (two of three positive), whose sums and norms
+// pass the largest double. Reference: exact rationals of these doubles (Python 3.11 fractions,
+// the roots by decimal at 80 digits), rounded once; elements 0, 10 and 56 of each row. Before,
+// standardize made all 114 values NaN, with the warning, and normalize made them 0 silently.
+void TestTransformDataMatrix::rowsNearTheLargestDoubles_data()
+{
+    QTest::addColumn<int>("function");
+    QTest::addColumn<QVector<QVector<double>>>("expected");
+    QTest::newRow("Standardize vector")
+        << 8
+        << QVector<QVector<double>> { { -1.701925886793526, -1.0940952129386963,
+                                          1.7019258867935292 },
+               { 0.7362865885764541, 0.7256363486259749, -1.3852412095589797 } };
+    QTest::newRow("Normalize vector")
+        << 9
+        << QVector<QVector<double>> { { 0.12552704579866245, 0.12797874591191757,
+                                          0.13925656643289117 },
+               { 0.1361582468602711, 0.13482857648077623, -0.1287120927351 } };
+}
+
+void TestTransformDataMatrix::rowsNearTheLargestDoubles()
+{
+    QFETCH(int, function);
+    QFETCH(QVector<QVector<double>>, expected);
+    QSharedPointer<BaseDataset> dataset(new Dataset<double>());
+    QVector<double> nearOne(57);
+    QVector<double> mixed(57);
+    for (int k = 0; k < 57; ++k) {
+        dataset->header(BaseMatrix::column).append(QStringLiteral("c%1").arg(k));
+        nearOne[k] = 1e308 * (1.0 + k / 512.0);
+        mixed[k] = (k % 3 == 2 ? -1.0 : 1.0) * 1.7e308 * (1.0 - k / 1024.0);
+    }
+    QVERIFY(dataset->appendVector<double>(QStringLiteral("r0"), nearOne, BaseMatrix::row));
+    QVERIFY(dataset->appendVector<double>(QStringLiteral("r1"), mixed, BaseMatrix::row));
+
+    const RecordedRun recorded = run(wholeMatrix(dataset, BaseMatrix::row, { step(function) }));
+    QVERIFY(recorded.finished);
+    QCOMPARE(recorded.linesOfType(LogListModel::Warning), QStringList());
+    const QVector<int> columns { 0, 10, 56 };
+    for (int r = 0; r < 2; ++r)
+        for (int i = 0; i < columns.size(); ++i) {
+            const double value = dataset->baseMatrix()->valueAsVariant(r, columns.at(i)).toDouble();
+            const double truth = expected.at(r).at(i);
+            QVERIFY2(std::fabs(value - truth) <= 1e-14 * std::fabs(truth),
+                qPrintable(QStringLiteral("r%1 c%2: %3")
+                               .arg(r)
+                               .arg(columns.at(i))
+                               .arg(value, 0, 'g', 17)));
+        }
 }
 
 void TestTransformDataMatrix::oneSpecialValueInALongRow_data()
