@@ -130,8 +130,8 @@ double OneSampleWilcoxonSignedRankMinusLog10PValue(const QVector<double> &values
 inline double interpolated(double lower, double upper, long double fraction)
 {
     const double difference = upper - lower;
-    const long double extended = std::isinf(difference) && std::isfinite(lower)
-            && std::isfinite(upper)
+    const long double extended
+        = std::isinf(difference) && std::isfinite(lower) && std::isfinite(upper)
         ? static_cast<long double>(upper) - lower
         : difference;
     return static_cast<double>(static_cast<long double>(lower) + fraction * extended);

@@ -169,8 +169,7 @@ void vDSP_normalizeD(const double *A, vDSP_Stride IA, double *C, vDSP_Stride IC,
         moments = deviationSums<true>(A, IA, N, std::ldexp(1.0, -exponent));
     }
     const double mean = moments.mean;
-    const long double extendedVariance
-            = (moments.s2 - moments.s1 * moments.s1 / N) / N;
+    const long double extendedVariance = (moments.s2 - moments.s1 * moments.s1 / N) / N;
     const double variance = static_cast<double>(extendedVariance);
     // Far from 1 the variance leaves the range of doubles where the deviation does not: its root
     // is then taken in the extended format, whose range holds any double's square.

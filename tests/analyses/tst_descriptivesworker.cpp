@@ -255,7 +255,8 @@ void TestDescriptivesWorker::coefficientOfVariationOfAZeroMean()
     QCOMPARE(row.size(), 1);
     QCOMPARE(row.at(0).userType(), int(QMetaType::Double));
     const double value = row.at(0).toDouble();
-    QVERIFY2(std::isnan(expected) ? std::isnan(value) : value == expected, qPrintable(describe(row)));
+    QVERIFY2(
+        std::isnan(expected) ? std::isnan(value) : value == expected, qPrintable(describe(row)));
 }
 
 void TestDescriptivesWorker::singleTable()

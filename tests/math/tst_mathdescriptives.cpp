@@ -173,8 +173,8 @@ void TestMathDescriptives::vectorFunctions_data()
     // deviation of 0 as well, 0 / 0.
     QTest::newRow("coefficientOfVariation mean 0") << fCv << Vec { -1.0, 1.0 } << qInf();
     QTest::newRow("coefficientOfVariation zeros") << fCv << Vec { 0.0, 0.0 } << NaN;
-    QTest::newRow("coefficientOfVariation mean 0 of four") << fCv << Vec { 1.0, -1.0, 2.0, -2.0 }
-                                                           << qInf();
+    QTest::newRow("coefficientOfVariation mean 0 of four")
+        << fCv << Vec { 1.0, -1.0, 2.0, -2.0 } << qInf();
 
     // NaN: sums, means and variances propagate it; median and extrema leave it out.
     QTest::newRow("mean NaN") << fMean << Vec { 1.0, NaN } << NaN;
@@ -589,8 +589,8 @@ void TestMathDescriptives::acrossTheLargestDoubles()
     QCOMPARE(percentiles.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
         const double value = static_cast<double>(percentiles.at(i));
-        QVERIFY2(std::fabs(value - expected.at(i)) <= 1e-15 * std::fabs(expected.at(i)),
-            show(value));
+        QVERIFY2(
+            std::fabs(value - expected.at(i)) <= 1e-15 * std::fabs(expected.at(i)), show(value));
     }
 
     const QVector<MathDescriptives::HistogramBin> counts

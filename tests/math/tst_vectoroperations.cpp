@@ -289,9 +289,7 @@ void TestVectorOperations::nearTheLargestDoubles_data()
     QTest::addColumn<Vec>("input");
     QTest::addColumn<Vec>("expected");
 
-    const Copying standardize = [](const Vec &v) {
-        return VectorOperations::standardizeVector(v);
-    };
+    const Copying standardize = [](const Vec &v) { return VectorOperations::standardizeVector(v); };
     const InPlace standardizeInPlace = [](Vec &v) -> Vec & {
         VectorOperations::standardizeVector_inplace(v);
         return v;
@@ -327,15 +325,15 @@ void TestVectorOperations::nearTheLargestDoubles_data()
             { 0.1361582468602711, 0.13482857648077623, -0.1287120927351 } },
     };
     for (const auto &r : rows) {
-        QTest::addRow("standardize %s", r.name) << standardize << standardizeInPlace << r.x
-                                               << r.standardized;
-        QTest::addRow("normalize %s", r.name) << normalize << normalizeInPlace << r.x
-                                             << r.normalized;
+        QTest::addRow("standardize %s", r.name)
+            << standardize << standardizeInPlace << r.x << r.standardized;
+        QTest::addRow("normalize %s", r.name)
+            << normalize << normalizeInPlace << r.x << r.normalized;
     }
     // A norm below the normal doubles keeps too few digits: sqrt(2) · 2^-1074 rounds to 2^-1074.
     const Vec tiny { std::ldexp(1.0, -1074), std::ldexp(1.0, -1074) };
-    QTest::newRow("normalize 2^-1074") << normalize << normalizeInPlace << tiny
-                                       << Vec { M_SQRT1_2, M_SQRT1_2 };
+    QTest::newRow("normalize 2^-1074")
+        << normalize << normalizeInPlace << tiny << Vec { M_SQRT1_2, M_SQRT1_2 };
 }
 
 void TestVectorOperations::nearTheLargestDoubles()
@@ -349,8 +347,8 @@ void TestVectorOperations::nearTheLargestDoubles()
     inPlace(target);
     QVERIFY(sameVector(target, copied));
     QCOMPARE(copied.size(), input.size());
-    const QVector<int> checked = expected.size() == 3 ? QVector<int> { 0, 10, 56 }
-                                                      : QVector<int> { 0, 1 };
+    const QVector<int> checked
+        = expected.size() == 3 ? QVector<int> { 0, 10, 56 } : QVector<int> { 0, 1 };
     for (int i = 0; i < checked.size(); ++i) {
         const double value = copied.at(checked.at(i));
         QVERIFY2(std::fabs(value - expected.at(i)) <= 1e-14 * std::fabs(expected.at(i)),

@@ -537,8 +537,8 @@ void TestKSampleTests::farFromOne()
 // the median was inf and F NaN.
 void TestKSampleTests::brownForsytheAcrossTheLargestDoubles()
 {
-    const V values { -1.5e308, -1.4e308, 1.3e308, 1.5e308, 1e307, 2e307, 4e307, 2e307, 5e307,
-        9e307, 11e307 };
+    const V values { -1.5e308, -1.4e308, 1.3e308, 1.5e308, 1e307, 2e307, 4e307, 2e307, 5e307, 9e307,
+        11e307 };
     C codes { 0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2 };
     const QSharedPointer<BaseStatisticalTest> test = makeTest("Brown-Forsythe F", values, codes);
     const QVector<QVariant> actual = test->testDescriptiveValues();

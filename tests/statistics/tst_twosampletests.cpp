@@ -558,7 +558,8 @@ struct HandSample
 };
 const HandSample &sampleC()
 {
-    static const HandSample c { { 1, 2, 4 }, { 3, 7.0 / 3, std::sqrt(7.0 / 3), std::sqrt(7.0 / 9) } };
+    static const HandSample c { { 1, 2, 4 },
+        { 3, 7.0 / 3, std::sqrt(7.0 / 3), std::sqrt(7.0 / 9) } };
     return c;
 }
 const HandSample &sampleD()
@@ -590,8 +591,8 @@ void TestTwoSampleTests::tTestsFarFromOne_data()
     for (const FarScale &s : farScales()) {
         // Student's t at 2^-512 and 1e-154 was right: its pooled variance is a normal double.
         if (s.scale != 1e-154 && s.scale != std::ldexp(1.0, -512))
-            QTest::addRow("Student T %s", s.name) << "Student T" << false << s.scale << s.scale
-                                                  << student;
+            QTest::addRow("Student T %s", s.name)
+                << "Student T" << false << s.scale << s.scale << student;
         QTest::addRow("Welch T %s", s.name) << "Welch T" << false << s.scale << s.scale << welch;
         // The samples' exponents differ by one here: Glass's Delta scales back by the difference.
         QTest::addRow("Student T swapped %s", s.name)
