@@ -917,6 +917,14 @@ void TestPrincipalComponentAnalysis::undefinedAssociationStopsBeforeTheSolver_da
                { 1e-150, 2e-150, 3e-150, 5e-150 } }
         << 4
         << QStringList { "variable \"x\" has an undefined covariance over the selected items" };
+    // Two items, fewer than the variables: the covariance is made from the items' products, and
+    // var(x) = 2^-2000 / 2 underflows there too.
+    QTest::newRow("covariance through the items, variance underflowed to 0")
+        << 0
+        << Rows { { tiny, 2 * tiny, 3 * tiny, 4 * tiny }, { 5, 6, 5, 6 },
+               { 1e-150, 2e-150, 3e-150, 5e-150 } }
+        << 2
+        << QStringList { "variable \"x\" has an undefined covariance over the selected items" };
     // A constant variable has a covariance of 0: nothing undefined.
     QTest::newRow("covariance, constant variable") << 0 << constantC << 4 << QStringList();
 }
