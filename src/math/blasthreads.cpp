@@ -264,21 +264,18 @@ void prepare()
             = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads"));
         if (!getThreads || !setThreads)
             return;
-        const int parallel = openBlasBuild();
-        // The serial build has no threads to give: no buffer is mapped for servers that never
-        // come, and no call waits for them.
-        if (parallel == SerialBuild)
-            return;
         // No pool once the program's statics are gone: the count asked for alone.
         const QThreadPool *pool = QThreadPool::globalInstance();
         const int asked = askedByEnvironment();
         const int wanted = std::max(1, pool ? std::min(asked, pool->maxThreadCount()) : asked);
         // Threads OpenBLAS has started already cost nothing more.
         const int started = std::max(1, getThreads());
-        // The openmp build maps its threads' buffers itself, inside the call that sets their
-        // count, retrying a refused mmap for ever, and its runtime ends the process when a
-        // thread cannot start: it keeps at most the threads it started with.
-        if (parallel != PthreadBuild) {
+        // The servers below are the pthread build's. The serial build has none to give: no
+        // buffer is mapped for servers that never come, and no call waits for them. The openmp
+        // build maps its threads' buffers itself, inside the call that sets their count,
+        // retrying a refused mmap for ever, and its runtime ends the process when a thread
+        // cannot start: it keeps at most the threads it started with.
+        if (openBlasBuild() != PthreadBuild) {
             setThreads(std::min(wanted, started));
             return;
         }

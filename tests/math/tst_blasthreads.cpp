@@ -183,15 +183,19 @@ bool smallDecomposesRight()
     reportThreadsAroundFirstCall(int(number));
 }
 
-// The child's environment with no BLAS thread count asked, then the one given.
-QProcessEnvironment askingFor(
-    const QString &threads, const QString &variable = QStringLiteral("OPENBLAS_NUM_THREADS"))
+// The child's environment with no BLAS thread count asked, then the one given, and OpenMP's
+// threads when given.
+QProcessEnvironment askingFor(const QString &threads,
+    const QString &variable = QStringLiteral("OPENBLAS_NUM_THREADS"),
+    const QString &openMpThreads = QString())
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : { "OPENBLAS_NUM_THREADS", "GOTO_NUM_THREADS", "OMP_NUM_THREADS" })
         environment.remove(QLatin1String(name));
     if (!threads.isEmpty())
         environment.insert(variable, threads);
+    if (!openMpThreads.isEmpty())
+        environment.insert(QStringLiteral("OMP_NUM_THREADS"), openMpThreads);
     // One malloc arena: each further one reserves 64 MiB of address space.
     environment.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1"));
     return environment;
@@ -290,16 +294,21 @@ void TestBlasThreads::firstLapackCallGivesTheThreads_data()
     QTest::addColumn<QString>("variable");
     QTest::addColumn<QString>("asked");
     QTest::addColumn<int>("poolThreads");
+    QTest::addColumn<QString>("openMpThreads");
     QTest::addColumn<int>("threads");
 
     // At most what is asked, the cores and the global pool's count (the Progress tab's).
     const QString openBlas = QStringLiteral("OPENBLAS_NUM_THREADS");
     const int two = qMin(2, cores());
-    QTest::newRow("two asked") << openBlas << "2" << 0 << two;
-    QTest::newRow("two asked, a pool of one") << openBlas << "2" << 1 << 1;
-    QTest::newRow("nothing asked, a pool of two") << openBlas << QString() << 2 << two;
-    QTest::newRow("GOTO_NUM_THREADS=1, a pool of two") << "GOTO_NUM_THREADS" << "1" << 2 << 1;
-    QTest::newRow("OMP_NUM_THREADS=1, a pool of two") << "OMP_NUM_THREADS" << "1" << 2 << 1;
+    QTest::newRow("two asked") << openBlas << "2" << 0 << QString() << two;
+    QTest::newRow("two asked, a pool of one") << openBlas << "2" << 1 << QString() << 1;
+    QTest::newRow("nothing asked, a pool of two") << openBlas << QString() << 2 << QString() << two;
+    QTest::newRow("GOTO_NUM_THREADS=1, a pool of two")
+        << "GOTO_NUM_THREADS" << "1" << 2 << QString() << 1;
+    QTest::newRow("OMP_NUM_THREADS=1, a pool of two")
+        << "OMP_NUM_THREADS" << "1" << 2 << QString() << 1;
+    // OpenBLAS's own variable comes first; the openmp build starts with OpenMP's one thread.
+    QTest::newRow("two asked, OMP_NUM_THREADS=1") << openBlas << "2" << 0 << "1" << two;
 }
 
 void TestBlasThreads::firstLapackCallGivesTheThreads()
@@ -307,22 +316,29 @@ void TestBlasThreads::firstLapackCallGivesTheThreads()
     QFETCH(QString, variable);
     QFETCH(QString, asked);
     QFETCH(int, poolThreads);
+    QFETCH(QString, openMpThreads);
     QFETCH(int, threads);
     if (openBlasThreads() < 0)
         QSKIP("the LAPACK library is not OpenBLAS");
     // Starts, decomposes a 2 x 2 matrix and ends; the deadline is one against a hang.
     const QString said = runChildWithin(childVariable, rlim_t(poolThreads), {},
-        HangGuard::childMs / 1000, askingFor(asked, variable));
+        HangGuard::childMs / 1000, askingFor(asked, variable, openMpThreads));
     const int build = openBlasBuild();
     // The serial build has one thread whatever is asked.
     if (build == 0)
         threads = 1;
-    // The openmp build counts the machine's processors, not the start's mask, and maps their
-    // buffers as it loads: no start hook holds it, so only the count the first call sets counts.
-    if (build == 2)
-        QCOMPARE(said.section(QLatin1Char(' '), 1), QStringLiteral("%1 right").arg(threads));
-    else
+    if (build != 2) {
         QCOMPARE(said, QStringLiteral("1 %1 right").arg(threads));
+        return;
+    }
+    // The openmp build counts the machine's processors, not the start's mask, and maps their
+    // buffers as it loads, so no start hook holds it; it is given no more than it started with,
+    // since it would map the further threads' buffers where no room is checked.
+    bool read = false;
+    const int started = said.section(QLatin1Char(' '), 0, 0).toInt(&read);
+    QVERIFY2(read && started >= 1, qPrintable(said));
+    QCOMPARE(said.section(QLatin1Char(' '), 1),
+        QStringLiteral("%1 right").arg(qMin(threads, started)));
 }
 
 // The start holds the main thread to one core while the libraries load: main has the whole mask.
