@@ -461,7 +461,8 @@ void TestBlasThreads::eachBuildOfOpenBlas()
     ChildProcess run;
     run.setProcessEnvironment(environment);
     run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QCoreApplication::applicationFilePath(), QStringList());
+    // Silent: its failures, skips and totals alone.
+    run.start(QCoreApplication::applicationFilePath(), { QStringLiteral("-silent") });
     // Each of its cases guards its own children; this only guards against a hang of them all.
     const bool ended = run.waitForFinished(4 * HangGuard::childMs);
     if (!ended) {
