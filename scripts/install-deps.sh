@@ -6,6 +6,9 @@ packages=(
     g++ cmake make ninja-build
     qtbase5-dev qtbase5-dev-tools libqt5charts5-dev libqt5svg5-dev
     libboost-dev liblapack-dev libopenblas-dev libsleef-dev
+    # The program loads the pthread variant of OpenBLAS whatever the alternatives choose; the
+    # others, each in its own folder, are there for the tests that run against every variant.
+    libopenblas0-pthread libopenblas-pthread-dev libopenblas0-openmp libopenblas0-serial
     libbenchmark-dev
     clang # a test builds the processor-specific code with clang as well
 )

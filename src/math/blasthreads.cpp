@@ -48,6 +48,21 @@ const BufferCalls &bufferCalls()
     return calls;
 }
 
+// Which of OpenBLAS's builds is loaded (Debian's alternatives may choose any): 0 serial,
+// 1 pthread, 2 openmp. Builds without the call are taken for pthread ones.
+enum { SerialBuild = 0, PthreadBuild = 1, OpenMpBuild = 2 };
+
+int openBlasBuild()
+{
+    static const int build = [] {
+        using GetParallel = int (*)();
+        const auto getParallel
+            = reinterpret_cast<GetParallel>(dlsym(RTLD_DEFAULT, "openblas_get_parallel"));
+        return getParallel ? getParallel() : int(PthreadBuild);
+    }();
+    return build;
+}
+
 std::mutex callersMutex;
 std::condition_variable bufferGivenBack;
 // Threads inside BLAS now; the buffers mapped here; server threads started on those buffers.
@@ -165,6 +180,10 @@ void comeIn()
 {
     const bool watched = addressSpaceLimited() && bufferCalls().alloc && bufferCalls().free;
     std::unique_lock<std::mutex> lock(callersMutex);
+    // The serial build gives wrong results to threads inside it at once (4 of 20 pairs of
+    // decompositions of 400 x 400): one thread at a time.
+    while (openBlasBuild() == SerialBuild && callersInside > 0)
+        bufferGivenBack.wait(lock);
     while (watched && serversOnMappedBuffers + callersInside >= int(buffersMapped.size())) {
         // A further thread's buffer only while as much again is left for the data: its thread
         // can wait for a buffer, the data cannot.
@@ -251,6 +270,15 @@ void prepare()
         const int wanted = std::max(1, pool ? std::min(asked, pool->maxThreadCount()) : asked);
         // Threads OpenBLAS has started already cost nothing more.
         const int started = std::max(1, getThreads());
+        // The servers below are the pthread build's. The serial build has none to give: no
+        // buffer is mapped for servers that never come, and no call waits for them. The openmp
+        // build maps its threads' buffers itself, inside the call that sets their count,
+        // retrying a refused mmap for ever, and its runtime ends the process when a thread
+        // cannot start: it keeps at most the threads it started with.
+        if (openBlasBuild() != PthreadBuild) {
+            setThreads(std::min(wanted, started));
+            return;
+        }
         int threads = wanted;
         if (wanted > started) {
             const quint64 perThread = addressSpacePerThread();

@@ -30,6 +30,8 @@ int threadsThatFit(int wanted, quint64 addressSpaceLeft, quint64 perThread);
 // for, no more than the global thread pool's count then (the Progress tab's), of which further
 // ones start only as far as they fit; later calls do nothing, since LAPACK's results can differ
 // with its thread count and the results of one run must not depend on when the count changed.
+// Further threads start only in OpenBLAS's pthread build, which the programs link; the openmp
+// build keeps at most the threads it started with, the serial one has none.
 void prepare();
 
 // Thrown instead of a BLAS or LAPACK call that would need a buffer the address space has no room
@@ -45,7 +47,8 @@ public:
 // the next thread that needs one. Under an address-space limit a thread that would need one more
 // has it mapped here where there is room for it (for a further one, room for as much again left
 // to the data); with no room it waits for a buffer to be given back, or throws NoRoomForBuffer
-// when no thread holds one. Without a limit it only counts.
+// when no thread holds one. Without a limit it only counts. In OpenBLAS's serial build, which
+// gives wrong results to threads inside it at once, one thread is inside at a time.
 // Nested holders in one thread count once.
 class Caller
 {

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <dlfcn.h>
 #include <limits>
 #include <sched.h>
 #include <unistd.h>
@@ -17,6 +18,30 @@ namespace {
 
 // Set in the child, to a number its case reads; the case is the child's first argument.
 const char childVariable[] = "CORVALA_TEST_BLAS_CHILD";
+// Set in a run of this whole program against one of OpenBLAS's builds, to the build's name.
+const char buildVariable[] = "CORVALA_TEST_BLAS_BUILD";
+
+// Debian's builds of OpenBLAS, by what openblas_get_parallel() says of each.
+const char *const buildNames[] = { "serial", "pthread", "openmp" };
+
+// The build of OpenBLAS loaded: 0 serial, 1 pthread, 2 openmp; -1 when it is not OpenBLAS.
+int openBlasBuild()
+{
+    using GetParallel = int (*)();
+    const auto getParallel
+        = reinterpret_cast<GetParallel>(dlsym(RTLD_DEFAULT, "openblas_get_parallel"));
+    return getParallel ? getParallel() : -1;
+}
+
+// The folder of the OpenBLAS library loaded; empty when there is none.
+QString openBlasFolder()
+{
+    Dl_info info {};
+    void *call = dlsym(RTLD_DEFAULT, "openblas_get_parallel");
+    if (!call || dladdr(call, &info) == 0 || !info.dli_fname)
+        return QString();
+    return QFileInfo(QFile::decodeName(info.dli_fname)).canonicalPath();
+}
 
 // The cores this thread may run on, as a list: what a child started now inherits.
 QString coreMask()
@@ -103,19 +128,29 @@ bool smallDecomposesRight()
     }
 }
 
-// Two threads' first decompositions at once, with room for that many more bytes (0: no limit).
+// Two threads' first decompositions at once, with room for that many more bytes (0: no limit):
+// whether each came out right, OpenBLAS's threads, and by how many MiB the address space grew.
+// Each holds its Caller until the other has come to its own and a tenth of a second more, so that
+// the second comes in while the first is inside.
 [[noreturn]] void reportTwoCallsAtOnce(rlim_t growth)
 {
+    const rlim_t before = addressSpaceInUse();
     if (growth > 0 && !limitAddressSpaceGrowth(growth))
         sayAndExit("no limit");
     std::atomic<int> ready { 0 };
+    std::atomic<int> coming { 0 };
     bool right[2] = { false, false };
-    auto decompose = [&ready, &right](int i) {
+    auto decompose = [&ready, &coming, &right](int i) {
         ready.fetch_add(1);
         while (ready.load() < 2) {
         }
         try {
+            coming.fetch_add(1);
+            const BlasThreads::Caller inside;
             right[i] = onesDecomposeRight();
+            while (coming.load() < 2) {
+            }
+            QThread::msleep(100);
         } catch (const std::bad_alloc &) {
         }
     };
@@ -127,10 +162,11 @@ bool smallDecomposesRight()
     first.start();
     second.start();
     const bool joined = first.join() && second.join();
-    sayAndExit(QStringLiteral("%1 %2 %3")
+    sayAndExit(QStringLiteral("%1 %2 %3 %4")
                    .arg(joined && right[0] ? "right" : "wrong")
                    .arg(joined && right[1] ? "right" : "wrong")
                    .arg(openBlasThreads())
+                   .arg((addressSpaceInUse() - before) >> 20)
                    .toUtf8());
 }
 
@@ -147,15 +183,19 @@ bool smallDecomposesRight()
     reportThreadsAroundFirstCall(int(number));
 }
 
-// The child's environment with no BLAS thread count asked, then the one given.
-QProcessEnvironment askingFor(
-    const QString &threads, const QString &variable = QStringLiteral("OPENBLAS_NUM_THREADS"))
+// The child's environment with no BLAS thread count asked, then the one given, and OpenMP's
+// threads when given.
+QProcessEnvironment askingFor(const QString &threads,
+    const QString &variable = QStringLiteral("OPENBLAS_NUM_THREADS"),
+    const QString &openMpThreads = QString())
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : { "OPENBLAS_NUM_THREADS", "GOTO_NUM_THREADS", "OMP_NUM_THREADS" })
         environment.remove(QLatin1String(name));
     if (!threads.isEmpty())
         environment.insert(variable, threads);
+    if (!openMpThreads.isEmpty())
+        environment.insert(QStringLiteral("OMP_NUM_THREADS"), openMpThreads);
     // One malloc arena: each further one reserves 64 MiB of address space.
     environment.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1"));
     return environment;
@@ -171,6 +211,7 @@ class TestBlasThreads : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void askedThreads_data();
     void askedThreads();
     void threadsThatFit_data();
@@ -181,7 +222,19 @@ private slots:
     void noRoomForTheBufferRefusesTheCall();
     void firstCallsAtOnce_data();
     void firstCallsAtOnce();
+    void eachBuildOfOpenBlas_data();
+    void eachBuildOfOpenBlas();
 };
+
+// A run against one build checks first that it got it.
+void TestBlasThreads::initTestCase()
+{
+    if (!qEnvironmentVariableIsSet(buildVariable))
+        return;
+    const int build = openBlasBuild();
+    const QByteArray loaded = build >= 0 && build <= 2 ? buildNames[build] : "no OpenBLAS";
+    QCOMPARE(loaded, qgetenv(buildVariable));
+}
 
 void TestBlasThreads::askedThreads_data()
 {
@@ -241,16 +294,21 @@ void TestBlasThreads::firstLapackCallGivesTheThreads_data()
     QTest::addColumn<QString>("variable");
     QTest::addColumn<QString>("asked");
     QTest::addColumn<int>("poolThreads");
+    QTest::addColumn<QString>("openMpThreads");
     QTest::addColumn<int>("threads");
 
     // At most what is asked, the cores and the global pool's count (the Progress tab's).
     const QString openBlas = QStringLiteral("OPENBLAS_NUM_THREADS");
     const int two = qMin(2, cores());
-    QTest::newRow("two asked") << openBlas << "2" << 0 << two;
-    QTest::newRow("two asked, a pool of one") << openBlas << "2" << 1 << 1;
-    QTest::newRow("nothing asked, a pool of two") << openBlas << QString() << 2 << two;
-    QTest::newRow("GOTO_NUM_THREADS=1, a pool of two") << "GOTO_NUM_THREADS" << "1" << 2 << 1;
-    QTest::newRow("OMP_NUM_THREADS=1, a pool of two") << "OMP_NUM_THREADS" << "1" << 2 << 1;
+    QTest::newRow("two asked") << openBlas << "2" << 0 << QString() << two;
+    QTest::newRow("two asked, a pool of one") << openBlas << "2" << 1 << QString() << 1;
+    QTest::newRow("nothing asked, a pool of two") << openBlas << QString() << 2 << QString() << two;
+    QTest::newRow("GOTO_NUM_THREADS=1, a pool of two")
+        << "GOTO_NUM_THREADS" << "1" << 2 << QString() << 1;
+    QTest::newRow("OMP_NUM_THREADS=1, a pool of two")
+        << "OMP_NUM_THREADS" << "1" << 2 << QString() << 1;
+    // OpenBLAS's own variable comes first; the openmp build starts with OpenMP's one thread.
+    QTest::newRow("two asked, OMP_NUM_THREADS=1") << openBlas << "2" << 0 << "1" << two;
 }
 
 void TestBlasThreads::firstLapackCallGivesTheThreads()
@@ -258,13 +316,29 @@ void TestBlasThreads::firstLapackCallGivesTheThreads()
     QFETCH(QString, variable);
     QFETCH(QString, asked);
     QFETCH(int, poolThreads);
+    QFETCH(QString, openMpThreads);
     QFETCH(int, threads);
     if (openBlasThreads() < 0)
         QSKIP("the LAPACK library is not OpenBLAS");
     // Starts, decomposes a 2 x 2 matrix and ends; the deadline is one against a hang.
     const QString said = runChildWithin(childVariable, rlim_t(poolThreads), {},
-        HangGuard::childMs / 1000, askingFor(asked, variable));
-    QCOMPARE(said, QStringLiteral("1 %1 right").arg(threads));
+        HangGuard::childMs / 1000, askingFor(asked, variable, openMpThreads));
+    const int build = openBlasBuild();
+    // The serial build has one thread whatever is asked.
+    if (build == 0)
+        threads = 1;
+    if (build != 2) {
+        QCOMPARE(said, QStringLiteral("1 %1 right").arg(threads));
+        return;
+    }
+    // The openmp build counts the machine's processors, not the start's mask, and maps their
+    // buffers as it loads, so no start hook holds it; it is given no more than it started with,
+    // since it would map the further threads' buffers where no room is checked.
+    bool read = false;
+    const int started = said.section(QLatin1Char(' '), 0, 0).toInt(&read);
+    QVERIFY2(read && started >= 1, qPrintable(said));
+    QCOMPARE(said.section(QLatin1Char(' '), 1),
+        QStringLiteral("%1 right").arg(qMin(threads, started)));
 }
 
 // The start holds the main thread to one core while the libraries load: main has the whole mask.
@@ -303,27 +377,101 @@ void TestBlasThreads::noRoomForTheBufferRefusesTheCall()
 void TestBlasThreads::firstCallsAtOnce_data()
 {
     QTest::addColumn<quint64>("growth");
+    QTest::addColumn<int>("serverRoom");
     QTest::addColumn<QString>("asked");
     QTest::addColumn<int>("threads");
 
+    // The room is the growth and that many times a further server thread's cost.
     // Both first calls set the threads up once, which a thread sanitizer checks.
-    QTest::newRow("no limit") << quint64(0) << "2" << qMin(2, cores());
+    QTest::newRow("no limit") << quint64(0) << 0 << "2" << qMin(2, cores());
     // Room for one buffer (and a thread's stack, the matrices) but not two: one waits its turn.
-    QTest::newRow("room for one buffer") << 224 * mib << "1" << 1;
+    QTest::newRow("room for one buffer") << 224 * mib << 0 << "1" << 1;
+    // Room for one caller's buffer and about 210 MiB more: enough for a further buffer alone,
+    // not for one and as much again for the data, so the second caller waits for the first's.
+    QTest::newRow("room for one caller's buffer, not two") << 352 * mib << 0 << "1" << 1;
+    // Room for the server thread (threadsThatFit's half), then for its buffer and one caller's
+    // and 64 MiB: the second caller must wait, since OpenBLAS, left to map a third buffer, would
+    // retry its mmap for ever.
+    QTest::newRow("room for the server's buffer and one caller's")
+        << 64 * mib << 2 << "2" << qMin(2, cores());
 }
 
 void TestBlasThreads::firstCallsAtOnce()
 {
     QFETCH(quint64, growth);
+    QFETCH(int, serverRoom);
     QFETCH(QString, asked);
     QFETCH(int, threads);
     if (growth > 0 && sanitizerSlowdown() > 1.0)
         QSKIP("a sanitizer's shadow memory leaves no address-space limit to test with");
     if (openBlasThreads() < 0)
         QSKIP("the LAPACK library is not OpenBLAS");
-    const QString said = runChildWithin(childVariable, rlim_t(growth),
+    const int build = openBlasBuild();
+    // The serial build has one thread whatever is asked.
+    if (build == 0)
+        threads = 1;
+    const quint64 room = growth + quint64(serverRoom) * BlasThreads::addressSpacePerThread();
+    const QString said = runChildWithin(childVariable, rlim_t(room),
         { QStringLiteral("twoAtOnce") }, HangGuard::childMs / 1000, askingFor(asked));
-    QCOMPARE(said, QStringLiteral("right right %1").arg(threads));
+    QCOMPARE(said.section(QLatin1Char(' '), 0, 2), QStringLiteral("right right %1").arg(threads));
+    // Under a limit the callers share one buffer, and the pthread build's servers take one each
+    // (the openmp build maps its threads' as it loads); the serial build, which gives wrong
+    // results to threads inside it at once, lets one in at a time whatever the limit. The
+    // address space grows by less than one buffer more.
+    if (growth == 0 && build != 0)
+        return;
+    const int serverBuffers = build == 1 ? threads - 1 : 0;
+    bool read = false;
+    const quint64 grownMiB = said.section(QLatin1Char(' '), 3).toULongLong(&read);
+    QVERIFY2(read, qPrintable(said));
+    QVERIFY2(grownMiB < quint64(128 * (serverBuffers + 2)),
+        qPrintable(QStringLiteral("grew by %1 MiB").arg(grownMiB)));
+}
+
+// The whole of this program again with each of Debian's builds of OpenBLAS loaded, from its own
+// folder beside the one linked; any of them may be the system's libopenblas.so.0.
+void TestBlasThreads::eachBuildOfOpenBlas_data()
+{
+    QTest::addColumn<QString>("build");
+    for (const char *name : buildNames)
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestBlasThreads::eachBuildOfOpenBlas()
+{
+    QFETCH(QString, build);
+    if (qEnvironmentVariableIsSet(buildVariable))
+        QSKIP("a run against one build already");
+    if (openBlasThreads() < 0)
+        QSKIP("the LAPACK library is not OpenBLAS");
+    // Debian keeps each build in a folder openblas-<build> of the library folder.
+    QDir libraries(openBlasFolder());
+    if (libraries.dirName().startsWith(QLatin1String("openblas-")))
+        libraries.cdUp();
+    const QString folder = libraries.filePath(QStringLiteral("openblas-") + build);
+    if (!QFileInfo::exists(folder + QStringLiteral("/libopenblas.so.0")))
+        QSKIP(qPrintable(QStringLiteral("the %1 build is not installed (libopenblas0-%1, which "
+                                        "scripts/install-deps.sh installs): no %2")
+                             .arg(build, folder)));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString path = environment.value(QStringLiteral("LD_LIBRARY_PATH"));
+    environment.insert(QStringLiteral("LD_LIBRARY_PATH"),
+        path.isEmpty() ? folder : folder + QLatin1Char(':') + path);
+    environment.insert(QLatin1String(buildVariable), build);
+    ChildProcess run;
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    // Silent: its failures, skips and totals alone.
+    run.start(QCoreApplication::applicationFilePath(), { QStringLiteral("-silent") });
+    // Each of its cases guards its own children; this only guards against a hang of them all.
+    const bool ended = run.waitForFinished(4 * HangGuard::childMs);
+    if (!ended) {
+        run.kill();
+        run.waitForFinished(5000);
+    }
+    const QByteArray output = run.readAll();
+    QVERIFY2(ended && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
+        output.constData());
 }
 
 int main(int argc, char *argv[])
