@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QGraphicsItem>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QImage>
@@ -101,6 +102,81 @@ double probedSeconds(QByteArray bytes, const PlotCheck::Page &page)
     const double seconds = threadSeconds() - start;
     deleteChart(chart);
     return read ? seconds : -1.0;
+}
+
+// Counts the times the scene draws the chart it is a child of, painting nothing itself.
+class PaintCounter : public QGraphicsItem
+{
+public:
+    explicit PaintCounter(QGraphicsItem *parent)
+        : QGraphicsItem(parent)
+    {
+    }
+    QRectF boundingRect() const override
+    {
+        return QRectF(0, 0, 1, 1);
+    }
+    void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        ++paints;
+    }
+    int paints = 0;
+};
+
+// Processor seconds of this thread for the bytes read, shown and closed as the probe shows them:
+// without later layouts the whole, as it measures its reference; with them the most any one step
+// took (the first showing with the reading, each later layout, the close), as it times steps.
+double shownSeconds(QByteArray bytes, const PlotCheck::Page &page, bool laterLayouts)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    double stepStart = threadSeconds();
+    const double start = stepStart;
+    double largest = 0.0;
+    const ChartShowing::StepCheck step = [&stepStart, &largest] {
+        const double now = threadSeconds();
+        largest = std::max(largest, now - stepStart);
+        stepStart = now;
+        return QString();
+    };
+    auto *chart = new QChart;
+    QString refusal;
+    const bool read = OpenPlotFromFile::readChecked(buffer, *chart, &refusal, page, false,
+        laterLayouts, laterLayouts ? step : ChartShowing::StepCheck());
+    deleteChart(chart);
+    if (!read)
+        return -1.0;
+    if (!laterLayouts)
+        return threadSeconds() - start;
+    step();
+    return largest;
+}
+
+// The most one step of showing the bytes takes here, in times the reference's first showing, as
+// the probe measures both: the reference the cheapest of five runs after one that sets up fonts
+// and glyphs, the chart's largest step that of the cheaper of two runs after one. The least of
+// each, as a busy machine's spread lies above.
+double largestStepTimesReference(const QByteArray &bytes, const PlotCheck::Page &page)
+{
+    const QByteArray reference = PlotCheck::referencePlot();
+    const PlotCheck::Page referencePage(PlotCheck::referencePageSize, 1.0, page.paints);
+    double referenceSeconds = -1.0;
+    for (int run = 0; run < 6; ++run) {
+        const double shown = shownSeconds(reference, referencePage, false);
+        if (shown <= 0.0)
+            return -1.0;
+        if (run == 1 || (run > 1 && shown < referenceSeconds))
+            referenceSeconds = shown;
+    }
+    double stepSeconds = -1.0;
+    for (int run = 0; run < 3; ++run) {
+        const double step = shownSeconds(bytes, page, true);
+        if (step <= 0.0)
+            return -1.0;
+        if (run == 1 || (run == 2 && step < stepSeconds))
+            stepSeconds = step;
+    }
+    return stepSeconds / referenceSeconds;
 }
 
 // Lets the page lay out and paint what changed.
@@ -224,8 +300,10 @@ private slots:
     void pageShowsTheFinalFrameAndKeepsTheSetting();
     void pageLaysOutOncePerSettledSize_data();
     void pageLaysOutOncePerSettledSize();
+    void stepLimitBelowTheWholeRunsLimit();
     void probeRefusesAStepPastItsLimit_data();
     void probeRefusesAStepPastItsLimit();
+    void probeAcceptsTwiceTheLargestStep();
     void limitBoundsTheReferencesFirstShowing_data();
     void limitBoundsTheReferencesFirstShowing();
 };
@@ -507,17 +585,23 @@ void TestChartShowing::pageLaysOutOncePerSettledSize_data()
     QTest::addColumn<int>("series");
     // The chart's layouts for a drag of twenty steps.
     QTest::addColumn<int>("dragLayouts");
-    // A thousand series and their legend entries: a layout and its paint take many times the
-    // plain chart's, past what a step of a drag may; the page waits for the size to settle.
-    QTest::newRow("costly chart") << 1000 << 1;
+    // The times the chart is drawn during the drag, and then once the size has held.
+    QTest::addColumn<int>("dragPaints");
+    QTest::addColumn<int>("settledPaints");
+    // Three thousand series and their legend entries: a layout and its paint take twice what a
+    // step of a drag may even on a fast core (a thousand came within it there); the page waits
+    // for the size to settle, showing the frame it painted last.
+    QTest::newRow("costly chart") << 3000 << 1 << 0 << 1;
     // Quick to lay out: it follows every step.
-    QTest::newRow("quick chart") << 3 << 20;
+    QTest::newRow("quick chart") << 3 << 20 << 20 << 0;
 }
 
 void TestChartShowing::pageLaysOutOncePerSettledSize()
 {
     QFETCH(int, series);
     QFETCH(int, dragLayouts);
+    QFETCH(int, dragPaints);
+    QFETCH(int, settledPaints);
     std::unique_ptr<QChart> made(oneSeriesPerPoint(series, true));
     const QByteArray bytes = PlotFile::bytes(*made);
     made.reset();
@@ -537,20 +621,35 @@ void TestChartShowing::pageLaysOutOncePerSettledSize()
         QCOMPARE(layouts, resize + 1);
     }
     // A drag of the window's edge: twenty sizes one after the other, then the last one holds.
+    auto *counter = new PaintCounter(page.chart.data());
     QSize size;
     for (int step = 1; step <= 20; ++step) {
         size = QSize(1000 + 40 * step, 700 + 20 * step);
         page.widget->resize(size);
         QCoreApplication::processEvents();
     }
+    const int paintsInDrag = counter->paints;
     QTRY_COMPARE_WITH_TIMEOUT(page.chart->size().toSize(), size, HangGuard::ms);
     QTest::qWait(3 * SettlingChartView::settleMs);
     QCOMPARE(layouts, 6 + dragLayouts);
+    QCOMPARE(paintsInDrag, dragPaints);
+    QCOMPARE(counter->paints - paintsInDrag, settledPaints);
+    delete counter;
     // In the end the same pixels as a page first shown at that size.
     ShownPage fresh = shownPage(bytes, size);
     QVERIFY(fresh.widget);
     QTRY_COMPARE_WITH_TIMEOUT(fresh.chart->size().toSize(), size, HangGuard::ms);
     QCOMPARE(pixelsOfPage(*page.widget), pixelsOfPage(*fresh.widget));
+}
+
+void TestChartShowing::stepLimitBelowTheWholeRunsLimit()
+{
+    // A step limit above the whole run's would never refuse a step the run's limit had not.
+    const PlotCheck::Limits defaults;
+    QVERIFY2(defaults.stepTimesReference < defaults.timesReference,
+        qPrintable(QStringLiteral("step %1, whole run %2 times the reference")
+                       .arg(defaults.stepTimesReference)
+                       .arg(defaults.timesReference)));
 }
 
 void TestChartShowing::probeRefusesAStepPastItsLimit_data()
@@ -590,6 +689,31 @@ void TestChartShowing::probeRefusesAStepPastItsLimit()
             + "[0-9]+\\.[0-9] s here\\)"));
         QVERIFY2(line.match(verdict.line).hasMatch(), qPrintable(verdict.line));
     }
+}
+
+void TestChartShowing::probeAcceptsTwiceTheLargestStep()
+{
+    if (PlotCheck::underSanitizer)
+        QSKIP("a sanitizer slows the program's own code in the reference chart, not Qt's drawing");
+    // A dashed line, painted once a showing: each of its steps costs about one paint of it, so
+    // that its six steps together take about four times its largest, and a probe that timed a
+    // step from the start would refuse it. Twice: room for what two processes' measurements of
+    // the same step differ.
+    std::unique_ptr<QChart> made(dashedLine(300));
+    const QByteArray bytes = PlotFile::bytes(*made);
+    made.reset();
+    const PlotCheck::Page page(QSize(1200, 800), 1.0, 1);
+    const double largest = largestStepTimesReference(bytes, page);
+    QVERIFY(largest > 0.0);
+    const PlotCheck::Limits before = PlotCheck::limits();
+    PlotCheck::Limits limits = before;
+    limits.timesReference = 10000.0;
+    limits.stepTimesReference = 2.0 * largest;
+    limits.wallSeconds = HangGuard::childMs / 1000;
+    PlotCheck::setLimits(limits);
+    const PlotCheck::Verdict verdict = PlotCheck::run(bytes, QStringLiteral("d.plot"), page);
+    PlotCheck::setLimits(before);
+    QVERIFY2(verdict.accepted, qPrintable(verdict.line));
 }
 
 void TestChartShowing::limitBoundsTheReferencesFirstShowing_data()

@@ -160,6 +160,7 @@ private slots:
     void buildsWhatIsOpened_data();
     void buildsWhatIsOpened();
     void editsOfALateItemReachTheChart();
+    void closedBeforeTheEventLoopBuildsNothing();
     void expandAllBuildsWhatComesIntoView();
     void sweepsBuildWhatComesIntoView_data();
     void sweepsBuildWhatComesIntoView();
@@ -283,6 +284,37 @@ void TestEditorBuildsOnShow::editsOfALateItemReachTheChart()
     QTest::keyClicks(label, QStringLiteral("!"));
     QCOMPARE(boxes->boxSets().at(3999)->label(), QStringLiteral("box 4000!"));
     QCOMPARE(boxes->boxSets().at(3998)->label(), QStringLiteral("box 3999"));
+}
+
+// A series expanded and closed again before the event loop ran waits still: nothing of it is
+// shown. Expanded for good, it is built.
+void TestEditorBuildsOnShow::closedBeforeTheEventLoopBuildsNothing()
+{
+    QChart chart;
+    onePointSeries(&chart, 3);
+    EditPlotAppearanceDialog dialog(nullptr, &chart);
+    QTreeWidget *tree = shownTree(dialog);
+    QVERIFY(tree);
+    QTreeWidgetItem *root = tree->topLevelItem(0);
+    QTreeWidgetItem *seriesGroup = childAt(root, QStringLiteral("Series"));
+    QVERIFY(seriesGroup);
+    root->setExpanded(true);
+    seriesGroup->setExpanded(true);
+    QTest::qWait(100);
+    auto *series = dynamic_cast<AppearanceEditorItem *>(seriesGroup->child(1));
+    QVERIFY(series);
+    QVERIFY(series->rowsDeferred());
+
+    series->setExpanded(true);
+    series->setExpanded(false);
+    // The queued build and the paints of the rows in view.
+    QTest::qWait(100);
+    QVERIFY(series->rowsDeferred());
+    QCOMPARE(series->childCount(), 0);
+
+    series->setExpanded(true);
+    QTRY_VERIFY_WITH_TIMEOUT(series->childCount() > 0, hangGuardMs);
+    QVERIFY(!series->rowsDeferred());
 }
 
 void TestEditorBuildsOnShow::expandAllBuildsWhatComesIntoView()

@@ -165,6 +165,7 @@ private slots:
     void tred2FormsAgree();
     void tred2LongSteps();
     void tred2Counter();
+    void tred2Stops_data();
     void tred2Stops();
     void tred2SpecialInputs();
     void tridiagonalTilesAreFusedSums_data();
@@ -303,11 +304,28 @@ void TestDecompositions::tred2Counter()
     }
 }
 
+void TestDecompositions::tred2Stops_data()
+{
+    QTest::addColumn<int>("n");
+    // The request is asked before each reduction panel of 32 rows from the last row up, once
+    // between reduction and accumulation, and before each accumulation panel of 32 columns from
+    // column 2 on (counted by hand):
+    QTest::addColumn<int>("asks");
+    // rows 69..38, 37..6, 5..0; one; columns 2..33, 34..65, 66..69.
+    QTest::newRow("70 rows") << 70 << 7;
+    // rows 65..34, 33..2, 1..0; one; columns 2..33, 34..65.
+    QTest::newRow("66 rows") << 66 << 6;
+    // rows 32..1, 0; one; columns 2..32.
+    QTest::newRow("33 rows") << 33 << 4;
+}
+
 void TestDecompositions::tred2Stops()
 {
-    // 70 rows span three panels. A request that never stops changes no bit; one that stops at
+    QFETCH(int, n);
+    QFETCH(int, asks);
+    // A request that never stops changes no bit and is asked once a panel; one that stops at
     // once leaves all the work undone.
-    const Matrix A = randomSymmetric(70, 5u);
+    const Matrix A = randomSymmetric(n, 5u);
     Matrix plain = A;
     QVector<double> d0, e0;
     std::atomic<double> counter0 { 0.0 };
@@ -316,21 +334,21 @@ void TestDecompositions::tred2Stops()
     Matrix asked = A;
     QVector<double> d1, e1;
     std::atomic<double> counter1 { 0.0 };
-    int asks = 0;
-    MatrixOperations::tred2_multiThreaded(asked, d1, e1, counter1, [&asks] {
-        ++asks;
+    int polls = 0;
+    MatrixOperations::tred2_multiThreaded(asked, d1, e1, counter1, [&polls] {
+        ++polls;
         return false;
     });
     QVERIFY(asked == plain);
     QVERIFY(d1 == d0);
     QVERIFY(e1 == e0);
-    QVERIFY(asks >= 3);
+    QCOMPARE(polls, asks);
 
     Matrix stopped = A;
     QVector<double> d2, e2;
     std::atomic<double> counter2 { 0.0 };
     MatrixOperations::tred2_multiThreaded(stopped, d2, e2, counter2, [] { return true; });
-    QCOMPARE(counter0.load(), expectedCounter(70));
+    QCOMPARE(counter0.load(), expectedCounter(n));
     QCOMPARE(counter2.load(), 0.0);
 }
 

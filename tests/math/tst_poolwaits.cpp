@@ -123,6 +123,7 @@ private slots:
     void waitsEndWhenNoThreadStarts();
     void firstExceptionLeavesTheStepOnce_data();
     void firstExceptionLeavesTheStepOnce();
+    void groupReusedAfterItsExceptionRunsAgain();
     void unstartedTasksRunInTheWaiter();
     void limitLineNamesTheLimit();
     void poolFittedOnlyUnderALimit();
@@ -192,6 +193,31 @@ void TestPoolWaits::firstExceptionLeavesTheStepOnce()
     std::atomic<int> after { 0 };
     MatrixOperations::Detail::parallelFor(100, [&after](int) { ++after; });
     QCOMPARE(after.load(), 100);
+}
+
+// The exception was rethrown once: a group used again afterwards runs its new tasks, and its
+// wait throws nothing.
+void TestPoolWaits::groupReusedAfterItsExceptionRunsAgain()
+{
+    FunctionsForMultiThreading::TaskGroup group;
+    for (int t = 0; t < 20; ++t)
+        group.run([t] {
+            if (t == 0)
+                throw std::bad_alloc();
+        });
+    QVERIFY_EXCEPTION_THROWN(group.wait(), std::bad_alloc);
+    QVERIFY(!group.failed());
+
+    std::atomic<int> runs { 0 };
+    for (int t = 0; t < 20; ++t)
+        group.run([&runs] { ++runs; });
+    group.runHere([&runs] { ++runs; });
+    try {
+        group.wait();
+    } catch (const std::exception &again) {
+        QFAIL(again.what());
+    }
+    QCOMPARE(runs.load(), 21);
 }
 
 // A task still in the pool's queue when the group waits runs in the waiting thread; the pool
