@@ -67,7 +67,7 @@ void SettlingChartView::paintEvent(QPaintEvent *event)
     QtCharts::QChartView::paintEvent(event);
     if (!d_layoutPainted) {
         d_layoutPainted = true;
-        d_costly = d_layoutSeconds + threadSeconds() - start > costlyLayoutSeconds;
+        d_costly = d_layoutSeconds + threadSeconds() - start > d_costlyLayoutSeconds;
     }
     if (d_costly)
         keepFrame();

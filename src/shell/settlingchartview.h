@@ -24,6 +24,9 @@ public:
     // settle: a drag still shows ten steps a second.
     static constexpr double costlyLayoutSeconds = 0.1;
 
+    // A test sets its own bound, so that which chart counts as costly does not depend on the core.
+    void setCostlyLayoutSeconds(double seconds) { d_costlyLayoutSeconds = seconds; }
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -42,6 +45,7 @@ private:
     double d_layoutSeconds = 0.0;
     bool d_layoutPainted = true;
     bool d_costly = false;
+    double d_costlyLayoutSeconds = costlyLayoutSeconds;
 };
 
 #endif // SETTLINGCHARTVIEW_H

@@ -583,22 +583,25 @@ void TestChartShowing::pageShowsTheFinalFrameAndKeepsTheSetting()
 void TestChartShowing::pageLaysOutOncePerSettledSize_data()
 {
     QTest::addColumn<int>("series");
+    // The processor time of a layout and its paint past which the page waits for the size.
+    QTest::addColumn<double>("costlySeconds");
     // The chart's layouts for a drag of twenty steps.
     QTest::addColumn<int>("dragLayouts");
     // The times the chart is drawn during the drag, and then once the size has held.
     QTest::addColumn<int>("dragPaints");
     QTest::addColumn<int>("settledPaints");
-    // Three thousand series and their legend entries: a layout and its paint take twice what a
-    // step of a drag may even on a fast core (a thousand came within it there); the page waits
+    // A thousand series and their legend entries take some 0.08 s a layout and paint here: at a
+    // bound of 0.01 s the chart is costly on a core several times faster too, and the page waits
     // for the size to settle, showing the frame it painted last.
-    QTest::newRow("costly chart") << 3000 << 1 << 0 << 1;
-    // Quick to lay out: it follows every step.
-    QTest::newRow("quick chart") << 3 << 20 << 20 << 0;
+    QTest::newRow("costly chart") << 1000 << 0.01 << 1 << 0 << 1;
+    // Quick to lay out at the page's own bound: it follows every step.
+    QTest::newRow("quick chart") << 3 << SettlingChartView::costlyLayoutSeconds << 20 << 20 << 0;
 }
 
 void TestChartShowing::pageLaysOutOncePerSettledSize()
 {
     QFETCH(int, series);
+    QFETCH(double, costlySeconds);
     QFETCH(int, dragLayouts);
     QFETCH(int, dragPaints);
     QFETCH(int, settledPaints);
@@ -609,6 +612,9 @@ void TestChartShowing::pageLaysOutOncePerSettledSize()
     QVERIFY(page.widget);
     QChartView *view = page.widget->chartView();
     QTRY_COMPARE_WITH_TIMEOUT(page.chart->size().toSize(), view->size(), HangGuard::ms);
+    auto *settling = qobject_cast<SettlingChartView *>(view);
+    QVERIFY(settling);
+    settling->setCostlyLayoutSeconds(costlySeconds);
     int layouts = 0;
     connect(page.chart.data(), &QGraphicsWidget::geometryChanged, this, [&layouts] { ++layouts; });
     // Six resizes, each left to settle: one layout each.
