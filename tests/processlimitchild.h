@@ -85,8 +85,7 @@ private:
 
 // Runs this test program again as a user of its own with the variable set: what the child says,
 // or how it ended otherwise; with the reason in skipReason when no such child can be had.
-inline QString runChildAsUserOfItsOwn(
-    const char *variable, int timeoutSeconds, QString *skipReason)
+inline QString runChildAsUserOfItsOwn(const char *variable, int timeoutSeconds, QString *skipReason)
 {
     if (geteuid() != 0) {
         *skipReason = QStringLiteral("only the superuser can start a child as a user without "

@@ -5,8 +5,8 @@
 #include "dialogs/testdialog.h"
 #include "hangguard.h"
 #include "itemselectormodel.h"
-#include "processlimitchild.h"
 #include "itemsselectorbuildingblockwidget.h"
+#include "processlimitchild.h"
 #include "selectdirectorybuildingblockwidget.h"
 
 #include <QApplication>
@@ -435,7 +435,7 @@ void TestCalculateDescriptivesDialog::valuesComeWhereNoThreadStarts()
 {
     QString skipReason;
     const QString said
-        = runChildAsUserOfItsOwn(noThreadVariable, HangGuard::ms / 1000, &skipReason);
+        = runChildAsUserOfItsOwn(noThreadVariable, HangGuard::childMs / 1000, &skipReason);
     if (!skipReason.isEmpty())
         QSKIP(qPrintable(skipReason));
     // r2 of the fixture holds 7, 7, 8 and 9.

@@ -13,8 +13,8 @@
 #include "../threadcputime.h"
 
 #include <QAbstractProxyModel>
-#include <QDeadlineTimer>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSemaphore>
@@ -602,7 +602,7 @@ void TestTableStorage::largeTableIsFreedWhereNoThreadStarts()
 {
     QString skipReason;
     const QString said
-        = runChildAsUserOfItsOwn(noThreadVariable, HangGuard::ms / 1000, &skipReason);
+        = runChildAsUserOfItsOwn(noThreadVariable, HangGuard::childMs / 1000, &skipReason);
     if (!skipReason.isEmpty())
         QSKIP(qPrintable(skipReason));
     QCOMPARE(said, QStringLiteral("freed here"));

@@ -172,8 +172,8 @@ void TestMainWindowQuit::closingWhileACommandRuns()
     QVERIFY(settings.isValid());
     ChildProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QLatin1String(runningVariable),
-        stuck ? QStringLiteral("stuck") : QStringLiteral("stops"));
+    environment.insert(
+        QLatin1String(runningVariable), stuck ? QStringLiteral("stuck") : QStringLiteral("stops"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), settings.path());
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), QStringList());
@@ -190,8 +190,8 @@ void TestMainWindowQuit::closingWhileACommandRuns()
     QCOMPARE(errors.contains("corvala: the running command did not stop; ending without it\n"),
         saysItDidNotStop);
 
-    QSettings written(settings.filePath(QStringLiteral("Mirelle Dovan/Corvala 5.conf")),
-        QSettings::IniFormat);
+    QSettings written(
+        settings.filePath(QStringLiteral("Mirelle Dovan/Corvala 5.conf")), QSettings::IniFormat);
     QCOMPARE(written.value(QStringLiteral("progressWidget/spinBox_maxThreadCount/value")),
         QVariant(QStringLiteral("1")));
     QCOMPARE(written.value(QStringLiteral("logWidget/checkBox_warnings/checked")),

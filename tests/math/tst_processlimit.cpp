@@ -57,8 +57,8 @@ void TestProcessLimit::addressSpaceHeldCountsAReservation()
 {
     const quint64 reserved = quint64(512) << 20;
     const quint64 before = ResourceLimits::addressSpaceHeld();
-    void *reservation = mmap(nullptr, size_t(reserved), PROT_NONE,
-        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void *reservation = mmap(
+        nullptr, size_t(reserved), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (reservation == MAP_FAILED)
         QSKIP("no room for 512 MiB of address space under this shell's limit");
     const quint64 after = ResourceLimits::addressSpaceHeld();
@@ -125,7 +125,8 @@ void TestProcessLimit::threadLine()
 void TestProcessLimit::poolLeavesRoomUnderAProcessLimit()
 {
     QString skipReason;
-    const QString said = runChildAsUserOfItsOwn(fittedVariable, HangGuard::ms / 1000, &skipReason);
+    const QString said
+        = runChildAsUserOfItsOwn(fittedVariable, HangGuard::childMs / 1000, &skipReason);
     if (!skipReason.isEmpty())
         QSKIP(qPrintable(skipReason));
     QCOMPARE(said, QStringLiteral("2 30000 2"));

@@ -462,7 +462,8 @@ void TestProcessControler::nullWorkerIsIgnored()
 void TestProcessControler::workerWhoseThreadCannotStart()
 {
     QString skipReason;
-    const QString said = runChildAsUserOfItsOwn(unstartedVariable, HangGuard::ms / 1000, &skipReason);
+    const QString said
+        = runChildAsUserOfItsOwn(unstartedVariable, HangGuard::childMs / 1000, &skipReason);
     if (!skipReason.isEmpty())
         QSKIP(qPrintable(skipReason));
     const int space = said.indexOf(QLatin1Char(' '));

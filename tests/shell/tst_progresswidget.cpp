@@ -37,8 +37,7 @@ void fillThePool()
             std::unique_lock<std::mutex> locker(mutex);
             ++arrived;
             condition.notify_all();
-            condition.wait_for(
-                locker, std::chrono::seconds(2), [&] { return arrived >= threads; });
+            condition.wait_for(locker, std::chrono::seconds(2), [&] { return arrived >= threads; });
         });
     }
     group.wait();
@@ -67,8 +66,8 @@ void fillThePool()
     progress.quit();
     worker.wait();
     progress.wait();
-    sayAndExit(QByteArray("worker ") + (workerStarted ? "started" : "not started")
-        + ", progress " + (progressStarted ? "started" : "not started"));
+    sayAndExit(QByteArray("worker ") + (workerStarted ? "started" : "not started") + ", progress "
+        + (progressStarted ? "started" : "not started"));
 }
 
 } // namespace
@@ -442,7 +441,8 @@ void TestProgressWidget::raisedCountLeavesTheCommandItsThreads()
     if (QThread::idealThreadCount() < 2)
         QSKIP("one core: the panel offers no count to raise to");
     QString skipReason;
-    const QString said = runChildAsUserOfItsOwn(raisedVariable, HangGuard::ms / 1000, &skipReason);
+    const QString said
+        = runChildAsUserOfItsOwn(raisedVariable, HangGuard::childMs / 1000, &skipReason);
     if (!skipReason.isEmpty())
         QSKIP(qPrintable(skipReason));
     QCOMPARE(said, QStringLiteral("worker started, progress started"));
