@@ -41,8 +41,8 @@ ThreadNotStarted::ThreadNotStarted()
 bool startThread(QThread &thread, QThread::Priority priority)
 {
     thread.start(priority);
-    // Set before the thread is created and cleared when that fails; a thread that has already
-    // run to its end is finished.
+    // Running is set before the thread is created and cleared again when that fails; a thread
+    // that has ended by now, or is ending, is finished.
     return thread.isRunning() || thread.isFinished();
 }
 
