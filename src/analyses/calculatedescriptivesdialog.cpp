@@ -10,12 +10,15 @@
 #include "selectdirectorybuildingblockwidget.h"
 
 #include <QComboBox>
+#include <QFutureInterface>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QSet>
 #include <QStatusBar>
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -197,7 +200,9 @@ void CalculateDescriptivesDialog::collectValues()
         return;
     }
     // A hash over a large matrix takes longer than a dialog may stand still: the values are
-    // collected in the pool, from a share of the dataset that outlives the dialog if need be.
+    // collected in a thread of their own, from a share of the dataset that outlives the dialog
+    // if need be. Not in the pool, which loses a task whose thread it cannot create: a thread
+    // that does not start says so, and the values are then collected here.
     const QSharedPointer<BaseDataset> dataset = d_baseDataset;
     const QList<int> variables
         = d_itemsSelectorBuildingBlockWidget_variables->selectedItemsIdentifierAndNumber().second;
@@ -210,10 +215,25 @@ void CalculateDescriptivesDialog::collectValues()
     d_runningGeneration = d_valuesGeneration;
     const QSharedPointer<CollectedValues> collected(new CollectedValues);
     d_collectedValues = collected;
-    d_valuesWatcher.setFuture(collected->handOff.run([collected, dataset, variables, orientation] {
-        collected->texts = DescriptiveFunctions::distinctValueTexts(
-            *dataset->baseMatrix(), variables, orientation);
-    }));
+    QFutureInterface<void> done;
+    done.reportStarted();
+    d_valuesWatcher.setFuture(done.future());
+    auto collect = [collected, dataset, variables, orientation, done]() mutable {
+        try {
+            collected->texts = DescriptiveFunctions::distinctValueTexts(
+                *dataset->baseMatrix(), variables, orientation);
+        } catch (...) {
+            // No values to offer, as from an empty choice.
+            collected->texts.clear();
+        }
+        collected->handOff.release();
+        done.reportFinished();
+    };
+    try {
+        std::thread(collect).detach();
+    } catch (const std::system_error &) {
+        collect();
+    }
 }
 
 void CalculateDescriptivesDialog::showCollectedValues()

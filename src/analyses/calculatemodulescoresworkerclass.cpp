@@ -107,7 +107,7 @@ bool CalculateModuleScoresWorkerClass::readModules(Layout layout)
         double(d_moduleDefinitionFile.size()));
     connect(d_progressTimer, &QTimer::timeout, this,
         &CalculateModuleScoresWorkerClass::updateFileProgress, Qt::DirectConnection);
-    d_progressThread.start(QThread::InheritPriority);
+    startProgressThread();
     struct EndOfRead
     {
         CalculateModuleScoresWorkerClass *worker;

@@ -44,7 +44,7 @@ bool GeneSetWorkerBase::readGeneSetFile(const QString &fileName)
         double(d_geneSetFile.size()));
     connect(d_progressTimer, &QTimer::timeout, this, &GeneSetWorkerBase::updateFileProgress,
         Qt::DirectConnection);
-    d_progressThread.start(QThread::InheritPriority);
+    startProgressThread();
 
     struct CloseOnExit
     {

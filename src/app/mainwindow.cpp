@@ -274,10 +274,15 @@ void MainWindow::closeEvent(QCloseEvent *event)
         // A command that does not end on Stop, stuck in a library say, must not keep the
         // program; its thread cannot be destroyed while it runs, so the program ends here.
         if (!d_processControler.cancelAndWait(stopGraceMilliseconds)) {
+            // No destructor runs on this way out: every panel writes its settings here.
             writeApplicationSettings();
+            d_progressWidget->writeSettings();
+            d_logWidget->writeSettings();
+            QSettings().sync();
             std::fputs("corvala: the running command did not stop; ending without it\n", stderr);
             std::fflush(nullptr);
-            std::_Exit(0);
+            // A command was abandoned: not a success.
+            std::_Exit(EXIT_FAILURE);
         }
         setEnabled(true);
     }

@@ -2,9 +2,9 @@
 
 #include "matrixoperations.h"
 
-#include "functionsformultithreading.h"
-
-#include <QThreadPool>
+#include <memory>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -37,21 +37,25 @@ TableResultItem::TableResultItem(QObject *parent, const QString &name)
 
 TableResultItem::~TableResultItem()
 {
-    QThreadPool *pool = QThreadPool::globalInstance();
-    if (!pool || d_cells.cellCount() < releasedAsideFrom)
+    if (d_cells.cellCount() < releasedAsideFrom)
         return;
-    // Freeing half a billion cells takes the thread a second; the pool does it instead. The
-    // hand-off outlives every task it starts, to the end of the program.
-    static auto *releaser = new FunctionsForMultiThreading::TaskHandOff;
+    // Freeing half a billion cells takes the thread a second; a thread of its own does it
+    // instead. Not a pool task: the pool loses a task whose thread it cannot create, and the
+    // cells with it, where a thread that does not start says so and the cells are freed here.
     struct Cells
     {
         TableCells cells;
         std::shared_ptr<const QVector<QVector<QVariant>>> data;
     };
-    // The only reference goes with the task: none may be left here to drop last.
+    // The only reference goes with the thread: none may be left here to drop last.
     auto held = std::make_unique<Cells>(Cells { std::move(d_cells), std::move(d_data) });
-    releaser->run([held = std::shared_ptr<Cells>(std::move(held))]() mutable { held.reset(); },
-        pool);
+    try {
+        std::thread([held = std::shared_ptr<Cells>(std::move(held))]() mutable {
+            held.reset();
+        }).detach();
+    } catch (const std::system_error &) {
+        // The closure and what it held were destroyed with the thread that did not start.
+    }
 }
 
 template<>

@@ -142,7 +142,7 @@ void ImportDatasetFromSingleFileWorkerClass::doWork()
     emit startProgress(0, QStringLiteral("Importing file"), 0.0, double(d_file.size()));
     connect(d_progressTimer, &QTimer::timeout, this,
         &ImportDatasetFromSingleFileWorkerClass::updateFileProgress, Qt::DirectConnection);
-    d_progressThread.start(QThread::InheritPriority);
+    startProgressThread();
 
     // n counts the lines actually read, so that a file ending early is always noticed.
     qint64 n = 0;

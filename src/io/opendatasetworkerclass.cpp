@@ -40,7 +40,7 @@ void OpenDatasetWorkerClass::doWork()
         [this] {
             connect(d_progressTimer, &QTimer::timeout, this,
                 &OpenDatasetWorkerClass::updateFileProgress, Qt::DirectConnection);
-            d_progressThread.start(QThread::InheritPriority);
+            startProgressThread();
         },
         [&dataset](QDataStream &in) {
             in >> *dataset;

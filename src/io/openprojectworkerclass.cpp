@@ -41,7 +41,7 @@ void OpenProjectWorkerClass::doWork()
         [this] {
             connect(d_progressTimer, &QTimer::timeout, this,
                 &OpenProjectWorkerClass::updateFileProgress, Qt::DirectConnection);
-            d_progressThread.start(QThread::InheritPriority);
+            startProgressThread();
         },
         [&project](QDataStream &in) {
             in >> *project;

@@ -96,6 +96,24 @@ void startThreads(QThreadPool *pool, int threads)
     group.wait();
 }
 
+// Whether the kernel counts this process's threads against the user's process limit: it does
+// not count the superuser's.
+bool processLimited()
+{
+    return ResourceLimits::processLimit() != 0 && geteuid() != 0;
+}
+
+// How many of wanted more pool threads start now with room left for the threads beside the
+// pool; none or fewer than none when even those do not all start. Without a process limit all.
+int threadsStartingBeside(int wanted, quint64 stackBytes)
+{
+    if (!processLimited())
+        return wanted;
+    const int probed = wanted + threadsBesidePool;
+    const int started = threadsThatStart(probed, stackBytes);
+    return started >= probed ? wanted : started - threadsBesidePool;
+}
+
 } // namespace
 
 int threadsThatFit(int wanted, quint64 room, quint64 perThread)
@@ -120,11 +138,41 @@ void fitToLimits(QThreadPool *pool, quint64 addressSpaceRoom, bool limited)
     }
     // The kernel has the last word: a process limit counts every thread of the user.
     threads = std::min(threads, threadsThatStart(threads, stackBytes));
-    if (!limited && threads >= wanted)
+    threads = std::clamp(threadsStartingBeside(threads, stackBytes), 1, threads);
+    if (!limited) {
+        // Idle threads may expire: each one kept would hold room a command's thread needs.
+        if (threads < wanted)
+            pool->setMaxThreadCount(threads);
         return;
+    }
     pool->setMaxThreadCount(threads);
     pool->setExpiryTimeout(-1);
     startThreads(pool, threads);
+}
+
+void setThreadCount(QThreadPool *pool, int count)
+{
+    count = std::max(1, count);
+    if (count > pool->maxThreadCount() && processLimited()) {
+        // The threads alive now count as started: the fitted ones are kept; idle ones that may
+        // expire are ended first, when no task runs, so that the room is measured whole.
+        int alive = 0;
+        if (pool->expiryTimeout() < 0)
+            alive = pool->maxThreadCount();
+        else if (!pool->waitForDone(0))
+            alive = std::min(pool->activeThreadCount(), pool->maxThreadCount());
+        if (count > alive) {
+            const quint64 stackBytes = quint64(std::max(0, int(pool->stackSize())));
+            count = std::clamp(alive + threadsStartingBeside(count - alive, stackBytes), 1, count);
+        }
+    }
+    pool->setMaxThreadCount(count);
+}
+
+void setThreadCount(int count)
+{
+    if (QThreadPool *pool = QThreadPool::globalInstance())
+        setThreadCount(pool, count);
 }
 
 void fitToLimits()

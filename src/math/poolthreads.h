@@ -19,11 +19,21 @@ constexpr quint64 stackBytesUnderLimit = quint64(4) << 20;
 // the pool's threads may take a quarter of it; at least one.
 int threadsThatFit(int wanted, quint64 room, quint64 perThread);
 
+// Threads the program starts beside the pool's, for which a process limit must leave room: a
+// command's worker and progress threads, and a probe or export child.
+constexpr int threadsBesidePool = 3;
+
 // Done once, before the first task goes to the global pool. Under a soft address-space limit:
 // smaller stacks, few malloc arenas, as many threads as fit and start, started at once and kept,
 // so that no thread needs starting later, when the data may have taken the room. Under a
-// process limit that leaves fewer threads than the pool's count: that many, started and kept.
+// process limit as many as start with room left for the threads beside the pool; those idle
+// threads expire as usual, giving their room back.
 void fitToLimits();
+
+// The pool's count as the user sets it (the Progress tab): under a process limit a raise gets
+// only the threads that start with room left beside the pool.
+void setThreadCount(int count);
+void setThreadCount(QThreadPool *pool, int count);
 
 // The same for another pool, for tests: the limits and the room as given.
 void fitToLimits(QThreadPool *pool, quint64 addressSpaceRoom, bool limited);

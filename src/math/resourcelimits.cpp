@@ -6,6 +6,7 @@
 #include <new>
 #include <sys/resource.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace ResourceLimits {
 
@@ -29,6 +30,20 @@ quint64 addressSpaceLimit()
 quint64 processLimit()
 {
     return softLimit(RLIMIT_NPROC);
+}
+
+ThreadNotStarted::ThreadNotStarted()
+    : std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+        "no thread could be started")
+{
+}
+
+bool startThread(QThread &thread, QThread::Priority priority)
+{
+    thread.start(priority);
+    // Running is set before the thread is created and cleared again when that fails; a thread
+    // that has ended by now, or is ending, is finished.
+    return thread.isRunning() || thread.isFinished();
 }
 
 quint64 addressSpaceHeld()
@@ -62,12 +77,16 @@ QString failureLine(const QString &command, const std::exception_ptr &failure)
     } catch (const std::bad_alloc &) {
         return outOfMemoryLine(command);
     } catch (const std::system_error &error) {
-        const quint64 limit = processLimit();
-        if (error.code() == std::errc::resource_unavailable_try_again && limit != 0)
+        if (error.code() == std::errc::resource_unavailable_try_again) {
+            // The superuser's threads are not counted against the process limit.
+            const quint64 limit = geteuid() != 0 ? processLimit() : 0;
+            if (limit == 0)
+                return QStringLiteral("%1 stopped: no thread could be started").arg(command);
             return QStringLiteral("%1 stopped: no thread could be started under the process "
                                   "limit (ulimit -u) of %2")
                 .arg(command)
                 .arg(limit);
+        }
         return QStringLiteral("%1 stopped after an error: \"%2\"")
             .arg(command, QString::fromLocal8Bit(error.what()));
     } catch (const std::exception &error) {

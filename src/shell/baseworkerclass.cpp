@@ -102,6 +102,11 @@ bool BaseWorkerClass::tableFileWritten(
     return false;
 }
 
+bool BaseWorkerClass::startProgressThread()
+{
+    return ResourceLimits::startThread(d_progressThread);
+}
+
 void BaseWorkerClass::stopProgressThread()
 {
     d_progressThread.quit();

@@ -108,6 +108,9 @@ public slots:
     virtual void doWork() = 0;
 
 protected:
+    // Starts the progress thread, whose timer ticks the worker's progress rows; false when no
+    // thread could be started, and the command then goes on without ticks.
+    bool startProgressThread();
     // Stops the progress thread and drops the timer's connections, so that no tick is in
     // flight when what it reads goes away.
     void stopProgressThread();
@@ -157,7 +160,11 @@ void BaseWorkerClass::waitWithTicks(const Wait &wait, Tick tick)
 {
     // The tick runs in the progress thread: the worker thread is blocked in the wait below.
     connect(d_progressTimer, &QTimer::timeout, this, tick, Qt::DirectConnection);
-    d_progressThread.start(QThread::InheritPriority);
+    if (!startProgressThread()) {
+        disconnect(d_progressTimer, nullptr, nullptr, nullptr);
+        wait();
+        return;
+    }
 
     struct StopOnExit
     {

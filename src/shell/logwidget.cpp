@@ -154,17 +154,22 @@ LogWidget::LogWidget(QWidget *parent)
 
 LogWidget::~LogWidget()
 {
-    QCheckBox *const checkBoxes[]
+    writeSettings();
+    // The view must let go of the proxy before the model it filters goes away.
+    ui->listView_log->setModel(nullptr);
+    delete d_logSortFilterProxyModel;
+    delete ui;
+}
+
+void LogWidget::writeSettings() const
+{
+    const QCheckBox *const checkBoxes[]
         = { ui->checkBox_messages, ui->checkBox_warnings, ui->checkBox_errors };
     QSettings settings;
     settings.beginGroup(QStringLiteral("logWidget"));
     for (int i = 0; i < 3; ++i)
         settings.setValue(QLatin1String(checkBoxKeys[i]), checkBoxes[i]->isChecked());
     settings.endGroup();
-    // The view must let go of the proxy before the model it filters goes away.
-    ui->listView_log->setModel(nullptr);
-    delete d_logSortFilterProxyModel;
-    delete ui;
 }
 
 LogListModel *LogWidget::logListModel()

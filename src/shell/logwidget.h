@@ -18,6 +18,9 @@ public:
     explicit LogWidget(QWidget *parent = nullptr);
     ~LogWidget() override;
 
+    // Which kinds of line are shown, written as the panel goes and before a forced end.
+    void writeSettings() const;
+
     // Writes every line, hidden ones included, and logs the outcome; exportLog() asks for the name.
     bool exportLogToFile(const QString &fileName);
 

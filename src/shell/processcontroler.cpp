@@ -1,6 +1,7 @@
 #include "processcontroler.h"
 
 #include "baseworkerclass.h"
+#include "resourcelimits.h"
 
 #include <QEvent>
 #include <QEventLoop>
@@ -128,7 +129,13 @@ void ProcessControler::startProcess(BaseWorkerClass *baseWorkerClass)
     connect(d_workerThread, &QThread::started, worker, [worker] { worker->runDoWork(); });
 
     worker->moveToThread(d_workerThread);
-    d_workerThread->start(QThread::InheritPriority);
+    if (!ResourceLimits::startThread(*d_workerThread)) {
+        // No finished() will come: the command ends here, and the next one may start.
+        emit appendLogItem(LogListModel::Error,
+            ResourceLimits::failureLine(worker->d_commandName,
+                std::make_exception_ptr(ResourceLimits::ThreadNotStarted())));
+        deleteCurrentBaseWorkerClass();
+    }
 }
 
 void ProcessControler::cancelWorkerThread()

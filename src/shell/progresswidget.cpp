@@ -1,5 +1,7 @@
 #include "progresswidget.h"
 
+#include "poolthreads.h"
+
 #include <QDataStream>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -211,8 +213,7 @@ ProgressWidget::ProgressWidget(QWidget *parent)
         // breaks work splitting and more than ideal would overrun the progress rows.
         ui->spinBox_maxThreadCount->setValue(
             settings.value(QStringLiteral("spinBox_maxThreadCount/value")).toInt());
-        QThreadPool::globalInstance()->setMaxThreadCount(
-            clampedThreadCount(ui->spinBox_maxThreadCount->value()));
+        PoolThreads::setThreadCount(clampedThreadCount(ui->spinBox_maxThreadCount->value()));
     }
     settings.endGroup();
 
@@ -246,6 +247,12 @@ ProgressWidget::ProgressWidget(QWidget *parent)
 
 ProgressWidget::~ProgressWidget()
 {
+    writeSettings();
+    delete ui;
+}
+
+void ProgressWidget::writeSettings() const
+{
     QSettings settings;
     settings.beginGroup(QStringLiteral("progressWidget"));
     // A layout that hides a column is not worth keeping (a panel destroyed before it was ever
@@ -261,7 +268,6 @@ ProgressWidget::~ProgressWidget()
     settings.setValue(
         QStringLiteral("spinBox_maxThreadCount/value"), ui->spinBox_maxThreadCount->value());
     settings.endGroup();
-    delete ui;
 }
 
 QString ProgressWidget::secondsToTimeString(qint64 seconds)
@@ -429,5 +435,5 @@ void ProgressWidget::refresh(const QDateTime &now)
 
 void ProgressWidget::maximumThreadCountChanged(int count)
 {
-    QThreadPool::globalInstance()->setMaxThreadCount(clampedThreadCount(count));
+    PoolThreads::setThreadCount(clampedThreadCount(count));
 }

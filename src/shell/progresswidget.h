@@ -22,6 +22,9 @@ public:
     explicit ProgressWidget(QWidget *parent = nullptr);
     ~ProgressWidget() override;
 
+    // The column widths and the thread count, written as the panel goes and before a forced end.
+    void writeSettings() const;
+
     static QString secondsToTimeString(qint64 seconds);
 
     void setVisibility(int index, bool visible);

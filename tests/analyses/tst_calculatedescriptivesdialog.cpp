@@ -6,8 +6,10 @@
 #include "hangguard.h"
 #include "itemselectormodel.h"
 #include "itemsselectorbuildingblockwidget.h"
+#include "processlimitchild.h"
 #include "selectdirectorybuildingblockwidget.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -126,6 +128,25 @@ bool waitForValues(CalculateDescriptivesDialog &dialog)
     return !dialog.collectingValues();
 }
 
+// Set in the child that collects the values where no thread starts.
+const char noThreadVariable[] = "CORVALA_TEST_VALUES_WITHOUT_THREADS";
+
+// The child, as a user of its own under a process limit its threads fill: the values of r2
+// asked for and waited for; says them, or that they never came.
+[[noreturn]] void collectWithoutThreads(int &argc, char **argv)
+{
+    QApplication application(argc, argv);
+    TestSettings::setUpApplication();
+    auto dialog = makeDialog(threeByFour());
+    if (leaveRoomForThreads(0) == 0)
+        sayAndExit("no limit");
+    choose(selector(*dialog, "descriptives"), { "count" });
+    choose(selector(*dialog, "variables"), { "r2" });
+    if (!waitForValues(*dialog))
+        sayAndExit("never collected");
+    sayAndExit(notSelected(selector(*dialog, "values")).first.join(QLatin1Char(' ')).toUtf8());
+}
+
 } // namespace
 
 class TestCalculateDescriptivesDialog : public QObject
@@ -151,6 +172,7 @@ private slots:
     void notANumberIsOneValue_data();
     void notANumberIsOneValue();
     void remembersOnlyItsOwnChoices();
+    void valuesComeWhereNoThreadStarts();
 };
 
 void TestCalculateDescriptivesDialog::listsFollowTheOrientation()
@@ -407,6 +429,27 @@ void TestCalculateDescriptivesDialog::remembersOnlyItsOwnChoices()
     QCOMPARE(p->exportDirectory, directory.path());
 }
 
-QTEST_MAIN(TestCalculateDescriptivesDialog)
+// Where no thread can be started (ulimit -u), the values are still collected: a pool task whose
+// thread the pool could not create would never have run.
+void TestCalculateDescriptivesDialog::valuesComeWhereNoThreadStarts()
+{
+    QString skipReason;
+    const QString said
+        = runChildAsUserOfItsOwn(noThreadVariable, HangGuard::childMs / 1000, &skipReason);
+    if (!skipReason.isEmpty())
+        QSKIP(qPrintable(skipReason));
+    // r2 of the fixture holds 7, 7, 8 and 9.
+    QCOMPARE(said, QStringLiteral("7 8 9"));
+}
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet(noThreadVariable))
+        collectWithoutThreads(argc, argv);
+    QApplication application(argc, argv);
+    TestCalculateDescriptivesDialog test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 
 #include "tst_calculatedescriptivesdialog.moc"

@@ -8,10 +8,13 @@
 #include "tableresultitemwidget.h"
 
 #include "../childprocess.h"
+#include "../hangguard.h"
+#include "../processlimitchild.h"
 #include "../threadcputime.h"
 
 #include <QAbstractProxyModel>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSemaphore>
@@ -245,9 +248,10 @@ private slots:
     void raggedRowsStayRowsOfQVariant();
     void changingATableOfDoublesKeepsItsCells();
     void snapshotKeepsTheCellsOfItsTime();
-    void largeTableIsFreedInThePool_data();
-    void largeTableIsFreedInThePool();
-    void everyOneOfManyLargeTablesIsFreedInThePool();
+    void largeTableIsFreedElsewhere_data();
+    void largeTableIsFreedElsewhere();
+    void everyOneOfManyLargeTablesIsFreedElsewhere();
+    void largeTableIsFreedWhereNoThreadStarts();
     void exportOfAComputedTableStreams();
 };
 
@@ -475,7 +479,7 @@ void TestTableStorage::snapshotKeepsTheCellsOfItsTime()
     QCOMPARE(item.cell(0, 0), QVariant(5.0));
 }
 
-void TestTableStorage::largeTableIsFreedInThePool_data()
+void TestTableStorage::largeTableIsFreedElsewhere_data()
 {
     QTest::addColumn<int>("side");
     QTest::addColumn<bool>("elsewhere");
@@ -483,9 +487,9 @@ void TestTableStorage::largeTableIsFreedInThePool_data()
     QTest::newRow("a hundred cells") << 10 << false;
 }
 
-// Closing a large table hands its cells to the pool: the window's thread does not wait for
-// them to be freed.
-void TestTableStorage::largeTableIsFreedInThePool()
+// Closing a large table hands its cells to a thread of their own: the window's thread does not
+// wait for them to be freed.
+void TestTableStorage::largeTableIsFreedElsewhere()
 {
     QFETCH(int, side);
     QFETCH(bool, elsewhere);
@@ -495,16 +499,16 @@ void TestTableStorage::largeTableIsFreedInThePool()
         std::make_shared<const ComputedCells>(
             side, side, [](int, int) { return 0.0; }, &freedIn));
     delete item;
-    QThreadPool::globalInstance()->waitForDone();
-    QVERIFY(freedIn.load() != std::thread::id());
+    QTRY_VERIFY_WITH_TIMEOUT(freedIn.load() != std::thread::id(), HangGuard::ms);
     QCOMPARE(freedIn.load() != std::this_thread::get_id(), elsewhere);
 }
 
-// Whichever of the closing thread and the pool's task drops the cells' last reference frees them:
+// Whichever of the closing thread and the freeing thread drops the cells' last reference frees
+// them:
 // a reference left behind in the closing thread frees them there only when it loses that race,
 // once in many closes. Computed cells hold nothing, so a long run of million-cell tables is
 // cheap.
-void TestTableStorage::everyOneOfManyLargeTablesIsFreedInThePool()
+void TestTableStorage::everyOneOfManyLargeTablesIsFreedElsewhere()
 {
     constexpr int tables = 500;
     constexpr int side = 1000;
@@ -518,10 +522,9 @@ void TestTableStorage::everyOneOfManyLargeTablesIsFreedInThePool()
                 side, side, [](int, int) { return 0.0; }, &freedIn[size_t(t)]));
         delete item;
     }
-    QThreadPool::globalInstance()->waitForDone();
     int here = 0;
     for (const std::atomic<std::thread::id> &thread : freedIn) {
-        QVERIFY(thread.load() != std::thread::id());
+        QTRY_VERIFY_WITH_TIMEOUT(thread.load() != std::thread::id(), HangGuard::ms);
         here += thread.load() == std::this_thread::get_id() ? 1 : 0;
     }
     QCOMPARE(here, 0);
@@ -565,9 +568,51 @@ void TestTableStorage::exportOfAComputedTableStreams()
     QCOMPARE(lines, wideCells + 1);
 }
 
+namespace {
+
+// Set in the child that closes a large table where no thread starts.
+const char noThreadVariable[] = "CORVALA_TEST_TABLE_FREED_WITHOUT_THREADS";
+
+// The child, as a user of its own under a process limit its threads fill: says where the cells
+// of a closed million-cell table were freed, or that they were not.
+[[noreturn]] void freeWithoutThreads()
+{
+    std::atomic<std::thread::id> freedIn { std::thread::id() };
+    auto *item = new TableResultItem(nullptr, QStringLiteral("T"));
+    item->setTableData(labels("c", 1000), labels("r", 1000),
+        std::make_shared<const ComputedCells>(
+            1000, 1000, [](int, int) { return 0.0; }, &freedIn));
+    if (leaveRoomForThreads(0) == 0)
+        sayAndExit("no limit");
+    delete item;
+    const QDeadlineTimer deadline(HangGuard::ms);
+    while (freedIn.load() == std::thread::id() && !deadline.hasExpired())
+        QThread::msleep(5);
+    const std::thread::id thread = freedIn.load();
+    sayAndExit(thread == std::thread::id()         ? "not freed"
+            : thread == std::this_thread::get_id() ? "freed here"
+                                                   : "freed elsewhere");
+}
+
+} // namespace
+
+// Where no thread can be started (ulimit -u) the closing thread frees the cells itself: a pool
+// task whose thread the pool could not create would have kept them to the end.
+void TestTableStorage::largeTableIsFreedWhereNoThreadStarts()
+{
+    QString skipReason;
+    const QString said
+        = runChildAsUserOfItsOwn(noThreadVariable, HangGuard::childMs / 1000, &skipReason);
+    if (!skipReason.isEmpty())
+        QSKIP(qPrintable(skipReason));
+    QCOMPARE(said, QStringLiteral("freed here"));
+}
+
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    if (qEnvironmentVariableIsSet(noThreadVariable))
+        freeWithoutThreads();
     const QByteArray margin = qgetenv(withinVariable);
     if (!margin.isEmpty())
         return runWithin(application.arguments(), rlim_t(margin.toULongLong()));

@@ -8,9 +8,12 @@
 #include "processcontroler.h"
 #include "threadcputime.h"
 
+#include <QCheckBox>
 #include <QDataStream>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSettings>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -27,8 +30,8 @@ const char withinVariable[] = "CORVALA_TEST_QUIT_WITHIN_BYTES";
 // threads would take, a core each, had they started with the libraries.
 const rlim_t reportedLimit = rlim_t(600000) * 1024;
 const rlim_t windowGrowth = rlim_t(32) << 20;
-// Set in the child whose window is closed while a command that ignores Stop runs.
-const char stuckVariable[] = "CORVALA_TEST_QUIT_STUCK";
+// Set in the child whose window is closed while a command runs: "stuck" when it ignores Stop.
+const char runningVariable[] = "CORVALA_TEST_QUIT_RUNNING";
 
 // A dataset file far larger than the room the child leaves itself: 2,000 rows of 5,000 doubles.
 bool writeLargeDatasetFile(const QString &path)
@@ -84,17 +87,27 @@ bool writeLargeDatasetFile(const QString &path)
     });
 }
 
-// The child as main runs the program: a command that never asks for Stop runs, as one stuck in a
-// library would, and the window is closed as the window system closes it.
-[[noreturn]] void closeWhileStuck(int &argc, char **argv)
+// The child as main runs the program: the panels' settings are changed, a command runs that
+// never asks for Stop, as one stuck in a library would, or one that ends a moment after Stop,
+// and the window is closed as the window system closes it.
+[[noreturn]] void closeWhileRunning(int &argc, char **argv, bool stuck)
 {
-    MainWindowApplication::run(argc, argv, [](MainWindow &window) {
+    MainWindowApplication::run(argc, argv, [stuck](MainWindow &window) {
         auto *controller = window.findChild<ProcessControler *>();
-        if (!controller)
-            sayAndExit("no controller");
-        controller->startProcess(new ScriptedWorker([](ScriptedWorker *) {
-            for (;;)
+        auto *count = window.findChild<QSpinBox *>(QStringLiteral("spinBox_maxThreadCount"));
+        auto *warnings = window.findChild<QCheckBox *>(QStringLiteral("checkBox_warnings"));
+        if (!controller || !count || !warnings)
+            sayAndExit("no panels");
+        count->setValue(1);
+        warnings->setChecked(false);
+        controller->startProcess(new ScriptedWorker([stuck](ScriptedWorker *) {
+            for (;;) {
+                if (!stuck && QThread::currentThread()->isInterruptionRequested())
+                    break;
                 QThread::msleep(20);
+            }
+            // The step under way ends before the command does.
+            QThread::msleep(500);
         }));
         QTimer::singleShot(0, &window, [&window, controller] {
             if (!controller->processRunning())
@@ -114,7 +127,8 @@ class TestMainWindowQuit : public QObject
 
 private slots:
     void quitsAfterAFailedAllocation();
-    void closingEndsTheProgramWhileACommandIgnoresStop();
+    void closingWhileACommandRuns_data();
+    void closingWhileACommandRuns();
 };
 
 // Under the address-space limit of the report a project open is refused with the line that
@@ -138,19 +152,58 @@ void TestMainWindowQuit::quitsAfterAFailedAllocation()
     QCOMPARE(said, QStringLiteral("refused"));
 }
 
-// The window waits a while for the command to end on Stop, then the program ends without it,
-// with its exit status of a closed window.
-void TestMainWindowQuit::closingEndsTheProgramWhileACommandIgnoresStop()
+void TestMainWindowQuit::closingWhileACommandRuns_data()
 {
-    const QString said
-        = runChildWithin(stuckVariable, 1, {}, HangGuard::childMs / 1000);
-    QCOMPARE(said, QStringLiteral("closed"));
+    QTest::addColumn<bool>("stuck");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("saysItDidNotStop");
+    QTest::newRow("a command that ignores Stop") << true << 1 << true;
+    QTest::newRow("a command that ends on Stop") << false << 0 << false;
+}
+
+// The window waits a while for the command to end on Stop. One that does ends the ordinary way;
+// without it the program ends with a failure and its line, each panel's settings written.
+void TestMainWindowQuit::closingWhileACommandRuns()
+{
+    QFETCH(bool, stuck);
+    QFETCH(int, exitCode);
+    QFETCH(bool, saysItDidNotStop);
+    QTemporaryDir settings;
+    QVERIFY(settings.isValid());
+    ChildProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(
+        QLatin1String(runningVariable), stuck ? QStringLiteral("stuck") : QStringLiteral("stops"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), settings.path());
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    // The grace for Stop is 20 s; the deadline is one against a hang.
+    if (!child.waitForFinished(HangGuard::childMs)) {
+        child.kill();
+        child.waitForFinished(5000);
+        QFAIL("still running");
+    }
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), QStringLiteral("closed"));
+    QCOMPARE(child.exitCode(), exitCode);
+    const QByteArray errors = child.readAllStandardError();
+    QCOMPARE(errors.contains("corvala: the running command did not stop; ending without it\n"),
+        saysItDidNotStop);
+
+    QSettings written(
+        settings.filePath(QStringLiteral("Mirelle Dovan/Corvala 5.conf")), QSettings::IniFormat);
+    QCOMPARE(written.value(QStringLiteral("progressWidget/spinBox_maxThreadCount/value")),
+        QVariant(QStringLiteral("1")));
+    QCOMPARE(written.value(QStringLiteral("logWidget/checkBox_warnings/checked")),
+        QVariant(QStringLiteral("false")));
+    QVERIFY(written.contains(QStringLiteral("mainWindow/geometry")));
 }
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsSet(stuckVariable))
-        closeWhileStuck(argc, argv);
+    const QByteArray running = qgetenv(runningVariable);
+    if (!running.isEmpty())
+        closeWhileRunning(argc, argv, running == "stuck");
     const QByteArray limit = qgetenv(underLimitVariable);
     if (!limit.isEmpty()) {
         setenv(withinVariable, QByteArray::number(qulonglong(windowGrowth)).constData(), 1);

@@ -1,8 +1,10 @@
 #include "hangguard.h"
 #include "matrixoperations.h"
 #include "processcontroler.h"
+#include "processlimitchild.h"
 #include "scriptedworker.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -35,6 +37,46 @@ bool spinUntilInterrupted(const std::function<void()> &step)
     return false;
 }
 
+// Set in the child whose worker thread cannot start.
+const char unstartedVariable[] = "CORVALA_TEST_UNSTARTED_WORKER";
+
+// Handles events until the controller is free again, for at most a minute.
+bool waitUntilFree(ProcessControler &controller)
+{
+    const QDeadlineTimer deadline(HangGuard::ms);
+    while (controller.processRunning() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QThread::msleep(5);
+    }
+    return !controller.processRunning();
+}
+
+// The child, as a user of its own: a command under a process limit that its threads fill, then
+// the next one with room for its thread. Says the limit, the lines, whether the controller was
+// free at once and whether each script ran.
+[[noreturn]] void runUnstartedWorker(int &argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    ProcessControler controller;
+    QStringList said;
+    QObject::connect(&controller, &ProcessControler::appendLogItem,
+        [&said](LogListModel::Type, const QString &text) { said << text; });
+    const rlim_t limit = leaveRoomForThreads(0);
+    if (limit == 0)
+        sayAndExit("no limit");
+    std::atomic<bool> firstRan { false };
+    controller.startProcess(new ScriptedWorker([&](ScriptedWorker *) { firstRan = true; }));
+    said << (controller.processRunning() ? QStringLiteral("busy") : QStringLiteral("free"));
+    if (leaveRoomForThreads(4) == 0)
+        sayAndExit("no room");
+    std::atomic<bool> nextRan { false };
+    controller.startProcess(new ScriptedWorker([&](ScriptedWorker *) { nextRan = true; }));
+    said << (waitUntilFree(controller) ? QStringLiteral("ended") : QStringLiteral("running"));
+    said << (firstRan.load() ? QStringLiteral("first ran") : QStringLiteral("first not run"));
+    said << (nextRan.load() ? QStringLiteral("next ran") : QStringLiteral("next not run"));
+    sayAndExit(QByteArray::number(qulonglong(limit)) + ' ' + said.join(QLatin1Char('|')).toUtf8());
+}
+
 } // namespace
 
 class TestProcessControler : public QObject
@@ -54,6 +96,7 @@ private slots:
     void cancelAndWait();
     void destroyedWhileRunning();
     void nullWorkerIsIgnored();
+    void workerWhoseThreadCannotStart();
 
 private:
     static QThread *workerThread(ProcessControler &controller)
@@ -414,5 +457,31 @@ void TestProcessControler::nullWorkerIsIgnored()
     QCOMPARE(running.count(), 0);
 }
 
-QTEST_MAIN(TestProcessControler)
+// Under a process limit the worker's thread may not start: Qt then only warns, and no finished()
+// ever comes. The command ends with its line at once, and the controller takes the next one.
+void TestProcessControler::workerWhoseThreadCannotStart()
+{
+    QString skipReason;
+    const QString said
+        = runChildAsUserOfItsOwn(unstartedVariable, HangGuard::childMs / 1000, &skipReason);
+    if (!skipReason.isEmpty())
+        QSKIP(qPrintable(skipReason));
+    const int space = said.indexOf(QLatin1Char(' '));
+    QVERIFY2(space > 0, qPrintable(said));
+    const QString limit = said.left(space);
+    QCOMPARE(said.mid(space + 1),
+        QStringLiteral("process stopped: no thread could be started under the process limit "
+                       "(ulimit -u) of %1|free|ended|first not run|next ran")
+            .arg(limit));
+}
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet(unstartedVariable))
+        runUnstartedWorker(argc, argv);
+    QApplication application(argc, argv);
+    TestProcessControler test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_processcontroler.moc"

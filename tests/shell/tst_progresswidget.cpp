@@ -1,6 +1,10 @@
+#include "functionsformultithreading.h"
 #include "hangguard.h"
+#include "processlimitchild.h"
 #include "progresswidget.h"
+#include "resourcelimits.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +17,60 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QtTest>
+
+namespace {
+
+// Set in the child that raises the pool's count under a process limit.
+const char raisedVariable[] = "CORVALA_TEST_POOL_RAISED";
+
+// Every pool thread busy at once, as in a command's parallel step: each task waits, for at most
+// two seconds, until all have begun.
+void fillThePool()
+{
+    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    std::mutex mutex;
+    std::condition_variable condition;
+    int arrived = 0;
+    FunctionsForMultiThreading::TaskGroup group;
+    for (int t = 0; t < threads; ++t) {
+        group.run([&] {
+            std::unique_lock<std::mutex> locker(mutex);
+            ++arrived;
+            condition.notify_all();
+            condition.wait_for(locker, std::chrono::seconds(2), [&] { return arrived >= threads; });
+        });
+    }
+    group.wait();
+}
+
+// The child, as a user of its own, with room for one thread more than the panel offers: the
+// count is raised in the panel, a parallel step runs, and the next command starts its worker and
+// progress threads. Says which of them started.
+[[noreturn]] void raiseUnderAProcessLimit(int &argc, char **argv)
+{
+    QApplication application(argc, argv);
+    ProgressWidget widget;
+    auto *count = widget.findChild<QSpinBox *>(QStringLiteral("spinBox_maxThreadCount"));
+    if (!count)
+        sayAndExit("no count");
+    count->setValue(1);
+    if (leaveRoomForThreads(count->maximum() + 1) == 0)
+        sayAndExit("no limit");
+    count->setValue(count->maximum());
+    fillThePool();
+    QThread worker;
+    QThread progress;
+    const bool workerStarted = ResourceLimits::startThread(worker);
+    const bool progressStarted = ResourceLimits::startThread(progress);
+    worker.quit();
+    progress.quit();
+    worker.wait();
+    progress.wait();
+    sayAndExit(QByteArray("worker ") + (workerStarted ? "started" : "not started") + ", progress "
+        + (progressStarted ? "started" : "not started"));
+}
+
+} // namespace
 
 class TestProgressWidget : public QObject
 {
@@ -34,6 +92,7 @@ private slots:
     void storedColumnWidths_data();
     void storedColumnWidths();
     void saneColumnWidthsAreRestored();
+    void raisedCountLeavesTheCommandItsThreads();
 
 private:
     static QList<QLabel *> rowLabels(ProgressWidget &widget, const char *layoutWidget);
@@ -374,5 +433,28 @@ void TestProgressWidget::saneColumnWidthsAreRestored()
         QVERIFY(labelColumnWidth(false) > defaultWidth);
 }
 
-QTEST_MAIN(TestProgressWidget)
+// A raise of the pool's count under a process limit gets only the threads that leave room for a
+// command's own: the idle pool threads of a step would otherwise keep the next worker from its
+// thread.
+void TestProgressWidget::raisedCountLeavesTheCommandItsThreads()
+{
+    if (QThread::idealThreadCount() < 2)
+        QSKIP("one core: the panel offers no count to raise to");
+    QString skipReason;
+    const QString said
+        = runChildAsUserOfItsOwn(raisedVariable, HangGuard::childMs / 1000, &skipReason);
+    if (!skipReason.isEmpty())
+        QSKIP(qPrintable(skipReason));
+    QCOMPARE(said, QStringLiteral("worker started, progress started"));
+}
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet(raisedVariable))
+        raiseUnderAProcessLimit(argc, argv);
+    QApplication application(argc, argv);
+    TestProgressWidget test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_progresswidget.moc"
