@@ -8,6 +8,7 @@
 #include "matrixoperations.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -115,7 +116,8 @@ void householderReflectors(const Matrix &L, Matrix &Y, Matrix &T)
     Y = columnMajorOrderArrayToMatrix(a.data(), n, r);
 }
 
-OrthonormalCompletion::OrthonormalCompletion(const Matrix &L, int k)
+OrthonormalCompletion::OrthonormalCompletion(
+    const Matrix &L, int k, const std::function<bool()> &stopRequested)
     : d_n(L.size())
     , d_r(L.isEmpty() ? 0 : L.at(0).size())
     , d_k(k)
@@ -125,10 +127,34 @@ OrthonormalCompletion::OrthonormalCompletion(const Matrix &L, int k)
     d_signs = QVector<double>(std::max(0, k - r), 1.0);
     if (r == 0 || k <= r)
         return;
+    // Once one look finds Stop, the other tasks skip their work without asking again.
+    std::atomic<bool> stopSeen { false };
+    const auto stopNow = [&stopRequested, &stopSeen] {
+        if (stopSeen.load(std::memory_order_relaxed))
+            return true;
+        if (!stopRequested || !stopRequested())
+            return false;
+        stopSeen.store(true, std::memory_order_relaxed);
+        return true;
+    };
+    const auto stopHere = [this, &stopNow] {
+        if (!stopNow())
+            return false;
+        d_stopped = true;
+        d_P = Matrix();
+        d_blocks.clear();
+        return true;
+    };
+    if (stopHere())
+        return;
     Matrix Y;
     Matrix T;
     householderReflectors(L, Y, T);
+    if (stopHere())
+        return;
     d_P = matrix1_x_matrix2_multiThreaded(Y, T);
+    if (stopHere())
+        return;
     for (int first = r; first < k; first += BlockColumns) {
         const int count = std::min(BlockColumns, k - first);
         Matrix block(r, QVector<double>(count));
@@ -153,6 +179,8 @@ OrthonormalCompletion::OrthonormalCompletion(const Matrix &L, int k)
         char *neg = negative.data() + size_t(s) * size_t(columns);
         std::vector<double> part(size_t(v1 - v0) * size_t(BlockColumns));
         for (int first = 0; first < columns; first += BlockColumns) {
+            if (stopNow())
+                return;
             const int count = std::min(BlockColumns, columns - first);
             unturnedRows(v0, v1, first, count, part.data());
             for (int v = v0; v < v1; ++v) {
@@ -165,6 +193,8 @@ OrthonormalCompletion::OrthonormalCompletion(const Matrix &L, int k)
             }
         }
     });
+    if (stopHere())
+        return;
     for (int c = 0; c < columns; ++c) {
         double big = -1.0;
         for (int s = 0; s < stretches; ++s)
@@ -173,6 +203,11 @@ OrthonormalCompletion::OrthonormalCompletion(const Matrix &L, int k)
                 d_signs[c] = negative[size_t(s) * size_t(columns) + size_t(c)] ? -1.0 : 1.0;
             }
     }
+}
+
+bool OrthonormalCompletion::stopped() const
+{
+    return d_stopped;
 }
 
 int OrthonormalCompletion::rowCount() const
@@ -288,7 +323,7 @@ void GramEigenvectors::rows(int v0, int v1, int first, int count, double *out) c
 }
 
 GramEigenvectors gramEigenvectors(const Matrix &X, double divisor, const Matrix &V,
-    QVector<double> &eigenvalues, int k)
+    QVector<double> &eigenvalues, int k, const std::function<bool()> &stopRequested)
 {
     const int n = X.size();
     const int m = n ? X.at(0).size() : 0;
@@ -314,7 +349,7 @@ GramEigenvectors gramEigenvectors(const Matrix &X, double divisor, const Matrix 
     for (int c = found; c < k; ++c)
         eigenvalues[c] = 0.0;
     if (r < k)
-        E.completion = std::make_shared<const OrthonormalCompletion>(E.leading, k);
+        E.completion = std::make_shared<const OrthonormalCompletion>(E.leading, k, stopRequested);
     return E;
 }
 

@@ -3,6 +3,7 @@
 
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 // Eigenpairs of S = X·Xᵀ / divisor (X n × m) through the m × m Gram matrix of X's columns, for X
@@ -27,7 +28,14 @@ void householderReflectors(
 class OrthonormalCompletion
 {
 public:
-    OrthonormalCompletion(const QVector<QVector<double>> &leading, int k);
+    // stopRequested is asked between the steps and, from pool threads, between the blocks of the
+    // pass that turns the columns; once it answers true the completion is left unfinished and
+    // stopped() says so.
+    OrthonormalCompletion(const QVector<QVector<double>> &leading, int k,
+        const std::function<bool()> &stopRequested = {});
+
+    // Whether a stop left the completion unfinished: its elements are then of no use.
+    bool stopped() const;
 
     int rowCount() const;
     int columnCount() const;
@@ -43,6 +51,7 @@ private:
     int d_n;
     int d_r;
     int d_k;
+    bool d_stopped = false;
     QVector<QVector<double>> d_P;
     // Yᵀ's columns r .. k − 1 in blocks of BlockColumns, each r rows.
     QVector<QVector<QVector<double>>> d_blocks;
@@ -64,8 +73,10 @@ struct GramEigenvectors
 };
 
 // As eigenvectorsThroughGramMatrix below, with the columns past the leading ones made when read.
+// stopRequested goes to the completion, whose stopped() then tells a caller to drop the result.
 GramEigenvectors gramEigenvectors(const QVector<QVector<double>> &X, double divisor,
-    const QVector<QVector<double>> &V, QVector<double> &eigenvalues, int k);
+    const QVector<QVector<double>> &V, QVector<double> &eigenvalues, int k,
+    const std::function<bool()> &stopRequested = {});
 
 // From G's eigenvectors V (m × k', columns largest first) and eigenvalues (k' of them): the n × k
 // eigenvectors of S, E = X·V·Λ^(−½) / √divisor for the eigenvalues above m·ε·λ₁, completed by
