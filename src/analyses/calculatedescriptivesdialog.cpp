@@ -7,6 +7,7 @@
 #include "functionsformultithreading.h"
 #include "itemsselectorbuildingblockwidget.h"
 #include "orientationbuildingblockwidget.h"
+#include "resourcelimits.h"
 #include "selectdirectorybuildingblockwidget.h"
 
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QStatusBar>
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -45,6 +47,8 @@ struct CalculateDescriptivesDialog::CollectedValues
 {
     FunctionsForMultiThreading::TaskHandOff handOff;
     QStringList texts;
+    // The distinct values of a large selection of continuous data may not fit under the limit.
+    bool outOfMemory = false;
 };
 
 CalculateDescriptivesDialog::~CalculateDescriptivesDialog()
@@ -211,8 +215,13 @@ void CalculateDescriptivesDialog::collectValues()
     const QSharedPointer<CollectedValues> collected(new CollectedValues);
     d_collectedValues = collected;
     d_valuesWatcher.setFuture(collected->handOff.run([collected, dataset, variables, orientation] {
-        collected->texts = DescriptiveFunctions::distinctValueTexts(
-            *dataset->baseMatrix(), variables, orientation);
+        try {
+            collected->texts = DescriptiveFunctions::distinctValueTexts(
+                *dataset->baseMatrix(), variables, orientation);
+        } catch (const std::bad_alloc &) {
+            collected->texts = QStringList();
+            collected->outOfMemory = true;
+        }
     }));
 }
 
@@ -227,6 +236,12 @@ void CalculateDescriptivesDialog::showCollectedValues()
     }
     d_shownGeneration = generation;
     d_collectedValues->handOff.collect();
+    if (d_collectedValues->outOfMemory) {
+        d_itemsSelectorBuildingBlockWidget_values->clear();
+        d_itemsSelectorBuildingBlockWidget_values->showLine(
+            ResourceLimits::outOfMemoryLine(QStringLiteral("collecting the values")));
+        return;
+    }
     d_itemsSelectorBuildingBlockWidget_values->setItemsIdentifier(d_collectedValues->texts);
     d_itemsSelectorBuildingBlockWidget_values->setEnabled(true);
     d_valuesEnabled = true;
