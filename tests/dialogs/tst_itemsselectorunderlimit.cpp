@@ -3,18 +3,12 @@
 #include "itemselectormodel.h"
 #include "itemsselectorbuildingblockwidget.h"
 #include "pairofqstringlistandintlist.h"
+#include "selectinselector.h"
 
 #include <QApplication>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QItemSelectionModel>
 #include <QListView>
-#include <QMimeData>
-#include <QSortFilterProxyModel>
 #include <QVBoxLayout>
 #include <QtTest>
-
-#include <memory>
 
 namespace {
 
@@ -31,28 +25,6 @@ QStringList identifiers(int count)
     for (int i = 0; i < count; ++i)
         list.append(QStringLiteral("%1_s_at").arg(200000 + i));
     return list;
-}
-
-// Ctrl+A in the left view and a drop of its selection onto the right view, then the dragged rows
-// leave the left list as the source view removes them after a move.
-void moveAllAsTheViewsDo(ItemsSelectorBuildingBlockWidget *selector)
-{
-    auto *left = selector->findChild<QListView *>(QStringLiteral("listView_notSelected"));
-    auto *right = selector->findChild<QListView *>(QStringLiteral("listView_selected"));
-    left->setFocus();
-    QTest::keyClick(left, Qt::Key_A, Qt::ControlModifier);
-    const std::unique_ptr<QMimeData> data(
-        left->model()->mimeData(left->selectionModel()->selectedIndexes()));
-    const QPoint position = right->viewport()->rect().center();
-    QDragEnterEvent enter(position, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(right->viewport(), &enter);
-    QDropEvent drop(position, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(right->viewport(), &drop);
-    if (!drop.isAccepted() || drop.dropAction() != Qt::MoveAction)
-        return;
-    const QItemSelection selection = left->selectionModel()->selection();
-    for (const QItemSelectionRange &range : selection)
-        left->model()->removeRows(range.top(), range.height(), range.parent());
 }
 
 // The child: the selector shown with its identifiers, then the case under the limit. It says
