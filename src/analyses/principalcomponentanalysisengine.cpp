@@ -231,7 +231,8 @@ void PrincipalComponentAnalysisEngine::run()
                 break;
             case 2:
                 MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(X,
-                    skippedOnceStopped(thread, ComponentAnalysisFunctions::distanceCovarianceFunction),
+                    skippedOnceStopped(
+                        thread, ComponentAnalysisFunctions::distanceCovarianceFunction),
                     counter);
                 break;
             default:
@@ -366,8 +367,8 @@ void PrincipalComponentAnalysisEngine::run()
         if (d_output.stopRequested())
             return;
         const int count = std::min(ScoreBlock, components - first);
-        QVector<QVector<double>> part = MatrixOperations::transposedRows_x_matrix_multiThreaded(Z,
-            count,
+        QVector<QVector<double>> part = MatrixOperations::transposedRows_x_matrix_multiThreaded(
+            Z, count,
             [&vectors, first](int v0, int v1, int from, int width, double *out) {
                 vectors->rows(v0, v1, first + from, width, out);
             },

@@ -39,14 +39,23 @@ public:
     {
         d_output.updateProgress(index, value);
     }
-    void stopProgress(int index) override { d_output.stopProgress(index); }
+    void stopProgress(int index) override
+    {
+        d_output.stopProgress(index);
+    }
     void runCounted(int index, const QString &label, std::atomic<double> &counter, double maximum,
         const std::function<void()> &task) override
     {
         d_output.runCounted(index, label, counter, maximum, task);
     }
-    bool stopRequested() const override { return d_output.stopRequested(); }
-    void log(LogListModel::Type type, const QString &text) override { d_output.log(type, text); }
+    bool stopRequested() const override
+    {
+        return d_output.stopRequested();
+    }
+    void log(LogListModel::Type type, const QString &text) override
+    {
+        d_output.log(type, text);
+    }
 
     bool table(const QString &title, const QStringList &columnLabels, const QStringList &rowLabels,
         const QVector<QVector<QVariant>> &values) override
@@ -69,7 +78,10 @@ public:
         return kept(title, d_output.table(title, columnLabels, rowLabels, std::move(cells)));
     }
 
-    const QStringList &titles() const { return d_titles; }
+    const QStringList &titles() const
+    {
+        return d_titles;
+    }
 
 private:
     bool kept(const QString &title, bool taken)
@@ -101,16 +113,14 @@ QStringList plannedTitles(int mode)
 QString stoppedLine(const QStringList &made, const QStringList &notMade, const QString &directory)
 {
     const bool exported = !directory.isEmpty();
+    const QString where = exported ? QStringLiteral(" written to ") + LogText::quotedPath(directory)
+                                   : QStringLiteral(" made");
     QString line = QStringLiteral("principal component analysis stopped: ");
     if (made.isEmpty())
-        line += exported
-            ? QStringLiteral("no table of this run was written to ") + LogText::quotedPath(directory)
-            : QStringLiteral("no table of this run was made");
+        line += QStringLiteral("no table of this run was") + where;
     else
-        line += (exported ? QStringLiteral("tables of this run written to ")
-                     + LogText::quotedPath(directory)
-                               : QStringLiteral("tables of this run made"))
-            + QStringLiteral(": ") + quotedList(made);
+        line += QStringLiteral("tables of this run") + where + QStringLiteral(": ")
+            + quotedList(made);
     line += (exported ? QStringLiteral("; not written: ") : QStringLiteral("; not made: "))
         + quotedList(notMade);
     return line;
@@ -203,8 +213,8 @@ void PrincipalComponentAnalysisWorkerClass::doWork()
         for (const QString &title : output.titles())
             notMade.removeOne(title);
         if (!notMade.isEmpty())
-            emit appendLogItem(LogListModel::Warning,
-                stoppedLine(output.titles(), notMade, p.d_exportDirectory));
+            emit appendLogItem(
+                LogListModel::Warning, stoppedLine(output.titles(), notMade, p.d_exportDirectory));
     }
     QThread::currentThread()->quit();
 }

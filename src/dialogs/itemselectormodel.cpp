@@ -32,8 +32,8 @@ bool ItemSelectorModel::roomFor(qint64 entries, qint64 newBytes)
     if (limit == 0)
         return true;
     const quint64 held = ResourceLimits::addressSpaceHeld();
-    const quint64 needed = quint64(qMax<qint64>(0, entries) * BytesPerEntry
-        + qMax<qint64>(0, newBytes) + ReserveBytes);
+    const quint64 needed = quint64(
+        qMax<qint64>(0, entries) * BytesPerEntry + qMax<qint64>(0, newBytes) + ReserveBytes);
     return held < limit && needed <= limit - held;
 }
 

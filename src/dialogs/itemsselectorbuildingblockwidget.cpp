@@ -135,7 +135,8 @@ ItemsSelectorBuildingBlockWidget::ItemsSelectorBuildingBlockWidget(BaseDialog *d
 
     d_itemSelectorModel_notSelected = new ItemSelectorModel(this, identifier);
     d_itemSelectorModel_selected = new ItemSelectorModel(this, identifier);
-    for (ItemSelectorModel *model : { d_itemSelectorModel_notSelected, d_itemSelectorModel_selected })
+    for (ItemSelectorModel *model :
+        { d_itemSelectorModel_notSelected, d_itemSelectorModel_selected })
         model->setAdmission(
             [this](qint64 entries, qint64 newBytes) { return admit(entries, newBytes); });
     auto *proxy = new QSortFilterProxyModel(this);

@@ -1078,7 +1078,8 @@ void TestPrincipalComponentAnalysis::stopLineNamesTheTablesNotWritten()
     p.d_exportDirectory = directory.path();
     auto seen = std::make_shared<int>(0);
     const Outcome outcome = runWorker(p, {}, [seen](const RecordedRun &run) {
-        if (run.progress.last().startsWith(QStringLiteral("start 0 Centering data ")) && ++*seen == 2)
+        if (run.progress.last().startsWith(QStringLiteral("start 0 Centering data "))
+            && ++*seen == 2)
             QThread::currentThread()->requestInterruption();
     });
     QVERIFY(outcome.run.finished);

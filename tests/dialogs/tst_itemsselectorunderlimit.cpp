@@ -100,8 +100,8 @@ void TestItemsSelectorUnderLimit::endsWithEntriesOrLine()
         QSKIP("a sanitizer's shadow memory leaves no address-space limit to test with");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QLatin1String(caseVariable), which);
-    const QString answer = runChildWithin(marginVariable, rlim_t(marginMiB) << 20, {},
-        HangGuard::childMs / 1000 + 30, environment);
+    const QString answer = runChildWithin(
+        marginVariable, rlim_t(marginMiB) << 20, {}, HangGuard::childMs / 1000 + 30, environment);
     QVERIFY2(answer.startsWith(said), qPrintable(answer));
 }
 
