@@ -18,6 +18,10 @@ QVector<QVector<double>> gramMatrixOfColumns_multiThreaded(
 // unit lower trapezoidal) and the upper triangular T (r × r) of Q = I − Y·T·Yᵀ.
 void householderReflectors(
     const QVector<QVector<double>> &L, QVector<QVector<double>> &Y, QVector<QVector<double>> &T);
+// The same, asking stopRequested before each panel of the QR; false, with Y and T not made,
+// once it answers true.
+bool householderReflectors(const QVector<QVector<double>> &L, QVector<QVector<double>> &Y,
+    QVector<QVector<double>> &T, const std::function<bool()> &stopRequested);
 
 // Columns r .. k − 1 of the orthogonal factor Q = I − Y·T·Yᵀ of a Householder QR of n × r
 // leading eigenvectors (their columns orthonormal up to rounding), each turned so that its

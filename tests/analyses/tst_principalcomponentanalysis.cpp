@@ -1,8 +1,10 @@
+#include "blasthreads.h"
 #include "componentanalysisfunctions.h"
 #include "dataset.h"
 #include "functionsformultithreading.h"
 #include "grameigenpairs.h"
 #include "kernelwidths.h"
+#include "lapack.h"
 #include "matrixoperations.h"
 #include "principalcomponentanalysisworkerclass.h"
 #include "result.h"
@@ -208,6 +210,8 @@ private slots:
     void stopDuringALongCompletionNamesTheMissingTables();
     void completionLooksAtStopBetweenItsSteps_data();
     void completionLooksAtStopBetweenItsSteps();
+    void panelledQRIsLapacksOwn_data();
+    void panelledQRIsLapacksOwn();
     void finishesOnASmallOrBusyPool_data();
     void finishesOnASmallOrBusyPool();
     void gatherOfASelectionMatchesTheGenericPath_data();
@@ -1120,11 +1124,13 @@ void TestPrincipalComponentAnalysis::stopDuringALongCompletionNamesTheMissingTab
 void TestPrincipalComponentAnalysis::completionLooksAtStopBetweenItsSteps_data()
 {
     QTest::addColumn<int>("stopAt"); // the look that first answers yes; 0 never
+    // Looks: before the QR, before its last panel (20 columns are one), after it, after the
+    // product; then the tasks', in the pass that turns the columns.
     QTest::newRow("never") << 0;
     QTest::newRow("before the QR") << 1;
-    QTest::newRow("before the product") << 2;
-    // The fourth look is a task's, in the pass that turns the columns.
-    QTest::newRow("in the turning pass") << 4;
+    QTest::newRow("in the QR") << 2;
+    QTest::newRow("before the product") << 3;
+    QTest::newRow("in the turning pass") << 5;
 }
 
 // A completion told to stop is left unfinished and says so; one that looks and is never told
@@ -1156,7 +1162,7 @@ void TestPrincipalComponentAnalysis::completionLooksAtStopBetweenItsSteps()
     QCOMPARE(watched.stopped(), stopAt > 0);
     if (stopAt == 0) {
         // Looking changes nothing: the same bits in every column.
-        QVERIFY(looks > 3);
+        QVERIFY(looks > 5);
         std::vector<double> a(size_t(n) * size_t(n - r));
         std::vector<double> b(a.size());
         whole.rows(0, n, 0, n - r, a.data());
@@ -1167,6 +1173,80 @@ void TestPrincipalComponentAnalysis::completionLooksAtStopBetweenItsSteps()
     // Once one look has said yes, the others skip their work without asking again.
     QCOMPARE(int(looks), stopAt);
     QCOMPARE(int(looksAfterYes), 0);
+}
+
+void TestPrincipalComponentAnalysis::panelledQRIsLapacksOwn_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("r");
+    QTest::addColumn<int>("stopAt"); // the look that first answers yes; 0 never
+    QTest::newRow("20 columns, unblocked") << 300 << 20 << 0;
+    QTest::newRow("129 columns, one panel") << 400 << 129 << 0;
+    QTest::newRow("300 columns in panels") << 700 << 300 << 0;
+    QTest::newRow("square, 260") << 260 << 260 << 0;
+    QTest::newRow("stopped after the first panel") << 700 << 300 << 2;
+}
+
+// The QR taken panel by panel gives LAPACK's dgeqrf and dlarft bit for bit (reference: the two
+// called whole here, as before); told to stop, it makes nothing.
+void TestPrincipalComponentAnalysis::panelledQRIsLapacksOwn()
+{
+    QFETCH(int, n);
+    QFETCH(int, r);
+    QFETCH(int, stopAt);
+    std::mt19937 engine(unsigned(n * 1000 + r));
+    std::normal_distribution<double> normal;
+    Rows L(n, QVector<double>(r));
+    for (QVector<double> &row : L)
+        for (double &x : row)
+            x = normal(engine);
+
+    int looks = 0;
+    Rows Y;
+    Rows T;
+    const bool made = MatrixOperations::householderReflectors(
+        L, Y, T, [&looks, stopAt] { return ++looks == stopAt; });
+    if (stopAt > 0) {
+        QVERIFY(!made);
+        QCOMPARE(looks, stopAt);
+        QVERIFY(Y.isEmpty() && T.isEmpty());
+        return;
+    }
+    QVERIFY(made);
+
+    std::vector<double> a(size_t(n) * size_t(r));
+    for (int v = 0; v < n; ++v)
+        for (int c = 0; c < r; ++c)
+            a[size_t(v) + size_t(c) * size_t(n)] = L.at(v).at(c);
+    std::vector<double> tau(static_cast<size_t>(r));
+    int info = 0;
+    int lwork = -1;
+    double query = 0.0;
+    {
+        const BlasThreads::Caller caller;
+        dgeqrf_(&n, &r, a.data(), &n, tau.data(), &query, &lwork, &info);
+        lwork = std::max(1, int(query));
+        std::vector<double> work(static_cast<size_t>(lwork));
+        dgeqrf_(&n, &r, a.data(), &n, tau.data(), work.data(), &lwork, &info);
+        QCOMPARE(info, 0);
+        for (int c = 0; c < r; ++c) {
+            for (int v = 0; v < c; ++v)
+                a[size_t(v) + size_t(c) * size_t(n)] = 0.0;
+            a[size_t(c) + size_t(c) * size_t(n)] = 1.0;
+        }
+        std::vector<double> t(size_t(r) * size_t(r), 0.0);
+        dlarft_("F", "C", &n, &r, a.data(), &n, tau.data(), t.data(), &r, 1, 1);
+        for (int i = 0; i < r; ++i)
+            for (int j = i; j < r; ++j)
+                QVERIFY(std::memcmp(
+                            &T.at(i).at(j), &t[size_t(i) + size_t(j) * size_t(r)], sizeof(double))
+                    == 0);
+    }
+    for (int v = 0; v < n; ++v)
+        for (int c = 0; c < r; ++c)
+            QVERIFY(
+                std::memcmp(&Y.at(v).at(c), &a[size_t(v) + size_t(c) * size_t(n)], sizeof(double))
+                == 0);
 }
 
 void TestPrincipalComponentAnalysis::finishesOnASmallOrBusyPool_data()
