@@ -85,7 +85,7 @@ void TestItemsSelectorUnderLimit::endsWithEntriesOrLine_data()
     QTest::newRow("12,625 moved") << "move" << 128 << "0 12625 ";
     // Too little left for the window to go on after the move: the lists stay as they were.
     QTest::newRow("12,625 kept out of a full address space")
-        << "move" << 4 << QStringLiteral("12625 0 listing 12625 entries ") + line;
+        << "move" << 16 << QStringLiteral("12625 0 listing 12625 entries ") + line;
     // 1,600,000 entries would need their lists, the filter's mapping and the views' layout.
     QTest::newRow("1,600,000 kept out")
         << "list" << 48 << QStringLiteral("0 0 listing 1600000 entries ") + line;
