@@ -7,6 +7,7 @@
 #include "functionsformultithreading.h"
 #include "itemsselectorbuildingblockwidget.h"
 #include "orientationbuildingblockwidget.h"
+#include "resourcelimits.h"
 #include "selectdirectorybuildingblockwidget.h"
 
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QStatusBar>
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -48,6 +50,8 @@ struct CalculateDescriptivesDialog::CollectedValues
 {
     FunctionsForMultiThreading::TaskHandOff handOff;
     QStringList texts;
+    // The distinct values of a large selection of continuous data may not fit under the limit.
+    bool outOfMemory = false;
 };
 
 CalculateDescriptivesDialog::~CalculateDescriptivesDialog()
@@ -222,6 +226,9 @@ void CalculateDescriptivesDialog::collectValues()
         try {
             collected->texts = DescriptiveFunctions::distinctValueTexts(
                 *dataset->baseMatrix(), variables, orientation);
+        } catch (const std::bad_alloc &) {
+            collected->texts = QStringList();
+            collected->outOfMemory = true;
         } catch (...) {
             // No values to offer, as from an empty choice.
             collected->texts.clear();
@@ -247,6 +254,12 @@ void CalculateDescriptivesDialog::showCollectedValues()
     }
     d_shownGeneration = generation;
     d_collectedValues->handOff.collect();
+    if (d_collectedValues->outOfMemory) {
+        d_itemsSelectorBuildingBlockWidget_values->clear();
+        d_itemsSelectorBuildingBlockWidget_values->showLine(
+            ResourceLimits::outOfMemoryLine(QStringLiteral("collecting the values")));
+        return;
+    }
     d_itemsSelectorBuildingBlockWidget_values->setItemsIdentifier(d_collectedValues->texts);
     d_itemsSelectorBuildingBlockWidget_values->setEnabled(true);
     d_valuesEnabled = true;

@@ -13,6 +13,7 @@
 #include "spearmanr.h"
 #include "vectoroperations.h"
 
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -264,7 +265,22 @@ void CalculateDistanceMatrixEngine::run()
     std::atomic<double> counter { 0.0 };
     const BaseMatrix::Orientation orientation1 = p.d_orientationDataset1;
     const bool withPValues = p.d_calculatePValues;
+    // The pairs run on pool threads, which look at this thread's Stop every few pairs; once one
+    // has seen it, the others leave their rows unfinished without asking again.
+    QThread *thread = QThread::currentThread();
+    std::atomic<bool> stopSeen { false };
+    const auto stopNow = [thread, &stopSeen] {
+        if (stopSeen.load(std::memory_order_relaxed))
+            return true;
+        if (!thread->isInterruptionRequested())
+            return false;
+        stopSeen.store(true, std::memory_order_relaxed);
+        return true;
+    };
+    constexpr int PairsBetweenLooks = 8;
     const auto rowTask = [&](int r) {
+        if (stopNow())
+            return;
         QVector<double> y = matrix1->vectorOfDouble(variables1.at(r), matched1, orientation1);
         QVector<double> rowStatistics;
         QVector<double> rowPValues;
@@ -272,6 +288,8 @@ void CalculateDistanceMatrixEngine::run()
         if (withPValues)
             rowPValues.reserve(table2.count());
         for (const QVector<double> &x : table2) {
+            if (rowStatistics.size() % PairsBetweenLooks == PairsBetweenLooks - 1 && stopNow())
+                return;
             const QPair<double, double> value = measure(x, y);
             rowStatistics.append(value.first);
             if (withPValues)
@@ -299,6 +317,8 @@ void CalculateDistanceMatrixEngine::run()
             raw1[r] = matrix1->vectorOfDouble(variables1.at(r), matched1, orientation1);
             prepared1[r] = correlations.prepare(raw1.at(r));
         });
+        if (stopNow())
+            return;
         MatrixOperations::Detail::parallelFor(
             columns, [&](int c) { prepared2[c] = correlations.prepare(table2.at(c)); });
         QVector<QVector<double>> rows1(rows);
@@ -323,6 +343,8 @@ void CalculateDistanceMatrixEngine::run()
             // In parts of the 128 rows that the product packs together anyway.
             constexpr int PartRows = 128;
             for (int part = first; part < last; part += PartRows) {
+                if (stopNow())
+                    return;
                 const int partEnd = std::min(last, part + PartRows);
                 // The cross sums land in the statistics rows and are turned into coefficients
                 // there.
@@ -337,6 +359,10 @@ void CalculateDistanceMatrixEngine::run()
                     }
                     QVector<double> y;
                     for (int c = 0; c < columns; ++c) {
+                        // A pair the prepared form cannot take is the measure's own, which may
+                        // be long.
+                        if (c % 64 == 63 && stopNow())
+                            return;
                         bool perPair = false;
                         double statistic = correlations.coefficient(
                             prepared2.at(c), prepared1.at(r), row[c], perPair);
@@ -358,7 +384,7 @@ void CalculateDistanceMatrixEngine::run()
             addToCounter(counter, double(last - first) * double(columns));
         });
     };
-    // The pairs are not cancelled by a stop: the run waits for them, then ends.
+    // At a stop the pairs left are skipped: the run waits for those under way, then ends.
     d_output.runCounted(0, QStringLiteral("Calculating distances"), counter,
         double(rows) * double(table2.count()), [prepared, &preparedTask, rows, &rowTask] {
             if (prepared)
@@ -366,7 +392,7 @@ void CalculateDistanceMatrixEngine::run()
             else
                 MatrixOperations::Detail::parallelFor(rows, rowTask);
         });
-    if (d_output.stopRequested())
+    if (stopSeen || d_output.stopRequested())
         return;
 
     // Why the pairs that are not a number came out so, from the values the measure saw. The

@@ -7,9 +7,12 @@
 #include "matrixoperations.h"
 #include "vectoroperations.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -18,6 +21,17 @@ void addToCounter(std::atomic<double> &counter, double amount)
 {
     double seen = counter.load();
     while (!counter.compare_exchange_weak(seen, seen + amount)) { }
+}
+
+// A pair function that, once Stop was pressed, returns NaN at once: the symmetric builder then
+// runs out over the pairs left, and the matrix is not used.
+template <typename F> auto skippedOnceStopped(QThread *thread, const F &f)
+{
+    return [thread, f](const QVector<double> &x, const QVector<double> &y) {
+        if (thread->isInterruptionRequested())
+            return std::numeric_limits<double>::quiet_NaN();
+        return static_cast<double>(f(x, y));
+    };
 }
 
 QString capitalized(const QString &text)
@@ -156,6 +170,9 @@ void PrincipalComponentAnalysisEngine::run()
     const bool correlationMode = mode == 1 || mode == 3;
 
     const int m = itemIdentifiers.count();
+    // The long steps run on pool threads and look at this thread's Stop.
+    QThread *thread = QThread::currentThread();
+    const std::function<bool()> stopAsked = [thread] { return thread->isInterruptionRequested(); };
     // With fewer items than variables the eigenpairs of the covariance and of the correlation
     // come from the m × m Gram matrix of the items (O(n·m² + m³), not O(n³)); the association
     // matrix is still built and shown.
@@ -202,7 +219,7 @@ void PrincipalComponentAnalysisEngine::run()
             return;
     } else {
         // The association matrix S replaces X.
-        d_output.runCounted(0, calculatingLabel, counter, pairs, [&X, &counter, mode] {
+        d_output.runCounted(0, calculatingLabel, counter, pairs, [&X, &counter, mode, thread] {
             switch (mode) {
             case 0:
                 MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(
@@ -213,15 +230,21 @@ void PrincipalComponentAnalysisEngine::run()
                     X, VectorOperations::dotProduct, counter);
                 break;
             case 2:
-                MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(
-                    X, ComponentAnalysisFunctions::distanceCovarianceFunction, counter);
+                MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(X,
+                    skippedOnceStopped(
+                        thread, ComponentAnalysisFunctions::distanceCovarianceFunction),
+                    counter);
                 break;
             default:
-                MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(
-                    X, ComponentAnalysisFunctions::componentDistanceCorrelation, counter);
+                MatrixOperations::createSymmetricMatrix_inplace_multiThreaded(X,
+                    skippedOnceStopped(
+                        thread, ComponentAnalysisFunctions::componentDistanceCorrelation),
+                    counter);
                 break;
             }
         });
+        if (d_output.stopRequested())
+            return;
 
         if (!correlationMode) {
             long double trace = 0.0L;
@@ -254,13 +277,15 @@ void PrincipalComponentAnalysisEngine::run()
         (7.0 * reduced * reduced * reduced - 918.0 * reduced * reduced + 93605.0 * reduced
             - 182388.0)
             / 6.0,
-        [&reducedMatrix, &X, throughItems, divisor, &d, &e, &counter] {
+        [&reducedMatrix, &X, throughItems, divisor, &d, &e, &counter, &stopAsked] {
             if (throughItems)
                 reducedMatrix = MatrixOperations::gramMatrixOfColumns_multiThreaded(X, divisor);
             else
                 reducedMatrix = std::move(X);
-            MatrixOperations::tred2_multiThreaded(reducedMatrix, d, e, counter);
+            MatrixOperations::tred2_multiThreaded(reducedMatrix, d, e, counter, stopAsked);
         });
+    if (d_output.stopRequested())
+        return;
 
     d_output.startProgress(0,
         QStringLiteral("Calculating eigenvalues and eigenvectors of real tridiagonal matrix"), 0.0,
@@ -272,7 +297,8 @@ void PrincipalComponentAnalysisEngine::run()
     // and the rest made when read.
     auto E = std::make_shared<MatrixOperations::GramEigenvectors>();
     if (throughItems && info == 0)
-        *E = MatrixOperations::gramEigenvectors(X, divisor, reducedMatrix, eigenvalues, k);
+        *E = MatrixOperations::gramEigenvectors(
+            X, divisor, reducedMatrix, eigenvalues, k, stopAsked);
     else
         E->leading = std::move(reducedMatrix);
     reducedMatrix = QVector<QVector<double>>();
@@ -285,6 +311,8 @@ void PrincipalComponentAnalysisEngine::run()
     if (info != 0) {
         return;
     }
+    if (d_output.stopRequested())
+        return;
     const std::shared_ptr<const MatrixOperations::GramEigenvectors> vectors = E;
 
     QStringList componentLabels;
@@ -329,13 +357,35 @@ void PrincipalComponentAnalysisEngine::run()
     }
 
     // E with all components of a wide matrix would be as large as n × n: the scores read it a
-    // block of components at a time.
+    // block of components at a time, with a look at Stop between blocks (each element is the
+    // same sum whatever the blocks).
     d_output.startProgress(0, QStringLiteral("Calculating principal component scores"), 0.0, 0.0);
-    Z = MatrixOperations::transposedRows_x_matrix_multiThreaded(Z, vectors->columnCount(),
-        [&vectors](int v0, int v1, int first, int count, double *out) {
-            vectors->rows(v0, v1, first, count, out);
-        },
-        1024);
+    const int components = vectors->columnCount();
+    constexpr int ScoreBlock = 1024;
+    QVector<QVector<double>> scores;
+    for (int first = 0; first < components; first += ScoreBlock) {
+        if (d_output.stopRequested())
+            return;
+        const int count = std::min(ScoreBlock, components - first);
+        QVector<QVector<double>> part = MatrixOperations::transposedRows_x_matrix_multiThreaded(
+            Z, count,
+            [&vectors, first](int v0, int v1, int from, int width, double *out) {
+                vectors->rows(v0, v1, first + from, width, out);
+            },
+            ScoreBlock);
+        if (first == 0 && count == components) {
+            scores = std::move(part);
+            break;
+        }
+        if (scores.isEmpty())
+            scores.resize(part.size());
+        for (int t = 0; t < part.size(); ++t) {
+            if (first == 0)
+                scores[t].reserve(components);
+            scores[t] += part.at(t);
+        }
+    }
+    Z = std::move(scores);
     d_output.stopProgress(0);
 
     d_output.startProgress(0, QStringLiteral("Exporting principal component scores"), 0.0, 0.0);

@@ -12,6 +12,120 @@ namespace {
 
 using LogText::quoted;
 
+QString quotedList(const QStringList &values)
+{
+    QStringList quotedValues;
+    quotedValues.reserve(values.size());
+    for (const QString &value : values)
+        quotedValues.append(quoted(value));
+    return quotedValues.join(QStringLiteral(", "));
+}
+
+// The worker's output, keeping the titles of the tables it took, so that a run ended by Stop can
+// say which it did not make.
+class TitlesKeptOutput : public EngineOutput
+{
+public:
+    explicit TitlesKeptOutput(EngineOutput &output)
+        : d_output(output)
+    {
+    }
+
+    void startProgress(int index, const QString &label, double minimum, double maximum) override
+    {
+        d_output.startProgress(index, label, minimum, maximum);
+    }
+    void updateProgress(int index, double value) override
+    {
+        d_output.updateProgress(index, value);
+    }
+    void stopProgress(int index) override
+    {
+        d_output.stopProgress(index);
+    }
+    void runCounted(int index, const QString &label, std::atomic<double> &counter, double maximum,
+        const std::function<void()> &task) override
+    {
+        d_output.runCounted(index, label, counter, maximum, task);
+    }
+    bool stopRequested() const override
+    {
+        return d_output.stopRequested();
+    }
+    void log(LogListModel::Type type, const QString &text) override
+    {
+        d_output.log(type, text);
+    }
+
+    bool table(const QString &title, const QStringList &columnLabels, const QStringList &rowLabels,
+        const QVector<QVector<QVariant>> &values) override
+    {
+        return kept(title, d_output.table(title, columnLabels, rowLabels, values));
+    }
+    bool table(const QString &title, const QStringList &columnLabels, const QStringList &rowLabels,
+        const QVector<QVector<double>> &values) override
+    {
+        return kept(title, d_output.table(title, columnLabels, rowLabels, values));
+    }
+    bool table(const QString &title, const QStringList &columnLabels, const QStringList &rowLabels,
+        QVector<QVector<double>> &&values) override
+    {
+        return kept(title, d_output.table(title, columnLabels, rowLabels, std::move(values)));
+    }
+    bool table(const QString &title, const QStringList &columnLabels, const QStringList &rowLabels,
+        std::shared_ptr<const TableCellSource> cells) override
+    {
+        return kept(title, d_output.table(title, columnLabels, rowLabels, std::move(cells)));
+    }
+
+    const QStringList &titles() const
+    {
+        return d_titles;
+    }
+
+private:
+    bool kept(const QString &title, bool taken)
+    {
+        if (taken)
+            d_titles.append(title);
+        return taken;
+    }
+
+    EngineOutput &d_output;
+    QStringList d_titles;
+};
+
+// The tables a complete run makes, in order.
+QStringList plannedTitles(int mode)
+{
+    const QString association = PrincipalComponentAnalysisEngine::associationName(mode);
+    QStringList titles { association.left(1).toUpper() + association.mid(1)
+            + QStringLiteral(" matrix"),
+        QStringLiteral("Eigenvalue summary"), QStringLiteral("Eigenvectors"),
+        QStringLiteral("principal component scores") };
+    if (mode == 1 || mode == 3)
+        titles.append(QStringLiteral("Factorloadings"));
+    return titles;
+}
+
+// "principal component analysis stopped: tables of this run made: …; not made: …", or with an
+// export directory "… written to "dir": …; not written: …".
+QString stoppedLine(const QStringList &made, const QStringList &notMade, const QString &directory)
+{
+    const bool exported = !directory.isEmpty();
+    const QString where = exported ? QStringLiteral(" written to ") + LogText::quotedPath(directory)
+                                   : QStringLiteral(" made");
+    QString line = QStringLiteral("principal component analysis stopped: ");
+    if (made.isEmpty())
+        line += QStringLiteral("no table of this run was") + where;
+    else
+        line += QStringLiteral("tables of this run") + where + QStringLiteral(": ")
+            + quotedList(made);
+    line += (exported ? QStringLiteral("; not written: ") : QStringLiteral("; not made: "))
+        + quotedList(notMade);
+    return line;
+}
+
 } // namespace
 
 PrincipalComponentAnalysisWorkerClass::PrincipalComponentAnalysisWorkerClass(
@@ -91,7 +205,16 @@ void PrincipalComponentAnalysisWorkerClass::doWork()
         emit appendLogItem(LogListModel::Parameter,
             QStringLiteral("export directory: ") + LogText::quotedPath(p.d_exportDirectory));
 
-    WorkerEngineOutput output(this, p.d_exportDirectory);
+    WorkerEngineOutput workerOutput(this, p.d_exportDirectory);
+    TitlesKeptOutput output(workerOutput);
     PrincipalComponentAnalysisEngine(p, d_tridiagonalEigenSolver, output).run();
+    if (QThread::currentThread()->isInterruptionRequested()) {
+        QStringList notMade = plannedTitles(qBound(0, p.d_mode, 3));
+        for (const QString &title : output.titles())
+            notMade.removeOne(title);
+        if (!notMade.isEmpty())
+            emit appendLogItem(
+                LogListModel::Warning, stoppedLine(output.titles(), notMade, p.d_exportDirectory));
+    }
     QThread::currentThread()->quit();
 }

@@ -1,5 +1,7 @@
 #include "itemselectormodel.h"
 
+#include "resourcelimits.h"
+
 #include <QByteArray>
 #include <QDataStream>
 #include <QMimeData>
@@ -11,6 +13,34 @@ ItemSelectorModel::ItemSelectorModel(QObject *parent, const QString &identifier)
 }
 
 ItemSelectorModel::~ItemSelectorModel() = default;
+
+namespace {
+
+// An entry's share of the lists (its identifier's slot and its number's) and of the views and
+// the filter (rows of their layout and mapping), with room for the copies a filter makes.
+constexpr qint64 BytesPerEntry = 64;
+// What an identifier read from a drop adds beyond its UTF-16 units: its header and allocation.
+constexpr qint64 BytesPerNewIdentifier = 48;
+// Left for the window once the entries are in: its painting and the next events.
+constexpr qint64 ReserveBytes = qint64(32) << 20;
+
+} // namespace
+
+bool ItemSelectorModel::roomFor(qint64 entries, qint64 newBytes)
+{
+    const quint64 limit = ResourceLimits::addressSpaceLimit();
+    if (limit == 0)
+        return true;
+    const quint64 held = ResourceLimits::addressSpaceHeld();
+    const quint64 needed = quint64(
+        qMax<qint64>(0, entries) * BytesPerEntry + qMax<qint64>(0, newBytes) + ReserveBytes);
+    return held < limit && needed <= limit - held;
+}
+
+void ItemSelectorModel::setAdmission(Admission admission)
+{
+    d_admission = std::move(admission);
+}
 
 QString ItemSelectorModel::mimeType() const
 {
@@ -87,6 +117,10 @@ bool ItemSelectorModel::dropMimeData(
     QDataStream stream(&payload, QIODevice::ReadOnly);
     qint32 count = 0;
     stream >> count;
+    // The identifiers read from the payload are new: its UTF-16 units, a header each.
+    const qint64 records = qMax<qint64>(0, count);
+    if (d_admission && !d_admission(records, payload.size() + records * BytesPerNewIdentifier))
+        return false;
     QStringList identifiers;
     QList<int> numbers;
     while (!stream.atEnd()) {
@@ -124,27 +158,31 @@ bool ItemSelectorModel::removeRows(int row, int count, const QModelIndex &parent
     return true;
 }
 
-void ItemSelectorModel::setItemsIdentifierAndNumber(
+bool ItemSelectorModel::setItemsIdentifierAndNumber(
     const QStringList &identifiers, const QList<int> &numbers)
 {
+    // The identifiers are the caller's list, shared: only the entries' slots are new.
+    if (d_admission && !d_admission(identifiers.count(), 0)) {
+        clear();
+        return false;
+    }
     beginResetModel();
     d_itemsIdentifierAndNumber.first = identifiers;
     d_itemsIdentifierAndNumber.second = numbers;
+    d_itemsIdentifierAndNumber.second.reserve(identifiers.count());
     // Every entry needs a number; a short list is completed by position.
     while (d_itemsIdentifierAndNumber.second.count() < identifiers.count())
         d_itemsIdentifierAndNumber.second.append(d_itemsIdentifierAndNumber.second.count());
     while (d_itemsIdentifierAndNumber.second.count() > identifiers.count())
         d_itemsIdentifierAndNumber.second.removeLast();
     endResetModel();
+    return true;
 }
 
-void ItemSelectorModel::setItemsIdentifier(const QStringList &identifiers)
+bool ItemSelectorModel::setItemsIdentifier(const QStringList &identifiers)
 {
-    QList<int> numbers;
-    numbers.reserve(identifiers.count());
-    for (int i = 0; i < identifiers.count(); ++i)
-        numbers.append(i);
-    setItemsIdentifierAndNumber(identifiers, numbers);
+    // The numbers are made in the fill, once the entries are let in.
+    return setItemsIdentifierAndNumber(identifiers, QList<int>());
 }
 
 void ItemSelectorModel::clear()

@@ -3,6 +3,7 @@
 #include "basedialog.h"
 #include "buildingblockparts.h"
 #include "itemselectormodel.h"
+#include "resourcelimits.h"
 
 #include <QHBoxLayout>
 #include <QHash>
@@ -29,6 +30,7 @@ public:
     QHBoxLayout *horizontalLayout_views;
     QListView *listView_notSelected;
     QListView *listView_selected;
+    QLabel *label_message;
 
     static void setUpView(QListView *view)
     {
@@ -89,6 +91,12 @@ public:
 
         verticalLayout->addWidget(splitter);
         verticalLayout->setStretch(2, 1);
+
+        label_message = new QLabel(form);
+        label_message->setObjectName(QStringLiteral("label_message"));
+        label_message->setWordWrap(true);
+        label_message->hide();
+        verticalLayout->addWidget(label_message);
     }
 };
 
@@ -127,6 +135,10 @@ ItemsSelectorBuildingBlockWidget::ItemsSelectorBuildingBlockWidget(BaseDialog *d
 
     d_itemSelectorModel_notSelected = new ItemSelectorModel(this, identifier);
     d_itemSelectorModel_selected = new ItemSelectorModel(this, identifier);
+    for (ItemSelectorModel *model :
+        { d_itemSelectorModel_notSelected, d_itemSelectorModel_selected })
+        model->setAdmission(
+            [this](qint64 entries, qint64 newBytes) { return admit(entries, newBytes); });
     auto *proxy = new QSortFilterProxyModel(this);
     proxy->setSourceModel(d_itemSelectorModel_notSelected);
     proxy->setFilterCaseSensitivity(Qt::CaseSensitive);
@@ -257,6 +269,30 @@ ItemSelectorModel *ItemsSelectorBuildingBlockWidget::notSelectedModel() const
 ItemSelectorModel *ItemsSelectorBuildingBlockWidget::selectedModel() const
 {
     return d_itemSelectorModel_selected;
+}
+
+void ItemsSelectorBuildingBlockWidget::showLine(const QString &line)
+{
+    ui->label_message->setText(line);
+    ui->label_message->setVisible(!line.isEmpty());
+}
+
+QString ItemsSelectorBuildingBlockWidget::shownLine() const
+{
+    return ui->label_message->isHidden() ? QString() : ui->label_message->text();
+}
+
+bool ItemsSelectorBuildingBlockWidget::admit(qint64 entries, qint64 newBytes)
+{
+    // A short list is no risk and not worth a look at /proc.
+    constexpr qint64 ShortList = 1024;
+    if (entries <= ShortList || ItemSelectorModel::roomFor(entries, newBytes)) {
+        if (!ui->label_message->text().isEmpty())
+            showLine(QString());
+        return true;
+    }
+    showLine(ResourceLimits::outOfMemoryLine(QStringLiteral("listing %1 entries").arg(entries)));
+    return false;
 }
 
 void ItemsSelectorBuildingBlockWidget::emitSelectionChanged()

@@ -26,6 +26,11 @@ public:
     void clear();
     PairOfQStringListAndIntList &selectedItemsIdentifierAndNumber();
 
+    // One line under the lists, for what the block could not take (an empty line hides it).
+    // Entries the room under the address-space limit cannot hold are refused with such a line.
+    void showLine(const QString &line);
+    QString shownLine() const;
+
     // The two list models, for dialogs and tests that need more than the selected pairs.
     ItemSelectorModel *notSelectedModel() const;
     ItemSelectorModel *selectedModel() const;
@@ -42,6 +47,7 @@ signals:
 
 private:
     void emitSelectionChanged();
+    bool admit(qint64 entries, qint64 newBytes);
 
     Ui_ItemsSelectorBuildingBlockWidget *ui;
     QString d_identifierForSettings;

@@ -8,6 +8,7 @@
 #include "matrixoperations.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -80,7 +81,63 @@ Matrix gramMatrixOfColumns_multiThreaded(const Matrix &X, double divisor)
     return G;
 }
 
+namespace {
+
+// dgeqrf of the n × r column-major a, taken step by step as dgeqrf takes it (the same calls in
+// the same order, so the same bits), with a look at Stop before each panel; false when stopped.
+bool panelledQR(int n, int r, double *a, double *tau, const std::function<bool()> &stopRequested)
+{
+    const int k = std::min(n, r);
+    if (k == 0)
+        return true;
+    const int blockSize = 1;
+    const int crossover = 3;
+    const int unused = -1;
+    const int nb = ilaenv_(&blockSize, "DGEQRF", " ", &n, &r, &unused, &unused, 6, 1);
+    const int nx = nb > 1 && nb < k
+        ? std::max(0, ilaenv_(&crossover, "DGEQRF", " ", &n, &r, &unused, &unused, 6, 1))
+        : 0;
+    // A work of r · nb, as the workspace query asks: nb is never cut down.
+    const int ldwork = r;
+    std::vector<double> work(size_t(r) * size_t(std::max(1, nb)));
+    int info = 0;
+    int i = 0;
+    if (nb >= 2 && nb < k && nx < k) {
+        for (; i < k - nx; i += nb) {
+            if (stopRequested && stopRequested())
+                return false;
+            const int ib = std::min(k - i, nb);
+            const int rows = n - i;
+            double *panel = a + size_t(i) + size_t(i) * size_t(n);
+            dgeqr2_(&rows, &ib, panel, &n, tau + i, work.data(), &info);
+            if (i + ib < r) {
+                dlarft_("F", "C", &rows, &ib, panel, &n, tau + i, work.data(), &ldwork, 1, 1);
+                const int columns = r - i - ib;
+                dlarfb_("L", "T", "F", "C", &rows, &columns, &ib, panel, &n, work.data(), &ldwork,
+                    panel + size_t(ib) * size_t(n), &n, work.data() + ib, &ldwork, 1, 1, 1, 1);
+            }
+        }
+    }
+    if (stopRequested && stopRequested())
+        return false;
+    if (i < k) {
+        const int rows = n - i;
+        const int columns = r - i;
+        dgeqr2_(&rows, &columns, a + size_t(i) + size_t(i) * size_t(n), &n, tau + i, work.data(),
+            &info);
+    }
+    return true;
+}
+
+} // namespace
+
 void householderReflectors(const Matrix &L, Matrix &Y, Matrix &T)
+{
+    householderReflectors(L, Y, T, {});
+}
+
+bool householderReflectors(
+    const Matrix &L, Matrix &Y, Matrix &T, const std::function<bool()> &stopRequested)
 {
     const int n = L.size();
     const int r = n ? L.at(0).size() : 0;
@@ -89,14 +146,9 @@ void householderReflectors(const Matrix &L, Matrix &Y, Matrix &T)
         for (int c = 0; c < r; ++c)
             a[size_t(v) + size_t(c) * size_t(n)] = L.at(v).at(c);
     std::vector<double> tau(static_cast<size_t>(r));
-    int info = 0;
-    int lwork = -1;
-    double query = 0.0;
     const BlasThreads::Caller caller;
-    dgeqrf_(&n, &r, a.data(), &n, tau.data(), &query, &lwork, &info);
-    lwork = std::max(1, int(query));
-    std::vector<double> work(static_cast<size_t>(lwork));
-    dgeqrf_(&n, &r, a.data(), &n, tau.data(), work.data(), &lwork, &info);
+    if (!panelledQR(n, r, a.data(), tau.data(), stopRequested))
+        return false;
     // Y: unit lower trapezoidal, written out so that nothing depends on what LAPACK leaves above
     // the diagonal.
     for (int c = 0; c < r; ++c) {
@@ -113,9 +165,11 @@ void householderReflectors(const Matrix &L, Matrix &Y, Matrix &T)
         for (int j = i; j < r; ++j)
             T[i][j] = t[size_t(i) + size_t(j) * size_t(r)];
     Y = columnMajorOrderArrayToMatrix(a.data(), n, r);
+    return true;
 }
 
-OrthonormalCompletion::OrthonormalCompletion(const Matrix &L, int k)
+OrthonormalCompletion::OrthonormalCompletion(
+    const Matrix &L, int k, const std::function<bool()> &stopRequested)
     : d_n(L.size())
     , d_r(L.isEmpty() ? 0 : L.at(0).size())
     , d_k(k)
@@ -125,10 +179,36 @@ OrthonormalCompletion::OrthonormalCompletion(const Matrix &L, int k)
     d_signs = QVector<double>(std::max(0, k - r), 1.0);
     if (r == 0 || k <= r)
         return;
+    // Once one look finds Stop, the other tasks skip their work without asking again.
+    std::atomic<bool> stopSeen { false };
+    const auto stopNow = [&stopRequested, &stopSeen] {
+        if (stopSeen.load(std::memory_order_relaxed))
+            return true;
+        if (!stopRequested || !stopRequested())
+            return false;
+        stopSeen.store(true, std::memory_order_relaxed);
+        return true;
+    };
+    const auto stopHere = [this, &stopNow] {
+        if (!stopNow())
+            return false;
+        d_stopped = true;
+        d_P = Matrix();
+        d_blocks.clear();
+        return true;
+    };
+    if (stopHere())
+        return;
     Matrix Y;
     Matrix T;
-    householderReflectors(L, Y, T);
+    // The QR too looks between its panels: with many leading vectors it is long. A QR left
+    // unfinished has seen Stop, which stopHere then finds.
+    householderReflectors(L, Y, T, stopNow);
+    if (stopHere())
+        return;
     d_P = matrix1_x_matrix2_multiThreaded(Y, T);
+    if (stopHere())
+        return;
     for (int first = r; first < k; first += BlockColumns) {
         const int count = std::min(BlockColumns, k - first);
         Matrix block(r, QVector<double>(count));
@@ -153,6 +233,8 @@ OrthonormalCompletion::OrthonormalCompletion(const Matrix &L, int k)
         char *neg = negative.data() + size_t(s) * size_t(columns);
         std::vector<double> part(size_t(v1 - v0) * size_t(BlockColumns));
         for (int first = 0; first < columns; first += BlockColumns) {
+            if (stopNow())
+                return;
             const int count = std::min(BlockColumns, columns - first);
             unturnedRows(v0, v1, first, count, part.data());
             for (int v = v0; v < v1; ++v) {
@@ -165,6 +247,8 @@ OrthonormalCompletion::OrthonormalCompletion(const Matrix &L, int k)
             }
         }
     });
+    if (stopHere())
+        return;
     for (int c = 0; c < columns; ++c) {
         double big = -1.0;
         for (int s = 0; s < stretches; ++s)
@@ -173,6 +257,11 @@ OrthonormalCompletion::OrthonormalCompletion(const Matrix &L, int k)
                 d_signs[c] = negative[size_t(s) * size_t(columns) + size_t(c)] ? -1.0 : 1.0;
             }
     }
+}
+
+bool OrthonormalCompletion::stopped() const
+{
+    return d_stopped;
 }
 
 int OrthonormalCompletion::rowCount() const
@@ -288,7 +377,7 @@ void GramEigenvectors::rows(int v0, int v1, int first, int count, double *out) c
 }
 
 GramEigenvectors gramEigenvectors(const Matrix &X, double divisor, const Matrix &V,
-    QVector<double> &eigenvalues, int k)
+    QVector<double> &eigenvalues, int k, const std::function<bool()> &stopRequested)
 {
     const int n = X.size();
     const int m = n ? X.at(0).size() : 0;
@@ -314,7 +403,7 @@ GramEigenvectors gramEigenvectors(const Matrix &X, double divisor, const Matrix 
     for (int c = found; c < k; ++c)
         eigenvalues[c] = 0.0;
     if (r < k)
-        E.completion = std::make_shared<const OrthonormalCompletion>(E.leading, k);
+        E.completion = std::make_shared<const OrthonormalCompletion>(E.leading, k, stopRequested);
     return E;
 }
 

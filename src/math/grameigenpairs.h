@@ -3,6 +3,7 @@
 
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 // Eigenpairs of S = X·Xᵀ / divisor (X n × m) through the m × m Gram matrix of X's columns, for X
@@ -17,6 +18,10 @@ QVector<QVector<double>> gramMatrixOfColumns_multiThreaded(
 // unit lower trapezoidal) and the upper triangular T (r × r) of Q = I − Y·T·Yᵀ.
 void householderReflectors(
     const QVector<QVector<double>> &L, QVector<QVector<double>> &Y, QVector<QVector<double>> &T);
+// The same, asking stopRequested before each panel of the QR; false, with Y and T not made,
+// once it answers true.
+bool householderReflectors(const QVector<QVector<double>> &L, QVector<QVector<double>> &Y,
+    QVector<QVector<double>> &T, const std::function<bool()> &stopRequested);
 
 // Columns r .. k − 1 of the orthogonal factor Q = I − Y·T·Yᵀ of a Householder QR of n × r
 // leading eigenvectors (their columns orthonormal up to rounding), each turned so that its
@@ -27,7 +32,14 @@ void householderReflectors(
 class OrthonormalCompletion
 {
 public:
-    OrthonormalCompletion(const QVector<QVector<double>> &leading, int k);
+    // stopRequested is asked between the steps and, from pool threads, between the blocks of the
+    // pass that turns the columns; once it answers true the completion is left unfinished and
+    // stopped() says so.
+    OrthonormalCompletion(const QVector<QVector<double>> &leading, int k,
+        const std::function<bool()> &stopRequested = {});
+
+    // Whether a stop left the completion unfinished: its elements are then of no use.
+    bool stopped() const;
 
     int rowCount() const;
     int columnCount() const;
@@ -43,6 +55,7 @@ private:
     int d_n;
     int d_r;
     int d_k;
+    bool d_stopped = false;
     QVector<QVector<double>> d_P;
     // Yᵀ's columns r .. k − 1 in blocks of BlockColumns, each r rows.
     QVector<QVector<QVector<double>>> d_blocks;
@@ -64,8 +77,10 @@ struct GramEigenvectors
 };
 
 // As eigenvectorsThroughGramMatrix below, with the columns past the leading ones made when read.
+// stopRequested goes to the completion, whose stopped() then tells a caller to drop the result.
 GramEigenvectors gramEigenvectors(const QVector<QVector<double>> &X, double divisor,
-    const QVector<QVector<double>> &V, QVector<double> &eigenvalues, int k);
+    const QVector<QVector<double>> &V, QVector<double> &eigenvalues, int k,
+    const std::function<bool()> &stopRequested = {});
 
 // From G's eigenvectors V (m × k', columns largest first) and eigenvalues (k' of them): the n × k
 // eigenvectors of S, E = X·V·Λ^(−½) / √divisor for the eigenvalues above m·ε·λ₁, completed by

@@ -31,6 +31,18 @@ void dgeqrf_(const int *m, const int *n, double *a, const int *lda, double *tau,
 void dlarft_(const char *direct, const char *storev, const int *n, const int *k, const double *v,
              const int *ldv, const double *tau, double *t, const int *ldt, std::size_t direct_len,
              std::size_t storev_len);
+
+// The steps of dgeqrf, for a QR that looks at Stop between its panels.
+void dgeqr2_(
+    const int *m, const int *n, double *a, const int *lda, double *tau, double *work, int *info);
+
+void dlarfb_(const char *side, const char *trans, const char *direct, const char *storev,
+    const int *m, const int *n, const int *k, const double *v, const int *ldv, const double *t,
+    const int *ldt, double *c, const int *ldc, double *work, const int *ldwork,
+    std::size_t side_len, std::size_t trans_len, std::size_t direct_len, std::size_t storev_len);
+
+int ilaenv_(const int *ispec, const char *name, const char *opts, const int *n1, const int *n2,
+    const int *n3, const int *n4, std::size_t name_len, std::size_t opts_len);
 }
 
 #endif // LAPACK_H

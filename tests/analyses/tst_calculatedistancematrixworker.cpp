@@ -8,10 +8,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
+#include <ctime>
 #include <limits>
 #include <memory>
 #include <random>
@@ -133,6 +135,8 @@ private slots:
     void checks_data();
     void checks();
     void stopDuringDistancesGivesNoTables();
+    void stopSkipsThePairsLeft_data();
+    void stopSkipsThePairsLeft();
     void pairwiseCompleteDropsIncompletePairs_data();
     void pairwiseCompleteDropsIncompletePairs();
     void notANumberPairsAreCountedInOneWarning_data();
@@ -583,6 +587,52 @@ void TestCalculateDistanceMatrixWorker::stopDuringDistancesGivesNoTables()
     QVERIFY(outcome.run.resultItems.isEmpty());
     for (const QString &entry : outcome.run.progress)
         QVERIFY2(!entry.contains("Collecting distances"), qPrintable(entry));
+}
+
+void TestCalculateDistanceMatrixWorker::stopSkipsThePairsLeft_data()
+{
+    QTest::addColumn<QString>("measure");
+    QTest::addColumn<bool>("pValues");
+    // The permutations make each pair long.
+    QTest::newRow("distance correlation with p-values") << "Distance correlation" << true;
+    QTest::newRow("distance covariance, pairwise complete, with p-values")
+        << "Distance covariance (pairwise complete method)" << true;
+}
+
+// 32 × 32 pairs of 60 items. A run stopped as its pairs start costs a fraction of the processor
+// time of the whole run, measured in the same test (the pool's threads included): the pairs
+// left are skipped, not waited for.
+void TestCalculateDistanceMatrixWorker::stopSkipsThePairsLeft()
+{
+    QFETCH(QString, measure);
+    QFETCH(bool, pValues);
+    QStringList items;
+    for (int i = 0; i < 60; ++i)
+        items.append(QStringLiteral("i%1").arg(i));
+    QRandomGenerator generator(31);
+    Rows values(32, QVector<double>(items.count()));
+    for (QVector<double> &row : values)
+        for (double &value : row)
+            value = generator.generateDouble();
+    const auto d1 = makeDataset("D1", items, values);
+    const Parameters p = parametersOver(d1, d1, measure, pValues, 100);
+
+    const std::clock_t wholeStart = std::clock();
+    const Outcome whole = runWorker(p);
+    const double wholeCost = double(std::clock() - wholeStart);
+    QVERIFY(whole.run.finished);
+    QCOMPARE(whole.run.resultItems.size(), pValues ? 2 : 1);
+
+    const std::clock_t start = std::clock();
+    const Outcome stopped = runWorker(p, [](const RecordedRun &run) {
+        if (run.progress.last().startsWith("start 0 Calculating distances"))
+            QThread::currentThread()->requestInterruption();
+    });
+    const double cost = double(std::clock() - start);
+    QVERIFY(stopped.run.finished);
+    QVERIFY(stopped.run.resultItems.isEmpty());
+    QVERIFY2(cost * 4.0 < wholeCost,
+        qPrintable(QStringLiteral("%1 against %2 clock ticks").arg(cost).arg(wholeCost)));
 }
 
 void TestCalculateDistanceMatrixWorker::pairwiseCompleteDropsIncompletePairs_data()

@@ -1,8 +1,10 @@
+#include "blasthreads.h"
 #include "componentanalysisfunctions.h"
 #include "dataset.h"
 #include "functionsformultithreading.h"
 #include "grameigenpairs.h"
 #include "kernelwidths.h"
+#include "lapack.h"
 #include "matrixoperations.h"
 #include "principalcomponentanalysisworkerclass.h"
 #include "result.h"
@@ -22,10 +24,14 @@
 #include <QtConcurrent>
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
+#include <vector>
 
 using Rows = QVector<QVector<double>>;
 using Parameters = PrincipalComponentAnalysisWorkerClass::Parameters;
@@ -200,6 +206,12 @@ private slots:
     void blockedExportFileEndsTheRun();
     void stopEndsAtTheNextCheck_data();
     void stopEndsAtTheNextCheck();
+    void stopLineNamesTheTablesNotWritten();
+    void stopDuringALongCompletionNamesTheMissingTables();
+    void completionLooksAtStopBetweenItsSteps_data();
+    void completionLooksAtStopBetweenItsSteps();
+    void panelledQRIsLapacksOwn_data();
+    void panelledQRIsLapacksOwn();
     void finishesOnASmallOrBusyPool_data();
     void finishesOnASmallOrBusyPool();
     void gatherOfASelectionMatchesTheGenericPath_data();
@@ -1028,15 +1040,23 @@ void TestPrincipalComponentAnalysis::stopEndsAtTheNextCheck_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<int>("occurrence");
     QTest::addColumn<QStringList>("tables");
+    QTest::addColumn<bool>("solved"); // whether the solver's line comes
 
-    QTest::newRow("first centring") << 0 << "Centering data" << 1 << QStringList();
+    QTest::newRow("first centring") << 0 << "Centering data" << 1 << QStringList() << false;
     QTest::newRow("second centring")
-        << 0 << "Centering data" << 2 << QStringList(titlesOf(0).mid(0, 3));
+        << 0 << "Centering data" << 2 << QStringList(titlesOf(0).mid(0, 3)) << true;
+    // The distance matrices skip their pairs once Stop is seen, and are not shown.
     QTest::newRow("distance covariance, first fetch")
-        << 2 << "Fetching data" << 1 << QStringList(titlesOf(2).mid(0, 3));
+        << 2 << "Fetching data" << 1 << QStringList() << false;
     QTest::newRow("distance correlation, association")
-        << 3 << "Calculating distance correlation matrix" << 1
-        << QStringList(titlesOf(3).mid(0, 3));
+        << 3 << "Calculating distance correlation matrix" << 1 << QStringList() << false;
+    QTest::newRow("correlation, reduction") << 1 << "Performing Householder transformation" << 1
+                                            << QStringList(titlesOf(1).mid(0, 1)) << false;
+    QTest::newRow("covariance, solver")
+        << 0 << "Calculating eigenvalues and eigenvectors of real tridiagonal matrix" << 1
+        << QStringList(titlesOf(0).mid(0, 1)) << true;
+    QTest::newRow("correlation, scores") << 1 << "Calculating principal component scores" << 1
+                                         << QStringList(titlesOf(1).mid(0, 3)) << true;
 }
 
 void TestPrincipalComponentAnalysis::stopEndsAtTheNextCheck()
@@ -1045,6 +1065,7 @@ void TestPrincipalComponentAnalysis::stopEndsAtTheNextCheck()
     QFETCH(QString, label);
     QFETCH(int, occurrence);
     QFETCH(QStringList, tables);
+    QFETCH(bool, solved);
 
     const QString wanted = QStringLiteral("start 0 ") + label + ' ';
     auto seen = std::make_shared<int>(0);
@@ -1058,9 +1079,198 @@ void TestPrincipalComponentAnalysis::stopEndsAtTheNextCheck()
     QVERIFY(outcome.run.finished);
     QVERIFY(*seen >= occurrence);
     QCOMPARE(namesOf(outcome.run), tables);
+    QCOMPARE(outcome.run.linesOfType(LogListModel::Message),
+        solved ? QStringList { "DSTEGR: Algorithm succeeded" } : QStringList());
+    QStringList notMade = titlesOf(mode);
+    for (const QString &title : tables)
+        notMade.removeOne(title);
+    const auto quotedList = [](const QStringList &titles) {
+        return titles.isEmpty() ? QString() : '"' + titles.join("\", \"") + '"';
+    };
+    const QString made = tables.isEmpty()
+        ? QStringLiteral("no table of this run was made")
+        : QStringLiteral("tables of this run made: ") + quotedList(tables);
+    QCOMPARE(outcome.run.linesOfType(LogListModel::Warning),
+        QStringList { QStringLiteral("principal component analysis stopped: ") + made
+            + QStringLiteral("; not made: ") + quotedList(notMade) });
     QCOMPARE(outcome.run.lines.size() - outcome.run.linesOfType(LogListModel::Parameter).size(),
-        tables.isEmpty() ? 0 : 1); // the DSTEGR line
+        solved ? 2 : 1);
     QCOMPARE(outcome.resultNames.size(), 1);
+}
+
+void TestPrincipalComponentAnalysis::stopLineNamesTheTablesNotWritten()
+{
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    Parameters p = parametersFor(makeFixture<double>(BaseMatrix::row), BaseMatrix::row, 1);
+    p.d_exportDirectory = directory.path();
+    auto seen = std::make_shared<int>(0);
+    const Outcome outcome = runWorker(p, {}, [seen](const RecordedRun &run) {
+        if (run.progress.last().startsWith(QStringLiteral("start 0 Centering data "))
+            && ++*seen == 2)
+            QThread::currentThread()->requestInterruption();
+    });
+    QVERIFY(outcome.run.finished);
+    QCOMPARE(QDir(directory.path()).entryList(QDir::Files, QDir::Name),
+        QStringList({ "Correlation matrix.txt", "Eigenvalue summary.txt", "Eigenvectors.txt" }));
+    QCOMPARE(outcome.run.linesOfType(LogListModel::Warning),
+        QStringList { QStringLiteral("principal component analysis stopped: tables of this run "
+                                     "written to \"")
+            + directory.path()
+            + QStringLiteral("\": \"Correlation matrix\", \"Eigenvalue summary\", "
+                             "\"Eigenvectors\"; not written: \"principal component scores\", "
+                             "\"Factorloadings\"") });
+}
+
+// 4,000 variables over 30 items with every component: the completion to 3,971 columns is the long
+// step, and Stop, pressed as the solver starts, ends the run there with the matrix shown.
+void TestPrincipalComponentAnalysis::stopDuringALongCompletionNamesTheMissingTables()
+{
+    const int n = 4000;
+    const WideData::Fixture f = WideData::make(n, 30, BaseMatrix::row);
+    Parameters p = parametersFor(f.dataset, BaseMatrix::row, 0, n);
+    p.d_selectedVariableIdentifiersAndIndexes = f.variables;
+    p.d_selectedItemIdentifiersAndIndexes = f.items;
+    const QString solverStart = QStringLiteral(
+        "start 0 Calculating eigenvalues and eigenvectors of real tridiagonal matrix ");
+    const Outcome outcome = runWorker(p, {}, [solverStart](const RecordedRun &run) {
+        if (run.progress.last().startsWith(solverStart))
+            QThread::currentThread()->requestInterruption();
+    });
+    QVERIFY(outcome.run.finished);
+    QCOMPARE(namesOf(outcome.run), QStringList { "Covariance matrix" });
+    QCOMPARE(outcome.run.linesOfType(LogListModel::Warning),
+        QStringList { "principal component analysis stopped: tables of this run made: "
+                      "\"Covariance matrix\"; not made: \"Eigenvalue summary\", \"Eigenvectors\", "
+                      "\"principal component scores\"" });
+}
+
+void TestPrincipalComponentAnalysis::completionLooksAtStopBetweenItsSteps_data()
+{
+    QTest::addColumn<int>("stopAt"); // the look that first answers yes; 0 never
+    // Looks: before the QR, before its last panel (20 columns are one), after it, after the
+    // product; then the tasks', in the pass that turns the columns.
+    QTest::newRow("never") << 0;
+    QTest::newRow("before the QR") << 1;
+    QTest::newRow("in the QR") << 2;
+    QTest::newRow("before the product") << 3;
+    QTest::newRow("in the turning pass") << 5;
+}
+
+// A completion told to stop is left unfinished and says so; one that looks and is never told
+// is the same, bit for bit, as one that does not look.
+void TestPrincipalComponentAnalysis::completionLooksAtStopBetweenItsSteps()
+{
+    QFETCH(int, stopAt);
+    const int n = 3000;
+    const int r = 20;
+    std::mt19937 engine(5);
+    std::normal_distribution<double> normal;
+    Rows L(n, QVector<double>(r));
+    for (QVector<double> &row : L)
+        for (double &x : row)
+            x = normal(engine);
+
+    const MatrixOperations::OrthonormalCompletion whole(L, n);
+    QVERIFY(!whole.stopped());
+
+    std::atomic<int> looks { 0 };
+    std::atomic<int> looksAfterYes { 0 };
+    const std::function<bool()> stopRequested = [&looks, &looksAfterYes, stopAt] {
+        const int look = ++looks;
+        if (stopAt > 0 && look > stopAt)
+            ++looksAfterYes;
+        return stopAt > 0 && look >= stopAt;
+    };
+    const MatrixOperations::OrthonormalCompletion watched(L, n, stopRequested);
+    QCOMPARE(watched.stopped(), stopAt > 0);
+    if (stopAt == 0) {
+        // Looking changes nothing: the same bits in every column.
+        QVERIFY(looks > 5);
+        std::vector<double> a(size_t(n) * size_t(n - r));
+        std::vector<double> b(a.size());
+        whole.rows(0, n, 0, n - r, a.data());
+        watched.rows(0, n, 0, n - r, b.data());
+        QVERIFY(std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+        return;
+    }
+    // Once one look has said yes, the others skip their work without asking again.
+    QCOMPARE(int(looks), stopAt);
+    QCOMPARE(int(looksAfterYes), 0);
+}
+
+void TestPrincipalComponentAnalysis::panelledQRIsLapacksOwn_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("r");
+    QTest::addColumn<int>("stopAt"); // the look that first answers yes; 0 never
+    QTest::newRow("20 columns, unblocked") << 300 << 20 << 0;
+    QTest::newRow("129 columns, one panel") << 400 << 129 << 0;
+    QTest::newRow("300 columns in panels") << 700 << 300 << 0;
+    QTest::newRow("square, 260") << 260 << 260 << 0;
+    QTest::newRow("stopped after the first panel") << 700 << 300 << 2;
+}
+
+// The QR taken panel by panel gives LAPACK's dgeqrf and dlarft bit for bit (reference: the two
+// called whole here, as before); told to stop, it makes nothing.
+void TestPrincipalComponentAnalysis::panelledQRIsLapacksOwn()
+{
+    QFETCH(int, n);
+    QFETCH(int, r);
+    QFETCH(int, stopAt);
+    std::mt19937 engine(unsigned(n * 1000 + r));
+    std::normal_distribution<double> normal;
+    Rows L(n, QVector<double>(r));
+    for (QVector<double> &row : L)
+        for (double &x : row)
+            x = normal(engine);
+
+    int looks = 0;
+    Rows Y;
+    Rows T;
+    const bool made = MatrixOperations::householderReflectors(
+        L, Y, T, [&looks, stopAt] { return ++looks == stopAt; });
+    if (stopAt > 0) {
+        QVERIFY(!made);
+        QCOMPARE(looks, stopAt);
+        QVERIFY(Y.isEmpty() && T.isEmpty());
+        return;
+    }
+    QVERIFY(made);
+
+    std::vector<double> a(size_t(n) * size_t(r));
+    for (int v = 0; v < n; ++v)
+        for (int c = 0; c < r; ++c)
+            a[size_t(v) + size_t(c) * size_t(n)] = L.at(v).at(c);
+    std::vector<double> tau(static_cast<size_t>(r));
+    int info = 0;
+    int lwork = -1;
+    double query = 0.0;
+    {
+        const BlasThreads::Caller caller;
+        dgeqrf_(&n, &r, a.data(), &n, tau.data(), &query, &lwork, &info);
+        lwork = std::max(1, int(query));
+        std::vector<double> work(static_cast<size_t>(lwork));
+        dgeqrf_(&n, &r, a.data(), &n, tau.data(), work.data(), &lwork, &info);
+        QCOMPARE(info, 0);
+        for (int c = 0; c < r; ++c) {
+            for (int v = 0; v < c; ++v)
+                a[size_t(v) + size_t(c) * size_t(n)] = 0.0;
+            a[size_t(c) + size_t(c) * size_t(n)] = 1.0;
+        }
+        std::vector<double> t(size_t(r) * size_t(r), 0.0);
+        dlarft_("F", "C", &n, &r, a.data(), &n, tau.data(), t.data(), &r, 1, 1);
+        for (int i = 0; i < r; ++i)
+            for (int j = i; j < r; ++j)
+                QVERIFY(std::memcmp(
+                            &T.at(i).at(j), &t[size_t(i) + size_t(j) * size_t(r)], sizeof(double))
+                    == 0);
+    }
+    for (int v = 0; v < n; ++v)
+        for (int c = 0; c < r; ++c)
+            QVERIFY(
+                std::memcmp(&Y.at(v).at(c), &a[size_t(v) + size_t(c) * size_t(n)], sizeof(double))
+                == 0);
 }
 
 void TestPrincipalComponentAnalysis::finishesOnASmallOrBusyPool_data()
