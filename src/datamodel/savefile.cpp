@@ -49,10 +49,11 @@ QString kindRefusal(const QString &path, const QString &file, mode_t mode)
 }
 
 // An aside's name is as much of the file's name as leaves room for its mark, ".~", six random
-// letters and ten that check them against the folder and the whole name: a user's own file
-// takes that form only by copying one the program made in that very folder, whatever it is
-// called, so no other file is ever taken for a stale aside. Nothing but the name marks it, as
-// file systems without unnamed files, extended attributes or locks (vfat) keep only names.
+// letters and ten that check them against the folder and the whole name: whatever a user calls a
+// file, it takes that form only by one chance in 2^51 or by copying an aside of this very folder,
+// so no other file is taken for a stale aside. Nothing but the name marks it, as file systems
+// without unnamed files, extended attributes or locks (vfat) keep only names, and no list of
+// asides made needs keeping in step across programs and crashes.
 constexpr char asideMark[] = ".~";
 constexpr int randomLetters = 6;
 constexpr int checkLetters = 10;
@@ -126,7 +127,7 @@ private:
         quint64 value = 0;
         for (int i = 0; i < 8; ++i)
             value = value << 8 | uchar(digest.at(i));
-        // 36^10 is below 2^64: ten letters of 52 bits.
+        // 36^10 is below 2^64: ten letters, 51 bits.
         QByteArray checked;
         for (int i = 0; i < checkLetters; ++i, value /= letterCount)
             checked += letters[value % letterCount];
