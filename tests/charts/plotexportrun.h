@@ -15,10 +15,10 @@
 #include <QPointF>
 #include <QPointer>
 #include <QString>
+#include <QVector>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
-#include <QVector>
 
 #include <algorithm>
 
@@ -108,7 +108,7 @@ inline qint64 bytesHeldIn(pid_t process, const QString &folder)
         const QByteArray link = QFile::encodeName(descriptors + QLatin1Char('/') + descriptor);
         char target[4096];
         const ssize_t length = ::readlink(link.constData(), target, sizeof target);
-        struct stat status {};
+        struct stat status = {};
         // A file without a name reads "<folder>/#<inode> (deleted)".
         if (length > 0 && QFile::decodeName(QByteArray(target, int(length))).startsWith(canonical)
             && ::stat(link.constData(), &status) == 0 && S_ISREG(status.st_mode))

@@ -521,7 +521,8 @@ void TestPlotExportProcess::exportWritesItsTargetAlone()
     std::unique_ptr<QChart> chart(lineChart(QStringLiteral("Figure")));
     // 100 x 80 mm at 100 dpi: 393.7 x 315.0 pixels; at 50 dpi 196.9 x 157.5.
     for (const QSize &size : { QSize(394, 315), QSize(197, 157) }) {
-        const Outcome outcome = exportChart(chart.get(), path, 100, 80, size.width() == 394 ? 100 : 50);
+        const Outcome outcome
+            = exportChart(chart.get(), path, 100, 80, size.width() == 394 ? 100 : 50);
         QVERIFY2(!outcome.error, qPrintable(outcome.message));
         QCOMPARE(QImage(path).size(), size);
         QCOMPARE(entriesOf(dir.path()), expected);
@@ -549,18 +550,17 @@ void TestPlotExportProcess::killedWindowLeavesNothing()
     QVERIFY(window.waitForStarted(HangGuard::childMs));
     const QDeadlineTimer deadline(HangGuard::childMs);
     pid_t probe = 0;
-    while (!deadline.hasExpired() && window.state() == QProcess::Running) {
+    bool writing = false;
+    // A window that ends by itself says why.
+    while (!writing && !deadline.hasExpired() && !window.waitForFinished(1)) {
         if (probe == 0)
             probe = childrenOf(pid_t(window.processId())).value(0);
-        // Writing: held stopped, so that it cannot finish before the window goes.
-        if (probe != 0 && bytesHeldIn(probe, dir.path()) > 0) {
-            ::kill(probe, SIGSTOP);
-            break;
-        }
-        QThread::usleep(500);
+        writing = probe != 0 && bytesHeldIn(probe, dir.path()) > 0;
     }
-    QVERIFY2(probe != 0 && window.state() == QProcess::Running,
-        window.readAllStandardOutput().constData());
+    // Held stopped, so that it cannot finish before the window goes.
+    if (writing)
+        ::kill(probe, SIGSTOP);
+    QVERIFY2(writing, window.readAllStandardOutput().constData());
     window.kill();
     QVERIFY(window.waitForFinished(HangGuard::childMs));
     // Killed as its window went.

@@ -318,7 +318,7 @@ void TestSaveFile::targetKinds()
     // Nothing else changed, and no file written aside is left.
     QMap<QString, QString> expected = before;
     if (!written.isEmpty()) {
-        const mode_t permissions = kind == "regular"         ? 0640
+        const mode_t permissions = kind == "regular"     ? 0640
             : kind == "chain" || kind.endsWith(" links") ? 0600
                                                          : 0666 & ~processMask();
         expected.insert(written, regularEntry(permissions, newBytes));
@@ -528,8 +528,8 @@ void TestSaveFile::failedWriteIsNotPutInPlace()
         SaveFile::unnamedAsides() = !named;
         SaveFile file(path);
         QByteArray said = "not opened";
-        if (file.open(buffered ? QIODevice::WriteOnly
-                               : QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        if (file.open(
+                buffered ? QIODevice::WriteOnly : QIODevice::WriteOnly | QIODevice::Unbuffered)) {
             const qint64 written = file.write("0123456789");
             const bool committed = file.commit();
             said = QByteArray::number(written) + ' ' + (committed ? "committed" : "refused") + ' '
