@@ -33,6 +33,7 @@
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 Q_GUI_EXPORT int qt_defaultDpiY();
@@ -232,6 +233,28 @@ QString tooLarge(const Request &request, const Progress &progress, const Costs &
     return line + fitText(request, left / costs.bytesPerPixel);
 }
 
+// The aside the window hands down is named by its descriptor, as the child sees it.
+constexpr char handedPrefix[] = "/proc/self/fd/";
+
+// The file the child writes: the descriptor handed down, or a device written in place by its
+// name.
+int outputDescriptor(const QString &output)
+{
+    const QByteArray name = QFile::encodeName(output);
+    if (name.startsWith(handedPrefix)) {
+        bool number = false;
+        const int handed = name.mid(int(sizeof handedPrefix) - 1).toInt(&number);
+        struct stat status = {};
+        // Written as it is: reopened by its name it would need its owner's write bit.
+        if (number && handed > STDERR_FILENO && ::fstat(handed, &status) == 0
+            && S_ISREG(status.st_mode)) {
+            ::fcntl(handed, F_SETFD, FD_CLOEXEC);
+            return handed;
+        }
+    }
+    return ::open(name.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+}
+
 // Draws the laid-out scene into the file; returns the reason of a failure, empty on success, and
 // "memory" alone when the image could not be had.
 QString draw(const Request &request, QGraphicsScene &scene, DescriptorSink &sink)
@@ -425,30 +448,42 @@ QString run(const QString &path, const Request &asked, const QByteArray &record)
     if (target.way == SaveFile::Target::Refused)
         return failure(path, target.refusal);
     const bool aside = target.way == SaveFile::Target::Aside;
-    // Open until the export is over, which keeps the aside from another save's removal of stale
-    // ones; the child writes it by its name.
+    // Open until the export is over: an unnamed aside lives by it, and a named one is kept from
+    // another save's removal of stale ones.
     struct Held
     {
         int descriptor = -1;
+        int handed = -1;
         ~Held()
         {
-            if (descriptor >= 0)
-                ::close(descriptor);
+            for (const int open : { descriptor, handed })
+                if (open >= 0)
+                    ::close(open);
         }
     } held;
+    QString asideName;
     if (aside) {
         QString unmade;
-        const int descriptor = SaveFile::makeAside(target, request.output, unmade);
-        if (descriptor < 0)
+        held.descriptor = SaveFile::makeAside(target, asideName, unmade);
+        if (held.descriptor < 0)
             return failure(path, unmade);
-        held.descriptor = descriptor;
+        // The child writes the aside through a copy of this descriptor, which it inherits: an
+        // unnamed aside has no name to open, and goes with the window and the child should both
+        // be killed. Another child started meanwhile inherits it too, and lets it go as it ends.
+        held.handed = ::fcntl(held.descriptor, F_DUPFD, STDERR_FILENO + 1);
+        if (held.handed < 0) {
+            const QString reason = systemReason(errno);
+            if (!asideName.isEmpty())
+                ::unlink(QFile::encodeName(asideName).constData());
+            return failure(path, reason);
+        }
+        request.output = QString::fromLatin1(handedPrefix) + QString::number(held.handed);
     } else {
         request.output = target.file;
     }
-    const QByteArray asideName = QFile::encodeName(request.output);
-    const auto removeAside = [aside, &asideName] {
-        if (aside)
-            ::unlink(asideName.constData());
+    const auto removeAside = [&asideName] {
+        if (!asideName.isEmpty())
+            ::unlink(QFile::encodeName(asideName).constData());
     };
 
     QProcessEnvironment environment;
@@ -456,6 +491,10 @@ QString run(const QString &path, const Request &asked, const QByteArray &record)
     environment.insert(QStringLiteral("QT_FONT_DPI"), QString::number(qt_defaultDpiY()));
     const PlotChildProtocol::ChildRun child = PlotChildProtocol::runChild(
         probe, arguments(request), record, request.limits.wallSeconds, environment);
+    if (held.handed >= 0) {
+        ::close(held.handed);
+        held.handed = -1;
+    }
     if (!child.started) {
         removeAside();
         return failure(path,
@@ -499,7 +538,7 @@ QString run(const QString &path, const Request &asked, const QByteArray &record)
         error = failure(path, QStringLiteral("the export gave no answer"));
     } else if (aside) {
         // A failure removes the file written aside.
-        const QString unplaced = SaveFile::putInPlace(request.output, target);
+        const QString unplaced = SaveFile::putInPlace(held.descriptor, asideName, target);
         if (!unplaced.isEmpty())
             error = failure(path, unplaced);
     }
@@ -537,8 +576,7 @@ int probeMain(int argc, char *argv[])
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
 
-    const int descriptor
-        = ::open(QFile::encodeName(request.output).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    const int descriptor = outputDescriptor(request.output);
     if (descriptor < 0) {
         PlotChildProtocol::writeOut(PlotChildProtocol::refusedAnswer(systemReason(errno)));
         _exit(0);

@@ -66,7 +66,8 @@ struct Request
     QString title;
     // A polar chart's record is read into a polar chart: the axes' alignments are its orientations.
     bool polar = false;
-    // The file written aside, already made; the probe writes it and nothing else.
+    // The file written aside, already made and handed to the probe as /proc/self/fd/<n>, or the
+    // device written in place; the probe writes it and nothing else.
     QString output;
     Limits limits;
     qint64 recordBytes = 0;

@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -46,33 +48,98 @@ QString kindRefusal(const QString &path, const QString &file, mode_t mode)
     return what + QStringLiteral(", not a regular file or a character device");
 }
 
-// An aside is the file's name, ".~" and five letters: seven bytes, the room an export's file
-// names leave, and a form no user's own file is likely to take.
+// An aside's name is as much of the file's name as leaves room for its mark, ".~", six random
+// letters and ten that check them against the folder and the whole name: whatever a user calls a
+// file, it takes that form only by one chance in 2^51 or by copying an aside of this very folder,
+// so no other file is taken for a stale aside. Nothing but the name marks it, as file systems
+// without unnamed files, extended attributes or locks (vfat) keep only names, and no list of
+// asides made needs keeping in step across programs and crashes.
 constexpr char asideMark[] = ".~";
-constexpr int asideLetters = 5;
-constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int randomLetters = 6;
+constexpr int checkLetters = 10;
+constexpr int markBytes = int(sizeof asideMark) - 1 + randomLetters + checkLetters;
+// One case: a folder that folds case keeps two asides apart.
+constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int letterCount = int(sizeof letters) - 1;
 
-QByteArray asideName(const QByteArray &file)
+class AsideNames
 {
-    QByteArray name = file + asideMark;
-    for (int i = 0; i < asideLetters; ++i)
-        name += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
-    return name;
-}
+public:
+    explicit AsideNames(const QString &file)
+    {
+        const QFileInfo info(file);
+        d_folder = QFile::encodeName(info.path());
+        d_name = QFile::encodeName(info.fileName());
+        char canonical[PATH_MAX];
+        d_canonicalFolder = ::realpath(d_folder.constData(), canonical)
+            ? QByteArray(canonical)
+            : QFile::encodeName(info.absolutePath());
+        const long most = ::pathconf(d_folder.constData(), _PC_NAME_MAX);
+        // vfat says 1530, six bytes for each of its 255 UTF-16 units; 255 bytes of UTF-8 fit.
+        d_limit = most > 0 && most < NAME_MAX ? int(most) : NAME_MAX;
+        int cut = std::max(0, std::min(int(d_name.size()), d_limit - markBytes));
+        // Cut between two UTF-8 characters, so that the name decodes and encodes back alike.
+        while (cut > 0 && cut < d_name.size() && (uchar(d_name.at(cut)) & 0xC0) == 0x80)
+            --cut;
+        d_prefix = d_name.left(cut);
+    }
 
-bool isAsideOf(const char *entry, const QByteArray &fileName)
-{
-    const int length = int(std::strlen(entry));
-    const int marked = fileName.size() + int(sizeof asideMark) - 1;
-    if (length != marked + asideLetters
-        || std::strncmp(entry, fileName.constData(), size_t(fileName.size())) != 0
-        || std::strncmp(entry + fileName.size(), asideMark, sizeof asideMark - 1) != 0)
-        return false;
-    for (int i = marked; i < length; ++i)
-        if (!std::strchr(letters, entry[i]))
+    const QByteArray &folder() const
+    {
+        return d_folder;
+    }
+    // Whether the folder takes the file's own name.
+    bool fits() const
+    {
+        return d_name.size() <= d_limit;
+    }
+    // A new aside's path.
+    QByteArray fresh() const
+    {
+        QByteArray random;
+        for (int i = 0; i < randomLetters; ++i)
+            random += letters[QRandomGenerator::global()->bounded(letterCount)];
+        return d_folder + '/' + d_prefix + asideMark + random + check(random);
+    }
+    bool isAside(const char *entry) const
+    {
+        const int length = int(std::strlen(entry));
+        const int mark = d_prefix.size();
+        if (length != mark + markBytes
+            || std::strncmp(entry, d_prefix.constData(), size_t(mark)) != 0
+            || std::strncmp(entry + mark, asideMark, sizeof asideMark - 1) != 0)
             return false;
-    return true;
-}
+        const char *random = entry + mark + sizeof asideMark - 1;
+        for (int i = 0; i < randomLetters + checkLetters; ++i)
+            if (!std::strchr(letters, random[i]))
+                return false;
+        return check(QByteArray(random, randomLetters))
+            == QByteArray(random + randomLetters, checkLetters);
+    }
+
+private:
+    QByteArray check(const QByteArray &random) const
+    {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        hash.addData(QByteArrayLiteral("Corvala aside\n"));
+        hash.addData(d_canonicalFolder + '\0' + d_name + '\0' + random);
+        const QByteArray digest = hash.result();
+        quint64 value = 0;
+        for (int i = 0; i < 8; ++i)
+            value = value << 8 | uchar(digest.at(i));
+        // 36^10 is below 2^64: ten letters, 51 bits.
+        QByteArray checked;
+        for (int i = 0; i < checkLetters; ++i, value /= letterCount)
+            checked += letters[value % letterCount];
+        return checked;
+    }
+
+    QByteArray d_folder;
+    QByteArray d_name;
+    QByteArray d_canonicalFolder;
+    QByteArray d_prefix;
+    int d_limit = NAME_MAX;
+};
 
 // An aside's writer holds this lock while the aside lives, so that another save of the same
 // file does not take it for a stale one. Where the file system has no locks, none is held, and
@@ -82,17 +149,16 @@ bool lockAside(int descriptor)
     return ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
 }
 
-// The asides of a file whose writer was killed: unlocked, regular and this user's.
-void removeStaleAsides(const QString &file)
+// The asides of a file whose writer was killed: the program's own, unlocked, regular and this
+// user's.
+void removeStaleAsides(const AsideNames &names)
 {
-    const QFileInfo info(file);
-    const QByteArray fileName = QFile::encodeName(info.fileName());
-    DIR *folder = ::opendir(QFile::encodeName(info.path()).constData());
+    DIR *folder = ::opendir(names.folder().constData());
     if (!folder)
         return;
     const int folderDescriptor = ::dirfd(folder);
     while (const dirent *entry = ::readdir(folder)) {
-        if (!isAsideOf(entry->d_name, fileName))
+        if (!names.isAside(entry->d_name))
             continue;
         const int descriptor = ::openat(
             folderDescriptor, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -114,11 +180,11 @@ QByteArray descriptorPath(int descriptor)
 
 // A file without a name in the target's folder, where the file system makes one and /proc, which
 // links it in at commit, is there; -1 otherwise.
-int unnamedAside(const SaveFile::Target &target)
+int unnamedAside(const SaveFile::Target &target, const AsideNames &names)
 {
 #ifdef O_TMPFILE
-    const QByteArray folder = QFile::encodeName(QFileInfo(target.file).path());
-    const int descriptor = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const int descriptor
+        = ::open(names.folder().constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (descriptor < 0)
         return -1;
     if (::access(descriptorPath(descriptor).constData(), F_OK) != 0) {
@@ -132,17 +198,49 @@ int unnamedAside(const SaveFile::Target &target)
     return descriptor;
 #else
     Q_UNUSED(target)
+    Q_UNUSED(names)
     return -1;
 #endif
+}
+
+// An aside with a name, beside the target; the target's stale asides go first.
+int namedAside(
+    const SaveFile::Target &target, const AsideNames &names, QString &aside, QString &reason)
+{
+    removeStaleAsides(names);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = names.fresh();
+        const int descriptor
+            = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0) {
+            if (errno == EEXIST)
+                continue;
+            reason = systemReason(errno);
+            return -1;
+        }
+        // Another save took it for stale in the moment between making and locking it.
+        struct stat status = {};
+        if (!lockAside(descriptor) || ::fstat(descriptor, &status) != 0 || status.st_nlink == 0) {
+            ::close(descriptor);
+            continue;
+        }
+        // A new file gets what the process's mask leaves.
+        if (target.exists)
+            ::fchmod(descriptor, mode_t(target.permissions));
+        aside = QFile::decodeName(name);
+        return descriptor;
+    }
+    reason = systemReason(EEXIST);
+    return -1;
 }
 
 // Gives the unnamed file an aside's name beside the target.
 QString linkIn(int descriptor, const QString &file, QString &aside)
 {
     const QByteArray from = descriptorPath(descriptor);
-    const QByteArray base = QFile::encodeName(file);
+    const AsideNames names(file);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name = asideName(base);
+        const QByteArray name = names.fresh();
         if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW)
             == 0) {
             aside = QFile::decodeName(name);
@@ -214,37 +312,26 @@ SaveFile::Target SaveFile::targetOf(const QString &path)
 
 int SaveFile::makeAside(const Target &target, QString &aside, QString &reason)
 {
-    removeStaleAsides(target.file);
-    const QByteArray file = QFile::encodeName(target.file);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name = asideName(file);
-        const int descriptor
-            = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor < 0) {
-            if (errno == EEXIST)
-                continue;
-            reason = systemReason(errno);
-            return -1;
-        }
-        // Another save took it for stale in the moment between making and locking it.
-        struct stat status = {};
-        if (!lockAside(descriptor) || ::fstat(descriptor, &status) != 0 || status.st_nlink == 0) {
-            ::close(descriptor);
-            continue;
-        }
-        // A new file gets what the process's mask leaves.
-        if (target.exists)
-            ::fchmod(descriptor, mode_t(target.permissions));
-        aside = QFile::decodeName(name);
-        return descriptor;
+    aside.clear();
+    const AsideNames names(target.file);
+    // Refused before anything is written, as a file of that name could not be made.
+    if (!names.fits()) {
+        reason = systemReason(ENAMETOOLONG);
+        return -1;
     }
-    reason = systemReason(EEXIST);
-    return -1;
+    const int descriptor = unnamedAsides() ? unnamedAside(target, names) : -1;
+    return descriptor >= 0 ? descriptor : namedAside(target, names, aside, reason);
 }
 
-QString SaveFile::putInPlace(const QString &aside, const Target &target)
+QString SaveFile::putInPlace(int descriptor, QString &aside, const Target &target)
 {
+    if (aside.isEmpty()) {
+        const QString unnamed = linkIn(descriptor, target.file, aside);
+        if (!unnamed.isEmpty())
+            return unnamed;
+    }
     const QByteArray name = QFile::encodeName(aside);
+    aside.clear();
     if (::rename(name.constData(), QFile::encodeName(target.file).constData()) == 0)
         return QString();
     const QString reason = systemReason(errno);
@@ -322,8 +409,6 @@ bool SaveFile::open(OpenMode mode)
         } else {
             ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
         }
-    } else if (unnamedAsides() && (descriptor = unnamedAside(d_target)) >= 0) {
-        d_unnamed = true;
     } else {
         descriptor = makeAside(d_target, d_aside, reason);
     }
@@ -353,9 +438,8 @@ bool SaveFile::commit()
     if (!isOpen())
         return false;
     QString reason;
-    const bool aside = d_unnamed || !d_aside.isEmpty();
-    // Keeps the aside's lock from the close until it is renamed.
-    const int held = aside ? ::fcntl(handle(), F_DUPFD_CLOEXEC, 0) : -1;
+    const bool aside = d_target.way == Target::Aside;
+    int held = -1;
     if (d_writeFailed)
         reason = d_writeReason;
     else if (!flush())
@@ -363,15 +447,14 @@ bool SaveFile::commit()
     // Whole on the disk before it replaces the old file; a device has nothing to sync.
     else if (aside && ::fdatasync(handle()) != 0)
         reason = systemReason(errno);
-    // Named while open: closed without a name, it is gone.
-    else if (d_unnamed)
-        reason = linkIn(handle(), d_target.file, d_aside);
-    d_unnamed = false;
+    // Keeps the aside's lock, and a file without a name, from the close until it is in place.
+    else if (aside && (held = ::fcntl(handle(), F_DUPFD_CLOEXEC, 0)) < 0)
+        reason = systemReason(errno);
     QFile::close();
     if (reason.isEmpty() && error() != QFileDevice::NoError)
         reason = errorString();
-    if (reason.isEmpty() && !d_aside.isEmpty())
-        reason = putInPlace(d_aside, d_target);
+    if (reason.isEmpty() && aside)
+        reason = putInPlace(held, d_aside, d_target);
     else if (!d_aside.isEmpty())
         ::unlink(QFile::encodeName(d_aside).constData());
     d_aside.clear();
@@ -387,7 +470,6 @@ void SaveFile::cancelWriting()
 {
     if (isOpen())
         QFile::close();
-    d_unnamed = false;
     if (!d_aside.isEmpty())
         ::unlink(QFile::encodeName(d_aside).constData());
     d_aside.clear();

@@ -4,10 +4,12 @@
 #include "plotcheck.h"
 #include "plotexportprocess.h"
 #include "plotexportrun.h"
+#include "savefile.h"
 #include "specialfiles.h"
 #include "standinprobe.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,12 +18,15 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtCharts/QChart>
 #include <QtTest>
 
 #include <cmath>
+#include <csignal>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +59,44 @@ qint64 fittingPixels(const QString &message)
 }
 
 const char softLimitVariable[] = "CORVALA_TEST_EXPORT_SOFT_ADDRESS_SPACE";
+// Set in the child that a test kills while its probe writes: the file it exports.
+const char killedVariable[] = "CORVALA_TEST_EXPORT_KILLED";
+
+// 300 x 300 mm at 300 dpi: 3543 x 3543 pixels, 38 MB of BMP, written row by row.
+[[noreturn]] void exportUntilKilled(const QString &path)
+{
+    std::unique_ptr<QChart> chart(lineChart(QStringLiteral("Poster")));
+    const Outcome outcome = exportChart(chart.get(), path, 300, 300, 300);
+    sayAndExit(outcome.error ? outcome.message.toUtf8() : QByteArray("written"));
+}
+
+// Whether files without a name can be made in the folder, as a save file makes them where it can.
+bool makesUnnamedFiles(const QString &folder)
+{
+    const int descriptor
+        = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return false;
+    ::close(descriptor);
+    return true;
+}
+
+// Whether the process has ended, a zombie included: its files are closed.
+bool hasEnded(pid_t process)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const QByteArray state = line.mid(line.lastIndexOf(')') + 2, 1);
+    return state.isEmpty() || state == "Z" || state == "X";
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
 
 // The child's side: a soft address-space limit of that many bytes over the hard one it inherited,
 // as ulimit -S -v sets it; says the limits of an export of that many pixels.
@@ -95,6 +138,9 @@ private slots:
     void exportOntoALinkWritesItsTarget();
     void exportOntoALinkKeepsWhatItNames_data();
     void exportOntoALinkKeepsWhatItNames();
+    void exportWritesItsTargetAlone_data();
+    void exportWritesItsTargetAlone();
+    void killedWindowLeavesNothing();
 };
 
 void TestPlotExportProcess::initTestCase()
@@ -442,6 +488,92 @@ void TestPlotExportProcess::exportOntoALinkWritesItsTarget()
         QStringList(QStringLiteral("figure.png")));
 }
 
+void TestPlotExportProcess::exportWritesItsTargetAlone_data()
+{
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("users");
+    const QStringList users { "fig.png.~ABCDE", "fig.png.~draft", "other.~ABCDE" };
+    const QString longest = QString(251, QLatin1Char('x')) + QStringLiteral(".png");
+    for (const bool named : { false, true }) {
+        const char *aside = named ? "named aside" : "unnamed aside where the file system has one";
+        QTest::addRow("beside a user's files, %s", aside) << named << "fig.png" << users;
+        QTest::addRow("a name of 255 bytes, %s", aside)
+            << named << longest << QStringList { "other.~ABCDE" };
+    }
+}
+
+// An export makes and then replaces its target and touches nothing else: a user's file is never
+// taken for a stale aside, whatever its name, and every name the folder takes is written.
+void TestPlotExportProcess::exportWritesItsTargetAlone()
+{
+    QFETCH(bool, named);
+    QFETCH(QString, name);
+    QFETCH(QStringList, users);
+    QTemporaryDir dir;
+    for (const QString &user : users)
+        QVERIFY(writeFile(dir.filePath(user), "the user's " + user.toUtf8()));
+    SaveFile::unnamedAsides() = !named;
+    const auto unnamed = qScopeGuard([] { SaveFile::unnamedAsides() = true; });
+    QStringList expected = users + QStringList(name);
+    expected.sort();
+    const QString path = dir.filePath(name);
+    std::unique_ptr<QChart> chart(lineChart(QStringLiteral("Figure")));
+    // 100 x 80 mm at 100 dpi: 393.7 x 315.0 pixels; at 50 dpi 196.9 x 157.5.
+    for (const QSize &size : { QSize(394, 315), QSize(197, 157) }) {
+        const Outcome outcome
+            = exportChart(chart.get(), path, 100, 80, size.width() == 394 ? 100 : 50);
+        QVERIFY2(!outcome.error, qPrintable(outcome.message));
+        QCOMPARE(QImage(path).size(), size);
+        QCOMPARE(entriesOf(dir.path()), expected);
+        for (const QString &user : users)
+            QCOMPARE(contentsOf(dir.filePath(user)), "the user's " + user.toUtf8());
+    }
+}
+
+// The window killed while its probe writes (a crash, a logout, the OOM killer): the probe goes
+// with it, and the file it wrote aside without a name goes with them; the old file stays whole.
+void TestPlotExportProcess::killedWindowLeavesNothing()
+{
+    QTemporaryDir dir;
+    if (!makesUnnamedFiles(dir.path()))
+        QSKIP("the test's file system makes no unnamed file, the only kind a kill takes along");
+    const QString path = dir.filePath(QStringLiteral("poster.bmp"));
+    const QByteArray old("an earlier export");
+    QVERIFY(writeFile(path, old));
+
+    ChildProcess window;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(killedVariable), path);
+    window.setProcessEnvironment(environment);
+    window.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(window.waitForStarted(HangGuard::childMs));
+    const QDeadlineTimer deadline(HangGuard::childMs);
+    pid_t probe = 0;
+    bool writing = false;
+    // A window that ends by itself says why.
+    while (!writing && !deadline.hasExpired() && !window.waitForFinished(1)) {
+        if (probe == 0)
+            probe = childrenOf(pid_t(window.processId())).value(0);
+        writing = probe != 0 && bytesHeldIn(probe, dir.path()) > 0;
+    }
+    // Held stopped, so that it cannot finish before the window goes.
+    if (writing)
+        ::kill(probe, SIGSTOP);
+    QVERIFY2(writing, window.readAllStandardOutput().constData());
+    window.kill();
+    QVERIFY(window.waitForFinished(HangGuard::childMs));
+    // Killed as its window went.
+    while (!hasEnded(probe) && !deadline.hasExpired())
+        QThread::usleep(1000);
+    const bool ended = hasEnded(probe);
+    if (!ended)
+        ::kill(probe, SIGKILL);
+    QVERIFY(ended);
+    QCOMPARE(entriesOf(dir.path()), QStringList(QStringLiteral("poster.bmp")));
+    QCOMPARE(contentsOf(path), old);
+}
+
 int main(int argc, char *argv[])
 {
     const QByteArray softLimit = qgetenv(softLimitVariable);
@@ -450,6 +582,11 @@ int main(int argc, char *argv[])
             rlim_t(softLimit.toULongLong()), argc > 1 ? QByteArray(argv[1]).toDouble() : 0.0);
     QApplication application(argc, argv);
     application.setAttribute(Qt::AA_Use96Dpi, true);
+    const QByteArray killed = qgetenv(killedVariable);
+    if (!killed.isEmpty()) {
+        registerMainWindowMetaTypes();
+        exportUntilKilled(QFile::decodeName(killed));
+    }
     TestPlotExportProcess test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -9,16 +9,20 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QMap>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -157,6 +161,12 @@ private slots:
     void killedSaveLeavesTheFolderAsItWas_data();
     void killedSaveLeavesTheFolderAsItWas();
     void anotherSavesAsideIsKept();
+    void usersFilesBesideAreKept_data();
+    void usersFilesBesideAreKept();
+    void longestNames_data();
+    void longestNames();
+    void failedWriteIsNotPutInPlace_data();
+    void failedWriteIsNotPutInPlace();
 };
 
 void TestSaveFile::targetKinds_data()
@@ -220,6 +230,13 @@ void TestSaveFile::targetKinds_data()
     QTest::newRow("loop of links") << "loop"
                                    << "out/x.tsv"
                                    << "" << false << "Too many levels of symbolic links";
+    // As many links as the system follows in one path, and one more.
+    QTest::newRow("chain of 40 links") << "40 links"
+                                       << "out/x.tsv"
+                                       << "out/z.tsv" << false << "";
+    QTest::newRow("chain of 41 links") << "41 links"
+                                       << "out/x.tsv"
+                                       << "" << false << "Too many levels of symbolic links";
 }
 
 // What a save does to each kind of file at its path: a regular file is replaced whole with its
@@ -270,6 +287,16 @@ void TestSaveFile::targetKinds()
     } else if (kind == "loop") {
         QVERIFY(SpecialFiles::makeLink("y.tsv", at("out/x.tsv")));
         QVERIFY(SpecialFiles::makeLink("x.tsv", at("out/y.tsv")));
+    } else if (kind.endsWith(" links")) {
+        // x.tsv -> l1 -> ... -> l<n - 1> -> z.tsv
+        const int links = kind.section(QLatin1Char(' '), 0, 0).toInt();
+        for (int i = 0; i < links; ++i) {
+            const QString from = i == 0 ? QStringLiteral("x.tsv") : QStringLiteral("l%1").arg(i);
+            const QString to
+                = i == links - 1 ? QStringLiteral("z.tsv") : QStringLiteral("l%1").arg(i + 1);
+            QVERIFY(SpecialFiles::makeLink(to, dir.filePath(QStringLiteral("out/") + from)));
+        }
+        QVERIFY(writeFile(at("out/z.tsv"), oldBytes, 0600));
     }
     const QMap<QString, QString> before = snapshot(dir.path());
 
@@ -291,9 +318,9 @@ void TestSaveFile::targetKinds()
     // Nothing else changed, and no file written aside is left.
     QMap<QString, QString> expected = before;
     if (!written.isEmpty()) {
-        const mode_t permissions = kind == "regular" ? 0640
-            : kind == "chain"                        ? 0600
-                                                     : 0666 & ~processMask();
+        const mode_t permissions = kind == "regular"     ? 0640
+            : kind == "chain" || kind.endsWith(" links") ? 0600
+                                                         : 0666 & ~processMask();
         expected.insert(written, regularEntry(permissions, newBytes));
     }
     QCOMPARE(snapshot(dir.path()), expected);
@@ -319,7 +346,8 @@ void TestSaveFile::killedSaveLeavesTheFolderAsItWas()
     const QString path = dir.filePath(QStringLiteral("p.pfile"));
     QVERIFY(writeFile(path, oldBytes, 0644));
     // A user's files, and another file's aside, in forms near the aside's.
-    for (const char *alike : { "p.pfile.~ab", "p.pfile.~ab-cd", "p.pfile.bcdef", "q.pfile.~abcde" })
+    for (const char *alike :
+        { "p.pfile.~ab", "p.pfile.~ab-cd", "p.pfile.bcdef", "q.pfile.~abcde", "p.pfile.~ABCDE" })
         QVERIFY(writeFile(dir.filePath(QLatin1String(alike)), oldBytes, 0644));
     const QMap<QString, QString> before = snapshot(dir.path());
 
@@ -371,6 +399,160 @@ void TestSaveFile::anotherSavesAsideIsKept()
     QVERIFY2(first.commit(), qPrintable(first.errorString()));
     QCOMPARE(snapshot(dir.path()),
         (QMap<QString, QString> { { QStringLiteral("p.pfile"), regularEntry(0644, newBytes) } }));
+}
+
+void TestSaveFile::usersFilesBesideAreKept_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("users");
+    QTest::newRow("x.~ABCDE beside x") << "x" << QStringList { "x.~ABCDE" };
+    QTest::newRow("x.tsv.~ABCDE, x.tsv.~old01 and other.~ABCDE beside x.tsv")
+        << "x.tsv" << QStringList { "x.tsv.~ABCDE", "x.tsv.~old01", "other.~ABCDE" };
+    // An aside's length and letters, not its check.
+    QTest::newRow("the form of an aside beside x.tsv")
+        << "x.tsv" << QStringList { "x.tsv.~abcdefghij012345", "x.tsv.~aaaaaaaaaaaaaaaa" };
+}
+
+// A file the program did not make is never taken for a stale aside, whatever its name: the
+// target alone is written, first made and then replaced, where the aside is named.
+void TestSaveFile::usersFilesBesideAreKept()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, users);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const QString &user : users)
+        QVERIFY(writeFile(dir.filePath(user), "the user's " + user.toUtf8(), 0644));
+    const QMap<QString, QString> before = snapshot(dir.path());
+    const NamedAsides namedAsides;
+    for (const QByteArray &bytes : { oldBytes, newBytes }) {
+        QVERIFY(save(dir.filePath(name), bytes));
+        QMap<QString, QString> expected = before;
+        expected.insert(name, regularEntry(0666 & ~processMask(), bytes));
+        QCOMPARE(snapshot(dir.path()), expected);
+    }
+}
+
+void TestSaveFile::longestNames_data()
+{
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<QString>("name");
+    // What open() says; empty when the file is written.
+    QTest::addColumn<QString>("refusal");
+    const QString ascii = QString(251, QLatin1Char('x')) + QStringLiteral(".tsv");
+    // U+00E9 takes two bytes of UTF-8: an aside's name cut at an odd byte would split one.
+    const QString accented = QString(125, QChar(0xE9)) + QStringLiteral("x.tsv");
+    const QString over = ascii + QLatin1Char('x');
+    for (const bool named : { false, true }) {
+        const char *aside = named ? "named aside" : "unnamed aside";
+        QTest::addRow("255 bytes, %s", aside) << named << ascii << "";
+        QTest::addRow("255 bytes of accented letters, %s", aside) << named << accented << "";
+        // The system's reason for ENAMETOOLONG, before anything is written.
+        QTest::addRow("256 bytes, %s", aside) << named << over << "File name too long";
+    }
+}
+
+// Every name the folder takes is written and replaced, with nothing else left beside it; one it
+// does not take is refused when the file is opened.
+void TestSaveFile::longestNames()
+{
+    QFETCH(bool, named);
+    QFETCH(QString, name);
+    QFETCH(QString, refusal);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    if (!named && !makesUnnamedFiles(dir.path()))
+        QSKIP("the test's file system makes no unnamed file; the named rows cover it");
+    const long most = ::pathconf(QFile::encodeName(dir.path()).constData(), _PC_NAME_MAX);
+    if (most < 255)
+        QSKIP("the test's file system takes names of fewer than 255 bytes");
+    QVERIFY(QFile::encodeName(name).size() == (refusal.isEmpty() ? 255 : 256));
+    SaveFile::unnamedAsides() = !named;
+    const auto unnamed = qScopeGuard([] { SaveFile::unnamedAsides() = true; });
+    const QString path = dir.filePath(name);
+    if (!refusal.isEmpty()) {
+        SaveFile file(path);
+        QVERIFY(!file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.errorString(), refusal);
+        QCOMPARE(snapshot(dir.path()), (QMap<QString, QString>()));
+        return;
+    }
+    for (const QByteArray &bytes : { oldBytes, newBytes }) {
+        SaveFile file(path);
+        QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+        QVERIFY2(file.commit(), qPrintable(file.errorString()));
+        QCOMPARE(snapshot(dir.path()),
+            (QMap<QString, QString> { { name, regularEntry(0666 & ~processMask(), bytes) } }));
+    }
+}
+
+void TestSaveFile::failedWriteIsNotPutInPlace_data()
+{
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<bool>("buffered");
+    for (const bool named : { false, true })
+        for (const bool buffered : { true, false })
+            QTest::addRow("%s, %s", named ? "named aside" : "unnamed aside",
+                buffered ? "short at the flush" : "short at the write")
+                << named << buffered;
+}
+
+// A write cut short by a file-size limit of 4 bytes is no file to put in place: the commit fails
+// with the system's reason, and the old file and its folder stay as they were.
+void TestSaveFile::failedWriteIsNotPutInPlace()
+{
+    QFETCH(bool, named);
+    QFETCH(bool, buffered);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    if (!named && !makesUnnamedFiles(dir.path()))
+        QSKIP("the test's file system makes no unnamed file; the named rows cover it");
+    const QString path = dir.filePath(QStringLiteral("x.tsv"));
+    QVERIFY(writeFile(path, oldBytes, 0644));
+    const QMap<QString, QString> before = snapshot(dir.path());
+
+    int pipe[2];
+    QCOMPARE(::pipe2(pipe, O_CLOEXEC), 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::close(pipe[0]);
+        // The limit makes a write fail with its reason rather than end the process.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit {};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 4;
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(3);
+        SaveFile::unnamedAsides() = !named;
+        SaveFile file(path);
+        QByteArray said = "not opened";
+        if (file.open(
+                buffered ? QIODevice::WriteOnly : QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            const qint64 written = file.write("0123456789");
+            const bool committed = file.commit();
+            said = QByteArray::number(written) + ' ' + (committed ? "committed" : "refused") + ' '
+                + file.errorString().toUtf8();
+        }
+        const bool whole = ::write(pipe[1], said.constData(), size_t(said.size())) == said.size();
+        _exit(whole ? 0 : 4);
+    }
+    ::close(pipe[1]);
+    QByteArray said;
+    char block[256];
+    for (ssize_t got; (got = ::read(pipe[0], block, sizeof block)) != 0;)
+        if (got > 0)
+            said += QByteArray(block, int(got));
+        else if (errno != EINTR)
+            break;
+    ::close(pipe[0]);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, said.constData());
+    // Buffered, all ten bytes are taken and the flush stops at four; unbuffered, the write does.
+    QCOMPARE(said, QByteArray(buffered ? "10" : "4") + " refused File too large");
+    QCOMPARE(snapshot(dir.path()), before);
 }
 
 int main(int argc, char *argv[])
