@@ -45,6 +45,19 @@ void rescaleVectorWithTwoPercentiles(
 
     double *data = x.data();
     const int size = x.size();
+    if (std::isinf(upper - lower) && std::isfinite(upper) && std::isfinite(lower)) {
+        // Percentiles on either side of zero farther apart than the largest double: the scale in
+        // the extended format, which holds it.
+        const long double wideScale
+            = std::fabs(static_cast<long double>(upper) - static_cast<long double>(lower))
+            / newRange;
+        for (int i = 0; i < size; ++i)
+            data[i] = static_cast<double>(data[i] / wideScale);
+        const double shift = static_cast<double>(newLow - lower / wideScale);
+        for (int i = 0; i < size; ++i)
+            data[i] = data[i] + shift;
+        return;
+    }
     for (int i = 0; i < size; ++i)
         data[i] = data[i] / scale;
     const double shift = newLow - lower / scale;

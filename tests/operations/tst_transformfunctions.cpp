@@ -204,6 +204,10 @@ void TestTransformFunctions::callables_data()
         << V { NaN, NaN, NaN };
     QTest::newRow("rescale, percentile below 0")
         << rescale << QStringList { "-1", "1", "0", "1" } << V { 1, 3 } << V { 0, 1 };
+    // Percentiles 3e308 apart: -1.5e308 / 3e308 = -0.5 and 0.5 exactly, shift 0.5.
+    QTest::newRow("rescale, percentiles across the largest doubles")
+        << rescale << QStringList { "0", "1", "0", "100" } << V { -1.5e308, 0, 1.5e308 }
+        << V { 0, 50, 100 };
     QTest::newRow("rescale, percentile not a number")
         << rescale << QStringList { "nan", "1", "0", "1" } << V { 1, 3 } << V { NaN, NaN };
     QTest::newRow("rank") << "Rank vector" << QStringList() << V { 3, 1, 3 } << V { 2.5, 1, 2.5 };
