@@ -3,6 +3,7 @@
 #include "matrixoperations.h"
 
 #include "functionsformultithreading.h"
+#include "memoryrelease.h"
 
 #include <QThreadPool>
 
@@ -50,7 +51,13 @@ TableResultItem::~TableResultItem()
     };
     // The only reference goes with the task: none may be left here to drop last.
     auto held = std::make_unique<Cells>(Cells { std::move(d_cells), std::move(d_data) });
-    releaser->run([held = std::shared_ptr<Cells>(std::move(held))]() mutable { held.reset(); },
+    // What the table held goes back to the system, not only to the allocator: under an
+    // address-space limit closing a result makes room for the next command.
+    releaser->run(
+        [held = std::shared_ptr<Cells>(std::move(held))]() mutable {
+            held.reset();
+            MemoryRelease::giveBack();
+        },
         pool);
 }
 
