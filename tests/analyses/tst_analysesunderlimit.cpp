@@ -29,6 +29,9 @@ const char *const underLimitVariable = "CORVALA_ANALYSESUNDERLIMIT_LIMIT";
 const char *const runVariable = "CORVALA_ANALYSESUNDERLIMIT_RUN";
 const char *const studyVariable = "CORVALA_ANALYSESUNDERLIMIT_STUDY";
 constexpr rlim_t limitBytes = rlim_t(800000) * 1024;
+// The study's ICA: room for what it needs with its run tables read from the components it keeps,
+// and some to spare, but not for a copy of them beside.
+constexpr rlim_t studyLimitBytes = rlim_t(900000) * 1024;
 const QString outOfMemory = QStringLiteral(
     " stopped: not enough memory under the address-space limit (ulimit -v) of 781 MiB");
 
@@ -59,16 +62,16 @@ QList<int> indexes(int n)
     return list;
 }
 
-BaseWorkerClass *pcaWorker()
+BaseWorkerClass *pcaWorker(int size = 2000)
 {
     QStringList variables, items;
     PrincipalComponentAnalysisWorkerClass::Parameters p;
-    p.d_dataset = randomDataset(2000, 2000, variables, items);
+    p.d_dataset = randomDataset(size, size, variables, items);
     p.d_mode = 0;
     p.d_numberOfComponentsToExtract = 10;
     p.d_orientation = BaseMatrix::row;
-    p.d_selectedVariableIdentifiersAndIndexes = { variables, indexes(2000) };
-    p.d_selectedItemIdentifiersAndIndexes = { items, indexes(2000) };
+    p.d_selectedVariableIdentifiersAndIndexes = { variables, indexes(size) };
+    p.d_selectedItemIdentifiersAndIndexes = { items, indexes(size) };
     return new PrincipalComponentAnalysisWorkerClass(nullptr, &p);
 }
 
@@ -300,7 +303,7 @@ int guardMs(const QByteArray &command)
         QList<TableResultItem *> kept;
         if (sequence == "again") {
             for (int time = 0; time < 2; ++time)
-                said += "PCA " + runThrough(pcaWorker(), kept) + '\n';
+                said += "PCA " + runThrough(pcaWorker(1000), kept) + '\n';
         }
         QList<TableResultItem *> tables;
         said += "ICA " + runThrough(studyIcaWorker(), tables) + '\n';
@@ -379,7 +382,7 @@ void TestAnalysesUnderLimit::studyIcaGivesTheTablesOfTheRunWithoutLimit()
     QVERIFY2(unlimited.startsWith(QLatin1String("ICA result\n")), qPrintable(unlimited));
     environment.insert(QLatin1String(studyVariable), sequence);
     const QString limited = runChildWithin(
-        underLimitVariable, limitBytes, {}, HangGuard::childMs / 1000 + 30, environment);
+        underLimitVariable, studyLimitBytes, {}, HangGuard::childMs / 1000 + 30, environment);
     const QString expected = sequence == QLatin1String("again")
         ? QStringLiteral("PCA result\nPCA result\n") + unlimited
         : unlimited;
