@@ -7,6 +7,8 @@
 
 #include <QThreadPool>
 
+#include <atomic>
+
 namespace {
 
 // Below this many cells a table frees in no time where it is.
@@ -51,12 +53,16 @@ TableResultItem::~TableResultItem()
     };
     // The only reference goes with the task: none may be left here to drop last.
     auto held = std::make_unique<Cells>(Cells { std::move(d_cells), std::move(d_data) });
-    // What the table held goes back to the system, not only to the allocator: under an
-    // address-space limit closing a result makes room for the next command.
+    // What the tables held goes back to the system, not only to the allocator, once the last of
+    // those closed together is freed: under an address-space limit closing a result makes room
+    // for the next command.
+    static std::atomic<int> pending { 0 };
+    pending.fetch_add(1);
     releaser->run(
         [held = std::shared_ptr<Cells>(std::move(held))]() mutable {
             held.reset();
-            MemoryRelease::giveBack();
+            if (pending.fetch_sub(1) == 1)
+                MemoryRelease::giveBack();
         },
         pool);
 }

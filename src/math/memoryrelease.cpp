@@ -1,5 +1,8 @@
 #include "memoryrelease.h"
 
+// Any C library header names the library, so that the test below can see it.
+#include <cstdlib>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
