@@ -825,10 +825,10 @@ namespace {
 // The runs of the simultaneous mode that go at once: without an address-space limit one per pool
 // thread; under one as many as the room left holds, at least one, each run then multiplying in
 // its own thread. A run holds its thread's product buffer and about sixteen items × components
-// tables of doubles (its workspaces, the components, their transpose and table, with the
-// allocator's slack), a malloc arena's heap and a BLAS buffer, measured as VmPeak with one to
-// fifteen runs at once. The components of every run are held to the end whatever the number; the consensus
-// copies them a few times and multiplies them in blocks of eight rows over threads that may
+// tables of doubles (its workspaces and components, with the allocator's slack), a malloc
+// arena's heap and a BLAS buffer, measured as VmPeak with one to fifteen runs at once. The
+// components of every run are held to the end whatever the number; the consensus copies them a
+// few times and multiplies them in blocks of eight rows over threads that may
 // hold no buffer yet: their room is not the runs'.
 int simultaneousRuns(int wanted, int runs, qint64 items, qint64 components)
 {
