@@ -90,4 +90,34 @@ void EigenvectorCells::values(int row, int first, int count, double *out) const
             out[c] = out[c] * d_scales.at(first + c);
 }
 
+TransposedCells::TransposedCells(const QVector<QVector<double>> &rows)
+    : d_rows(rows)
+    , d_length(rows.isEmpty() ? 0 : rows.at(0).size())
+{
+    d_data.reserve(size_t(d_rows.size()));
+    for (const QVector<double> &row : qAsConst(d_rows))
+        d_data.push_back(row.constData());
+}
+
+int TransposedCells::rowCount() const
+{
+    return d_length;
+}
+
+int TransposedCells::columnCount() const
+{
+    return d_rows.size();
+}
+
+double TransposedCells::value(int row, int column) const
+{
+    return d_data[size_t(column)][row];
+}
+
+void TransposedCells::values(int row, int first, int count, double *out) const
+{
+    for (int c = 0; c < count; ++c)
+        out[c] = d_data[size_t(first + c)][row];
+}
+
 } // namespace ComponentAnalysisTables

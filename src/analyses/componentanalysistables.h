@@ -54,6 +54,25 @@ private:
     QVector<double> d_scales;
 };
 
+// A matrix held as rows, shown transposed: cell (r, c) is rows[c][r]. The rows are shared, not
+// copied, so a table of a run's components costs nothing beside the components kept for the
+// consensus.
+class TransposedCells : public TableCellSource
+{
+public:
+    explicit TransposedCells(const QVector<QVector<double>> &rows);
+
+    int rowCount() const override;
+    int columnCount() const override;
+    double value(int row, int column) const override;
+    void values(int row, int first, int count, double *out) const override;
+
+private:
+    QVector<QVector<double>> d_rows;
+    std::vector<const double *> d_data;
+    int d_length;
+};
+
 } // namespace ComponentAnalysisTables
 
 #endif // COMPONENTANALYSISTABLES_H

@@ -1,5 +1,6 @@
 #include "independentcomponentanalysisworkerclass.h"
 
+#include "blasthreads.h"
 #include "componentanalysistables.h"
 #include "functionsformultithreading.h"
 #include "grameigenpairs.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <random>
 
 namespace {
@@ -762,6 +764,17 @@ void IndependentComponentAnalysisWorkerClass::singleRun(
     thread->quit();
 }
 
+namespace {
+
+// A run's components as its table shows them, items by components, reading the rows kept for the
+// consensus: a transposed copy of every run would hold as much again.
+std::shared_ptr<const TableCellSource> transposedTable(const QVector<QVector<double>> &S)
+{
+    return std::make_shared<const ComponentAnalysisTables::TransposedCells>(S);
+}
+
+} // namespace
+
 QVector<QVector<double>> IndependentComponentAnalysisWorkerClass::runBlockTask(QThread *thread,
     int blockNumber, const QPair<int, int> &range, const WhitenedData &whitened,
     int contrastCode, const QVector<QVector<double>> &X, std::mutex &mutex, double &finishedRuns)
@@ -797,9 +810,8 @@ QVector<QVector<double>> IndependentComponentAnalysisWorkerClass::runBlockTask(Q
         else
             MatrixOperations::matrix1_x_matrix2_inplace_multiThreaded(S, X);
         result += S;
-        MatrixOperations::transpose_inplace_multiThreaded(S);
-        exportTable(
-            title + QStringLiteral(" - Independent components"), componentLabels, itemLabels, S);
+        exportTable(title + QStringLiteral(" - Independent components"), componentLabels,
+            itemLabels, transposedTable(S));
         emit stopProgress(row);
         const std::lock_guard<std::mutex> locker(mutex);
         finishedRuns += 1.0;
@@ -813,10 +825,10 @@ namespace {
 // The runs of the simultaneous mode that go at once: without an address-space limit one per pool
 // thread; under one as many as the room left holds, at least one, each run then multiplying in
 // its own thread. A run holds its thread's product buffer and about sixteen items × components
-// tables of doubles (its workspaces, the components, their transpose and table, with the
-// allocator's slack) and a malloc arena's heap, measured as VmPeak with one to fifteen runs at
-// once. The components of every run are held to the end whatever the number; the consensus
-// copies them a few times and multiplies them in blocks of eight rows over threads that may
+// tables of doubles (its workspaces and components, with the allocator's slack), a malloc
+// arena's heap and a BLAS buffer, measured as VmPeak with one to fifteen runs at once. The
+// components of every run are held to the end whatever the number; the consensus copies them a
+// few times and multiplies them in blocks of eight rows over threads that may
 // hold no buffer yet: their room is not the runs'.
 int simultaneousRuns(int wanted, int runs, qint64 items, qint64 components)
 {
@@ -825,7 +837,9 @@ int simultaneousRuns(int wanted, int runs, qint64 items, qint64 components)
         return std::max(1, wanted);
     const quint64 table = quint64(items) * quint64(components) * sizeof(double);
     const quint64 buffer = MatrixOperations::productBufferBytes(int(items));
-    const quint64 perRun = buffer + 16 * table + (quint64(64) << 20);
+    // Each run's decorrelation calls LAPACK in its own thread, which then holds a BLAS buffer.
+    const quint64 perRun
+        = buffer + 16 * table + (quint64(64) << 20) + BlasThreads::addressSpacePerThread();
     const quint64 consensusBuffers = std::min<quint64>(wanted, (components + 7) / 8);
     const quint64 held = ResourceLimits::addressSpaceHeld() + 4 * quint64(runs) * table
         + consensusBuffers * buffer;
@@ -892,10 +906,9 @@ bool IndependentComponentAnalysisWorkerClass::runs(
             emit startProgress(1, QStringLiteral("Calculating independent components"), 0.0, 0.0);
             MatrixOperations::matrix1_x_matrix2_inplace_multiThreaded(S, X);
             stacked += S;
-            MatrixOperations::transpose_inplace_multiThreaded(S);
             emit stopProgress(1);
             if (!exportTable(title + QStringLiteral(" - Independent components"), componentLabels,
-                    itemLabels, S))
+                    itemLabels, transposedTable(S)))
                 return false;
             if (ended(thread)) {
                 thread->quit();

@@ -2,6 +2,9 @@
 
 #include "matrixoperations.h"
 
+#include "memoryrelease.h"
+
+#include <atomic>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -49,12 +52,23 @@ TableResultItem::~TableResultItem()
     };
     // The only reference goes with the thread: none may be left here to drop last.
     auto held = std::make_unique<Cells>(Cells { std::move(d_cells), std::move(d_data) });
+    // What the tables held goes back to the system, not only to the allocator, once the last of
+    // those closed together is freed: under an address-space limit closing a result makes room
+    // for the next command.
+    static std::atomic<int> pending { 0 };
+    pending.fetch_add(1);
+    const auto freed = [] {
+        if (pending.fetch_sub(1) == 1)
+            MemoryRelease::giveBack();
+    };
     try {
-        std::thread([held = std::shared_ptr<Cells>(std::move(held))]() mutable {
+        std::thread([held = std::shared_ptr<Cells>(std::move(held)), freed]() mutable {
             held.reset();
+            freed();
         }).detach();
     } catch (const std::system_error &) {
         // The closure and what it held were destroyed with the thread that did not start.
+        freed();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "matrixoperations.h"
 
 #include "fusedmultiplyadd.h"
+#include "memoryrelease.h"
 #include "vectoroperations.h"
 
 #include <atomic>
@@ -304,6 +305,80 @@ template <typename Tl>
     }
 }
 
+// The packing buffers of the products, kept for the next product once one ends and freed by
+// MemoryRelease at the end of a command: a buffer per thread inside a product at once.
+class PackingBuffers
+{
+public:
+    static PackingBuffers &instance()
+    {
+        // Never destroyed: a pool thread may still give one back as the program ends.
+        static auto *buffers = new PackingBuffers;
+        return *buffers;
+    }
+
+    std::vector<double> take(size_t needed)
+    {
+        std::vector<double> buffer;
+        {
+            const std::lock_guard<std::mutex> locker(d_mutex);
+            if (!d_kept.empty()) {
+                buffer = std::move(d_kept.back());
+                d_kept.pop_back();
+            }
+        }
+        if (buffer.size() < needed)
+            buffer.resize(needed);
+        return buffer;
+    }
+
+    void giveBack(std::vector<double> &&buffer)
+    {
+        const std::lock_guard<std::mutex> locker(d_mutex);
+        d_kept.push_back(std::move(buffer));
+    }
+
+    void release()
+    {
+        std::vector<std::vector<double>> freed;
+        const std::lock_guard<std::mutex> locker(d_mutex);
+        freed.swap(d_kept);
+    }
+
+    int kept()
+    {
+        const std::lock_guard<std::mutex> locker(d_mutex);
+        return int(d_kept.size());
+    }
+
+private:
+    std::mutex d_mutex;
+    std::vector<std::vector<double>> d_kept;
+};
+
+class PackingBuffer
+{
+public:
+    explicit PackingBuffer(size_t needed)
+        : d_storage(PackingBuffers::instance().take(needed))
+    {
+    }
+    ~PackingBuffer()
+    {
+        PackingBuffers::instance().giveBack(std::move(d_storage));
+    }
+    PackingBuffer(const PackingBuffer &) = delete;
+    PackingBuffer &operator=(const PackingBuffer &) = delete;
+
+    std::vector<double> &storage() const
+    {
+        return d_storage;
+    }
+
+private:
+    mutable std::vector<double> d_storage;
+};
+
 template <typename Tl>
 [[gnu::always_inline]] inline void packedRows(
     const double *const *a, int rows, int K, const double *const *bRows, int q, double *const *out)
@@ -318,12 +393,11 @@ template <typename Tl>
     // much smaller in every thread it reaches, which counts under an address-space limit.
     const int depth = std::min(SliceDepth, K);
     const size_t sliceSize = static_cast<size_t>(strips) * depth * NR;
-    // Kept by the thread: a fresh buffer of megabytes per call is mapped anew, and its page
+    // Kept between calls: a fresh buffer of megabytes per call is mapped anew, and its page
     // faults cost more than the packing itself when a caller splits a product into blocks.
-    static thread_local std::vector<double> storage;
     const size_t needed = static_cast<size_t>(BlockRows) * depth + sliceSize + 16;
-    if (storage.size() < needed)
-        storage.resize(needed);
+    const PackingBuffer held(needed);
+    std::vector<double> &storage = held.storage();
     double *packedA = reinterpret_cast<double *>(
         (reinterpret_cast<uintptr_t>(storage.data()) + 63) & ~uintptr_t(63));
     double *packedB = packedA + static_cast<size_t>(BlockRows) * depth;
@@ -786,3 +860,17 @@ Matrix &matrix_x_diagonalizedScalars_x_matrixTranspose_inplace_multiThreaded(
 }
 
 } // namespace MatrixOperations
+
+namespace MemoryRelease {
+
+void releaseProductBuffers()
+{
+    MatrixOperations::PackingBuffers::instance().release();
+}
+
+int keptProductBuffers()
+{
+    return MatrixOperations::PackingBuffers::instance().kept();
+}
+
+} // namespace MemoryRelease

@@ -1,5 +1,6 @@
 #include "poolthreads.h"
 
+#include "blasthreads.h"
 #include "functionsformultithreading.h"
 #include "resourcelimits.h"
 
@@ -123,6 +124,11 @@ int threadsThatFit(int wanted, quint64 room, quint64 perThread)
     return int(std::clamp<quint64>((room / 4) / perThread, 1, quint64(wanted)));
 }
 
+quint64 addressSpacePerThread()
+{
+    return stackBytesUnderLimit + BlasThreads::addressSpacePerThread();
+}
+
 void fitToLimits(QThreadPool *pool, quint64 addressSpaceRoom, bool limited)
 {
     const int wanted = std::max(1, pool->maxThreadCount());
@@ -134,7 +140,7 @@ void fitToLimits(QThreadPool *pool, quint64 addressSpaceRoom, bool limited)
         // Arenas beyond these are not made: threads then share one, and the room is the data's.
         const int arenas = int(std::clamp<quint64>((addressSpaceRoom / 8) / arenaBytes, 1, 8));
         mallopt(M_ARENA_MAX, arenas);
-        threads = threadsThatFit(wanted, addressSpaceRoom, stackBytes);
+        threads = threadsThatFit(wanted, addressSpaceRoom, addressSpacePerThread());
     }
     // The kernel has the last word: a process limit counts every thread of the user.
     threads = std::min(threads, threadsThatStart(threads, stackBytes));

@@ -23,6 +23,11 @@ int threadsThatFit(int wanted, quint64 room, quint64 perThread);
 // command's worker and progress threads, and a probe or export child.
 constexpr int threadsBesidePool = 3;
 
+// What a pool thread costs in address space under a limit: its stack, and the BLAS server thread
+// that comes with it (BLAS takes as many threads as the pool has, each with a buffer of its own
+// that it keeps for the run), whether or not a step ever calls BLAS.
+quint64 addressSpacePerThread();
+
 // Done once, before the first task goes to the global pool. Under a soft address-space limit:
 // smaller stacks, few malloc arenas, as many threads as fit and start, started at once and kept,
 // so that no thread needs starting later, when the data may have taken the room. Under a

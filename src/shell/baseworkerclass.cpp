@@ -1,5 +1,7 @@
 #include "baseworkerclass.h"
 
+#include "memoryrelease.h"
+
 #include "resourcelimits.h"
 
 #include <QCoreApplication>
@@ -47,6 +49,10 @@ BaseWorkerClass::~BaseWorkerClass()
     d_progressThread.wait();
     takeOver();
     delete d_progressTimer;
+    // The command's own storage is freed by now (a derived worker's members went first): what
+    // the allocator and the products kept for it goes back, so that the command can run again
+    // beside its result.
+    MemoryRelease::giveBack();
 }
 
 bool BaseWorkerClass::processTableResult(const QString &title, const QStringList &columnLabels,

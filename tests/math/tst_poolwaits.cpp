@@ -127,6 +127,9 @@ private slots:
     void unstartedTasksRunInTheWaiter();
     void limitLineNamesTheLimit();
     void poolFittedOnlyUnderALimit();
+    void threadsThatFit_data();
+    void threadsThatFit();
+    void perThreadCostCountsTheBlasServer();
 };
 
 // Qt's pool neither runs nor queues again a task whose thread it could not create: a wait for
@@ -294,6 +297,49 @@ void TestPoolWaits::poolFittedOnlyUnderALimit()
     const int threads = fields.at(2).toInt();
     QVERIFY2(threads >= 1 && threads <= QThread::idealThreadCount(), qPrintable(said));
     QVERIFY2(fields.at(3).toLongLong() < qint64(threads) * 24, qPrintable(said));
+}
+
+void TestPoolWaits::threadsThatFit_data()
+{
+    constexpr quint64 mib = quint64(1) << 20;
+    QTest::addColumn<int>("wanted");
+    QTest::addColumn<quint64>("room");
+    QTest::addColumn<quint64>("perThread");
+    QTest::addColumn<int>("threads");
+    // By hand: floor((room / 4) / perThread), at most the wanted count, at least one.
+    QTest::newRow("64 MiB: 16 / 4") << 15 << 64 * mib << 4 * mib << 4;
+    QTest::newRow("100 MiB: 25 / 4") << 15 << 100 * mib << 4 * mib << 6;
+    QTest::newRow("1 GiB: 64 fit, 8 wanted") << 8 << 1024 * mib << 4 * mib << 8;
+    QTest::newRow("no room") << 15 << quint64(0) << 4 * mib << 1;
+    QTest::newRow("threads that cost nothing") << 15 << 64 * mib << quint64(0) << 15;
+    // 1,953 MiB of room with a thread at 4 + 128 + 8 MiB: 488.25 / 140 = 3.49.
+    QTest::newRow("2,000,000 KiB, stack and BLAS server")
+        << 8 << quint64(2000000) * 1024 << 140 * mib << 3;
+    // 1,171.875 MiB: 292.97 / 140 = 2.09.
+    QTest::newRow("1,200,000 KiB, stack and BLAS server")
+        << 8 << quint64(1200000) * 1024 << 140 * mib << 2;
+    QTest::newRow("a byte short of two") << 8 << 4 * 2 * 140 * mib - 1 << 140 * mib << 1;
+}
+
+void TestPoolWaits::threadsThatFit()
+{
+    QFETCH(int, wanted);
+    QFETCH(quint64, room);
+    QFETCH(quint64, perThread);
+    QFETCH(int, threads);
+    QCOMPARE(PoolThreads::threadsThatFit(wanted, room, perThread), threads);
+}
+
+// A pool thread brings a BLAS server with its buffer of 128 MiB and a stack of the process's
+// stack limit: far more than its own stack.
+void TestPoolWaits::perThreadCostCountsTheBlasServer()
+{
+    rlimit stack {};
+    getrlimit(RLIMIT_STACK, &stack);
+    const quint64 serverStack
+        = stack.rlim_cur == RLIM_INFINITY ? quint64(8) << 20 : quint64(stack.rlim_cur);
+    QCOMPARE(PoolThreads::addressSpacePerThread(),
+        PoolThreads::stackBytesUnderLimit + (quint64(128) << 20) + serverStack);
 }
 
 // The child under the limit: what the first parallel step made of the pool, and the MiB its
