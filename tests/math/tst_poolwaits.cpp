@@ -11,8 +11,10 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 using Matrix = MatrixOperations::Matrix;
 
@@ -162,6 +164,9 @@ void TestPoolWaits::firstExceptionLeavesTheStepOnce()
                 ++calls;
                 if (i == 3)
                     throw std::bad_alloc();
+                // Long enough that the others cannot reach the end while the throw unwinds on a
+                // loaded machine, short enough that they would in seconds.
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
             });
         } else if (step == 1) {
             Matrix rows(300, QVector<double>(2, 1.0));
