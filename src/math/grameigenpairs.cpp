@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <mutex>
 #include <vector>
 
 namespace MatrixOperations {
@@ -179,14 +180,21 @@ OrthonormalCompletion::OrthonormalCompletion(
     d_signs = QVector<double>(std::max(0, k - r), 1.0);
     if (r == 0 || k <= r)
         return;
-    // Once one look finds Stop, the other tasks skip their work without asking again.
+    // Once one look finds Stop, the other tasks skip their work without asking again: the looks
+    // are taken one at a time, so none asks while another's yes is on its way.
     std::atomic<bool> stopSeen { false };
-    const auto stopNow = [&stopRequested, &stopSeen] {
+    std::mutex lookMutex;
+    const auto stopNow = [&stopRequested, &stopSeen, &lookMutex] {
+        if (stopSeen.load(std::memory_order_acquire))
+            return true;
+        if (!stopRequested)
+            return false;
+        const std::lock_guard<std::mutex> locker(lookMutex);
         if (stopSeen.load(std::memory_order_relaxed))
             return true;
-        if (!stopRequested || !stopRequested())
+        if (!stopRequested())
             return false;
-        stopSeen.store(true, std::memory_order_relaxed);
+        stopSeen.store(true, std::memory_order_release);
         return true;
     };
     const auto stopHere = [this, &stopNow] {
